@@ -238,6 +238,121 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The label the bus shows after the label `name` in the window (a row's value beside its name).
+    QString valueBeside(Till& till, const QString& name)
+    {
+        const QStringList lines = till.bus.states(pumping()).split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines[i].contains(QStringLiteral("label\t") + name + QLatin1Char('\t'))) continue;
+            for (qsizetype j = i + 1; j < lines.size(); ++j)
+                if (lines[j].contains(QStringLiteral(" label\t"))) return lines[j].section(QLatin1Char('\t'), 1, 1);
+        }
+        return {};
+    }
+    // Assistant's keys: Ctrl+K, `text` typed, its answer awaited, Return;
+    // then until the program logs `opened` once more.
+    ::testing::AssertionResult ask(Till& till, const QString& text, const QString& opened)
+    {
+        if (!focus(till, QStringLiteral("orvo"))) return ::testing::AssertionFailure() << "no main window";
+        OrvoRun& run = *till.run;
+        const qsizetype active = run.output().count(kOverlayActive);
+        const qsizetype before = run.output().count(opened);
+        // Pressed again while no overlay shows: keys that land while a
+        // restarted window still lays its home out are lost.
+        bool shown = false;
+        for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+            if (!orvo::test::pressKey(till.x, QStringLiteral("ctrl+k"))) return ::testing::AssertionFailure() << "no key";
+            shown = waitOnBoth([&] { return run.output().count(kOverlayActive) > active; }, 15000);
+        }
+        if (!shown) {
+            orvo::test::keepScreen(till.x, QStringLiteral("two_tills_no_overlay_") + QString::fromLatin1(till.user));
+            return ::testing::AssertionFailure() << "Ctrl+K opened no overlay: " << run.output().right(3000).toStdString();
+        }
+        const qsizetype answers = run.output().count(kAnswered);
+        if (!orvo::test::typeKeys(till.x, text, 5)) return ::testing::AssertionFailure() << "no keys";
+        if (!waitOnBoth([&] { return run.output().count(kAnswered) > answers; }))
+            return ::testing::AssertionFailure() << "no answer shown";
+        if (!orvo::test::pressKey(till.x, QStringLiteral("Return"))) return ::testing::AssertionFailure() << "no key";
+        if (!waitOnBoth([&] { return run.output().count(opened) > before; }))
+            return ::testing::AssertionFailure() << "\"" << text.toStdString() << "\" opened nothing: "
+                                                 << run.output().right(3000).toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // On the till of `till`: the drawer opened with 50, a croissant sold for
+    // cash, the sale found by its number and one croissant refunded in cash
+    // from its page of Sales; the drawer's close counts that refund.
+    void refundFromSalesIsInTheClose(Till& till)
+    {
+        ASSERT_TRUE(ask(till, QStringLiteral("Go to POS"), QStringLiteral("Assistant opened page pos")));
+        const auto chip = placeOf(till, QStringLiteral("Start Session"), QStringLiteral("push button"));
+        ASSERT_TRUE(chip) << "no Start Session on the till:\n" << till.bus.tree().toStdString();
+        ASSERT_TRUE(clickOpening(till, QStringLiteral("Start Session"), QStringLiteral("push button"),
+                                 QStringLiteral("Start Session")));
+        ASSERT_TRUE(orvo::test::typeKeys(till.x, QStringLiteral("50")) && orvo::test::pressKey(till.x, QStringLiteral("Return")));
+        const QString openSession = QStringLiteral("SELECT id FROM pos_sessions WHERE closed_at IS NULL");
+        ASSERT_TRUE(waitOnBoth([&] { return !local(till, openSession).isEmpty(); })) << "no drawer opened";
+        const QString session = local(till, openSession);
+
+        // One croissant from the grid, checked out and paid in cash.
+        const QString sales = QStringLiteral("SELECT COUNT(*) FROM invoices WHERE order_type = 'posOrder' AND pos_session_id = '%1'").arg(session);
+        ASSERT_TRUE(focus(till, QStringLiteral("orvo")));
+        ASSERT_TRUE(clickOn(till, QStringLiteral("Croissant"), QStringLiteral("list item")));
+        ASSERT_TRUE(waitOnBoth([&] { return !till.bus.place(QStringLiteral("Cart is empty"), QStringLiteral("label"), pumping()); }))
+            << "the croissant never reached the cart";
+        ASSERT_TRUE(orvo::test::pressKey(till.x, QStringLiteral("F12")));
+        ASSERT_TRUE(focus(till, QStringLiteral("Order Checkout"))) << "no checkout";
+        // Return completes without a receipt (this computer has no printer).
+        ASSERT_TRUE(orvo::test::pressKey(till.x, QStringLiteral("Return")));
+        ASSERT_TRUE(focus(till, QStringLiteral("Payment"))) << "no payment step";
+        ASSERT_TRUE(orvo::test::typeKeys(till.x, QStringLiteral("10")) && orvo::test::pressKey(till.x, QStringLiteral("Return")));
+        ASSERT_TRUE(waitOnBoth([&] { return local(till, sales) == QLatin1String("1"); }))
+            << "no sale stored: " << till.run->output().right(3000).toStdString();
+        const QString number = local(till, QStringLiteral("SELECT order_number FROM invoices WHERE pos_session_id = '%1'").arg(session));
+
+        // Its page of Sales, found by its number; one croissant back in cash.
+        ASSERT_TRUE(ask(till, number, QStringLiteral("Assistant opened /invoice_details")));
+        ASSERT_TRUE(clickOpening(till, QStringLiteral("Return / Refund"), QStringLiteral("push button"),
+                                 QStringLiteral("Return / Refund")));
+        // The dialog opens on the return type's other choice; Tab on to the line's +.
+        ASSERT_TRUE(orvo::test::pressKey(till.x, QStringLiteral("Tab")) && orvo::test::pressKey(till.x, QStringLiteral("space")));
+        ASSERT_TRUE(orvo::test::pressKey(till.x, QStringLiteral("Return")));
+        const QString refunds = QStringLiteral("SELECT printf('%d -$%.2f', COUNT(*), SUM(total)) FROM invoices "
+                                               "WHERE order_type = 'salesReturn' AND pos_session_id = '%1'").arg(session);
+        ASSERT_TRUE(waitOnBoth([&] { return local(till, refunds).startsWith(QLatin1String("1 ")); }))
+            << "no refund in the drawer: "
+            << local(till, QStringLiteral("SELECT printf('%s %s', order_type, pos_session_id) FROM invoices")).toStdString();
+        const QString refunded = local(till, refunds).section(QLatin1Char(' '), 1);
+
+        // Back from the sale's page (Escape), the close from the drawer's chip: its cash refunds are the refund.
+        ASSERT_TRUE(focus(till, QStringLiteral("orvo")));
+        ASSERT_TRUE(waitOnBoth([&] {
+            if (till.bus.place(QStringLiteral("Start Session"), QStringLiteral("push button"), pumping()) ||
+                !till.bus.place(QStringLiteral("Return / Refund"), QStringLiteral("push button"), pumping()))
+                return true;
+            orvo::test::pressKey(till.x, QStringLiteral("Escape"));
+            return false;
+        })) << "the sale's page never went";
+        ASSERT_TRUE(ask(till, QStringLiteral("Go to POS"), QStringLiteral("Assistant opened page pos")));
+        // Clicked again while no menu shows: a click that lands while the till is laid out again is lost.
+        const QString menuShown = QStringLiteral("Session menu shown");
+        const qsizetype menus = till.run->output().count(menuShown);
+        bool menu = false;
+        for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+            ASSERT_TRUE(till.x.xdotool({QStringLiteral("mousemove"), QString::number(chip->center().x()),
+                                        QString::number(chip->center().y()), QStringLiteral("click"), QStringLiteral("1")}));
+            menu = waitOnBoth([&] { return till.run->output().count(menuShown) > menus; }, 10000);
+        }
+        ASSERT_TRUE(menu) << "the drawer's chip opened no menu";
+        // The menu's last entry, Close Session, by keys: Up from none is the last.
+        ASSERT_TRUE(orvo::test::pressKey(till.x, QStringLiteral("Up")) && orvo::test::pressKey(till.x, QStringLiteral("Return")));
+        ASSERT_TRUE(focus(till, QStringLiteral("Close Session"))) << "no close from the chip's menu";
+        QString shown;
+        EXPECT_TRUE(waitOnBoth([&] { return (shown = valueBeside(till, QStringLiteral("Cash refunds"))) == refunded; }, 30000))
+            << "the close shows cash refunds " << shown.toStdString() << ", the drawer paid " << refunded.toStdString();
+        ASSERT_TRUE(orvo::test::pressKey(till.x, QStringLiteral("Escape")));
+    }
+
     orvo::test::RemoteTestEnv cluster_;
     QString db_;
     QElapsedTimer clock_;
@@ -329,6 +444,12 @@ TEST_F(TwoTillsWindowJourney, AnOrderCompletedOnOneTillIsRefusedOnTheOtherWithIt
     EXPECT_EQ(remote("SELECT is_completed::text || ' ' || order_number FROM public.order_events"),
               QStringLiteral("true ") + number);
     EXPECT_EQ(local(b_, QStringLiteral("SELECT COUNT(*) FROM invoices")), QStringLiteral("1"));
+
+    // The day goes on: on each till, a refund paid from a sale's page of Sales is in that till's drawer.
+    for (Till* till : {&a_, &b_}) {
+        phase(QStringLiteral("refund on ") + QString::fromLatin1(till->user));
+        ASSERT_NO_FATAL_FAILURE(refundFromSalesIsInTheClose(*till)) << till->user;
+    }
 }
 
 }  // namespace
