@@ -8,6 +8,13 @@
 // up. Once B has pulled that, B's confirmation is refused naming the
 // document's number. After both programs restart, it reads completed on
 // both, and the server holds one document under that number.
+// On each till a cash sale refunded from its page of Sales is in that
+// till's drawer close. Then a stocktake on both tills with their server out
+// of reach (30 on A, 27 on B): once both are back, A first, the later count
+// is the figure on both Stock pages and the server, and A's Stock page tells
+// of its own count that was replaced.
+// The cases run in sequence on the two programs, started once and
+// restarted where a case needs it: two real windows are costly to start.
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/startup/accessibility_bus.h"
@@ -19,9 +26,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRect>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -69,7 +78,8 @@ protected:
         orvo::test::execute(*cluster_.connect(db_),
             "INSERT INTO public.schema_features (feature_name, is_enabled, enabled_at) VALUES ('pos', true, now()) "
             "ON CONFLICT (feature_name) DO UPDATE SET is_enabled = true, enabled_at = now();");
-        const QString env = cluster_.envTextAs(cluster_.newLoginRole());
+        env_ = cluster_.envTextAs(cluster_.newLoginRole());
+        const QString& env = env_;
         for (Till* till : {&a_, &b_}) {
             cluster_.addUser(QStringLiteral("real_") + QString::fromLatin1(till->user),
                              orvo::PasswordHasher::hash(password(*till)), db_);
@@ -159,6 +169,17 @@ protected:
         return false;
     }
 
+    // Clicks on `text` until the window titled `title` is gone (a click that
+    // lands while a loaded machine still draws the dialog is lost).
+    bool clickClosing(Till& till, const QString& text, const QString& role, const QString& title)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!clickOn(till, text, role)) return false;
+            if (waitOnBoth([&] { return !till.x.findWindow(title, 200).has_value(); }, 15000)) return true;
+        }
+        return false;
+    }
+
     // Starts the program of `till`; signs its user in by keys when the login
     // page shows (a restart may open the home at once). False with the console.
     ::testing::AssertionResult start(Till& till)
@@ -238,6 +259,24 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The first line the bus of `till` shows holding every one of `parts`
+    // (the marks that keep a name's direction taken out); empty when none did.
+    QString waitForLine(Till& till, const QStringList& parts, int guardMs = 60000)
+    {
+        QString found;
+        waitOnBoth([&] {
+            QString shown = till.bus.states(pumping());
+            shown.remove(QChar(0x2068));
+            shown.remove(QChar(0x2069));
+            for (const QString& line : shown.split(QLatin1Char('\n')))
+                if (std::all_of(parts.begin(), parts.end(), [&](const QString& part) { return line.contains(part); })) {
+                    found = line;
+                    return true;
+                }
+            return false;
+        }, guardMs);
+        return found;
+    }
     // The label the bus shows after the label `name` in the window (a row's value beside its name).
     QString valueBeside(Till& till, const QString& name)
     {
@@ -353,8 +392,78 @@ protected:
         ASSERT_TRUE(orvo::test::pressKey(till.x, QStringLiteral("Escape")));
     }
 
+    // The program of `till` restarted with its server out of reach (or back).
+    void restartOffline(Till& till, bool offline)
+    {
+        stop(till);
+        QString env = env_;
+        if (offline) env.replace(QRegularExpression(QStringLiteral("DB_PORT=[0-9]+")), QStringLiteral("DB_PORT=1"));
+        till.installation.writeDataFile(QStringLiteral(".env"), env.toUtf8());
+        ASSERT_TRUE(start(till));
+    }
+    // What the Stock page of `till` says of the croissant ("Stock: N"), read
+    // on its bus; Inventory's own card reads its price first.
+    QString shelfShown(Till& till)
+    {
+        for (const QString& line : till.bus.states(pumping()).split(QLatin1Char('\n'))) {
+            const QString description = line.section(QLatin1Char('\t'), 4, 4);
+            if (line.contains(QStringLiteral("list item\tCroissant\t")) && description.startsWith(QLatin1String("Stock: ")))
+                return description;
+        }
+        return {};
+    }
+    // Inventory by the assistant's keys, then its Stock tab: the croissant's card shows.
+    void openStockPage(Till& till)
+    {
+        ASSERT_TRUE(ask(till, QStringLiteral("Go to Inventory"), QStringLiteral("Assistant opened page inventory")));
+        ASSERT_TRUE(waitOnBoth([&] {
+            if (!shelfShown(till).isEmpty()) return true;
+            clickOn(till, QStringLiteral("Stock"), QStringLiteral("push button"));
+            return !shelfShown(till).isEmpty();
+        }, 60000)) << "no Stock page with the croissant:\n" << till.bus.tree().toStdString();
+    }
+    // On the Stock page of `till`: the croissant's adjustment opened from its
+    // card, New Total, `counted` typed, a reason, Update Qty.
+    void countOnTheStockPage(Till& till, int counted)
+    {
+        ASSERT_NO_FATAL_FAILURE(openStockPage(till));
+        if (shelf_.isEmpty()) shelf_ = shelfShown(till).section(QLatin1Char(' '), 1);
+        const auto card = placeOf(till, QStringLiteral("Croissant"), QStringLiteral("list item"));
+        ASSERT_TRUE(card) << "no croissant on the Stock page:\n" << till.bus.tree().toStdString();
+        // The card's last button, its adjustment, sits 12 px in from its end,
+        // halfway down the card (the row's last 8 px are the gap below it).
+        const QPoint adjust(card->right() - 12 - 16, card->top() + (card->height() - 8) / 2);
+        const QString title = QStringLiteral("Stock Adjustment: Croissant");
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            ASSERT_TRUE(till.x.xdotool({QStringLiteral("mousemove"), QString::number(adjust.x()), QString::number(adjust.y()),
+                                        QStringLiteral("click"), QStringLiteral("1")}));
+            opened = waitOnBoth([&] { return till.x.findWindow(title, 200).has_value(); }, 10000);
+        }
+        if (!opened) orvo::test::keepScreen(till.x, QStringLiteral("two_tills_no_adjustment"));
+        ASSERT_TRUE(opened && focus(till, title)) << "the card's adjustment at " << adjust.x() << "," << adjust.y()
+                                                  << " opened no dialog; the card is at " << card->x() << "," << card->y()
+                                                  << " " << card->width() << "x" << card->height();
+        ASSERT_TRUE(clickOn(till, QStringLiteral("New Total"), QStringLiteral("push button")));
+        // From New Total: past Adjustment to the count, then the reason.
+        ASSERT_TRUE(waitOnBoth([&] { return focusedControl(till) == QLatin1String("push button: New Total"); }, 30000))
+            << focusedControl(till).toStdString();
+        for (const char* k : {"Tab", "Tab"}) ASSERT_TRUE(orvo::test::pressKey(till.x, QString::fromLatin1(k)));
+        ASSERT_TRUE(orvo::test::typeKeys(till.x, QString::number(counted)));
+        ASSERT_TRUE(orvo::test::pressKey(till.x, QStringLiteral("Tab")) && orvo::test::typeKeys(till.x, QStringLiteral("Stocktake")));
+        const QString counts = QStringLiteral("SELECT COUNT(*) FROM stock_counts");
+        const QString before = local(till, counts);
+        ASSERT_TRUE(clickOn(till, QStringLiteral("Update Qty"), QStringLiteral("push button")));
+        ASSERT_TRUE(waitOnBoth([&] { return local(till, counts) != before; }))
+            << "no count stored: " << till.run->output().right(3000).toStdString();
+        ASSERT_TRUE(waitOnBoth([&] { return shelfShown(till) == QStringLiteral("Stock: %1").arg(counted); }))
+            << "the Stock page shows " << shelfShown(till).toStdString();
+    }
+
     orvo::test::RemoteTestEnv cluster_;
     QString db_;
+    QString env_;  // the installations' environment file: the server's address and sign-in
+    QString shelf_;  // the croissants on the first Stock page counted on, before the counts
     QElapsedTimer clock_;
     Till a_{"tilla", {}, {}, {}, {}, {}};
     Till b_{"tillb", {}, {}, {}, {}, {}};
@@ -399,7 +508,8 @@ TEST_F(TwoTillsWindowJourney, AnOrderCompletedOnOneTillIsRefusedOnTheOtherWithIt
     ASSERT_TRUE(openCompletion(b_));
     phase(QStringLiteral("B asks to complete"));
     ASSERT_TRUE(openCompletion(a_));
-    ASSERT_TRUE(clickOn(a_, QStringLiteral("Complete Order"), QStringLiteral("push button")));
+    ASSERT_TRUE(clickClosing(a_, QStringLiteral("Complete Order"), QStringLiteral("push button"),
+                             QStringLiteral("Complete Scheduled Order")));
     ASSERT_TRUE(waitOnBoth([&] {
         return local(a_, QStringLiteral("SELECT is_completed FROM order_events")) == QLatin1String("1");
     })) << "A never completed it: " << a_.run->output().right(4000).toStdString();
@@ -419,7 +529,8 @@ TEST_F(TwoTillsWindowJourney, AnOrderCompletedOnOneTillIsRefusedOnTheOtherWithIt
     ASSERT_TRUE(focus(b_, QStringLiteral("Complete Scheduled Order")));
     // The refusal is a notice of a few seconds: watched for from before the click.
     const std::unique_ptr<QProcess> notice = b_.bus.watch(refusal, 6);
-    ASSERT_TRUE(clickOn(b_, QStringLiteral("Complete Order"), QStringLiteral("push button")));
+    ASSERT_TRUE(clickClosing(b_, QStringLiteral("Complete Order"), QStringLiteral("push button"),
+                             QStringLiteral("Complete Scheduled Order")));
     QString why;
     EXPECT_FALSE(AccessibilityBus::seen(*notice, pumping(), 60000, &why).isEmpty())
         << "B's cashier was not told " << refusal.toStdString() << ": " << why.toStdString() << "\n"
@@ -450,6 +561,33 @@ TEST_F(TwoTillsWindowJourney, AnOrderCompletedOnOneTillIsRefusedOnTheOtherWithIt
         phase(QStringLiteral("refund on ") + QString::fromLatin1(till->user));
         ASSERT_NO_FATAL_FAILURE(refundFromSalesIsInTheClose(*till)) << till->user;
     }
+
+    // A stocktake on both tills while their server is out of reach: A counts
+    // 30 croissants, B 27. A comes back first, then B: the later count to
+    // reach the server, 27, is the figure on both tills and the server, and
+    // A's Stock page tells of its count of 30 that was replaced.
+    for (const auto& [till, counted] : {std::pair{&a_, 30}, std::pair{&b_, 27}}) {
+        phase(QStringLiteral("offline count on ") + QString::fromLatin1(till->user));
+        ASSERT_NO_FATAL_FAILURE(restartOffline(*till, true));
+        ASSERT_NO_FATAL_FAILURE(countOnTheStockPage(*till, counted)) << till->user;
+    }
+    const std::string serverShelf = "SELECT stock_qty::text FROM public.products WHERE id = '" + kCroissant.toStdString() + "'";
+    ASSERT_NO_FATAL_FAILURE(restartOffline(a_, false));
+    ASSERT_TRUE(waitOnBoth([&] { return remote(serverShelf) == QLatin1String("30"); }, 180000))
+        << "A's count never went up: the server holds " << remote(serverShelf).toStdString();
+    ASSERT_NO_FATAL_FAILURE(restartOffline(b_, false));
+    ASSERT_TRUE(waitOnBoth([&] { return remote(serverShelf) == QLatin1String("27"); }, 180000))
+        << "the server holds " << remote(serverShelf).toStdString();
+    // A restarted: its start's sync brings the figure and the record.
+    ASSERT_NO_FATAL_FAILURE(restartOffline(a_, false));
+    for (Till* till : {&a_, &b_}) {
+        ASSERT_NO_FATAL_FAILURE(openStockPage(*till));
+        EXPECT_TRUE(waitOnBoth([&] { return shelfShown(*till) == QLatin1String("Stock: 27"); }, 180000))
+            << till->user << "'s Stock page shows " << shelfShown(*till).toStdString();
+    }
+    const QString record = waitForLine(a_, {QStringLiteral("Croissant: 27 counted on"), QStringLiteral("the count of 30"),
+                                            QStringLiteral("Both counted from ") + shelf_});
+    EXPECT_FALSE(record.isEmpty()) << "no record of the replaced count on A's Stock page:\n" << a_.bus.states(pumping()).toStdString();
 }
 
 }  // namespace
