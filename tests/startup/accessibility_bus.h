@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -94,6 +95,21 @@ public:
         return read(QStringLiteral("states"), meanwhile, 60000);
     }
 
+    // Where on the screen the first showing object whose name or description
+    // is `text` (of role `role`, when given) lies; nothing when none shows or
+    // the bus did not answer.
+    [[nodiscard]] std::optional<QRect> place(const QString& text, const QString& role = {},
+                                             const std::function<void()>& meanwhile = {}) const
+    {
+        QStringList arguments{QStringLiteral("place"), QStringLiteral("orvo"), text};
+        if (!role.isEmpty()) arguments << role;
+        const std::optional<QString> out = read(arguments, meanwhile, 30000);
+        if (!out) return std::nullopt;
+        const QStringList parts = out->trimmed().split(QLatin1Char(' '));
+        if (parts.size() != 4) return std::nullopt;
+        return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+    }
+
     // Every showing object of orvo, a line each (for what a failure shows).
     [[nodiscard]] QString tree() const
     {
@@ -149,9 +165,13 @@ private:
     // The reader's answer to `what`, or nothing when it failed or took longer than `guardMs`.
     std::optional<QString> read(const QString& what, const std::function<void()>& meanwhile, int guardMs) const
     {
+        return read(QStringList{what, QStringLiteral("orvo")}, meanwhile, guardMs);
+    }
+    std::optional<QString> read(const QStringList& arguments, const std::function<void()>& meanwhile, int guardMs) const
+    {
         QProcess reader;
         reader.setProcessEnvironment(environmentFor(QProcessEnvironment::systemEnvironment()));
-        reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORVO_ATSPI_READER), what, QStringLiteral("orvo")});
+        reader.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(ORVO_ATSPI_READER)} + arguments);
         QDeadlineTimer deadline(guardMs);
         while (!reader.waitForFinished(50)) {
             if (reader.state() == QProcess::NotRunning || deadline.hasExpired()) {

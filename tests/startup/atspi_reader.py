@@ -139,9 +139,32 @@ def watch(name, text, deepest):
     return 0
 
 
+def place(name, text, role):
+    app = application(name)
+    if app is None:
+        return 2
+    found = []
+
+    def visit(node, depth, states):
+        if text not in ((node.get_name() or ""), (node.get_description() or "")):
+            return False
+        if role and node.get_role_name() != role:
+            return False
+        found.append(node.get_extents(Atspi.CoordType.SCREEN))
+        return True
+
+    walk(app, 0, visit)
+    if not found:
+        return 4
+    print("%d %d %d %d" % (found[0].x, found[0].y, found[0].width, found[0].height))
+    return 0
+
+
 def main(argv):
     if argv[1:2] == ["watch"] and len(argv) == 5:
         return watch(argv[2], argv[3], int(argv[4]))
+    if argv[1:2] == ["place"] and len(argv) in (4, 5):
+        return place(argv[2], argv[3], argv[4] if len(argv) == 5 else "")
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
         return 64

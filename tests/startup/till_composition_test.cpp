@@ -343,6 +343,35 @@ TEST_F(TillCompositionTest, APulledCustomerIsOfferedAndAPulledArchiveIsCaughtAtC
     EXPECT_EQ(count("SELECT stock_qty FROM products WHERE id = 'product-tea'"), 10) << "no stock moved";
 }
 
+// An order for later that a sync pulls (taken on another till) is on the
+// open till's Scheduled panel without a restart, and leaves it once a pull
+// brings its completion there: another till's panel had kept showing it
+// open, and the order taken there never showed until the program restarted.
+TEST_F(TillCompositionTest, OrdersForLaterPulledOrCompletedElsewhereReachTheOpenTillsPanel)
+{
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !till->scheduledOrders().isLoading(); }, 10000));
+    ASSERT_EQ(till->scheduledOrders().orders().totalCount(), 0);
+    const auto pulled = [&](const char* sql) {
+        // As the sync worker writes on its own connection, then announces on the window's.
+        {
+            sql::Connection worker(db().connection().path());
+            worker.execute(sql, {QDateTime::currentSecsSinceEpoch()});
+        }
+        sql::Transaction announce(db().connection(), sql::Transaction::Mode::deferred);
+        db().connection().markChanged(QStringLiteral("order_events"));
+        announce.commit();
+    };
+    pulled("INSERT INTO order_events (title, event_date_time, total, items, updated_at, is_pushed) "
+           "VALUES ('Cake for Rana', strftime('%s', 'now') + 86400, 12.5, '[]', ?, 1)");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return till->scheduledOrders().orders().totalCount() == 1; }, 10000))
+        << "the pulled order is not on the panel";
+    pulled("UPDATE order_events SET is_completed = 1, order_number = 'AB-001', updated_at = ?");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return till->scheduledOrders().orders().totalCount() == 0; }, 10000))
+        << "the order completed elsewhere is still offered";
+}
+
 // Answers the first return dialog that opens: one unit of the tea, then "Create".
 void returnOneTeaOnceAsked(const QString& productId)
 {

@@ -116,6 +116,8 @@ ScheduledOrdersPanel::ScheduledOrdersPanel(QWidget* content)
     badge_->setFixedSize(24, 24);
     badge_->setFocusPolicy(Qt::TabFocus);
     badge_->setAutoDefault(false);
+    // The badge shows only a count: its tip (and what assistive tools read) says of what.
+    badge_->setToolTip(tillText("Scheduled orders", "الطلبات المجدولة"));
     badge_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; "
                                          "font-size: 10px; font-weight: 700; padding: 0; }")
                               .arg(AppTheme::current().scheme.primary.name(),

@@ -121,10 +121,14 @@ void TillPage::watchCatalogue()
                            tables.contains(QStringLiteral("product_packages")) ||
                            tables.contains(QStringLiteral("warehouses")) || tables.contains(QStringLiteral("settings"));
         const bool contacts = tables.contains(QStringLiteral("contacts"));
-        if (!products && !stock && !contacts) return;
+        // Orders for later taken, completed or cancelled elsewhere (another
+        // till's, pulled by a sync): the Scheduled panel lists what is open now.
+        const bool scheduled = tables.contains(QStringLiteral("order_events"));
+        if (!products && !stock && !contacts && !scheduled) return;
         self->productsChanged_ |= products;
         self->stockChanged_ |= stock;
         self->contactsChanged_ |= contacts;
+        self->scheduledChanged_ |= scheduled;
         self->scheduleCatalogueApply();
     }));
 }
@@ -148,6 +152,7 @@ void TillPage::applyCatalogueChanges()
     lastCatalogueApply_.start();
     // A customer pulled or imported is offered by the next customer choice.
     if (std::exchange(contactsChanged_, false)) reloadContacts();
+    if (std::exchange(scheduledChanged_, false) && scheduled_) scheduled_->load();
     if (std::exchange(productsChanged_, false)) {
         stockChanged_ = false;
         // Written elsewhere (a sync, an import): a picture may have changed too.

@@ -186,6 +186,7 @@ private:
     bool productsChanged_ = false;
     bool stockChanged_ = false;
     bool contactsChanged_ = false;
+    bool scheduledChanged_ = false;
     bool reloadingProducts_ = false;
     bool readingStock_ = false;
     bool stockAgain_ = false;

@@ -8,8 +8,9 @@
 #include "app/features/pos/widgets/scheduled_orders_till.h"
 #include "app/models/money_settings.h"
 
-// The till's side of scheduled orders: the list its panel shows (loaded once
-// at start and each time the panel opens) and the documents completed from it.
+// The till's side of scheduled orders: the list its panel shows (loaded at
+// start, each time the panel opens and when the file's orders change) and the
+// documents completed from it.
 namespace orvo {
 
 void TillPage::buildScheduled()
