@@ -12,10 +12,12 @@ XDisplay::XDisplay(int width, int height)
 {
     server_.setProcessChannelMode(QProcess::SeparateChannels);
     // -displayfd 1: Xvfb picks a free display and writes its number on stdout
-    // once it accepts clients.
+    // once it accepts clients. -r: no key repeats. xdotool presses a key and
+    // releases it a moment later; on busy cores that moment grew past the
+    // server's repeat delay and the program got the letter twice.
     server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                           QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
-                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-r")});
     if (!server_.waitForStarted(30000)) {
         error_ = QStringLiteral("Xvfb did not start: ") + server_.errorString();
         return;

@@ -18,11 +18,13 @@ KeySym keysymOf(uint point)
     return point < 0x100 ? KeySym(point) : kUnicodeKeysyms + point;
 }
 
+// A key bound here: one Unicode letter, which the server repeats for its
+// second group when read back (the media keys' keysyms lie above Unicode's).
 bool isLetterKey(const KeySym* syms, int perKey)
 {
-    if (syms[0] < kUnicodeKeysyms + 0x100) return false;
+    if (syms[0] < kUnicodeKeysyms + 0x100 || syms[0] > kUnicodeKeysyms + 0x10ffff) return false;
     for (int i = 1; i < perKey; ++i)
-        if (syms[i] != NoSymbol) return false;
+        if (syms[i] != NoSymbol && syms[i] != syms[0]) return false;
     return true;
 }
 
@@ -75,6 +77,35 @@ bool bindLetterKeys(const QString& display, const QString& text)
         XChangeKeyboardMapping(x.get(), spare[i], 1, &sym, 1);
     }
     XSync(x.get(), False);
+    return true;
+}
+
+QStringList letterKeyNames(const QString& text)
+{
+    QStringList names;
+    for (const uint point : text.toUcs4()) {
+        // Xlib names a Unicode keysym in memory of its own that is never
+        // freed: those names are made here.
+        if (point == '\n') names << QStringLiteral("Return");
+        else if (point == '\t') names << QStringLiteral("Tab");
+        else if (const char* name = point < 0x100 ? XKeysymToString(keysymOf(point)) : nullptr) names << QString::fromLatin1(name);
+        else names << QStringLiteral("U") + QString::number(point, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    }
+    return names;
+}
+
+bool typeLetters(const XDisplay& x, const QString& text, int delayMs, const std::function<void()>& between)
+{
+    const QString delay = QString::number(delayMs);
+    bool plain = true;
+    for (const QChar c : text) plain = plain && c.unicode() < 0x80;
+    if (plain) return x.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), delay, text}).has_value();
+    if (bindLetterKeys(x.name(), text))
+        return x.xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), delay} + letterKeyNames(text)).has_value();
+    for (const QChar c : text) {
+        if (!x.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("150"), QString(c)})) return false;
+        if (between) between();
+    }
     return true;
 }
 

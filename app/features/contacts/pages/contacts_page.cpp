@@ -13,6 +13,7 @@
 #include "app/widgets/material_icons.h"
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -345,6 +346,10 @@ void ContactsPage::layoutHeader()
     f.setPointSize(compact ? 12 : 15);
     f.setWeight(QFont::Bold);
     title_->setFont(f);
+    // Never narrower than its text: a theme switch that also reloaded the
+    // list (two seconds after the last) left the bold title at an older,
+    // narrower width, cut until the window was resized.
+    title_->setMinimumWidth(QFontMetrics(f).horizontalAdvance(title_->text()));
     count_->setVisible(!compact);
     search_->setFixedWidth(compact ? 150 : 250);
     // One field serves the search of whichever tab is shown.
