@@ -71,27 +71,6 @@ void placeTabStopsBefore(const QList<QWidget*>& stops, QWidget* next)
     }
 }
 
-void placeTabStopsAfter(QWidget* before, const QList<QWidget*>& stops)
-{
-    if (!before) return;
-    for (QWidget* w : stops) {
-        if (!isStop(w) || w->window() != before->window()) continue;
-        QWidget::setTabOrder(before, w);
-        before = w;
-    }
-}
-
-bool onTabRing(QWidget* from, QWidget* target)
-{
-    if (!from || !target) return false;
-    QWidget* w = from;
-    do {
-        w = w->nextInFocusChain();
-        if (w == target) return true;
-    } while (w && w != from);
-    return false;
-}
-
 QList<QWidget*> tabStopsLaidOut(QWidget* container)
 {
     QList<QWidget*> inside;

@@ -19,11 +19,6 @@ void placeTabStopsBefore(const QList<QWidget*>& stops, QWidget* next);
 // The Tab stops inside `container`, in the order its layouts lay them out
 // (mirrored with the layout in a right-to-left language).
 [[nodiscard]] QList<QWidget*> tabStopsLaidOut(QWidget* container);
-// Puts `stops`, in their order, right after `before` in the Tab chain, so
-// they follow it whatever became of the chain meanwhile.
-void placeTabStopsAfter(QWidget* before, const QList<QWidget*>& stops);
-// Whether Tab from `from` ever comes to `target` (the same ring of the chain).
-[[nodiscard]] bool onTabRing(QWidget* from, QWidget* target);
 // Puts `stops`, in their order, first in the chain after `owner` (a frame
 // that is no stop itself), before the rest of what it holds.
 void placeTabStopsFirst(QWidget* owner, const QList<QWidget*>& stops);

@@ -2,7 +2,6 @@
 
 #include "app/features/hr/pages/hr_page_words.h"
 
-#include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/hr/pages/accrual_rule_dialog.h"
 #include "app/features/hr/pages/payroll_export_dialog.h"
@@ -30,7 +29,6 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/language_change.h"
-#include "app/widgets/tab_place.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -483,13 +481,6 @@ void HrMainPage::refreshPage()
         page_->setParent(this);
         page_->setObjectName(QStringLiteral("hrPage"));
         pageArea_->addWidget(page_);
-        // The page's stops follow the header's. Joined at the chain's end they
-        // were, now and then, on a ring of their own that Tab from the header
-        // never reached (a keyboard user could not get to the list).
-        const QList<QWidget*> stops = tabStopsLaidOut(page_);
-        if (!stops.isEmpty() && !onTabRing(addButton_, stops.first()))
-            AppLogger::w(QStringLiteral("People page: its stops were off the header's Tab ring; put back"));
-        placeTabStopsAfter(addButton_, stops);
         if (tab.takes & takesOnRefresh) connect(page_, &HrTabPage::refreshRequested, this, &HrMainPage::triggerRefresh);
         connect(page_, &HrTabPage::viewEmployeeRequested, this, &HrMainPage::onViewEmployee);
         connect(page_, &HrTabPage::messageRequested, this, &HrMainPage::showMessage);
