@@ -371,6 +371,80 @@ TEST_F(SalesReportPageTest, TrendsFillToTheWindowShareOrSayThereIsNoData)
     }
 }
 
+// The lists' and breakdown's rules are thin lines in the divider colour (a
+// frame's own line drew near black on light cards, near white on dark ones);
+// a product line carries its cart icon, an empty category no "Category: "
+// line; a Latin name on a right-to-left card stands at the reading start, and
+// the gross profit box is indented from it.
+TEST_F(SalesReportPageTest, TheTabsRulesIconsAndNamesReadInBothDirections)
+{
+    AllReportData data;
+    data.metrics.totalRevenue = 100;
+    data.metrics.grossProfit = 100;
+    data.topProducts = {SalesDetail{QStringLiteral("Coffee Beans"), QString(), 2, 25, 12.5},
+                        SalesDetail{QStringLiteral("Tea"), QStringLiteral("Drinks"), 1, 10, 10}};
+    struct Look {
+        ThemeData theme;
+        Qt::LayoutDirection direction;
+    } looks[] = {{AppTheme::lightTheme(), Qt::LeftToRight}, {AppTheme::darkTheme(), Qt::RightToLeft}};
+    for (const Look& look : looks) {
+        AppTheme::setCurrent(look.theme);
+        ReportRequests requests;
+        requests.allReportData = [data](const SalesReportFilters&) { return ready(data); };
+        SalesReportPage* page = open(requests);
+        page->setLayoutDirection(look.direction);
+        ASSERT_TRUE(loaded(page));
+        const bool rtl = look.direction == Qt::RightToLeft;
+        const QColor rule = look.theme.colors.divider;
+
+        page->selectTab(2);
+        QStringList texts = shownTexts(page);
+        EXPECT_FALSE(texts.contains(QStringLiteral("Category: "))) << "an empty category is none";
+        EXPECT_TRUE(texts.contains(QStringLiteral("Category: Drinks")));
+        QList<QWidget*> cards = named(page, QStringLiteral("listCard"));
+        ASSERT_EQ(cards.size(), 2);
+        for (QWidget* card : cards) {
+            const auto marks = card->findChildren<QLabel*>(QStringLiteral("lineIcon"));
+            ASSERT_EQ(marks.size(), 1) << "the units-sold line leads with its cart";
+            EXPECT_EQ(marks.front()->property("glyph").toInt(), 0xe8cc);
+            const QList<QWidget*> lines = named(card, QStringLiteral("reportDivider"));
+            ASSERT_EQ(lines.size(), 1) << "the amount pill's rule";
+            const QImage picture = lines.front()->grab().toImage();
+            EXPECT_EQ(picture.pixelColor(0, picture.height() / 2).rgb(), rule.rgb());
+        }
+        QLabel* title = nullptr;
+        for (QLabel* l : cards.front()->findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("Coffee Beans")) title = l;
+        ASSERT_NE(title, nullptr);
+        // Where the painted name stands in its label: its ink's first and last columns.
+        const QImage ink = title->grab().toImage();
+        const QRgb ground = ink.pixel(ink.width() / 2, 0);
+        int first = ink.width(), last = -1;
+        for (int x = 0; x < ink.width(); ++x)
+            for (int y = 0; y < ink.height(); ++y)
+                if (ink.pixel(x, y) != ground) { first = std::min(first, x); last = std::max(last, x); }
+        ASSERT_GE(last, first);
+        if (rtl) EXPECT_GT(first, ink.width() / 2) << "the Latin name stood at the far (left) side";
+        else EXPECT_LT(last, ink.width() / 2);
+
+        page->selectTab(1);
+        QWidget* gross = named(page, QStringLiteral("grossProfitBox")).value(0);
+        QWidget* net = named(page, QStringLiteral("netProfitBox")).value(0);
+        ASSERT_TRUE(gross && net);
+        const QRect g(gross->mapTo(page, QPoint()), gross->size());
+        const QRect n(net->mapTo(page, QPoint()), net->size());
+        if (rtl) EXPECT_EQ(n.right() - g.right(), 12) << "indented at the reading start";
+        else EXPECT_EQ(g.left() - n.left(), 12);
+        const QList<QWidget*> rules = named(page, QStringLiteral("reportDivider"));
+        ASSERT_EQ(rules.size(), 1) << "the breakdown's rule";
+        EXPECT_EQ(rules.front()->height(), 1);
+        EXPECT_EQ(rules.front()->grab().toImage().pixelColor(rules.front()->width() / 2, 0).rgb(), rule.rgb());
+        EXPECT_EQ(named(page, QStringLiteral("reportIconTile")).size(), 3) << "each profit card's icon on its tile";
+        pages.clear();
+    }
+    AppTheme::setCurrent(AppTheme::lightTheme());
+}
+
 // The spinner's stage reads in the screen's language while the state keeps the English stage.
 TEST_F(SalesReportPageTest, LoadingStageFollowsTheLanguage)
 {

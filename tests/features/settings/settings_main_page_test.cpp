@@ -422,6 +422,33 @@ TEST_F(SettingsMainPageTest, TheCategoryCardsEdgesFollowTheReadingDirection)
     }
 }
 
+// The list is 160 px wide: each category's name, semi-bold while chosen,
+// reads whole in both languages (the Arabic "POS & Sales" was cut at the edge).
+TEST_F(SettingsMainPageTest, EveryChosenCategorysNameFitsTheList)
+{
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        hub.reset();
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        open();
+        QList<int> indices;
+        for (SettingsCategoryCard* c : categoryCards()) indices << c->index();
+        ASSERT_GE(indices.size(), 5);
+        for (int i : indices) {
+            tapCategory(i);
+            QCoreApplication::processEvents();
+            for (SettingsCategoryCard* c : categoryCards()) {
+                if (c->index() != i) continue;
+                const auto* name = c->findChild<QLabel*>(QStringLiteral("categoryName"));
+                ASSERT_TRUE(name);
+                EXPECT_LE(QFontMetrics(name->font()).horizontalAdvance(name->text()), name->contentsRect().width())
+                    << name->text().toStdString();
+                EXPECT_GE(name->font().pixelSize(), 11);
+            }
+        }
+    }
+}
+
 TEST_F(SettingsMainPageTest, ArabicGrabs)
 {
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));

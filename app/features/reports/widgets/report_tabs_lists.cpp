@@ -74,9 +74,7 @@ QLayout* amountPill(SalesReportPage& page, double main, double secondary)
     auto* row = new QHBoxLayout;
     auto* inner = new QHBoxLayout;
     inner->addWidget(ReportUi::text(page.formatCurrency(main), 13, 700, primary));
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::VLine);
-    inner->addWidget(line);
+    inner->addWidget(ReportUi::divider(Qt::Vertical));
     inner->addWidget(ReportUi::text(page.formatCurrency(secondary), 11, 400, AppTheme::current().colors.textSecondary));
     row->addWidget(ReportUi::pill(inner, primary));
     return row;
@@ -85,6 +83,22 @@ QLayout* amountPill(SalesReportPage& page, double main, double secondary)
 QLabel* muted(const QString& text)
 {
     return ReportUi::elided(text, 12, 400, AppTheme::current().colors.textSecondary);
+}
+
+// A subtitle line led by a small icon in the line's muted colour.
+QWidget* withIcon(char16_t icon, QLabel* line)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    QLabel* mark = ReportUi::icon(icon, AppTheme::current().colors.textSecondary, 14);
+    mark->setObjectName(QStringLiteral("lineIcon"));
+    mark->setProperty("glyph", static_cast<int>(icon));
+    row->addWidget(mark);
+    row->addWidget(line, 1);
+    auto* box = new QWidget;
+    box->setLayout(row);
+    return box;
 }
 
 QWidget* emptyState(const QString& message, char16_t icon)
@@ -140,8 +154,10 @@ QWidget* ReportTabs::products(SalesReportPage& page)
     }
     for (const auto& p : s.fullDataReady() ? s.topProducts : std::vector<SalesDetail>{}) {
         std::vector<QWidget*> lines;
-        if (p.category) lines.push_back(muted(page.tr2("Category: ", "الفئة: ") + *p.category));
-        lines.push_back(muted(QString::number(p.quantitySold) + page.tr2(" units sold", " وحدة مباعة")));
+        // A category stored empty is no category: "Category: " alone said nothing.
+        if (p.category && !p.category->isEmpty())
+            lines.push_back(muted(page.tr2("Category: ", "الفئة: ") + *p.category));
+        lines.push_back(withIcon(0xe8cc, muted(QString::number(p.quantitySold) + page.tr2(" units sold", " وحدة مباعة"))));
         lines.push_back(muted(page.tr2("Orders", "الطلبات")));
         column->addWidget(listCard(page, badge(QString::number(p.quantitySold), 0, accent), p.productName, lines,
                                    amountPill(page, p.totalRevenue, p.averagePrice),
@@ -227,7 +243,7 @@ QWidget* ReportTabs::purchases(SalesReportPage& page)
         column->addWidget(emptyState(tr("No product purchase data available", "لا توجد بيانات شراء منتجات متاحة"), 0xe1a1));
     for (const auto& p : s.topPurchasedProducts) {
         std::vector<QWidget*> lines{muted(tr("Qty: ", "الكمية: ") + QString::number(p.totalQuantity))};
-        if (p.category) lines.push_back(muted(*p.category));
+        if (p.category && !p.category->isEmpty()) lines.push_back(muted(*p.category));
         column->addWidget(listCard(page, badge(QString(), 0xe1a1, c.success), p.productName, lines,
                                    trailingColumn(page.formatCurrency(p.totalCost),
                                                   tr("Avg: ", "المتوسط: ") + page.formatCurrency(p.averageUnitCost) +

@@ -32,7 +32,7 @@ QWidget* modernProfitCard(const QString& title, double amount, double percentage
     auto* column = new QVBoxLayout;
     column->setContentsMargins(16, 14, 16, 14);
     auto* top = new QHBoxLayout;
-    top->addWidget(ReportUi::icon(icon, colour, 24));
+    top->addWidget(ReportUi::iconTile(icon, colour, 24, 40));
     auto* names = new QVBoxLayout;
     names->addWidget(ReportUi::elided(title, 14, 600));
     names->addWidget(ReportUi::elided(subtitle, 11, 400, c.textSecondary));
@@ -117,11 +117,11 @@ QWidget* breakdown(SalesReportPage& page)
     gross->addWidget(ReportUi::text(tr("Gross Profit", "الربح الإجمالي"), 13, 600, c.success), 1);
     gross->addWidget(ReportUi::text(page.formatCurrency(m.grossProfit), 13, 700, c.success));
     QWidget* grossBox = ReportUi::card(gross, c.success, 24, QStringLiteral("grossProfitBox"));
-    grossBox->setContentsMargins(12, 0, 0, 0);
-    column->addWidget(grossBox);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    column->addWidget(line);
+    auto* indented = new QHBoxLayout;
+    indented->addSpacing(12);  // at the reading start, in right-to-left too
+    indented->addWidget(grossBox);
+    column->addLayout(indented);
+    column->addWidget(ReportUi::divider(Qt::Horizontal));
     column->addLayout(breakdownRow(page, tr("Operating Expenses", "المصروفات التشغيلية"), c.warning, 0xe8b0,
                                    -m.totalExpenses, false, true));
     const QColor netC = netColour(m.netProfit);

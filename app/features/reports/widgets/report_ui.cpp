@@ -7,6 +7,7 @@
 
 #include <QFrame>
 #include <QHash>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -165,22 +166,58 @@ QPixmap ReportUi::pixmapOf(char16_t codePoint, const QColor& color, int size)
     return *it;
 }
 
-QLabel* ReportUi::text(const QString& text, int pixelSize, int weight, QColor color)
+namespace {
+
+QLabel* styled(QLabel* label, const QString& text, int pixelSize, int weight, const QColor& color)
 {
-    auto* label = new QLabel(text);
+    label->setText(text);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
     f.setWeight(static_cast<QFont::Weight>(weight));
     label->setFont(f);
     // A coloured text keeps its hue in a shade that reads on the card (and on
     // the card's light tint of the same hue).
-    if (color.isValid()) setTextColor(label, readableTone(color, AppTheme::current().cardColor, 5.6));
+    if (color.isValid()) ReportUi::setTextColor(label, readableTone(color, AppTheme::current().cardColor, 5.6));
     return label;
 }
 
+}  // namespace
+
+QLabel* ReportUi::text(const QString& text, int pixelSize, int weight, QColor color)
+{
+    return styled(new QLabel, text, pixelSize, weight, color);
+}
+
+namespace {
+
+// A label lays out a line by its own text's direction, so a Latin name on a
+// right-to-left card stood at the far side; this one keeps to the reading start.
+class LeadingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange) follow();
+        QLabel::changeEvent(event);
+    }
+
+public:
+    void follow()
+    {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    }
+};
+
+}  // namespace
+
 QLabel* ReportUi::elided(const QString& value, int pixelSize, int weight, QColor color)
 {
-    QLabel* label = text(value, pixelSize, weight, color);
+    auto* leading = new LeadingLabel;
+    leading->follow();
+    QLabel* label = styled(leading, value, pixelSize, weight, color);
     label->setMinimumWidth(20);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setToolTip(value);
@@ -261,6 +298,32 @@ QWidget* ReportUi::accentBar(int width, int height, const QColor& color, qreal r
     auto* bar = new ReportFrame(color, QColor(), radius);
     bar->setFixedSize(width, height);
     return bar;
+}
+
+QWidget* ReportUi::divider(Qt::Orientation orientation)
+{
+    auto* line = new ReportFrame(AppTheme::current().colors.divider, QColor(), 0);
+    line->setObjectName(QStringLiteral("reportDivider"));
+    if (orientation == Qt::Horizontal) {
+        line->setFixedHeight(1);
+        line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+        line->setFixedWidth(1);
+        line->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+    return line;
+}
+
+QWidget* ReportUi::iconTile(char16_t codePoint, const QColor& color, int size, int tile)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(icon(codePoint, color, size), 0, Qt::AlignCenter);
+    auto* frame = new ReportFrame(withAlpha(color, 40), QColor(), 10);
+    frame->setObjectName(QStringLiteral("reportIconTile"));
+    frame->setFixedSize(tile, tile);
+    frame->setLayout(row);
+    return frame;
 }
 
 QWidget* ReportUi::skeletonCard(int height)

@@ -77,6 +77,11 @@ public:
     [[nodiscard]] static QWidget* skeletonCard(int height = 64);
     // A solid rounded bar, as the coloured strip at the leading edge of an entry.
     [[nodiscard]] static QWidget* accentBar(int width, int height, const QColor& color, qreal radius);
+    // A 1 px rule in the theme's divider colour (a frame's own line is near
+    // black on light cards and near white on dark ones).
+    [[nodiscard]] static QWidget* divider(Qt::Orientation orientation);
+    // The icon on a rounded tile tinted with its colour.
+    [[nodiscard]] static QWidget* iconTile(char16_t codePoint, const QColor& color, int size, int tile);
     [[nodiscard]] static QString rgba(const QColor& color, int alpha);
     [[nodiscard]] static QColor withAlpha(const QColor& color, int alpha);
     // Sets the label's text colour through its palette.

@@ -7,6 +7,7 @@
 #include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -71,6 +72,26 @@ void SettingsCategoryCard::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LayoutDirectionChange) placeEdges();
     QFrame::changeEvent(event);
+}
+
+// The list is 160 px wide; a long name (the Arabic "POS & Sales", semi-bold
+// when selected) was cut at the far edge, so it steps down to 11 px to fit whole.
+void SettingsCategoryCard::fitName()
+{
+    const QMargins m = row_->contentsMargins();
+    const int room = width() - m.left() - m.right() - 4 - row_->spacing() - (modified_ ? 8 + row_->spacing() : 0);
+    QFont f = name_->font();
+    for (int size = 14; size >= 11; --size) {
+        f.setPixelSize(size);
+        if (QFontMetrics(f).horizontalAdvance(name_->text()) <= room) break;
+    }
+    if (f != name_->font()) name_->setFont(f);
+}
+
+void SettingsCategoryCard::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    fitName();
 }
 
 QString SettingsCategoryCard::name() const

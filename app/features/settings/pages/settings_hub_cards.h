@@ -27,6 +27,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -36,6 +37,7 @@ private:
     bool selected_;
     bool modified_;
     QLabel* name_ = nullptr;
+    void fitName();
     QHBoxLayout* row_ = nullptr;
     std::function<void()> onTap_;
 };
