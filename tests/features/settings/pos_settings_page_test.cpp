@@ -190,6 +190,13 @@ TEST_F(PosSettingsPageTest, PaymentChipsKeepCashAndTheFieldAdds)
     ASSERT_EQ(chips().size(), 2);
     EXPECT_EQ(chips()[0]->findChild<QToolButton*>(QStringLiteral("removeChip")), nullptr);  // any case of cash
     ASSERT_NE(chips()[1]->findChild<QToolButton*>(QStringLiteral("removeChip")), nullptr);
+    // Pills: a square chip drew its border through its corner.
+    const QColor borders[] = {AppTheme::current().scheme.primary, AppTheme::current().colors.border};
+    for (int i = 0; i < 2; ++i) {
+        QWidget* chip = chips()[i];
+        EXPECT_GE(chip->height(), 28);
+        EXPECT_NE(chip->grab().toImage().pixelColor(0, 0).rgb(), borders[i].rgb()) << i;
+    }
 
     QTest::keyClicks(page->newMethodField(), QStringLiteral("cash"));
     QTest::keyClick(page->newMethodField(), Qt::Key_Return);

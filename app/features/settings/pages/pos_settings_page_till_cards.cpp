@@ -204,6 +204,8 @@ void PosSettingsPage::renderChips()
         chip->setStyleSheet(QStringLiteral("QFrame#paymentChip { background:%1; border:1px solid %2; border-radius:14px; }")
                                 .arg(cash ? tint.name(QColor::HexArgb) : theme.cardColor.name(),
                                      cash ? theme.scheme.primary.name() : theme.colors.border.name()));
+        // A style sheet drops a radius above half the height: the chip stood square.
+        chip->setMinimumHeight(28);
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(12, 4, cash ? 12 : 4, 4);
         row->addWidget(makeWrappedText(method, 13, QFont::Normal, theme.scheme.onSurface, chip));
