@@ -336,6 +336,14 @@ TEST_F(PosSettingsPageTest, ArabicPresetsOpenBelowTheFieldFromItsRightEdge)
                                                          << field.left() << ".." << field.right();
     EXPECT_GE(menu.top(), field.bottom());
     usd->presetMenu()->close();
+
+    // The printer block's English lines stand at the Arabic card's reading start.
+    const auto texts = page->findChildren<QLabel*>(QStringLiteral("printerBlockText"));
+    ASSERT_EQ(texts.size(), 2);
+    for (const QLabel* l : texts) {
+        EXPECT_EQ(l->alignment() & (Qt::AlignRight | Qt::AlignAbsolute), Qt::AlignRight | Qt::AlignAbsolute)
+            << l->text().toStdString();
+    }
 }
 
 TEST_F(PosSettingsPageTest, CurrencyFieldsReadTypedTextsAndPresets)

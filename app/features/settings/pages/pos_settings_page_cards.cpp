@@ -266,9 +266,18 @@ void PosSettingsPage::renderPrinterBlock()
     column->setContentsMargins(0, 0, 0, 0);
     auto* head = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
-    texts->addWidget(makeWrappedText(QStringLiteral("Default Receipt Printer"), 14, QFont::DemiBold, theme.scheme.onSurface, inner));
-    texts->addWidget(makeWrappedText(QStringLiteral("Print receipts directly without dialog"), 12, QFont::Normal,
-                               theme.colors.textSecondary, inner));
+    // English in both languages: a label aligns by its text's own direction,
+    // which put these at the far side of an Arabic card.
+    const Qt::Alignment start =
+        Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    QLabel* title = makeWrappedText(QStringLiteral("Default Receipt Printer"), 14, QFont::DemiBold, theme.scheme.onSurface, inner);
+    QLabel* hint = makeWrappedText(QStringLiteral("Print receipts directly without dialog"), 12, QFont::Normal,
+                                   theme.colors.textSecondary, inner);
+    for (QLabel* l : {title, hint}) {
+        l->setObjectName(QStringLiteral("printerBlockText"));
+        l->setAlignment(start | Qt::AlignVCenter);
+        texts->addWidget(l);
+    }
     head->addLayout(texts, 1);
     if (defaultPrinter_) {
         auto* clear = new QToolButton(inner);
