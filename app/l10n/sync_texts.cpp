@@ -121,7 +121,8 @@ QString SyncTexts::tableRows(const QString& table, qint64 done, qint64 total) co
     return tableName(table) + pick(" from the server: %1 of %2", " من الخادم: %1 من %2").arg(done).arg(total);
 }
 
-QString SyncTexts::syncTitle() const { return pick("Sync", "المزامنة"); }
+// Also the card's highlight id: the settings search names it "Manual Sync".
+QString SyncTexts::syncTitle() const { return pick("Manual Sync", "المزامنة اليدوية"); }
 QString SyncTexts::syncSubtitle() const
 {
     return pick("Sends every unsent change to the server and brings the others' changes", "يرسل كل تغيير لم يُرسل إلى الخادم ويجلب تغييرات الآخرين");

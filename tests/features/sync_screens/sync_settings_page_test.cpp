@@ -237,6 +237,24 @@ TEST(SyncSettingsPageTexts, ALimitReachedIsToldAsTheLimitNotAsAnUnreachableServe
     }
 }
 
+// The settings search's results for this page name its cards by their titles,
+// which are also the cards' highlight ids: "Manual Sync" found no card titled "Sync".
+TEST_F(SyncSettingsPageTest, TheSearchesSectionsNameThePagesCards)
+{
+    struct Case {
+        const char* locale;
+        const char* sections[2];
+    } cases[] = {{"en", {"Manual Sync", "Auto-Sync Settings"}},
+                 {"ar", {"المزامنة اليدوية", "إعدادات المزامنة التلقائية"}}};
+    for (const Case& c : cases) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        SyncSettingsPage& p = open(QStringLiteral("t_db"));
+        for (const char* section : c.sections)
+            EXPECT_NE(p.card(QString::fromUtf8(section)), nullptr) << section;
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
 // The rows the sync parked are listed with their reason and tries, and leave the list once applied.
 TEST_F(SyncSettingsPageTest, ParkedRowsAreShownUntilTheyApply)
 {
