@@ -440,6 +440,13 @@ TEST_F(SalesReportPageTest, TheTabsRulesIconsAndNamesReadInBothDirections)
         EXPECT_EQ(rules.front()->height(), 1);
         EXPECT_EQ(rules.front()->grab().toImage().pixelColor(rules.front()->width() / 2, 0).rgb(), rule.rgb());
         EXPECT_EQ(named(page, QStringLiteral("reportIconTile")).size(), 3) << "each profit card's icon on its tile";
+
+        // The unpaid amount's pending-actions mark (it showed an overscan frame).
+        ASSERT_TRUE(QTest::qWaitFor([page] { return page->state().purchaseMetrics.has_value(); }, 10000));
+        page->selectTab(4);
+        QWidget* unpaid = named(page, QStringLiteral("purchaseMetricCard")).value(3);
+        ASSERT_NE(unpaid, nullptr);
+        EXPECT_EQ(unpaid->property("icon").toInt(), 0xf1bb);
         pages.clear();
     }
     AppTheme::setCurrent(AppTheme::lightTheme());

@@ -122,6 +122,7 @@ QWidget* purchaseMetricCard(const QString& label, const QString& value, char16_t
     column->addWidget(ReportUi::elided(caption, 12, 400, colour));
     QWidget* card = ReportUi::card(column, colour, 22, QStringLiteral("purchaseMetricCard"));
     card->setProperty("accent", colour);
+    card->setProperty("icon", static_cast<int>(icon));
     return card;
 }
 
@@ -222,7 +223,7 @@ QWidget* ReportTabs::purchases(SalesReportPage& page)
                                         QStringLiteral("%1 ").arg(m.totalItems) + tr("items purchased", "عنصر تم شراؤه")), 1);
     cards->addWidget(purchaseMetricCard(tr("Unique Vendors", "الموردون الفريدون"), QString::number(m.uniqueVendors), 0xea12,
                                         vendor, QStringLiteral("%1 ").arg(m.uniqueProducts) + tr("products", "منتج")), 1);
-    cards->addWidget(purchaseMetricCard(tr("Unpaid Amount", "المبلغ غير المدفوع"), page.formatCurrency(m.unpaidAmount), 0xe8c4,
+    cards->addWidget(purchaseMetricCard(tr("Unpaid Amount", "المبلغ غير المدفوع"), page.formatCurrency(m.unpaidAmount), 0xf1bb,
                                         m.unpaidAmount > 0 ? c.error : c.success,
                                         tr("Paid: ", "المدفوع: ") + page.formatCurrency(m.paidAmount)), 1);
     column->addLayout(cards);
