@@ -1,5 +1,6 @@
 #include "app/widgets/document_list/orders_filter_popup.h"
 
+#include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -31,6 +32,21 @@ OrdersFilterPopup::OrdersFilterPopup(OrdersFilterChoices choices, OrdersFilterCa
     rebuild();
 }
 
+namespace {
+
+// A 1 px rule in the theme's divider colour (a frame's own line drew near black).
+QFrame* rule(Qt::Orientation orientation, QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("filterRule"));
+    line->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(AppTheme::current().colors.divider.name()));
+    if (orientation == Qt::Horizontal) line->setFixedHeight(1);
+    else line->setFixedWidth(1);
+    return line;
+}
+
+}  // namespace
+
 QString OrdersFilterPopup::t(const char* english, const char* arabic) const
 {
     return english_ ? QString::fromUtf8(english) : QString::fromUtf8(arabic);
@@ -46,7 +62,8 @@ void OrdersFilterPopup::rebuild()
 {
     // Called from an option's own click: the old widgets go later.
     delete layout();
-    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    const QList<QWidget*> old = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* child : old) {
         child->hide();
         child->setObjectName(QString());
         child->deleteLater();
@@ -60,11 +77,14 @@ void OrdersFilterPopup::rebuild()
     buildRight(right);
     // The narrow form gives the sort column's heading and buttons the room left.
     row->addLayout(left, choices_.purchaseForm ? 0 : 1);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::VLine);
+    QFrame* line = rule(Qt::Vertical, this);
     line->setFixedHeight(choices_.purchaseForm ? 140 : 180);
     row->addWidget(line, 0, Qt::AlignTop);
     row->addLayout(right, 1);
+    // New rows of an open popup would show on the next turn, and a layout
+    // sizes without them: the popup shrank and squeezed the rows' labels away.
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!old.contains(child)) child->show();
     adjustSize();
 }
 
@@ -117,8 +137,7 @@ void OrdersFilterPopup::buildLeft(QVBoxLayout* column)
         column->addStretch();
         return;
     }
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
+    QFrame* divider = rule(Qt::Horizontal, this);
     column->addSpacing(12);
     column->addWidget(divider);
     column->addSpacing(12);
@@ -138,8 +157,7 @@ void OrdersFilterPopup::buildLeft(QVBoxLayout* column)
         });
     }
     if (choices_.orderType == OrderType::deliveryOrder) {
-        auto* line = new QFrame(this);
-        line->setFrameShape(QFrame::HLine);
+        QFrame* line = rule(Qt::Horizontal, this);
         column->addSpacing(12);
         column->addWidget(line);
         column->addSpacing(12);

@@ -592,6 +592,52 @@ TEST_F(SalesOrdersPageTest, FilterOptionsAreRowsOnThePopupUnderTheProgramStyle)
     QApplication::setPalette(palette);
 }
 
+// A tap on an option rebuilds the open popup: every row still shows its label
+// (after "by customer" the left column's rows were drawn without their text).
+TEST_F(SalesOrdersPageTest, AnOpenPopupKeepsItsLabelsAfterAnOptionIsTapped)
+{
+    const QString before = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    QApplication::setPalette(AppTheme::lightTheme().palette());
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::lightTheme()));
+    page = makePage({plain(1, QStringLiteral("salesOrder"))});
+    page->resize(1100, 600);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->showFilterPopup();
+    OrdersFilterPopup* popup = page->filterPopup();
+    ASSERT_NE(popup, nullptr);
+    auto* group = popup->findChild<QPushButton*>(QStringLiteral("by customer"));
+    ASSERT_NE(group, nullptr);
+    group->click();
+    QCoreApplication::processEvents();
+    popup = page->filterPopup();
+    ASSERT_TRUE(popup && popup->isVisible());
+    for (const char* name : {"Paid Only", "Unpaid Only", "by customer", "Total"}) {
+        auto* option = popup->findChild<QPushButton*>(QString::fromUtf8(name));
+        ASSERT_NE(option, nullptr) << name;
+        EXPECT_TRUE(option->isVisible()) << name;
+        EXPECT_GT(option->width(), 40) << name;
+        const QImage drawn = popup->grab(QRect(option->mapTo(popup, QPoint(0, 0)), option->size())).toImage();
+        int ink = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 24; x < drawn.width(); ++x)
+                if (drawn.pixelColor(x, y).lightness() < 110) ++ink;
+        EXPECT_GT(ink, 20) << name << " drew no label";
+    }
+    // The column rule and the divider: 1 px in the theme's divider colour.
+    const QList<QFrame*> rules = popup->findChildren<QFrame*>(QStringLiteral("filterRule"));
+    ASSERT_EQ(rules.size(), 2);
+    for (QFrame* r : rules) {
+        EXPECT_EQ(std::min(r->width(), r->height()), 1);
+        const QImage line = r->grab().toImage();
+        EXPECT_EQ(line.pixelColor(0, line.height() / 2).rgb(), AppTheme::current().colors.divider.rgb());
+    }
+    page->closeFilterPopup();
+    qApp->setStyleSheet(before);
+    QApplication::setPalette(palette);
+}
+
 // A filter row's label stands where it stood when the row is chosen, the
 // mark taking room kept for it, in both directions under the program style.
 TEST_F(SalesOrdersPageTest, AFilterLabelStaysInPlaceWhenItsRowIsChosen)
