@@ -570,12 +570,21 @@ TEST_F(TwoTillsWindowJourney, AnOrderCompletedOnOneTillIsRefusedOnTheOtherWithIt
     // 30 croissants, B 27. A comes back first, then B: the later count to
     // reach the server, 27, is the figure on both tills and the server, and
     // A's Stock page tells of its count of 30 that was replaced.
+    // Each till counts over the figure the server holds, the other's refund
+    // pulled: a move its till never saw is added on top of a count (the
+    // server takes back unseen counts only), so a count made before the pull
+    // ends one above what was counted.
+    const std::string serverShelf = "SELECT stock_qty::text FROM public.products WHERE id = '" + kCroissant.toStdString() + "'";
+    const QString localShelf = QStringLiteral("SELECT stock_qty FROM products WHERE id = '%1'").arg(kCroissant);
+    for (Till* till : {&a_, &b_})
+        ASSERT_TRUE(waitOnBoth([&] { return local(*till, localShelf) == remote(serverShelf); }, 180000))
+            << till->user << " holds " << local(*till, localShelf).toStdString() << ", the server "
+            << remote(serverShelf).toStdString();
     for (const auto& [till, counted] : {std::pair{&a_, 30}, std::pair{&b_, 27}}) {
         phase(QStringLiteral("offline count on ") + QString::fromLatin1(till->user));
         ASSERT_NO_FATAL_FAILURE(restartOffline(*till, true));
         ASSERT_NO_FATAL_FAILURE(countOnTheStockPage(*till, counted)) << till->user;
     }
-    const std::string serverShelf = "SELECT stock_qty::text FROM public.products WHERE id = '" + kCroissant.toStdString() + "'";
     ASSERT_NO_FATAL_FAILURE(restartOffline(a_, false));
     ASSERT_TRUE(waitOnBoth([&] { return remote(serverShelf) == QLatin1String("30"); }, 180000))
         << "A's count never went up: the server holds " << remote(serverShelf).toStdString();
