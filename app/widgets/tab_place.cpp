@@ -9,6 +9,9 @@
 #include <QList>
 #include <QWidget>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace orvo {
 
 namespace {
@@ -38,6 +41,36 @@ void stopsLaidOut(QLayout* layout, QList<QWidget*>& into)
     }
 }
 
+// Qt moves a stop in the chain with the run of its own widgets behind it (a
+// tab widget with its bar and pages, a spin box with its field). A part
+// moved apart from its whole, or put ahead of it, lies outside that run, and
+// the next move of the whole cuts the chain into rings of their own: the
+// window on one, the moved stops on another, where pages made later never
+// come. So each stop moves as its outermost whole that is a stop itself, up
+// to the first widget holding one of `anchors` (where the stops are put).
+QWidget* wholeOf(QWidget* widget, std::initializer_list<const QWidget*> anchors)
+{
+    QWidget* whole = widget;
+    for (QWidget* up = widget->parentWidget(); up && !up->isWindow(); up = up->parentWidget()) {
+        if (std::any_of(anchors.begin(), anchors.end(), [up](const QWidget* a) { return a && up->isAncestorOf(a); }))
+            break;
+        if (isStop(up)) whole = up;
+    }
+    return whole;
+}
+
+// `stops` as wholes, each once, in the order of their first part.
+QList<QWidget*> wholesOf(const QList<QWidget*>& stops, std::initializer_list<const QWidget*> anchors)
+{
+    QList<QWidget*> wholes;
+    for (QWidget* w : stops) {
+        if (!isStop(w)) continue;
+        QWidget* whole = wholeOf(w, anchors);
+        if (!wholes.contains(whole)) wholes << whole;
+    }
+    return wholes;
+}
+
 }  // namespace
 
 void keepTabPlace(QWidget* container)
@@ -48,11 +81,13 @@ void keepTabPlace(QWidget* container)
     while (before != container && (container->isAncestorOf(before) || !isStop(before)))
         before = before->previousInFocusChain();
     if (before == container) return;
+    // After the whole `before` is part of, not between its parts.
+    before = wholeOf(before, {container});
     // In the order the container lays them out; any it does not lay out after.
     QList<QWidget*> inside;
     stopsLaidOut(container->layout(), inside);
     for (QWidget* w : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) stopsOf(w, inside);
-    for (QWidget* w : inside) {
+    for (QWidget* w : wholesOf(inside, {container})) {
         QWidget::setTabOrder(before, w);
         before = w;
     }
@@ -64,8 +99,9 @@ void placeTabStopsBefore(const QList<QWidget*>& stops, QWidget* next)
     QWidget* before = next->previousInFocusChain();
     while (before != next && (stops.contains(before) || !isStop(before))) before = before->previousInFocusChain();
     if (before == next) return;
-    for (QWidget* w : stops) {
-        if (!isStop(w)) continue;
+    const QList<QWidget*> wholes = wholesOf(stops, {next, before});
+    before = wholeOf(before, {next});
+    for (QWidget* w : wholes) {
         QWidget::setTabOrder(before, w);
         before = w;
     }
@@ -84,8 +120,8 @@ void placeTabStopsFirst(QWidget* owner, const QList<QWidget*>& stops)
 {
     if (!owner) return;
     QWidget* before = owner;
-    for (QWidget* w : stops) {
-        if (!isStop(w) || w->window() != owner->window()) continue;
+    for (QWidget* w : wholesOf(stops, {owner})) {
+        if (w->window() != owner->window()) continue;
         QWidget::setTabOrder(before, w);
         before = w;
     }
