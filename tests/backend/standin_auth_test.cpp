@@ -89,12 +89,20 @@ TEST_F(StandinAuthTest, RepeatedWrongPasswordsAreRefusedBeforeTheyAreChecked)
     const StandinProcess::User user = server->createUser(QStringLiteral("gus"));
     const StandinProcess::User other = server->createUser(QStringLiteral("hal"));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(signIn(user.email, QStringLiteral("guess-%1").arg(i)).status, 400);
-    // A second after the fifth failure at the earliest may the name try again.
+    // A second after the fifth failure at the earliest may the name try again:
+    // answered within it, the right password was refused unread. (On a loaded
+    // machine the second may have passed before it arrived; it is then read.)
+    QElapsedTimer sinceFifth;
+    sinceFifth.start();
     const HttpAnswer right = signIn(user.email, user.password);
-    EXPECT_EQ(right.status, 429);
-    EXPECT_EQ(right.json().object().value(QStringLiteral("error_code")).toString(), QStringLiteral("over_request_rate_limit"));
-    EXPECT_TRUE(right.json().object().value(QStringLiteral("msg")).toString().startsWith(QStringLiteral("Too many failed sign-in attempts")))
-        << right.body.toStdString();
+    if (sinceFifth.elapsed() < 1000) {
+        EXPECT_EQ(right.status, 429);
+        EXPECT_EQ(right.json().object().value(QStringLiteral("error_code")).toString(), QStringLiteral("over_request_rate_limit"));
+        EXPECT_TRUE(right.json().object().value(QStringLiteral("msg")).toString().startsWith(QStringLiteral("Too many failed sign-in attempts")))
+            << right.body.toStdString();
+    } else {
+        EXPECT_TRUE(right.status == 429 || right.status == 200) << right.status;
+    }
     int checked = 0;
     int limited = 0;
     QElapsedTimer elapsed;
@@ -105,7 +113,8 @@ TEST_F(StandinAuthTest, RepeatedWrongPasswordsAreRefusedBeforeTheyAreChecked)
         else if (answer.status == 429) ++limited;
     }
     // Waits of 1, 2, 4 … seconds: in t seconds at most log2(t + 1) + 1 more looks.
-    const int bound = 1 + int(std::log2(double(elapsed.elapsed()) / 1000.0 + 2.0)) + 1;
+    // A right password read starts the count anew: five free failures more.
+    const int bound = 1 + int(std::log2(double(elapsed.elapsed()) / 1000.0 + 2.0)) + 1 + (right.status == 200 ? 5 : 0);
     EXPECT_LE(checked, bound) << elapsed.elapsed() << " ms";
     EXPECT_EQ(checked + limited, 295);
     EXPECT_EQ(signIn(other.email, other.password).status, 200);

@@ -570,16 +570,22 @@ TEST_F(TwoTillsWindowJourney, AnOrderCompletedOnOneTillIsRefusedOnTheOtherWithIt
     // 30 croissants, B 27. A comes back first, then B: the later count to
     // reach the server, 27, is the figure on both tills and the server, and
     // A's Stock page tells of its count of 30 that was replaced.
-    // Each till counts over the figure the server holds, the other's refund
-    // pulled: a move its till never saw is added on top of a count (the
-    // server takes back unseen counts only), so a count made before the pull
-    // ends one above what was counted.
+    // Each till counts over the figure the server holds, both refunds sent
+    // and pulled: a move the counting till never saw is added on top of its
+    // count (the server takes back unseen counts only), so a count made
+    // before that pull ends one above what was counted.
     const std::string serverShelf = "SELECT stock_qty::text FROM public.products WHERE id = '" + kCroissant.toStdString() + "'";
     const QString localShelf = QStringLiteral("SELECT stock_qty FROM products WHERE id = '%1'").arg(kCroissant);
-    for (Till* till : {&a_, &b_})
-        ASSERT_TRUE(waitOnBoth([&] { return local(*till, localShelf) == remote(serverShelf); }, 180000))
-            << till->user << " holds " << local(*till, localShelf).toStdString() << ", the server "
-            << remote(serverShelf).toStdString();
+    const QString unsent = QStringLiteral("SELECT COUNT(*) FROM invoices WHERE is_pushed = 0");
+    const auto settled = [&] {
+        for (Till* till : {&a_, &b_})
+            if (local(*till, unsent) != QLatin1String("0") || local(*till, localShelf) != remote(serverShelf)) return false;
+        return true;
+    };
+    ASSERT_TRUE(waitOnBoth(settled, 180000))
+        << "A holds " << local(a_, localShelf).toStdString() << " (" << local(a_, unsent).toStdString() << " unsent), B "
+        << local(b_, localShelf).toStdString() << " (" << local(b_, unsent).toStdString() << " unsent), the server "
+        << remote(serverShelf).toStdString();
     for (const auto& [till, counted] : {std::pair{&a_, 30}, std::pair{&b_, 27}}) {
         phase(QStringLiteral("offline count on ") + QString::fromLatin1(till->user));
         ASSERT_NO_FATAL_FAILURE(restartOffline(*till, true));
