@@ -220,18 +220,10 @@ QFuture<RemoveMemberFromGroupResult> ConversationRequests::removeMemberFromGroup
     }
     if (memberId == me) return failedWith<RemoveMemberFromGroupResult>(QStringLiteral("Use leaveGroupConversation to leave"));
     // Both reads go out together.
-    QFuture<QJsonValue> ownRow = backend().call(QStringLiteral("participants role"),
-                                                RestQuery::from(QStringLiteral("participants"))
-                                                    .select(QStringLiteral("role"))
-                                                    .eq(QStringLiteral("conversation_id"), conversationId)
-                                                    .eq(QStringLiteral("user_id"), me)
-                                                    .limit(1));
+    QFuture<bool> adminRead = isAdmin(conversationId, me);
     QFuture<QStringList> active = backend().activeMembers(conversationId);
-    return ownRow
-        .then(context_, [this, active, conversationId, me, memberId](const QJsonValue& rows) mutable {
-            const QJsonArray found = rows.toArray();
-            const QString role = found.isEmpty() ? QString() : found.first().toObject().value(QStringLiteral("role")).toString();
-            const bool admin = role == QLatin1String("admin");
+    return adminRead
+        .then(context_, [this, active, conversationId, me, memberId](bool admin) mutable {
             return active
                 .then(context_, [this, admin, conversationId, me, memberId](const QStringList& members) {
                     if (!admin) throw std::runtime_error("Only group admins can remove members");
@@ -240,6 +232,20 @@ QFuture<RemoveMemberFromGroupResult> ConversationRequests::removeMemberFromGroup
                 .unwrap();
         })
         .unwrap();
+}
+
+QFuture<bool> ConversationRequests::isAdmin(const QString& conversationId, const QString& userId)
+{
+    return backend()
+        .call(QStringLiteral("participants role"), RestQuery::from(QStringLiteral("participants"))
+                                                       .select(QStringLiteral("role"))
+                                                       .eq(QStringLiteral("conversation_id"), conversationId)
+                                                       .eq(QStringLiteral("user_id"), userId)
+                                                       .limit(1))
+        .then(context_, [](const QJsonValue& rows) {
+            const QJsonArray found = rows.toArray();
+            return !found.isEmpty() && found.first().toObject().value(QStringLiteral("role")).toString() == QLatin1String("admin");
+        });
 }
 
 QFuture<void> ConversationRequests::renameGroup(const QString& conversationId, const QString& name)
@@ -252,17 +258,10 @@ QFuture<void> ConversationRequests::renameGroup(const QString& conversationId, c
     }
     const QString fitted = NewChatRow::fitName(name.trimmed());
     if (fitted.isEmpty()) return failedWith<void>(kGroupNeedsAName);
-    QFuture<QJsonValue> ownRow = backend().call(QStringLiteral("participants role"),
-                                                RestQuery::from(QStringLiteral("participants"))
-                                                    .select(QStringLiteral("role"))
-                                                    .eq(QStringLiteral("conversation_id"), conversationId)
-                                                    .eq(QStringLiteral("user_id"), me)
-                                                    .limit(1));
-    return ownRow
-        .then(context_, [this, conversationId, me, fitted](const QJsonValue& rows) {
-            const QJsonArray found = rows.toArray();
-            if (found.isEmpty() || found.first().toObject().value(QStringLiteral("role")).toString() != QLatin1String("admin"))
-                throw std::runtime_error(kOnlyAdminsRename.toStdString());
+    QFuture<bool> adminRead = isAdmin(conversationId, me);
+    return adminRead
+        .then(context_, [this, conversationId, fitted](bool admin) {
+            if (!admin) throw std::runtime_error(kOnlyAdminsRename.toStdString());
             return backend().call(QStringLiteral("conversations name"),
                                   RestQuery::from(QStringLiteral("conversations"))
                                       .update(QJsonDocument(QJsonObject{{QStringLiteral("name"), fitted},

@@ -68,6 +68,8 @@ public:
     [[nodiscard]] static QStringList groupInvitees(const QStringList& memberIds, const QString& me);
 
 private:
+    // Whether `userId` is an admin of the group, by its participant row.
+    [[nodiscard]] QFuture<bool> isAdmin(const QString& conversationId, const QString& userId);
     [[nodiscard]] QFuture<void> waitForSignIn();
     [[nodiscard]] QFuture<QString> callDirectConversationRpc(const QString& me, const QString& otherUserId);
     // Invites each in turn; a refused invite is logged and skipped. `joined`
