@@ -18,7 +18,8 @@ SettingsSwitchRow::SettingsSwitchRow(const QString& title, const QString& descri
     const ThemeData& theme = AppTheme::current();
     setObjectName(QStringLiteral("settingsSwitchRow"));
     QBoxLayout* row = shape == Shape::stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(this)) : new QHBoxLayout(this);
-    row->setContentsMargins(0, 4, 0, 4);
+    // Stacked beside a field, the title lines up with the field's own label.
+    row->setContentsMargins(0, shape == Shape::stacked ? 0 : 4, 0, 4);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* heading = new QLabel(title, this);
