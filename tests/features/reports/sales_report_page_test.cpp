@@ -427,11 +427,18 @@ TEST_F(SalesReportPageTest, TrendRowsReadFromTheirStartOnTheCard)
 {
     AllReportData data;
     data.trends = {SalesDataPoint{QStringLiteral("2027-01"), 100, 3}};
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    applyTheme(AppTheme::darkTheme());
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         const bool rtl = direction == Qt::RightToLeft;
-        AppTheme::setCurrent(AppTheme::darkTheme());
+        AppLocalizations::setActiveLocale(QString::fromLatin1(rtl ? "ar" : "en"));
+        QApplication::setLayoutDirection(direction);
         ReportRequests requests;
         requests.allReportData = [data](const SalesReportFilters&) { return ready(data); };
+        ASSERT_TRUE(loaded(open(requests)));
+        // A second opening shows the kept report at once, as the program does.
         SalesReportPage* page = open(requests);
         page->setLayoutDirection(direction);
         ASSERT_TRUE(loaded(page));
@@ -442,6 +449,10 @@ TEST_F(SalesReportPageTest, TrendRowsReadFromTheirStartOnTheCard)
             if (l->text() == QStringLiteral("2027-01") && l->isVisible()) key = l;
         ASSERT_NE(key, nullptr);
         EXPECT_EQ(key->width(), 80);
+        auto* bar = named<ShareBar>(page, QStringLiteral("trendBar")).value(0);
+        ASSERT_NE(bar, nullptr);
+        const QRect slot(key->mapTo(page, QPoint()), key->size()), track(bar->mapTo(page, QPoint()), bar->size());
+        EXPECT_FALSE(slot.intersects(track)) << "the bar over the key's slot";
         const QImage ink = key->grab().toImage();
         const QRgb ground = ink.pixel(rtl ? 0 : ink.width() - 1, 0);
         int first = ink.width(), last = -1;
@@ -461,6 +472,10 @@ TEST_F(SalesReportPageTest, TrendRowsReadFromTheirStartOnTheCard)
             << "the list on " << card.pixelColor(below).name().toStdString();
         pages.clear();
     }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    qApp->setStyleSheet(sheet);
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
     AppTheme::setCurrent(AppTheme::lightTheme());
 }
 

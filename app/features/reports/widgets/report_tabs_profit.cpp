@@ -246,6 +246,8 @@ QWidget* ReportTabs::trends(SalesReportPage& page)
                 QLabel* label = ReportUi::elided(p.label, 12);
                 label->setObjectName(QStringLiteral("trendLabel"));
                 label->setFixedWidth(80);
+                // Its own width in the row: an ignored one let the bar lie over the key.
+                label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
                 label->setToolTip(p.label);
                 r->addWidget(label);
                 auto* bar = new ShareBar(0.0, c.success, 14);
