@@ -140,9 +140,12 @@ QString buttons(const ThemeData& t)
     const auto& x = t.components.textButton;
     const auto& o = t.components.outlinedButton;
     const auto& icon = t.components.iconButton;
+    // "text-align" makes the sheet lay out an icon and its label as one group:
+    // without it the label goes to the base style, which in a right-to-left
+    // window leaves the icon in the middle and the label at the far side.
     return QStringLiteral(
                "QPushButton { background-color: %1; color: %2; border: none; border-radius: %3px;"
-               " padding: %4px %5px; font-size: %6px; font-weight: %7; }\n"
+               " padding: %4px %5px; font-size: %6px; font-weight: %7; text-align: center; }\n"
                "QPushButton:disabled { %8 }\n"
                "QPushButton[variant=\"text\"] { background-color: transparent; color: %9;"
                " border-radius: %10px; padding: %11px %12px; }\n"

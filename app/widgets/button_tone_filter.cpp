@@ -4,6 +4,10 @@
 #include <QEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include <typeinfo>
 
 namespace orvo {
 
@@ -61,8 +65,40 @@ void ButtonToneFilter::clearFill(QPushButton* button)
     button->setStyleSheet(sheet);
 }
 
+namespace {
+
+// QPushButton's own options, as its paint event builds them.
+struct ButtonOptions : QPushButton {
+    using QPushButton::initStyleOption;
+};
+
+// What QPushButton's paint event does, with the painter in the button's direction.
+void paintInOwnDirection(QPushButton* button)
+{
+    QStylePainter painter(button);
+    painter.setLayoutDirection(button->layoutDirection());
+    QStyleOptionButton option;
+    (button->*(&ButtonOptions::initStyleOption))(&option);
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
+
+}  // namespace
+
+bool ButtonToneFilter::paintsInOwnDirection(const QPushButton* button)
+{
+    // A class of its own may paint itself: only plain push buttons.
+    return typeid(*button) == typeid(QPushButton) && button->layoutDirection() != QGuiApplication::layoutDirection() &&
+           !button->icon().isNull() && !button->text().isEmpty();
+}
+
 bool ButtonToneFilter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint) {
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (!button || !paintsInOwnDirection(button)) return false;
+        paintInOwnDirection(button);
+        return true;
+    }
     // A sheet set after the button was first shown arrives as a style change.
     if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
         if (auto* button = qobject_cast<QPushButton*>(watched)) clearFill(button);

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -198,6 +199,74 @@ TEST(ThemeStyleSheet, AnOpenListShowsEveryEntryThatFits)
         EXPECT_TRUE(orvo::test::popupHidingEntries(box).isEmpty()) << orvo::test::popupHidingEntries(box).toStdString();
         box->hidePopup();
     }
+    qApp->setStyleSheet(sheet);
+}
+
+// A full-width filled button with an icon shows the icon and its label side
+// by side in the middle, the icon first in the reading direction, as the
+// program draws it (the window's direction is the application's). In Arabic
+// the icon stood in the middle and the label at the far left.
+TEST(ThemeStyleSheet, AnIconButtonsIconAndLabelStandTogetherInBothDirections)
+{
+    const QString sheet = qApp->styleSheet();
+    const Qt::LayoutDirection appDirection = QGuiApplication::layoutDirection();
+    const QColor iconColour(255, 0, 255);
+    QPixmap glyph(18, 18);
+    glyph.fill(iconColour);
+    const struct {
+        Qt::LayoutDirection direction;
+        const char* label;
+        const char* ownSheet;  // a page's filled button restates its fill and padding
+    } cases[] = {
+        {Qt::LeftToRight, "Change Password", ""},
+        {Qt::RightToLeft, "تغيير كلمة المرور", ""},
+        {Qt::LeftToRight, "Upload Logo", "QPushButton{background:%1;color:%2;font-weight:600;padding:10px;"
+                                         "border-radius:8px;border:none}"},
+        {Qt::RightToLeft, "رفع الشعار", "QPushButton{background:%1;color:%2;font-weight:600;padding:10px;"
+                                        "border-radius:8px;border:none}"},
+    };
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::darkTheme()}) {
+        qApp->setStyleSheet(orvo::ThemeStyleSheet::build(theme));
+        const QColor fill = theme.components.raisedButton.background;
+        const QColor ink = theme.components.raisedButton.foreground;
+        for (const auto& c : cases) {
+            const bool rtl = c.direction == Qt::RightToLeft;
+            SCOPED_TRACE(std::string(theme.isDark() ? "dark " : "light ") + c.label + (*c.ownSheet ? " own sheet" : ""));
+            QGuiApplication::setLayoutDirection(c.direction);
+            QPushButton button(QIcon(glyph), QString::fromUtf8(c.label));
+            button.setLayoutDirection(c.direction);
+            if (*c.ownSheet) button.setStyleSheet(QString::fromLatin1(c.ownSheet).arg(fill.name(), ink.name()));
+            button.resize(420, 44);
+            const QImage image = button.grab().toImage();
+            int iconLeft = image.width(), iconRight = -1, textLeft = image.width(), textRight = -1;
+            const auto near = [](QColor a, QColor b, int by) {
+                return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <
+                       by;
+            };
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor at = image.pixelColor(x, y);
+                    if (near(at, iconColour, 30)) {
+                        iconLeft = std::min(iconLeft, x);
+                        iconRight = std::max(iconRight, x);
+                    } else if (near(at, ink, 120) && !near(at, fill, 120)) {
+                        textLeft = std::min(textLeft, x);
+                        textRight = std::max(textRight, x);
+                    }
+                }
+            ASSERT_GE(iconRight, 0) << "no icon drawn";
+            ASSERT_GE(textRight, 0) << "no label drawn";
+            // Side by side, a few pixels apart, the icon before the label.
+            const int gap = rtl ? iconLeft - textRight : textLeft - iconRight;
+            EXPECT_GT(gap, 0) << "icon " << iconLeft << ".." << iconRight << " label " << textLeft << ".." << textRight;
+            EXPECT_LE(gap, 10) << "icon " << iconLeft << ".." << iconRight << " label " << textLeft << ".." << textRight;
+            // The pair stands in the middle of the button.
+            const int groupLeft = std::min(iconLeft, textLeft), groupRight = std::max(iconRight, textRight);
+            EXPECT_LE(std::abs(groupLeft - (image.width() - 1 - groupRight)), 8)
+                << "group " << groupLeft << ".." << groupRight << " of " << image.width();
+        }
+    }
+    QGuiApplication::setLayoutDirection(appDirection);
     qApp->setStyleSheet(sheet);
 }
 

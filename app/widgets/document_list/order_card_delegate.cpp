@@ -488,7 +488,7 @@ void OrderCardDelegate::paintGroupHeader(QPainter* painter, const QStyleOptionVi
         drawIcon(painter, 0xf17e, pal.color(QPalette::Highlight), place(from, 18), 16);
         from += 24;
         title = group->key == QLatin1String(OrderListFilter::kNoSession)
-                    ? (option.locale.language() == QLocale::Arabic ? QStringLiteral("بدون جلسة") : QStringLiteral("No Session"))
+                    ? noSessionTitle(option.widget)
                     : figureInLine(OrderListFilter::sessionTitle(proxy->invoices(), *group), rtl);
     }
     // Chips from the end: one per currency.
@@ -507,9 +507,7 @@ void OrderCardDelegate::paintGroupHeader(QPainter* painter, const QStyleOptionVi
         painter->drawText(chip, Qt::AlignCenter, text);
         end += w + 6;
     }
-    const bool arabic = option.locale.language() == QLocale::Arabic;
-    const QString label = QStringLiteral("(%1 %2)").arg(arabic ? QStringLiteral("الطلبات") : QStringLiteral("Orders"))
-                              .arg(group->rows.size());
+    const QString label = groupCountLabel(option.widget, int(group->rows.size()));
     const QFont labelFont = sized(option.font, 12);
     const int labelWidth = QFontMetrics(labelFont).horizontalAdvance(label);
     const QFont titleFont = sized(option.font, 14, QFont::Bold);
@@ -563,6 +561,18 @@ bool OrderCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
     }
     emit cardTapped(index.row());
     return true;
+}
+
+// The page's language, not the view's locale: the list keeps the system's
+// locale, so an Arabic page wrote "(Orders 1)".
+QString OrderCardDelegate::groupCountLabel(const QWidget* view, int documents)
+{
+    return QStringLiteral("(%1 %2)").arg(arabicPage(view) ? QStringLiteral("الطلبات") : QStringLiteral("Orders")).arg(documents);
+}
+
+QString OrderCardDelegate::noSessionTitle(const QWidget* view)
+{
+    return arabicPage(view) ? QStringLiteral("بدون جلسة") : QStringLiteral("No Session");
 }
 
 QString OrderCardDelegate::buttonName(OrderCardButton button, bool arabic)

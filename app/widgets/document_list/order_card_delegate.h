@@ -63,6 +63,10 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
     [[nodiscard]] static QString buttonName(OrderCardButton button, bool arabic);
+    // A group header's "(Orders N)" and the "No Session" title, in the
+    // language of the page that holds `view`.
+    [[nodiscard]] static QString groupCountLabel(const QWidget* view, int documents);
+    [[nodiscard]] static QString noSessionTitle(const QWidget* view);
 
     [[nodiscard]] OrderCardLayout layoutOf(const QRect& rect, const Invoice& invoice, const OrderCardState& state,
                                            Qt::LayoutDirection direction) const;

@@ -19,6 +19,7 @@
 #include "app/widgets/notification_card.h"
 #include "tests/features/expenses/expense_fixture.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QAbstractButton>
@@ -529,6 +530,37 @@ TEST_F(ExpensesPageTest, FilterChoicesStandOnThePopupUnderTheProgramsStyle)
         EXPECT_LT(toneContrast(end, ground), 1.1) << choice << " " << end.name().toStdString();
     }
     page->closeFilterPopup();
+    page.reset();
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
+    AppTheme::setCurrent(before);
+}
+
+// "Add Expense" reads on its primary fill in every theme, also after a live
+// switch of theme (white stood on the dark theme's light grey at 1.5:1).
+TEST_F(ExpensesPageTest, TheAddButtonReadsOnItsFillInEveryTheme)
+{
+    const ThemeData before = AppTheme::current();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    test::applyTheme(AppTheme::lightTheme());
+    open();
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::darkTheme(), AppTheme::oceanBlueTheme()}) {
+        SCOPED_TRACE(theme.isDark() ? "dark" : "light");
+        test::applyTheme(theme);
+        settle();
+        auto* add = page->findChild<QPushButton*>(QStringLiteral("addExpense"));
+        ASSERT_NE(add, nullptr);
+        const QImage face = add->grab().toImage();
+        // The label's half and the icon's: each reads on the fill.
+        const QRect inner = face.rect().adjusted(12, 8, -12, -8);
+        const QRect iconSide(inner.left(), inner.top(), inner.width() / 4, inner.height());
+        const QRect labelSide(inner.left() + inner.width() / 4, inner.top(), inner.width() * 3 / 4, inner.height());
+        const bool rtl = add->isRightToLeft();
+        EXPECT_GE(test::textContrast(face, rtl ? labelSide.translated(-inner.width() / 4, 0) : labelSide), 4.5);
+        EXPECT_GE(test::inkContrast(face, rtl ? iconSide.translated(inner.width() * 3 / 4, 0) : iconSide), 3.0);
+    }
     page.reset();
     qApp->setStyleSheet(QString());
     QApplication::setPalette(palette);

@@ -371,6 +371,114 @@ TEST_F(SalesReportPageTest, TrendsFillToTheWindowShareOrSayThereIsNoData)
     }
 }
 
+// The profit and purchase cards keep their width and wrap onto the next row
+// when the page narrows (a row that only shrank cut their texts), equal in
+// width, from the reading start; every row's cards share one width.
+TEST_F(SalesReportPageTest, TheProfitAndPurchaseCardsWrapWhenTheyNoLongerFit)
+{
+    const struct {
+        int width;
+        Qt::LayoutDirection direction;
+        int profitRows, purchaseRows;
+    } cases[] = {{1280, Qt::LeftToRight, 1, 1},
+                 {1280, Qt::RightToLeft, 1, 1},
+                 {620, Qt::LeftToRight, 2, 2},
+                 {620, Qt::RightToLeft, 2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + (c.direction == Qt::RightToLeft ? " right to left" : " left to right"));
+        SalesReportPage* page = open();
+        page->setLayoutDirection(c.direction);
+        page->resize(c.width, 900);
+        ASSERT_TRUE(loaded(page));
+        ASSERT_TRUE(QTest::qWaitFor([page] { return page->state().purchaseMetrics.has_value(); }, 10000));
+        const struct {
+            int tab;
+            const char* name;
+            int minimum, rows;
+        } rows[] = {{1, "ModernProfitCard", 220, c.profitRows}, {4, "purchaseMetricCard", 180, c.purchaseRows}};
+        for (const auto& r : rows) {
+            page->selectTab(r.tab);
+            QCoreApplication::processEvents();
+            const QList<QWidget*> cards = named(page, QString::fromLatin1(r.name));
+            ASSERT_FALSE(cards.isEmpty()) << r.name;
+            QList<int> tops;
+            for (QWidget* card : cards) {
+                EXPECT_GE(card->width(), r.minimum) << r.name << " cut to " << card->width();
+                EXPECT_EQ(card->width(), cards.front()->width()) << r.name;
+                const int top = card->mapTo(page, QPoint()).y();
+                if (!tops.contains(top)) tops.append(top);
+            }
+            EXPECT_EQ(tops.size(), r.rows) << r.name;
+            // The first card stands at the reading start of its row.
+            if (cards.size() > 1 && tops.size() < cards.size()) {
+                const int first = cards.at(0)->mapTo(page, QPoint()).x(), second = cards.at(1)->mapTo(page, QPoint()).x();
+                if (c.direction == Qt::RightToLeft) EXPECT_GT(first, second) << r.name;
+                else EXPECT_LT(first, second) << r.name;
+            }
+        }
+        pages.clear();
+    }
+}
+
+// Trends in Arabic: the Latin period key stands at the reading start of its
+// 80 px slot (it stood at the far side, a gap before it), and the rows stand
+// on the card's colour, not the page's.
+TEST_F(SalesReportPageTest, TrendRowsReadFromTheirStartOnTheCard)
+{
+    AllReportData data;
+    data.trends = {SalesDataPoint{QStringLiteral("2027-01"), 100, 3}};
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    applyTheme(AppTheme::darkTheme());
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        AppLocalizations::setActiveLocale(QString::fromLatin1(rtl ? "ar" : "en"));
+        QApplication::setLayoutDirection(direction);
+        ReportRequests requests;
+        requests.allReportData = [data](const SalesReportFilters&) { return ready(data); };
+        ASSERT_TRUE(loaded(open(requests)));
+        // A second opening shows the kept report at once, as the program does.
+        SalesReportPage* page = open(requests);
+        page->setLayoutDirection(direction);
+        ASSERT_TRUE(loaded(page));
+        page->selectTab(5);
+        QCoreApplication::processEvents();
+        QLabel* key = nullptr;
+        for (QLabel* l : page->findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("2027-01") && l->isVisible()) key = l;
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->width(), 80);
+        auto* bar = named<ShareBar>(page, QStringLiteral("trendBar")).value(0);
+        ASSERT_NE(bar, nullptr);
+        const QRect slot(key->mapTo(page, QPoint()), key->size()), track(bar->mapTo(page, QPoint()), bar->size());
+        EXPECT_FALSE(slot.intersects(track)) << "the bar over the key's slot";
+        const QImage ink = key->grab().toImage();
+        const QRgb ground = ink.pixel(rtl ? 0 : ink.width() - 1, 0);
+        int first = ink.width(), last = -1;
+        for (int x = 0; x < ink.width(); ++x)
+            for (int y = 0; y < ink.height(); ++y)
+                if (ink.pixel(x, y) != ground) { first = std::min(first, x); last = std::max(last, x); }
+        ASSERT_GE(last, first) << "no key drawn";
+        if (rtl) EXPECT_GE(last, ink.width() - 3) << "the key stood at the slot's far side: " << first << ".." << last;
+        else EXPECT_LE(first, 2) << first << ".." << last;
+
+        QWidget* chart = named(page, QStringLiteral("trendChart")).value(0);
+        auto* scroll = chart ? chart->findChild<QScrollArea*>() : nullptr;
+        ASSERT_NE(scroll, nullptr);
+        const QImage card = chart->grab().toImage();
+        const QPoint below = scroll->mapTo(chart, QPoint(scroll->width() / 2, scroll->height() - 4));
+        EXPECT_EQ(card.pixelColor(below).rgb(), AppTheme::current().cardColor.rgb())
+            << "the list on " << card.pixelColor(below).name().toStdString();
+        pages.clear();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    qApp->setStyleSheet(sheet);
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
+    AppTheme::setCurrent(AppTheme::lightTheme());
+}
+
 // The lists' and breakdown's rules are thin lines in the divider colour (a
 // frame's own line drew near black on light cards, near white on dark ones);
 // a product line carries its cart icon, an empty category no "Category: "

@@ -792,6 +792,32 @@ TEST_F(SalesOrdersPageTest, GroupsTabsAndEmptyState)
     EXPECT_EQ(page->returnsCard()->selectedItemName(), QStringLiteral("Credit Notes"));
 }
 
+// A group header names its orders in the page's language: the list kept the
+// system's locale, so an Arabic page wrote "(Orders 1)" and "No Session".
+TEST_F(SalesOrdersPageTest, AGroupHeaderNamesItsOrdersInThePagesLanguage)
+{
+    const struct {
+        const char* locale;
+        const char* count;
+        const char* noSession;
+    } cases[] = {{"en", "(Orders 2)", "No Session"}, {"ar", "(الطلبات 2)", "بدون جلسة"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        std::vector<Invoice> invoices{plain(1, QStringLiteral("posOrder")), plain(2, QStringLiteral("posOrder"))};
+        page = makePage(invoices, false);
+        page->selectTab(OrderType::posOrder);
+        page->setGroupBySession(true);
+        ASSERT_EQ(page->proxy()->grouping(), OrderGrouping::session);
+        const QWidget* view = page->listView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_NE(view->locale().language(), QLocale::Arabic) << "the list's own locale is not the page's language";
+        EXPECT_EQ(OrderCardDelegate::groupCountLabel(view, 2), QString::fromUtf8(c.count));
+        EXPECT_EQ(OrderCardDelegate::noSessionTitle(view), QString::fromUtf8(c.noSession));
+        page.reset();
+    }
+}
+
 // A return type picked on the returns card leaves the POS tab, and its session groups with it.
 TEST_F(SalesOrdersPageTest, AReturnTypePickedOnTheCardDropsTheSessionGroups)
 {

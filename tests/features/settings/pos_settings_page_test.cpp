@@ -320,6 +320,48 @@ TEST_F(PosSettingsPageTest, ThePreparationPrinterSwitchStoresTheModule)
     EXPECT_FALSE(manager().isFeatureEnabled(QStringLiteral("preparation_printer")));
 }
 
+// Tax Settings: the "%" stands inside the tax field at its trailing end (it
+// stood outside the field), the typed figure clear of it; "Show Taxes" stands
+// above its switch (it stood beside it), the pair beside the field.
+TEST_F(PosSettingsPageTest, TheTaxFieldCarriesItsPercentAndShowTaxesStandsAboveItsSwitch)
+{
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        open(locale);
+        const bool rtl = page->layoutDirection() == Qt::RightToLeft;
+        QLineEdit* field = page->taxField();
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->isRightToLeft(), rtl);
+        for (QLabel* l : field->parentWidget()->findChildren<QLabel*>())
+            EXPECT_NE(l->text(), QStringLiteral("%")) << "a \"%\" beside the field";
+        field->clear();
+        // The trailing quarter of the empty field carries the sign's ink.
+        const QImage face = field->grab().toImage();
+        const QRgb ground = face.pixel(face.width() / 2, face.height() / 2);
+        const int from = rtl ? 4 : face.width() * 3 / 4, to = rtl ? face.width() / 4 : face.width() - 4;
+        int ink = 0;
+        for (int y = 6; y < face.height() - 6; ++y)
+            for (int x = from; x < to; ++x) ink += qGray(face.pixel(x, y)) != qGray(ground) ? 1 : 0;
+        EXPECT_GT(ink, 6) << "no \"%\" at the field's trailing end";
+        const QMargins room = field->textMargins();
+        EXPECT_GT(rtl ? room.left() : room.right(), field->fontMetrics().horizontalAdvance(QStringLiteral("%")));
+
+        SettingsSwitchRow* show = page->switchRow(QString::fromUtf8(rtl ? "إظهار الضرائب" : "Show Taxes"));
+        ASSERT_NE(show, nullptr);
+        auto* title = show->findChild<QLabel*>(QStringLiteral("switchTitle"));
+        ASSERT_NE(title, nullptr);
+        const QRect t(title->mapTo(page.get(), QPoint()), title->size());
+        const QRect s(show->toggle()->mapTo(page.get(), QPoint()), show->toggle()->size());
+        const QRect f(field->mapTo(page.get(), QPoint()), field->size());
+        EXPECT_LE(t.bottom(), s.top()) << "the title beside its switch";
+        if (rtl) EXPECT_LT(s.right(), f.left()) << "the pair beside the field";
+        else EXPECT_GT(s.left(), f.right()) << "the pair beside the field";
+        // The switch stands under the title's start, not at the row's far end.
+        if (rtl) EXPECT_GE(s.right(), t.right() - 2);
+        else EXPECT_LE(s.left(), t.left() + 2);
+    }
+}
+
 TEST_F(PosSettingsPageTest, ArabicPresetsOpenBelowTheFieldFromItsRightEdge)
 {
     open("ar");

@@ -210,7 +210,9 @@ void ExpensesPage::load(bool quiet)
 void ExpensesPage::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && list_) list_->viewport()->update();
+    if (event->type() != QEvent::PaletteChange) return;
+    if (list_) list_->viewport()->update();
+    if (addButton_) addButton_->setIcon(MaterialIcons::icon(0xe145, palette().color(QPalette::HighlightedText), 18));
 }
 
 }  // namespace orvo

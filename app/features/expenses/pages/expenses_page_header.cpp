@@ -112,10 +112,13 @@ QWidget* ExpensesPage::buildHeader()
     reportsButton_ = headerButton(0xef3e, t("View Reports", "عرض التقارير"), bar, text);
     connect(reportsButton_, &QToolButton::clicked, this, &ExpensesPage::toggleReports);
     row->addWidget(reportsButton_);
-    addButton_ = new QPushButton(MaterialIcons::icon(0xe145, Qt::white, 18), t("Add Expense", "إضافة مصروف"), bar);
+    // The label and icon in the theme's colour on its primary: white stood on
+    // the dark theme's light grey primary at 1.5:1.
+    addButton_ = new QPushButton(MaterialIcons::icon(0xe145, palette().color(QPalette::HighlightedText), 18),
+                                 t("Add Expense", "إضافة مصروف"), bar);
     addButton_->setObjectName(QStringLiteral("addExpense"));
     addButton_->setStyleSheet(QStringLiteral("QPushButton{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,"
-                                             "stop:0 palette(highlight),stop:1 palette(link));color:white;"
+                                             "stop:0 palette(highlight),stop:1 palette(link));color:palette(highlighted-text);"
                                              "border-radius:20px;padding:0 18px;font-weight:600;}"));
     // A radius over half the height is not drawn at all: 40 high, it is a pill.
     addButton_->setFixedHeight(40);

@@ -111,6 +111,9 @@ QWidget* emptyState(const QString& message, char16_t icon)
     return box;
 }
 
+// A metric card narrower than this cut its caption: the row wraps.
+constexpr int kPurchaseCardWidth = 180;
+
 QWidget* purchaseMetricCard(const QString& label, const QString& value, char16_t icon, const QColor& colour,
                             const QString& caption)
 {
@@ -206,9 +209,9 @@ QWidget* ReportTabs::purchases(SalesReportPage& page)
     if (!ready) column->addWidget(ReportUi::loadingIndicator(tr("Loading purchases data...", "جاري تحميل بيانات المشتريات...")), 0, Qt::AlignLeading);
     column->addWidget(ReportUi::sectionTitle(tr("Purchase Overview", "نظرة عامة على المشتريات"), kOrange, 0xf1cc), 0,
                       Qt::AlignLeading);
-    auto* cards = new QHBoxLayout;
+    auto* cards = new EqualWrapRow(kPurchaseCardWidth);
     if (!ready) {
-        for (int i = 0; i < 4; ++i) cards->addWidget(ReportUi::skeletonCard(110), 1);
+        for (int i = 0; i < 4; ++i) cards->addWidget(ReportUi::skeletonCard(110));
         column->addLayout(cards);
         column->addWidget(ReportUi::sectionTitle(tr("Top Vendors", "أفضل الموردين"), vendor, 0xea12), 0, Qt::AlignLeading);
         for (int i = 0; i < 3; ++i) column->addWidget(ReportUi::skeletonCard());
@@ -217,15 +220,15 @@ QWidget* ReportTabs::purchases(SalesReportPage& page)
     const PurchaseMetrics& m = *s.purchaseMetrics;
     const bool arabic = !page.isEnglish();
     cards->addWidget(purchaseMetricCard(tr("Total Purchases", "إجمالي المشتريات"), page.formatCurrency(m.totalPurchases),
-                                        0xe8cc, kOrange, QStringLiteral("%1 ").arg(m.totalOrders) + tr("orders", "طلب")), 1);
+                                        0xe8cc, kOrange, QStringLiteral("%1 ").arg(m.totalOrders) + tr("orders", "طلب")));
     cards->addWidget(purchaseMetricCard(tr("Average Order", "متوسط الطلب"), page.formatCurrency(m.averageOrderValue), 0xe26b,
                                         c.infoLight,
-                                        QStringLiteral("%1 ").arg(m.totalItems) + tr("items purchased", "عنصر تم شراؤه")), 1);
+                                        QStringLiteral("%1 ").arg(m.totalItems) + tr("items purchased", "عنصر تم شراؤه")));
     cards->addWidget(purchaseMetricCard(tr("Unique Vendors", "الموردون الفريدون"), QString::number(m.uniqueVendors), 0xea12,
-                                        vendor, QStringLiteral("%1 ").arg(m.uniqueProducts) + tr("products", "منتج")), 1);
+                                        vendor, QStringLiteral("%1 ").arg(m.uniqueProducts) + tr("products", "منتج")));
     cards->addWidget(purchaseMetricCard(tr("Unpaid Amount", "المبلغ غير المدفوع"), page.formatCurrency(m.unpaidAmount), 0xf1bb,
                                         m.unpaidAmount > 0 ? c.error : c.success,
-                                        tr("Paid: ", "المدفوع: ") + page.formatCurrency(m.paidAmount)), 1);
+                                        tr("Paid: ", "المدفوع: ") + page.formatCurrency(m.paidAmount)));
     column->addLayout(cards);
     column->addWidget(ReportUi::sectionTitle(tr("Top Vendors", "أفضل الموردين"), vendor, 0xea12), 0, Qt::AlignLeading);
     if (s.topVendors.empty()) column->addWidget(emptyState(tr("No vendor data available", "لا توجد بيانات موردين متاحة"), 0xea12));

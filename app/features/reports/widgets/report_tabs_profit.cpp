@@ -19,6 +19,9 @@ namespace orvo {
 
 namespace {
 
+// A profit card narrower than this cut its amount and pill: the row wraps.
+constexpr int kProfitCardWidth = 220;
+
 QColor netColour(double value)
 {
     return value >= 0 ? AppTheme::current().colors.infoLight : AppTheme::current().colors.error;
@@ -163,13 +166,13 @@ QWidget* profitCards(SalesReportPage& page)
     const SalesMetrics& m = *page.state().metrics;
     const AppColors& c = AppTheme::current().colors;
     const auto tr = [&](const char* en, const char* ar) { return page.tr2(en, ar); };
-    auto* row = new QHBoxLayout;
+    auto* row = new EqualWrapRow(kProfitCardWidth);
     row->addWidget(modernProfitCard(tr("Gross Profit", "الربح الإجمالي"), m.grossProfit, m.grossProfitMargin, 0xe8e5,
-                                    c.success, tr("Revenue - Cost of Goods", "الإيرادات - تكلفة البضائع")), 1);
+                                    c.success, tr("Revenue - Cost of Goods", "الإيرادات - تكلفة البضائع")));
     row->addWidget(modernProfitCard(tr("Total Expenses", "إجمالي المصروفات"), m.totalExpenses, expenseRatio(m), 0xe8b0,
-                                    c.warning, tr("Operating Expenses", "المصروفات التشغيلية")), 1);
+                                    c.warning, tr("Operating Expenses", "المصروفات التشغيلية")));
     row->addWidget(modernProfitCard(tr("Net Profit", "صافي الربح"), m.netProfit, m.netProfitMargin, 0xe84f,
-                                    netColour(m.netProfit), tr("Gross Profit - Expenses", "الربح الإجمالي - المصروفات")), 1);
+                                    netColour(m.netProfit), tr("Gross Profit - Expenses", "الربح الإجمالي - المصروفات")));
     auto* box = new QWidget;
     box->setLayout(row);
     return box;
@@ -185,8 +188,8 @@ QWidget* ReportTabs::profitability(SalesReportPage& page, int width)
     if (!page.state().fullDataReady()) {
         column->addWidget(ReportUi::loadingIndicator(page.tr2("Loading profitability data...", "جاري تحميل بيانات الربحية...")),
                           0, Qt::AlignLeading);
-        auto* row = new QHBoxLayout;
-        for (int i = 0; i < 3; ++i) row->addWidget(ReportUi::skeletonCard(120), 1);
+        auto* row = new EqualWrapRow(kProfitCardWidth);
+        for (int i = 0; i < 3; ++i) row->addWidget(ReportUi::skeletonCard(120));
         column->addLayout(row);
     } else {
         column->addWidget(ReportUi::sectionTitle(page.tr2("Profitability Analysis", "تحليل الربحية"), c.success, 0xe6e1),
@@ -239,8 +242,12 @@ QWidget* ReportTabs::trends(SalesReportPage& page)
             for (const auto& p : s.salesTrend) {
                 const double ratio = largest > 0 ? p.value / largest : 0.0;
                 auto* r = new QHBoxLayout;
-                QLabel* label = ReportUi::text(p.label, 12);
+                // The period key is Latin: kept at the reading start of its slot.
+                QLabel* label = ReportUi::elided(p.label, 12);
+                label->setObjectName(QStringLiteral("trendLabel"));
                 label->setFixedWidth(80);
+                // Its own width in the row: an ignored one let the bar lie over the key.
+                label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
                 label->setToolTip(p.label);
                 r->addWidget(label);
                 auto* bar = new ShareBar(0.0, c.success, 14);
@@ -258,6 +265,9 @@ QWidget* ReportTabs::trends(SalesReportPage& page)
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setFixedHeight(300);
             scroll->setWidget(list);
+            // The rows stand on the card, not on the page's colour.
+            scroll->viewport()->setAutoFillBackground(false);
+            list->setAutoFillBackground(false);
             auto* chart = new QVBoxLayout;
             chart->setContentsMargins(16, 14, 16, 14);
             chart->addWidget(ReportUi::text(page.tr2("Sales Trend (Last 30 Days)", "اتجاه المبيعات (آخر 30 يوم)"), 15, 700));

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -183,6 +184,94 @@ QLabel* styled(QLabel* label, const QString& text, int pixelSize, int weight, co
 
 }  // namespace
 
+EqualWrapRow::EqualWrapRow(int minItemWidth, int gap) : minItemWidth_(minItemWidth), gap_(gap)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+EqualWrapRow::~EqualWrapRow()
+{
+    while (QLayoutItem* item = takeAt(0)) delete item;
+}
+
+void EqualWrapRow::addItem(QLayoutItem* item) { items_.append(item); }
+
+QLayoutItem* EqualWrapRow::itemAt(int index) const
+{
+    return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
+}
+
+QLayoutItem* EqualWrapRow::takeAt(int index)
+{
+    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+}
+
+int EqualWrapRow::narrowest() const
+{
+    int width = minItemWidth_;
+    for (const QLayoutItem* item : items_) width = std::max(width, item->minimumSize().width());
+    return width;
+}
+
+int EqualWrapRow::columnsFor(int width) const
+{
+    if (items_.isEmpty()) return 0;
+    const QMargins m = contentsMargins();
+    const int room = width - m.left() - m.right();
+    const int fits = (room + gap_) / (narrowest() + gap_);
+    return std::clamp(fits, 1, int(items_.size()));
+}
+
+int EqualWrapRow::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
+
+QSize EqualWrapRow::sizeHint() const
+{
+    const QMargins m = contentsMargins();
+    const int n = int(items_.size());
+    const int width = n * narrowest() + std::max(0, n - 1) * gap_ + m.left() + m.right();
+    return QSize(width, heightForWidth(width));
+}
+
+QSize EqualWrapRow::minimumSize() const
+{
+    const QMargins m = contentsMargins();
+    const int width = narrowest() + m.left() + m.right();
+    return QSize(width, heightForWidth(width));
+}
+
+void EqualWrapRow::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+int EqualWrapRow::arrange(const QRect& rect, bool apply) const
+{
+    const QRect area = rect.marginsRemoved(contentsMargins());
+    const int columns = columnsFor(rect.width());
+    if (columns == 0) return 0;
+    const int width = std::max(0, (area.width() - (columns - 1) * gap_) / columns);
+    const bool mirrored = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
+    int y = area.y();
+    for (int first = 0; first < items_.size(); first += columns) {
+        const int last = std::min(int(items_.size()), first + columns);
+        int height = 0;
+        for (int i = first; i < last; ++i) {
+            const QLayoutItem* item = items_.at(i);
+            const int h = item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+            height = std::max({height, h, item->minimumSize().height()});
+        }
+        if (apply) {
+            for (int i = first; i < last; ++i) {
+                const QRect place(area.x() + (i - first) * (width + gap_), y, width, height);
+                items_.at(i)->setGeometry(mirrored ? QStyle::visualRect(Qt::RightToLeft, area, place) : place);
+            }
+        }
+        y += height + gap_;
+    }
+    return y - gap_ - rect.y() + contentsMargins().bottom();
+}
+
 QLabel* ReportUi::text(const QString& text, int pixelSize, int weight, QColor color)
 {
     return styled(new QLabel, text, pixelSize, weight, color);
@@ -191,7 +280,8 @@ QLabel* ReportUi::text(const QString& text, int pixelSize, int weight, QColor co
 namespace {
 
 // A label lays out a line by its own text's direction, so a Latin name on a
-// right-to-left card stood at the far side; this one keeps to the reading start.
+// right-to-left card stood at the far side; this one keeps to the reading start,
+// and a line wider than the label ends in "…" rather than being cut.
 class LeadingLabel : public QLabel {
 public:
     using QLabel::QLabel;
@@ -201,6 +291,22 @@ protected:
     {
         if (event->type() == QEvent::LayoutDirectionChange) follow();
         QLabel::changeEvent(event);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QRect box = contentsRect();
+        const QString full = text();
+        if (fontMetrics().horizontalAdvance(full) <= box.width()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        painter.setLayoutDirection(full.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        painter.drawText(box, int(alignment()) | Qt::TextSingleLine,
+                         fontMetrics().elidedText(full, Qt::ElideRight, box.width()));
     }
 
 public:

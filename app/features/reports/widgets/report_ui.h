@@ -9,12 +9,13 @@
 #include <QString>
 #include <QFrame>
 #include <QIcon>
+#include <QLayout>
+#include <QList>
 #include <QPixmap>
 #include <QWidget>
 
 class QLabel;
 class QPainter;
-class QLayout;
 
 namespace orvo {
 
@@ -38,6 +39,35 @@ private:
     double fraction_;
     double fixedFill_ = -1.0;
     QColor color_;
+};
+
+// Items of equal width in rows that wrap: as many on a row as keep each at
+// least `minItemWidth` wide (or its own minimum), the rest on the next rows,
+// from the reading start. A row that only shrank cut its cards' texts.
+class EqualWrapRow : public QLayout {
+public:
+    explicit EqualWrapRow(int minItemWidth, int gap = 12);
+    ~EqualWrapRow() override;
+    void addItem(QLayoutItem* item) override;
+    [[nodiscard]] int count() const override { return int(items_.size()); }
+    [[nodiscard]] QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    [[nodiscard]] Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSize() const override;
+    void setGeometry(const QRect& rect) override;
+    // How many items stand on a row `width` wide.
+    [[nodiscard]] int columnsFor(int width) const;
+
+private:
+    int arrange(const QRect& rect, bool apply) const;
+    [[nodiscard]] int narrowest() const;
+
+    QList<QLayoutItem*> items_;
+    int minItemWidth_;
+    int gap_;
 };
 
 // A rounded frame painted from its fill and border colours (either may be

@@ -96,7 +96,8 @@ private:
     QWidget* currencyRow(const QString& code, const QString& symbol, bool usd);
     QWidget* tileStyleOption(const QString& style, const QString& title, const QString& description);
     QWidget* infoBox(const QString& text);
-    SettingsSwitchRow* switchRowFor(const QString& title, const QString& description, bool PosSettingsValues::*field);
+    SettingsSwitchRow* switchRowFor(const QString& title, const QString& description, bool PosSettingsValues::*field,
+                                    bool stacked = false);
     // A field for a typed number kept as text in `field` of the edited values.
     QLineEdit* numberFieldFor(const QString& objectName, QString PosSettingsValues::*field, QWidget* parent);
 

@@ -18,14 +18,18 @@
 
 #include <QComboBox>
 #include <QDoubleValidator>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace orvo {
 
@@ -37,6 +41,48 @@ QComboBox* comboOf(const QList<std::pair<QString, QString>>& entries, QWidget* p
     for (const auto& [text, data] : entries) box->addItem(text, data);
     return box;
 }
+
+// A unit written inside a field at its trailing end ("%"), painted by the
+// field after its own face; the typed text keeps clear of it.
+class FieldSuffix : public QObject {
+public:
+    FieldSuffix(QLineEdit* field, QString text) : QObject(field), field_(field), text_(std::move(text))
+    {
+        setObjectName(QStringLiteral("fieldSuffix"));
+        keepRoom();
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != field_) return false;
+        if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange) keepRoom();
+        if (event->type() != QEvent::Paint) return false;
+        field_->event(event);
+        QPainter painter(field_);
+        painter.setFont(field_->font());
+        painter.setPen(AppTheme::current().colors.textSecondary);
+        const int width = field_->fontMetrics().horizontalAdvance(text_);
+        const int x = field_->isRightToLeft() ? kEdge : field_->width() - kEdge - width;
+        painter.drawText(QRect(x, 0, width, field_->height()), Qt::AlignCenter, text_);
+        return true;
+    }
+
+private:
+    static constexpr int kEdge = 12;
+    void keepRoom()
+    {
+        const QMargins m = field_->textMargins();
+        const int room = field_->fontMetrics().horizontalAdvance(text_) + kEdge;
+        field_->setTextMargins(field_->isRightToLeft() ? QMargins(room, m.top(), 0, m.bottom())
+                                                       : QMargins(0, m.top(), room, m.bottom()));
+    }
+
+    QLineEdit* field_;
+    QString text_;
+};
+
 }  // namespace
 
 HighlightableSettingsCard* PosSettingsPage::settingsCard(const QString& title, char16_t icon, QWidget* content,
@@ -65,9 +111,10 @@ QWidget* PosSettingsPage::infoBox(const QString& text)
 }
 
 SettingsSwitchRow* PosSettingsPage::switchRowFor(const QString& title, const QString& description,
-                                                 bool PosSettingsValues::*field)
+                                                 bool PosSettingsValues::*field, bool stacked)
 {
-    auto* row = new SettingsSwitchRow(title, description, state_.values().*field);
+    auto* row = new SettingsSwitchRow(title, description, state_.values().*field, nullptr,
+                                      stacked ? SettingsSwitchRow::Shape::stacked : SettingsSwitchRow::Shape::row);
     connect(row, &SettingsSwitchRow::toggled, this, [this, field](bool wanted) {
         if (field == &PosSettingsValues::enablePosReturns)
             state_.setEnablePosReturns(wanted);
@@ -155,13 +202,11 @@ QWidget* PosSettingsPage::taxCard()
     auto* top = new QHBoxLayout;
     auto* taxBox = new QVBoxLayout;
     taxBox->addWidget(makeWrappedText(tr2("Tax Percentage", "نسبة الضريبة"), 13, QFont::DemiBold, theme.scheme.onSurface, body));
-    auto* taxRow = new QHBoxLayout;
     taxField_ = numberFieldFor(QStringLiteral("taxField"), &PosSettingsValues::taxText, body);
-    taxRow->addWidget(taxField_, 1);
-    taxRow->addWidget(new QLabel(QStringLiteral("%"), body));
-    taxBox->addLayout(taxRow);
+    new FieldSuffix(taxField_, QStringLiteral("%"));
+    taxBox->addWidget(taxField_);
     top->addLayout(taxBox, 1);
-    top->addWidget(switchRowFor(tr2("Show Taxes", "إظهار الضرائب"), {}, &PosSettingsValues::showTaxes), 1);
+    top->addWidget(switchRowFor(tr2("Show Taxes", "إظهار الضرائب"), {}, &PosSettingsValues::showTaxes, true), 1);
     column->addLayout(top);
     column->addWidget(switchRowFor(tr2("Tax Included in Prices", "الضريبة مشمولة في الأسعار"), {},
                                    &PosSettingsValues::taxIncluded));

@@ -11,13 +11,15 @@
 
 namespace orvo {
 
-SettingsSwitchRow::SettingsSwitchRow(const QString& title, const QString& description, bool value, QWidget* parent)
+SettingsSwitchRow::SettingsSwitchRow(const QString& title, const QString& description, bool value, QWidget* parent,
+                                     Shape shape)
     : QWidget(parent), title_(title), switch_(new ToggleSwitch(this))
 {
     const ThemeData& theme = AppTheme::current();
     setObjectName(QStringLiteral("settingsSwitchRow"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 4, 0, 4);
+    QBoxLayout* row = shape == Shape::stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(this)) : new QHBoxLayout(this);
+    // Stacked beside a field, the title lines up with the field's own label.
+    row->setContentsMargins(0, shape == Shape::stacked ? 0 : 4, 0, 4);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* heading = new QLabel(title, this);
@@ -31,11 +33,12 @@ SettingsSwitchRow::SettingsSwitchRow(const QString& title, const QString& descri
         TextLook::apply(detail, 12, QFont::Normal, theme.colors.textSecondary);
         texts->addWidget(detail);
     }
-    row->addLayout(texts, 1);
+    row->addLayout(texts, shape == Shape::stacked ? 0 : 1);
     switch_->setObjectName(QStringLiteral("settingsSwitch"));
     switch_->setChecked(value);
     switch_->setCursor(Qt::PointingHandCursor);
-    row->addWidget(switch_, 0, Qt::AlignVCenter);
+    row->addWidget(switch_, 0, shape == Shape::stacked ? Qt::AlignLeading | Qt::AlignTop : Qt::AlignVCenter);
+    if (shape == Shape::stacked) row->addStretch(1);
     // The switch moves only when its owner has stored the value and says so.
     connect(switch_, &QCheckBox::clicked, this, [this](bool wanted) {
         switch_->setChecked(!wanted);

@@ -1,5 +1,6 @@
 // A row of a settings card with a semi-bold title, an optional description
-// below it and a switch at the end. UI thread.
+// below it and a switch at the end; or, `stacked`, the title above its switch
+// at the reading start (a pair beside a field). UI thread.
 #pragma once
 
 #include <QWidget>
@@ -11,7 +12,9 @@ namespace orvo {
 class SettingsSwitchRow : public QWidget {
     Q_OBJECT
 public:
-    SettingsSwitchRow(const QString& title, const QString& description, bool value, QWidget* parent = nullptr);
+    enum class Shape { row, stacked };
+    SettingsSwitchRow(const QString& title, const QString& description, bool value, QWidget* parent = nullptr,
+                      Shape shape = Shape::row);
     [[nodiscard]] QCheckBox* toggle() const { return switch_; }
     [[nodiscard]] const QString& title() const { return title_; }
 
