@@ -219,7 +219,19 @@ TEST(DeployedServer, ADeviceKeepsItsSaleWhileThePoolerIsGoneAndSendsItOnceItIsBa
     EXPECT_EQ(unsent(), 0);
     EXPECT_EQ(onServer("Sold offline"), 1);
 
-    // The pooler restarted while the connection rested: the next run goes through.
+    // The change check's look between runs takes the resting connection too.
+    const long long beforeLook = SyncConnection::openedCount();
+    SyncConnection::look(*SyncConnection::signedInDatabase(),
+                         [](pqxx::connection& c) { pqxx::nontransaction(c).exec1("SELECT 1"); });
+    EXPECT_EQ(SyncConnection::openedCount(), beforeLook);
+
+    // The pooler restarted while the connection rested: the next look and run go through.
+    ASSERT_EQ(SyncConnection::restingCount(), 1u);
+    ASSERT_TRUE(server.pooler(QStringLiteral("stop-pooler")));
+    ASSERT_TRUE(server.pooler(QStringLiteral("start-pooler")));
+    SyncConnection::look(*SyncConnection::signedInDatabase(),
+                         [](pqxx::connection& c) { pqxx::nontransaction(c).exec1("SELECT 1"); });
+    EXPECT_EQ(SyncConnection::openedCount(), beforeLook + 1);
     ASSERT_EQ(SyncConnection::restingCount(), 1u);
     ASSERT_TRUE(server.pooler(QStringLiteral("stop-pooler")));
     ASSERT_TRUE(server.pooler(QStringLiteral("start-pooler")));

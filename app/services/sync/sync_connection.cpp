@@ -229,6 +229,14 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
             }
         }
     }
+    bool pooled = false;
+    std::shared_ptr<pqxx::connection> connection = connectNew(settings, pooled);
+    if (run) startRun(*run, connection, *database, pooled ? key : std::string());
+    return connection;
+}
+
+std::shared_ptr<pqxx::connection> SyncConnection::connectNew(const PgConnectionSettings& settings, bool& pooled)
+{
     try {
         ++opened;
         const std::string check = settings.sessionCheck();
@@ -249,8 +257,7 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
         sync_values::noteServerClock(r[0][0].as<long long>());
         ConnectionLimit::noteRoleLimit(QString::fromUtf8(r[0][2].c_str()), r[0][4].as<int>(-1));
         ConnectionLimit::noteDatabaseLimit(QString::fromUtf8(r[0][3].c_str()), r[0][5].as<int>(-1));
-        const bool pooled = throughPooler(*connection, r[0][1]);
-        if (run) startRun(*run, connection, *database, pooled ? key : std::string());
+        pooled = throughPooler(*connection, r[0][1]);
         return connection;
     } catch (const pqxx::broken_connection& error) {
         QString text = settings.redact(QString::fromUtf8(error.what()));
@@ -261,6 +268,27 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
                                        QLatin1Char(')')).toStdString());
         throw pqxx::broken_connection(text.toStdString());
     }
+}
+
+void SyncConnection::look(const QString& database, const std::function<void(pqxx::connection&)>& work)
+{
+    const PgConnectionSettings settings = SyncConnection::settings(database);
+    const std::string key = settings.connectionString();
+    if (auto kept = takeResting(key)) {
+        try {
+            work(*kept);
+            rest(key, std::move(kept));
+            return;
+        } catch (const pqxx::broken_connection&) {
+            // Dropped while it rested: a new one below.
+        } catch (const std::exception&) {
+            if (kept->is_open()) throw;
+        }
+    }
+    bool pooled = false;
+    std::shared_ptr<pqxx::connection> connection = connectNew(settings, pooled);
+    work(*connection);
+    if (pooled) rest(key, std::move(connection));
 }
 
 void SyncConnection::startRun(SyncRun& run, const std::shared_ptr<pqxx::connection>& connection, const QString& database,

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,10 @@ public:
     // connecting anew; one the pooler or server dropped meanwhile is replaced.
     // `restKey` is empty for a connection that must not rest.
     static void rest(const std::string& restKey, std::shared_ptr<pqxx::connection> connection);
+    // A short look outside a run (the change check between runs) on a resting
+    // connection, else on a new one that rests after it when it is pooled;
+    // throws as open() does.
+    static void look(const QString& database, const std::function<void(pqxx::connection&)>& work);
     // Closes every resting connection (signing out; tests).
     static void closeResting();
     [[nodiscard]] static std::size_t restingCount();
@@ -59,6 +64,7 @@ public:
     static void resetChangeMarkCacheForTesting();
 
 private:
+    static std::shared_ptr<pqxx::connection> connectNew(const PgConnectionSettings& settings, bool& pooled);
     static void startRun(SyncRun& run, const std::shared_ptr<pqxx::connection>& connection, const QString& database,
                          const std::string& restKey);
 };
