@@ -155,6 +155,13 @@ bool throughPooler(pqxx::connection& connection, const pqxx::field& serverPort)
 void SyncConnection::rest(const std::string& key, std::shared_ptr<pqxx::connection> connection)
 {
     if (!connection || !connection->is_open() || key.empty()) return;
+    // A run that ended after its account signed out (or another signed in) leaves nothing open.
+    try {
+        const auto database = signedInDatabase();
+        if (!database || settings(*database).connectionString() != key) return;
+    } catch (const std::exception&) {
+        return;
+    }
     std::vector<std::shared_ptr<pqxx::connection>> gone;
     {
         std::lock_guard lock(restMutex);
