@@ -150,7 +150,8 @@ constexpr std::size_t kBoundRowsAtMost = 16;
 
 // Each table's column types, read once per database and process: a bound
 // value is cast to its column's type without the type's modifier, so the
-// insert checks a length or a scale as COPY does (a cast would cut it).
+// insert checks a length or rounds a scale as COPY does (a cast to varchar(n)
+// would cut the value).
 struct ColumnTypes {
     std::mutex mutex;
     std::map<std::string, std::map<std::string, std::string>> byTable;
@@ -165,8 +166,12 @@ std::map<std::string, std::string> columnTypes(pqxx::transaction_base& tx, const
         if (const auto found = known.byTable.find(key); found != known.byTable.end()) return found->second;
     }
     std::map<std::string, std::string> types;
+    // Without its modifier a char or bit type means one character or bit, which a
+    // cast would cut to: such a column keeps its batches on the temporary table.
     for (const auto& row : tx.exec_params("SELECT a.attname::text, format_type(a.atttypid, NULL) FROM pg_attribute a "
-                                          "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped",
+                                          "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped "
+                                          "AND a.atttypid NOT IN ('bpchar'::regtype, 'bit'::regtype, "
+                                          "'bpchar[]'::regtype, 'bit[]'::regtype)",
                                           table))
         types.emplace(row[0].c_str(), row[1].c_str());
     std::lock_guard lock(known.mutex);
