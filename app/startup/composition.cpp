@@ -72,6 +72,7 @@
 #include "app/services/startup/injection_container.h"
 #include "app/services/sync/auto_sync_change_check.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_connection.h"
 #include "app/services/sync/core_synced_tables.h"
 #include "app/services/sync/sync_order.h"
 #include "app/services/sync/sync_completion_service.h"
@@ -518,6 +519,8 @@ void Composition::build(const CompositionServices& services)
     // session, not only with the program.
     if (services.auth) {
         QObject::connect(services.auth, &AuthProvider::signedOut, services.auth, [] { KitchenDisplayLauncher::closeAll(); });
+        // Nor does a sync connection resting between runs outlive it.
+        QObject::connect(services.auth, &AuthProvider::signedOut, services.auth, [] { SyncConnection::closeResting(); });
     }
 
     const QStringList routesBefore = PageRegistry::routes();

@@ -9,6 +9,7 @@
 #include "app/services/sync/postgres_invoice_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
 #include "app/services/sync/sync_connection.h"
+#include "app/services/sync/sync_run.h"
 #include "app/services/remote/password_hasher.h"
 #include "base/sqlite/connection.h"
 #include "tests/services/remote/remote_test_env.h"
@@ -151,7 +152,9 @@ TEST(DeployedServer, AUserSignsInThroughThePoolerAndPushesFiveThousandProductsIn
 // The pooler gone for a moment: a device's run fails as the program counts a
 // server out of reach (a broken connection, which its sync runs report as
 // offline, and the till's marker shows), its sale waits unsent, and the first
-// run once the pooler is back sends it.
+// run once the pooler is back sends it. Between runs the device keeps its
+// connection to the pooler (no new TLS handshake and password exchange every
+// few seconds), and a run whose kept connection the pooler dropped connects anew.
 TEST(DeployedServer, ADeviceKeepsItsSaleWhileThePoolerIsGoneAndSendsItOnceItIsBack)
 {
     DeployedServer server;
@@ -162,17 +165,45 @@ TEST(DeployedServer, ADeviceKeepsItsSaleWhileThePoolerIsGoneAndSendsItOnceItIsBa
     const QStringList user = server.user();
     ASSERT_EQ(user.size(), 2);
     ASSERT_TRUE(PostgresService::instance().authenticateUserWithDetails(user[0], user[1]).success);
+    SyncConnection::closeResting();
 
     QTemporaryDir device;
     const QString file = QDir(device.path()).filePath(QStringLiteral("business.db"));
-    const auto sync = [&] { onDevice(file, [](AppDatabase& db) { CatalogueSyncServices(db, {}).products().pullThenPush({}, {}); }); };
-    sync();
-    onDevice(file, [](AppDatabase& db) {
-        db.connection().execute("INSERT INTO products (id, name, barcode, price, cost, stock_qty, display_stock_qty, "
-                                "updated_at, is_pushed) VALUES (?, 'Sold offline', 'OFF1', 2.5, 1.0, 3, 3, 1767225600, 0)",
-                                {QUuid::createUuid().toString(QUuid::WithoutBraces)});
-    });
+    // A run as the sync worker makes it.
+    const auto sync = [&] {
+        onDevice(file, [](AppDatabase& db) {
+            SyncRun run(&db, {});
+            CatalogueSyncServices(db, {}).products().pullThenPush({}, {});
+        });
+    };
+    const auto sell = [&](const QString& name) {
+        onDevice(file, [&](AppDatabase& db) {
+            db.connection().execute("INSERT INTO products (id, name, barcode, price, cost, stock_qty, display_stock_qty, "
+                                    "updated_at, is_pushed) VALUES (?, ?, ?, 2.5, 1.0, 3, 3, 1767225600, 0)",
+                                    {QUuid::createUuid().toString(QUuid::WithoutBraces), name, name});
+        });
+    };
+    const auto unsent = [&] {
+        long long n = -1;
+        onDevice(file, [&](AppDatabase& db) {
+            n = db.connection().queryValue("SELECT count(*) FROM products WHERE is_pushed = 0")->integer();
+        });
+        return n;
+    };
+    pqxx::connection admin(server.admin(QStringLiteral("real_shop_db")));
+    const auto onServer = [&](const char* name) {
+        return pqxx::nontransaction(admin).exec_params1("SELECT count(*) FROM public.products WHERE name = $1", name)[0].as<int>();
+    };
 
+    sync();
+    EXPECT_EQ(SyncConnection::restingCount(), 1u);
+    const long long opened = SyncConnection::openedCount();
+    sell(QStringLiteral("Sold first"));
+    sync();
+    EXPECT_EQ(SyncConnection::openedCount(), opened) << "the second run connected anew";
+    EXPECT_EQ(onServer("Sold first"), 1);
+
+    sell(QStringLiteral("Sold offline"));
     ASSERT_TRUE(server.pooler(QStringLiteral("stop-pooler")));
     try {
         sync();
@@ -180,21 +211,40 @@ TEST(DeployedServer, ADeviceKeepsItsSaleWhileThePoolerIsGoneAndSendsItOnceItIsBa
     } catch (const std::exception& error) {
         EXPECT_NE(dynamic_cast<const pqxx::broken_connection*>(&error), nullptr) << error.what();
     }
-    const auto unsent = [&] {
-        long long n = -1;
-        onDevice(file, [&](AppDatabase& db) {
-            n = db.connection().queryValue("SELECT count(*) FROM products WHERE name = 'Sold offline' AND is_pushed = 0")->integer();
-        });
-        return n;
-    };
     EXPECT_EQ(unsent(), 1);
+    EXPECT_EQ(SyncConnection::restingCount(), 0u);
 
     ASSERT_TRUE(server.pooler(QStringLiteral("start-pooler")));
     sync();
     EXPECT_EQ(unsent(), 0);
-    pqxx::connection admin(server.admin(QStringLiteral("real_shop_db")));
-    EXPECT_EQ(pqxx::nontransaction(admin).exec1("SELECT count(*) FROM public.products WHERE name = 'Sold offline'")[0].as<int>(), 1);
+    EXPECT_EQ(onServer("Sold offline"), 1);
+
+    // The change check's look between runs takes the resting connection too.
+    const long long beforeLook = SyncConnection::openedCount();
+    SyncConnection::look(*SyncConnection::signedInDatabase(),
+                         [](pqxx::connection& c) { pqxx::nontransaction(c).exec1("SELECT 1"); });
+    EXPECT_EQ(SyncConnection::openedCount(), beforeLook);
+
+    // The pooler restarted while the connection rested: the next look and run go through.
+    ASSERT_EQ(SyncConnection::restingCount(), 1u);
+    ASSERT_TRUE(server.pooler(QStringLiteral("stop-pooler")));
+    ASSERT_TRUE(server.pooler(QStringLiteral("start-pooler")));
+    SyncConnection::look(*SyncConnection::signedInDatabase(),
+                         [](pqxx::connection& c) { pqxx::nontransaction(c).exec1("SELECT 1"); });
+    EXPECT_EQ(SyncConnection::openedCount(), beforeLook + 1);
+    ASSERT_EQ(SyncConnection::restingCount(), 1u);
+    ASSERT_TRUE(server.pooler(QStringLiteral("stop-pooler")));
+    ASSERT_TRUE(server.pooler(QStringLiteral("start-pooler")));
+    sell(QStringLiteral("Sold after the restart"));
+    const long long beforeRestartRun = SyncConnection::openedCount();
+    sync();
+    EXPECT_EQ(SyncConnection::openedCount(), beforeRestartRun + 1);
+    EXPECT_EQ(unsent(), 0);
+    EXPECT_EQ(onServer("Sold after the restart"), 1);
+
     PostgresService::instance().logout();
+    SyncConnection::closeResting();
+    EXPECT_EQ(SyncConnection::restingCount(), 0u);
 }
 
 // What a role may do in the database it is connected to, one line a right:

@@ -286,6 +286,14 @@ std::vector<std::string> PgConnectionSettings::applySession(pqxx::connection& co
     return differing;
 }
 
+pqxx::result PgConnectionSettings::applySessionThen(pqxx::connection& connection, const std::string& check,
+                                                   const std::string& then) const
+{
+    ++sessionsSetUp;
+    pqxx::nontransaction tx(connection);
+    return tx.exec((check.empty() ? sessionCheck() : check) + "; " + then);
+}
+
 std::string PgConnectionSettings::databaseDefaultsStatements(const std::string& quotedDatabase)
 {
     std::string text;
@@ -296,29 +304,39 @@ std::string PgConnectionSettings::databaseDefaultsStatements(const std::string& 
     return text;
 }
 
+const char* PgConnectionSettings::actAsDatabaseOwnerStatement()
+{
+    // The business's role owns the database, or (once the database itself is
+    // kept from its users) its public schema.
+    return "WITH business AS ("
+           " SELECT 1 AS rank, d.datdba AS oid FROM pg_database d WHERE d.datname = current_database()"
+           " UNION ALL SELECT 2, n.nspowner FROM pg_namespace n WHERE n.nspname = 'public')"
+           " SELECT set_config('role', o.rolname, false) FROM ("
+           " SELECT b.oid FROM business b JOIN pg_roles r ON r.oid = b.oid"
+           " WHERE r.rolname NOT IN ('orvo_database_owner', 'pg_database_owner') ORDER BY b.rank LIMIT 1) w"
+           " JOIN pg_roles o ON o.oid = w.oid"
+           " WHERE o.rolname <> current_user AND pg_has_role(session_user, o.oid, 'MEMBER')";
+}
+
 void PgConnectionSettings::actAsDatabaseOwner(pqxx::connection& connection)
 {
     pqxx::nontransaction tx(connection);
-    // The business's role owns the database, or (once the database itself is
-    // kept from its users) its public schema.
-    tx.exec("WITH business AS ("
-            " SELECT 1 AS rank, d.datdba AS oid FROM pg_database d WHERE d.datname = current_database()"
-            " UNION ALL SELECT 2, n.nspowner FROM pg_namespace n WHERE n.nspname = 'public')"
-            " SELECT set_config('role', o.rolname, false) FROM ("
-            " SELECT b.oid FROM business b JOIN pg_roles r ON r.oid = b.oid"
-            " WHERE r.rolname NOT IN ('orvo_database_owner', 'pg_database_owner') ORDER BY b.rank LIMIT 1) w"
-            " JOIN pg_roles o ON o.oid = w.oid"
-            " WHERE o.rolname <> current_user AND pg_has_role(session_user, o.oid, 'MEMBER')");
+    tx.exec(actAsDatabaseOwnerStatement());
+}
+
+const char* PgConnectionSettings::endTableLockHoldersStatement()
+{
+    // The administrator's step installs the function (deploy/postgres/account_owner.sql);
+    // a database without it is left as it is.
+    return "DO $$ BEGIN IF to_regprocedure('orvo_warden.end_lock_holders()') IS NOT NULL "
+           "AND has_function_privilege('orvo_warden.end_lock_holders()', 'EXECUTE') THEN "
+           "PERFORM orvo_warden.end_lock_holders(); END IF; END $$";
 }
 
 void PgConnectionSettings::endTableLockHolders(pqxx::connection& connection)
 {
     pqxx::nontransaction tx(connection);
-    // The administrator's step installs the function (deploy/postgres/account_owner.sql);
-    // a database without it is left as it is.
-    tx.exec0("DO $$ BEGIN IF to_regprocedure('orvo_warden.end_lock_holders()') IS NOT NULL "
-             "AND has_function_privilege('orvo_warden.end_lock_holders()', 'EXECUTE') THEN "
-             "PERFORM orvo_warden.end_lock_holders(); END IF; END $$");
+    tx.exec0(endTableLockHoldersStatement());
 }
 
 std::unique_ptr<pqxx::connection> PgConnectionSettings::connectWritable() const

@@ -22,6 +22,7 @@
 
 #include <pqxx/connection>
 #include <pqxx/except>
+#include <pqxx/result>
 
 namespace orvo {
 
@@ -137,6 +138,9 @@ public:
     // `check` is sessionCheck(), made before connecting (empty: made here).
     std::vector<std::string> applySession(pqxx::connection& connection, const std::string& check = {}) const;
     [[nodiscard]] std::string sessionCheck() const;
+    // The same check and `then` (statements of the program's own, never input)
+    // in one round trip: the rows of `then`'s last statement.
+    pqxx::result applySessionThen(pqxx::connection& connection, const std::string& check, const std::string& then) const;
     // Server sessions the program set up since the process started (every
     // connection it opens passes applySession); tests and benchmarks.
     [[nodiscard]] static long long sessionsStarted();
@@ -148,11 +152,13 @@ public:
     // connected role is a member of it, whatever the role's own `role` default
     // says, so what the session makes belongs to the business and not to one user.
     static void actAsDatabaseOwner(pqxx::connection& connection);
+    [[nodiscard]] static const char* actAsDatabaseOwnerStatement();
     // On an account database: ends the other sessions that hold a lock of a
     // whole table that blocks writers (a user's role may take one: PostgreSQL
     // asks only for the right to write the table), through the function the
     // administrator's step installs; nothing where it is missing.
     static void endTableLockHolders(pqxx::connection& connection);
+    [[nodiscard]] static const char* endTableLockHoldersStatement();
 
 private:
     QStringList hosts_;

@@ -71,11 +71,15 @@ void ServerChangeCheck::ask(AutoSyncService::ChangeMarkAnswer answer)
 std::optional<qint64> ServerChangeCheck::look(const QString& database)
 {
     try {
-        // Opened for the look and closed after it: a business's devices share
-        // a few server connections, and one held by every device's look took
-        // the one a scanned product's fetch needed.
-        pqxx::connection connection(SyncConnection::connectionString(database));
-        return readMark(connection);
+        // Straight to the server a connection is opened for the look and closed
+        // after it: a business's devices share a few server connections, and one
+        // held by every device's look took the one a scanned product's fetch
+        // needed. Through a pooler it rests between looks and runs, so a look
+        // every few seconds is one round trip, not a TLS handshake and a
+        // password exchange with the pooler.
+        qint64 mark = 0;
+        SyncConnection::look(database, [&](pqxx::connection& connection) { mark = readMark(connection); });
+        return mark;
     } catch (const std::exception& error) {
         // Offline or refused (the connections all taken): the periodic run tells the user; the next look tries again.
         QString text = QString::fromUtf8(error.what());

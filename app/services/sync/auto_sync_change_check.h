@@ -5,9 +5,10 @@
 // they reach other sessions up to ten seconds after a write.) A write whose
 // transaction began before a newer one that committed first leaves the
 // newest mark as it was: the periodic run brings it. One short transaction
-// on a connection opened for the look and closed after it (a business's
-// devices share a few server connections); no session state, so a pooler in
-// transaction mode carries it. Answers on the UI thread; its own thread for
+// (SyncConnection::look: straight to the server on a connection opened for
+// the look and closed after it, since a business's devices share a few server
+// connections; through a pooler on one resting between looks and runs); no
+// session state, so a pooler in transaction mode carries it. Answers on the UI thread; its own thread for
 // the server. Made and destroyed on the UI thread (the composition root).
 #pragma once
 

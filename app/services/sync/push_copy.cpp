@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <utility>
 
 #include <pqxx/except>
+#include <pqxx/prepared_statement>
 #include <pqxx/result>
 #include <pqxx/stream_to>
 #include <pqxx/subtransaction>
@@ -139,6 +141,101 @@ bool insertedAsNew(pqxx::dbtransaction& tx, const std::string& table, const std:
     }
 }
 
+// Batches of at most this many rows go up in one statement with bound
+// values, not COPYed into a temporary table: for the one sale of a run every
+// few seconds, the temporary table's catalogue rows (made, then dropped at
+// commit) were most of what the server did for the run, and each step a round
+// trip of its own.
+constexpr std::size_t kBoundRowsAtMost = 16;
+
+// Each table's column types, read once per database and process: a bound
+// value is cast to its column's type without the type's modifier, so the
+// insert checks a length or rounds a scale as COPY does (a cast to varchar(n)
+// would cut the value).
+struct ColumnTypes {
+    std::mutex mutex;
+    std::map<std::string, std::map<std::string, std::string>> byTable;
+};
+
+std::map<std::string, std::string> columnTypes(pqxx::transaction_base& tx, const std::string& table)
+{
+    static ColumnTypes known;
+    const std::string key = tx.conn().dbname() + std::string("|") + table;
+    {
+        std::lock_guard lock(known.mutex);
+        if (const auto found = known.byTable.find(key); found != known.byTable.end()) return found->second;
+    }
+    std::map<std::string, std::string> types;
+    // Without its modifier a char or bit type means one character or bit, which a
+    // cast would cut to: such a column keeps its batches on the temporary table.
+    for (const auto& row : tx.exec_params("SELECT a.attname::text, format_type(a.atttypid, NULL) FROM pg_attribute a "
+                                          "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped "
+                                          "AND a.atttypid NOT IN ('bpchar'::regtype, 'bit'::regtype, "
+                                          "'bpchar[]'::regtype, 'bit[]'::regtype)",
+                                          table))
+        types.emplace(row[0].c_str(), row[1].c_str());
+    std::lock_guard lock(known.mutex);
+    known.byTable[key] = types;
+    return types;
+}
+
+// The batch as a statement's leading "WITH sync_push_batch (...) AS (VALUES
+// ...)", so the statements written for the temporary table read it alike;
+// `extraTypes` are the types of the names after the table's own columns.
+struct BoundBatch {
+    std::string with;
+    std::vector<TextRow> rows;
+    std::vector<CopyCell> cells;
+};
+
+BoundBatch boundBatch(pqxx::transaction_base& tx, const std::string& table, const std::vector<std::string>& names,
+                      const std::vector<std::string>& extraTypes, std::size_t rowCount, const RowSource& source)
+{
+    const auto types = columnTypes(tx, table);
+    const std::size_t own = names.size() - extraTypes.size();
+    std::vector<std::string> casts;
+    for (std::size_t c = 0; c < names.size(); ++c) {
+        if (c >= own) {
+            casts.push_back(extraTypes[c - own]);
+            continue;
+        }
+        casts.push_back(types.at(names[c]));
+    }
+    BoundBatch batch;
+    batch.with = "WITH sync_push_batch (";
+    for (std::size_t c = 0; c < names.size(); ++c) batch.with += (c ? ", " : "") + names[c];
+    batch.with += ") AS (VALUES ";
+    batch.rows.assign(rowCount, TextRow(names.size()));
+    int parameter = 0;
+    for (std::size_t r = 0; r < rowCount; ++r) {
+        source(r, batch.rows[r]);
+        batch.rows[r].resize(names.size());
+        batch.with += r ? ", (" : "(";
+        for (std::size_t c = 0; c < names.size(); ++c)
+            batch.with += (c ? ", $" : "$") + std::to_string(++parameter) + "::" + casts[c];
+        batch.with += ")";
+    }
+    batch.with += ") ";
+    for (const TextRow& row : batch.rows)
+        for (const auto& value : row) batch.cells.push_back(CopyCell{&value});
+    return batch;
+}
+
+// Whether a batch of `rowCount` rows goes up bound: a small one whose every
+// column the table's types name (a quoted name keeps the temporary table).
+bool goesBound(pqxx::transaction_base& tx, const std::string& table, const std::vector<std::string>& names,
+               std::size_t rowCount)
+{
+    if (rowCount == 0 || rowCount > kBoundRowsAtMost) return false;
+    const auto types = columnTypes(tx, table);
+    return std::all_of(names.begin(), names.end(), [&](const std::string& n) { return types.count(n) > 0; });
+}
+
+pqxx::result execBound(pqxx::transaction_base& tx, const BoundBatch& batch, const std::string& statement)
+{
+    return tx.exec_params(batch.with + statement, pqxx::prepare::make_dynamic_params(batch.cells));
+}
+
 }  // namespace
 
 void upsert(pqxx::dbtransaction& tx, const QString& remoteTable, const QStringList& columns,
@@ -152,12 +249,17 @@ void upsert(pqxx::dbtransaction& tx, const QString& remoteTable, const QStringLi
     std::vector<std::string> names;
     names.reserve(columns.size());
     for (const QString& c : columns) names.push_back(c.toStdString());
+    const std::string insert = "INSERT INTO " + table + " (" + list + ") SELECT " + list +
+                               " FROM sync_push_batch ON CONFLICT (id) DO UPDATE SET " + assignments.toStdString();
+    if (goesBound(tx, table, names, rowCount)) {
+        execBound(tx, boundBatch(tx, table, names, {}, rowCount, source), insert);
+        return;
+    }
     if (insertedAsNew(tx, table, names, ids, rowCount, source, expected)) return;
     // Dropped with the transaction, whichever way it ends.
     tx.exec0("CREATE TEMP TABLE sync_push_batch ON COMMIT DROP AS SELECT " + list + " FROM " + table + " WITH NO DATA");
     writeRows(tx, "sync_push_batch", names, rowCount, source);
-    tx.exec0("INSERT INTO " + table + " (" + list + ") SELECT " + list + " FROM sync_push_batch ON CONFLICT (id) DO UPDATE SET " +
-             assignments.toStdString());
+    tx.exec0(insert);
 }
 
 namespace {
@@ -189,7 +291,8 @@ Accepted guardedUpsert(pqxx::dbtransaction& tx, const QString& remoteTable, cons
     std::vector<std::string> names;
     for (const QString& c : columns) names.push_back(c.toStdString());
     Accepted accepted;
-    if (insertedAsNew(tx, table, names, ids, rowCount, source, expected)) {
+    const bool bound = goesBound(tx, table, names, rowCount);
+    if (!bound && insertedAsNew(tx, table, names, ids, rowCount, source, expected)) {
         // Every row of one transaction carries its id as the mark.
         const qint64 mark = tx.exec1("SELECT pg_current_xact_id()::text::bigint")[0].as<long long>();
         accepted.reserve(rowCount);
@@ -203,20 +306,32 @@ Accepted guardedUpsert(pqxx::dbtransaction& tx, const QString& remoteTable, cons
     // insert that leaves any row already there as it is.
     const bool insertOnly = std::all_of(guards.begin(), guards.end(), [](const RowGuard& g) { return !g.mark && !g.xmin; });
     if (insertOnly) {
-        tx.exec0("CREATE TEMP TABLE sync_push_batch ON COMMIT DROP AS SELECT " + list + " FROM " + table + " WITH NO DATA");
-        writeRows(tx, "sync_push_batch", names, rowCount, source);
-        const pqxx::result result = tx.exec("INSERT INTO " + table + " (" + list + ") SELECT " + list +
-                                            " FROM sync_push_batch ON CONFLICT (id) DO NOTHING RETURNING id::text, sync_xid");
+        const std::string insert = "INSERT INTO " + table + " (" + list + ") SELECT " + list +
+                                   " FROM sync_push_batch ON CONFLICT (id) DO NOTHING RETURNING id::text, sync_xid";
+        pqxx::result result;
+        if (bound) {
+            result = execBound(tx, boundBatch(tx, table, names, {}, rowCount, source), insert);
+        } else {
+            tx.exec0("CREATE TEMP TABLE sync_push_batch ON COMMIT DROP AS SELECT " + list + " FROM " + table + " WITH NO DATA");
+            writeRows(tx, "sync_push_batch", names, rowCount, source);
+            result = tx.exec(insert);
+        }
         accepted.reserve(result.size());
         for (const auto& row : result) accepted.emplace_back(row[0].c_str(), row[1].as<long long>());
         return accepted;
     }
-    tx.exec0("CREATE TEMP TABLE sync_push_batch ON COMMIT DROP AS SELECT " + list + ", NULL::bigint AS sync_base_mark, "
-             "NULL::bigint AS sync_base_xmin, NULL::jsonb AS sync_new_edits, NULL::text[] AS sync_keep FROM " + table +
-             " WITH NO DATA");
     std::vector<std::string> withGuard = names;
     for (const char* extra : {"sync_base_mark", "sync_base_xmin", "sync_new_edits", "sync_keep"}) withGuard.emplace_back(extra);
-    writeRows(tx, "sync_push_batch", withGuard, rowCount, guardedSource(source, guards, std::size_t(width)));
+    std::optional<BoundBatch> boundRows;
+    if (bound) {
+        boundRows = boundBatch(tx, table, withGuard, {"bigint", "bigint", "jsonb", "text[]"}, rowCount,
+                               guardedSource(source, guards, std::size_t(width)));
+    } else {
+        tx.exec0("CREATE TEMP TABLE sync_push_batch ON COMMIT DROP AS SELECT " + list + ", NULL::bigint AS sync_base_mark, "
+                 "NULL::bigint AS sync_base_xmin, NULL::jsonb AS sync_new_edits, NULL::text[] AS sync_keep FROM " + table +
+                 " WITH NO DATA");
+        writeRows(tx, "sync_push_batch", withGuard, rowCount, guardedSource(source, guards, std::size_t(width)));
+    }
     QStringList sets;
     for (const QString& c : columns) {
         if (c == QLatin1String("id")) continue;
@@ -225,13 +340,13 @@ Accepted guardedUpsert(pqxx::dbtransaction& tx, const QString& remoteTable, cons
     sets << QStringLiteral("sync_edits = CASE WHEN b.sync_new_edits IS NULL THEN t.sync_edits "
                            "ELSE coalesce(t.sync_edits, '{}'::jsonb) || b.sync_new_edits END");
     const std::string sql =
-        "WITH up AS (UPDATE " + table + " AS t SET " + sets.join(QStringLiteral(", ")).toStdString() +
+        std::string(boundRows ? ", " : "WITH ") + "up AS (UPDATE " + table + " AS t SET " + sets.join(QStringLiteral(", ")).toStdString() +
         " FROM sync_push_batch b WHERE t.id = b.id AND (t.sync_xid = b.sync_base_mark OR t.sync_xid < b.sync_base_xmin)"
         " RETURNING t.id::text AS id, t.sync_xid), "
         "ins AS (INSERT INTO " + table + " (" + list + ") SELECT " + list + " FROM sync_push_batch b WHERE NOT EXISTS "
         "(SELECT 1 FROM " + table + " x WHERE x.id = b.id) ON CONFLICT (id) DO NOTHING RETURNING id::text AS id, sync_xid) "
         "SELECT id, sync_xid FROM up UNION ALL SELECT id, sync_xid FROM ins";
-    const pqxx::result result = tx.exec(sql);
+    const pqxx::result result = boundRows ? execBound(tx, *boundRows, sql) : tx.exec(sql);
     accepted.reserve(result.size());
     for (const auto& row : result) accepted.emplace_back(row[0].c_str(), row[1].as<long long>());
     return accepted;

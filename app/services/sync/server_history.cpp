@@ -187,8 +187,30 @@ void recordHistory(sql::Connection& local, const QString& identity)
 
 }  // namespace
 
+namespace {
+
+// The history and the counter in one round trip where the schema has the
+// history record whole (the usual case); nullopt otherwise.
+std::optional<std::pair<QString, qint64>> readAtOnce(pqxx::connection& remote)
+{
+    try {
+        pqxx::nontransaction tx(remote);
+        const auto r = tx.exec1(
+            "SELECT CASE WHEN to_regprocedure('public.orvo_history_move_ids(text,jsonb)') IS NOT NULL "
+            "THEN public.orvo_history() END, pg_snapshot_xmax(pg_current_snapshot())::text::bigint");
+        if (r[0].is_null()) return std::nullopt;
+        return std::pair{QString::fromUtf8(r[0].c_str()), r[1].as<qint64>()};
+    } catch (const pqxx::sql_error&) {
+        // A schema of an earlier release, without the history function at all.
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 std::optional<QString> ServerHistory::read(pqxx::connection& remote)
 {
+    if (const auto atOnce = readAtOnce(remote)) return atOnce->first;
     bool present = false;
     {
         pqxx::nontransaction tx(remote);
@@ -221,12 +243,16 @@ qint64 ServerHistory::counter(pqxx::connection& remote)
 std::optional<ServerHistory::Reconciled> ServerHistory::check(AppDatabase& db, pqxx::connection& remote)
 {
     auto& local = db.connection();
-    const auto read = ServerHistory::read(remote);
-    if (!read) return std::nullopt;
-    QString identity = *read;
+    auto atOnce = readAtOnce(remote);
+    if (!atOnce) {
+        const auto read = ServerHistory::read(remote);
+        if (!read) return std::nullopt;
+        atOnce = std::pair{*read, counter(remote)};
+    }
+    QString identity = atOnce->first;
     const auto before = recordedHistory(local);
     const qint64 furthest = furthestHistoryCursor(local);
-    const qint64 now = counter(remote);
+    const qint64 now = atOnce->second;
     QString why;
     if (before && *before != identity)
         why = QStringLiteral("the server's history changed (%1, was %2)").arg(identity, *before);

@@ -12,6 +12,10 @@
 #include <QSet>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #include <pqxx/nontransaction>
 #include <pqxx/transaction>
@@ -78,16 +82,109 @@ bool marksPresent(pqxx::transaction_base& tx, const std::string& schema, const s
     return r[0][0].as<long long>() > 0;
 }
 
-// Newest-wins compares local edits on the server's clock: each new connection
-// reads it once (one short statement a run).
-void noteServerClock(pqxx::connection& connection)
+// Newest-wins compares local edits on the server's clock: read once a run.
+// The server's own port tells whether a pooler stands between: through
+// PgBouncer it is the server's (or none, over its socket), not the one dialled.
+const char* const kClockAndPort =
+    "SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint, inet_server_port()";
+// The limits a refusal names (ConnectionLimit::noteLimitsOf), read with them.
+const char* const kLimits =
+    ", session_user::text, current_database()::text, "
+    "(SELECT rolconnlimit FROM pg_roles WHERE rolname = session_user), "
+    "(SELECT datconnlimit FROM pg_database WHERE datname = current_database())";
+
+// Connections resting between runs. Through a pooler in transaction mode an
+// idle client connection holds no server session, and a run that takes one
+// skips the TLS handshake, the password exchange and the session's set-up
+// (at a sync every few seconds, most of what a device and the pooler spend).
+// Straight to the server a resting connection would hold one of the
+// business's few sessions, so only pooled ones rest, and never for long.
+using RestClock = std::chrono::steady_clock;
+constexpr auto kRestFor = std::chrono::seconds(30);
+constexpr std::size_t kMostResting = 2;
+
+struct Resting {
+    std::string key;
+    std::shared_ptr<pqxx::connection> connection;
+    RestClock::time_point until;
+};
+
+std::mutex restMutex;
+std::vector<Resting> resting;
+
+// Closed outside the lock: a close may wait on the network.
+std::vector<std::shared_ptr<pqxx::connection>> expiredLocked(const std::string& keep)
 {
-    pqxx::nontransaction tx(connection);
-    const auto r = tx.exec("SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint");
-    sync_values::noteServerClock(r[0][0].as<long long>());
+    std::vector<std::shared_ptr<pqxx::connection>> gone;
+    const auto now = RestClock::now();
+    std::erase_if(resting, [&](Resting& r) {
+        if (r.key == keep && r.until > now) return false;
+        gone.push_back(std::move(r.connection));
+        return true;
+    });
+    return gone;
+}
+
+std::shared_ptr<pqxx::connection> takeResting(const std::string& key)
+{
+    std::vector<std::shared_ptr<pqxx::connection>> gone;
+    std::shared_ptr<pqxx::connection> found;
+    {
+        std::lock_guard lock(restMutex);
+        // Another account's (a sign-out, another user) and old ones close.
+        gone = expiredLocked(key);
+        if (!resting.empty()) {
+            found = std::move(resting.back().connection);
+            resting.pop_back();
+        }
+    }
+    return found;
+}
+
+bool throughPooler(pqxx::connection& connection, const pqxx::field& serverPort)
+{
+    const char* host = connection.hostname();
+    // Over a local socket nothing stands between.
+    if (!host || !*host || host[0] == '/') return false;
+    const char* port = connection.port();
+    return serverPort.is_null() || !port || serverPort.as<long long>() != std::atoll(port);
 }
 
 }  // namespace
+
+void SyncConnection::rest(const std::string& key, std::shared_ptr<pqxx::connection> connection)
+{
+    if (!connection || !connection->is_open() || key.empty()) return;
+    // A run that ended after its account signed out (or another signed in) leaves nothing open.
+    try {
+        const auto database = signedInDatabase();
+        if (!database || settings(*database).connectionString() != key) return;
+    } catch (const std::exception&) {
+        return;
+    }
+    std::vector<std::shared_ptr<pqxx::connection>> gone;
+    {
+        std::lock_guard lock(restMutex);
+        gone = expiredLocked(key);
+        if (resting.size() >= kMostResting) gone.push_back(std::move(connection));
+        else resting.push_back({key, std::move(connection), RestClock::now() + kRestFor});
+    }
+}
+
+void SyncConnection::closeResting()
+{
+    std::vector<Resting> gone;
+    {
+        std::lock_guard lock(restMutex);
+        gone.swap(resting);
+    }
+}
+
+std::size_t SyncConnection::restingCount()
+{
+    std::lock_guard lock(restMutex);
+    return resting.size();
+}
 
 std::optional<QString> SyncConnection::signedInDatabase()
 {
@@ -118,11 +215,39 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
         if (auto shared = run->remoteConnection(*database)) return shared;
     }
     const PgConnectionSettings settings = SyncConnection::settings(*database);
+    const std::string key = settings.connectionString();
+    if (run) {
+        if (auto kept = takeResting(key)) {
+            bool alive = false;
+            try {
+                // What a new connection does at each run, in one round trip.
+                pqxx::nontransaction tx(*kept);
+                const auto r = tx.exec(std::string(PgConnectionSettings::endTableLockHoldersStatement()) + "; " +
+                                       kClockAndPort);
+                tx.commit();
+                sync_values::noteServerClock(r[0][0].as<long long>());
+                alive = true;
+            } catch (const std::exception&) {
+                // The pooler or the server dropped it while it rested: a new one below.
+            }
+            if (alive) {
+                startRun(*run, kept, *database, key);
+                return kept;
+            }
+        }
+    }
+    bool pooled = false;
+    std::shared_ptr<pqxx::connection> connection = connectNew(settings, pooled);
+    if (run) startRun(*run, connection, *database, pooled ? key : std::string());
+    return connection;
+}
+
+std::shared_ptr<pqxx::connection> SyncConnection::connectNew(const PgConnectionSettings& settings, bool& pooled)
+{
     try {
         ++opened;
         const std::string check = settings.sessionCheck();
         std::shared_ptr<pqxx::connection> connection = settings.connectWritable();
-        settings.applySession(*connection, check);
         // A cut connection stays cut, so the run ends and the next one starts
         // clean: libpqxx 6 would reconnect at the next transaction, silently,
         // and a batch it broke would go on row by row as if refused.
@@ -130,20 +255,16 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         connection->inhibit_reactivation(true);
 #pragma GCC diagnostic pop
-        PgConnectionSettings::actAsDatabaseOwner(*connection);
-        PgConnectionSettings::endTableLockHolders(*connection);
-        ConnectionLimit::noteLimitsOf(*connection, false);
-        noteServerClock(*connection);
-        // Before any table of the run: cursors and marks of another history are
-        // never used. A check that fails is made again by the next connection.
-        if (run && run->database() && !run->historyChecked()) {
-            ServerHistory::check(*run->database(), *connection);
-            run->markHistoryChecked();
-        }
-        if (run) {
-            run->trackRemoteConnection(connection);
-            if (!run->hasRemoteConnectionInUse()) run->keepRemoteConnection(*database, connection);
-        }
+        // The session's settings, acting as the business, the lock warden, the
+        // clock and the limits: one round trip, not five.
+        const auto r = settings.applySessionThen(
+            *connection, check,
+            std::string(PgConnectionSettings::actAsDatabaseOwnerStatement()) + "; " +
+                PgConnectionSettings::endTableLockHoldersStatement() + "; " + kClockAndPort + kLimits);
+        sync_values::noteServerClock(r[0][0].as<long long>());
+        ConnectionLimit::noteRoleLimit(QString::fromUtf8(r[0][2].c_str()), r[0][4].as<int>(-1));
+        ConnectionLimit::noteDatabaseLimit(QString::fromUtf8(r[0][3].c_str()), r[0][5].as<int>(-1));
+        pooled = throughPooler(*connection, r[0][1]);
         return connection;
     } catch (const pqxx::broken_connection& error) {
         QString text = settings.redact(QString::fromUtf8(error.what()));
@@ -154,6 +275,40 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
                                        QLatin1Char(')')).toStdString());
         throw pqxx::broken_connection(text.toStdString());
     }
+}
+
+void SyncConnection::look(const QString& database, const std::function<void(pqxx::connection&)>& work)
+{
+    const PgConnectionSettings settings = SyncConnection::settings(database);
+    const std::string key = settings.connectionString();
+    if (auto kept = takeResting(key)) {
+        try {
+            work(*kept);
+            rest(key, std::move(kept));
+            return;
+        } catch (const pqxx::broken_connection&) {
+            // Dropped while it rested: a new one below.
+        } catch (const std::exception&) {
+            if (kept->is_open()) throw;
+        }
+    }
+    bool pooled = false;
+    std::shared_ptr<pqxx::connection> connection = connectNew(settings, pooled);
+    work(*connection);
+    if (pooled) rest(key, std::move(connection));
+}
+
+void SyncConnection::startRun(SyncRun& run, const std::shared_ptr<pqxx::connection>& connection, const QString& database,
+                              const std::string& restKey)
+{
+    // Before any table of the run: cursors and marks of another history are
+    // never used. A check that fails is made again by the next connection.
+    if (run.database() && !run.historyChecked()) {
+        ServerHistory::check(*run.database(), *connection);
+        run.markHistoryChecked();
+    }
+    run.trackRemoteConnection(connection);
+    if (!run.hasRemoteConnectionInUse()) run.keepRemoteConnection(database, connection, restKey);
 }
 
 long long SyncConnection::openedCount()

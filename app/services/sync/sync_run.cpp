@@ -1,7 +1,10 @@
 #include "app/services/sync/sync_run.h"
 
 #include "app/data/app_database.h"
+#include "app/services/sync/sync_connection.h"
 #include "base/sqlite/connection.h"
+
+#include <exception>
 
 namespace orvo {
 
@@ -23,6 +26,14 @@ SyncRun::~SyncRun()
 {
     if (db_) db_->connection().setYieldsToWaitingWriters(yieldedBefore_);
     currentRun = previous_;
+    // Only a connection nothing else holds, left between transactions by a run that ended well.
+    if (!restKey_.empty() && remote_ && remote_.use_count() == 1 && std::uncaught_exceptions() == 0) {
+        {
+            std::lock_guard lock(trackedMutex_);
+            tracked_.clear();
+        }
+        SyncConnection::rest(restKey_, std::move(remote_));
+    }
 }
 
 SyncRun* SyncRun::current()
@@ -38,10 +49,12 @@ std::shared_ptr<pqxx::connection> SyncRun::remoteConnection(const QString& datab
     return remote_;
 }
 
-void SyncRun::keepRemoteConnection(const QString& database, std::shared_ptr<pqxx::connection> connection)
+void SyncRun::keepRemoteConnection(const QString& database, std::shared_ptr<pqxx::connection> connection,
+                                   std::string restKey)
 {
     remoteDatabase_ = database;
     remote_ = std::move(connection);
+    restKey_ = std::move(restKey);
 }
 
 void SyncRun::trackRemoteConnection(const std::shared_ptr<pqxx::connection>& connection)

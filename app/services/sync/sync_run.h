@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -58,7 +59,10 @@ public:
 
     // The run's remote connection to `database`, if one is kept and still open.
     [[nodiscard]] std::shared_ptr<pqxx::connection> remoteConnection(const QString& database) const;
-    void keepRemoteConnection(const QString& database, std::shared_ptr<pqxx::connection> connection);
+    // With a `restKey` (a pooled connection), the connection rests for the next run once this one
+    // ends well (SyncConnection::rest); a run that ends by an exception closes it.
+    void keepRemoteConnection(const QString& database, std::shared_ptr<pqxx::connection> connection,
+                              std::string restKey = {});
     [[nodiscard]] bool hasRemoteConnectionInUse() const { return remote_ && remote_.use_count() > 1; }
 
     // Every remote connection the run opened, so quitting can cancel the
@@ -78,6 +82,7 @@ private:
     AppDatabase* db_;
     QString remoteDatabase_;
     std::shared_ptr<pqxx::connection> remote_;
+    std::string restKey_;
     std::function<void()> stillCurrent_;
     RowProgress rowProgress_;
     std::function<void()> stepEnded_;

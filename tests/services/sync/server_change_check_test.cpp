@@ -48,6 +48,8 @@ TEST(ServerChangeCheckTest, AnotherDevicesWriteMovesTheMark)
     const std::optional<qint64> after = look(check);
     ASSERT_TRUE(after.has_value());
     EXPECT_GT(*after, *before);
+    // Straight to the server a look holds none of the business's few sessions once answered.
+    EXPECT_EQ(orvo::SyncConnection::restingCount(), 0u);
 
     orvo::PostgresService::instance().logout();
     EXPECT_FALSE(look(check).has_value()) << "signed out";

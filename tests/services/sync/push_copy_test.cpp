@@ -1,0 +1,98 @@
+// The push's two ways up, on the test cluster: a small batch bound in one
+// statement and a large one COPYed through the temporary table store the same
+// values, and refuse the same ones (a bound value is cast to its column's type
+// without the modifier, so a length is checked, not cut).
+#include "app/services/sync/push_copy.h"
+#include "tests/services/sync/sync_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <pqxx/pqxx>
+
+#include <string>
+#include <vector>
+
+namespace orvo {
+namespace {
+
+const QStringList kColumns = {QStringLiteral("id"),   QStringLiteral("code"),  QStringLiteral("price"),
+                              QStringLiteral("extra"), QStringLiteral("names"),
+                              QStringLiteral("blob"), QStringLiteral("at")};
+
+// One row of the batch: id then the values, as the server's text input reads them.
+push_copy::TextRow rowOf(int i, const std::string& code)
+{
+    return {std::to_string(i), code, "12.345", R"({"k": [1, "x"]})", R"({"a b","c\"d"})", "\\x00ff",
+            "2027-01-02 10:00:00.123456+00"};
+}
+
+struct Sent {
+    std::vector<std::string> stored;  // each row as text, in id order
+    std::string refusal;              // the server's error, if it refused the batch
+};
+
+Sent sendBatch(pqxx::connection& c, std::size_t rows, const std::string& code, bool guarded)
+{
+    pqxx::nontransaction(c).exec0(
+        "DROP TABLE IF EXISTS public.push_kinds; CREATE TABLE public.push_kinds (id BIGINT PRIMARY KEY, code VARCHAR(3), "
+        "price NUMERIC(6,2), extra JSONB, names TEXT[], blob BYTEA, at TIMESTAMPTZ(3), "
+        "sync_xid BIGINT DEFAULT pg_current_xact_id()::text::bigint, "
+        "sync_edits JSONB)");
+    std::vector<push_copy::TextRow> batch;
+    std::vector<std::optional<std::string>> ids;
+    for (std::size_t i = 0; i < rows; ++i) {
+        batch.push_back(rowOf(int(i), code));
+        ids.push_back(std::to_string(i));
+    }
+    const push_copy::RowSource source = [&](std::size_t i, push_copy::TextRow& row) {
+        for (std::size_t k = 0; k < batch[i].size(); ++k) row[k] = batch[i][k];
+    };
+    Sent sent;
+    try {
+        pqxx::work tx(c);
+        if (guarded) {
+            const auto accepted = push_copy::guardedUpsert(tx, QStringLiteral("public.push_kinds"), kColumns, ids, rows,
+                                                           source, std::vector<push_copy::RowGuard>(rows),
+                                                           push_copy::Ids::maybeThere);
+            EXPECT_EQ(accepted.size(), rows);
+        } else {
+            push_copy::upsert(tx, QStringLiteral("public.push_kinds"), kColumns,
+                              QStringLiteral("code = excluded.code, price = excluded.price"), ids, rows, source);
+        }
+        tx.commit();
+    } catch (const pqxx::sql_error& error) {
+        sent.refusal = error.sqlstate();
+        return sent;
+    }
+    for (const auto& row : pqxx::nontransaction(c).exec(
+             "SELECT concat_ws('|', code, price, extra, names, blob, at) FROM public.push_kinds ORDER BY id"))
+        sent.stored.emplace_back(row[0].c_str());
+    return sent;
+}
+
+TEST(PushCopyTest, ABoundBatchStoresAndRefusesWhatACopiedOneDoes)
+{
+    test::SyncAccount account;
+    ASSERT_TRUE(account.env().ready());
+    auto c = account.connect();
+    struct Case {
+        const char* name;
+        std::string code;
+    };
+    for (const Case& k : {Case{"values that fit", "abc"}, Case{"a code over its length", "abcd"}}) {
+        for (const bool guarded : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (guarded ? ", guarded" : ", plain"));
+            const Sent small = sendBatch(*c, 2, k.code, guarded);
+            const Sent large = sendBatch(*c, 40, k.code, guarded);
+            EXPECT_EQ(small.refusal, large.refusal);
+            ASSERT_EQ(small.stored.size(), small.refusal.empty() ? 2u : 0u);
+            if (!small.refusal.empty()) continue;
+            for (const std::string& row : large.stored) EXPECT_EQ(row, small.stored.front());
+            EXPECT_EQ(small.stored.front(),
+                      R"(abc|12.35|{"k": [1, "x"]}|{"a b","c\"d"}|\x00ff|2027-01-02 10:00:00.123+00)");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvo
