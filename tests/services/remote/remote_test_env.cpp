@@ -257,6 +257,21 @@ RemoteTestEnv::Role RemoteTestEnv::makeAccountRole(const QString& dbName, bool d
     return role;
 }
 
+QString RemoteTestEnv::newBusinessWithUser(const QString& stem, const QString& storedName, const QString& passwordHash)
+{
+    const QString dbName = newDatabaseName(stem);
+    (void)provisionCurrentAccount(dbName);
+    addUser(storedName, passwordHash, dbName);
+    {
+        auto main = connectMain();
+        pqxx::work tx(*main);
+        tx.exec_params("SELECT orvo_provision_business_users($1)", dbName.toStdString());
+        tx.commit();
+    }
+    EnvConfig::setCurrent(EnvConfig::fromText(envTextAs(provisionInstallation())));
+    return dbName;
+}
+
 std::unique_ptr<pqxx::connection> RemoteTestEnv::connectAsOwner(const QString& dbName, const Role& account) const
 {
     auto connection = connect(dbName);

@@ -81,6 +81,11 @@ public:
     // schema steps run. Its users' roles are made by
     // orvo_provision_business_users once they are in `users`.
     [[nodiscard]] Role provisionCurrentAccount(const QString& dbName);
+    // A business made so (provisionCurrentAccount) with one user of his own
+    // role (`storedName` in `users`, with that hash), and the settings of a new
+    // installation's login role in use: a sign-in as that user holds his rights
+    // and nothing more. Returns the business's database.
+    [[nodiscard]] QString newBusinessWithUser(const QString& stem, const QString& storedName, const QString& passwordHash);
     // An administrator's connection to `dbName` acting as `account`, the owner
     // of the business's tables: what a test changes in the schema (an older
     // column, a table of its own) is the owner's, as a schema step's would be.
