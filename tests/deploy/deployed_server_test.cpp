@@ -302,25 +302,36 @@ TEST(DeployedServer, TheTestFixturesUserHoldsNoRightTheShippedUserLacks)
     pqxx::connection shippedDb(server.admin(QStringLiteral("real_shop_db")));
     const std::set<std::string> shipped = rightsOf(shippedDb, shippedRole);
 
+    ASSERT_FALSE(shipped.empty());
     test::RemoteTestEnv env;
     ASSERT_TRUE(env.ready());
-    const QString bizDb = env.newDatabaseName(QStringLiteral("biz"));
-    const auto business = env.provisionAccount(bizDb);
-    env.addUser(QStringLiteral("real_ann"), PasswordHasher::hash(QStringLiteral("ann-pw")), bizDb);
-    auto main = env.connectMain();
-    ASSERT_EQ(test::queryNumber(*main, "SELECT orvo_provision_business_users('" + bizDb.toStdString() + "')"), 1);
-    env.keepDatabaseFromUsers(bizDb, business);
-    env.maintainAsOwner(bizDb, business);
-    const QString fixtureRole = test::queryText(*main, "SELECT role_name FROM user_roles WHERE username = 'real_ann'");
-    ASSERT_FALSE(fixtureRole.isEmpty());
-    auto fixtureDb = env.connect(bizDb);
-    const std::set<std::string> fixture = rightsOf(*fixtureDb, fixtureRole.toStdString());
-
-    ASSERT_FALSE(shipped.empty());
-    std::string extra;
-    for (const std::string& right : fixture)
-        if (!shipped.count(right)) extra += right + "\n";
-    EXPECT_TRUE(extra.empty()) << "the fixture's user holds what the shipped user does not:\n" << extra;
+    // Both ways the fixture makes a business: an empty database its owner's
+    // maintenance fills (the sign-in and rights tests), and a copy of the
+    // schema template handed to its role (the sync tests' account).
+    for (const bool fromTemplate : {false, true}) {
+        SCOPED_TRACE(fromTemplate ? "a copy of the schema template" : "an empty database made by its owner");
+        const QString bizDb = env.newDatabaseName(QStringLiteral("biz"));
+        if (fromTemplate) {
+            (void)env.provisionCurrentAccount(bizDb);
+        } else {
+            const auto business = env.provisionAccount(bizDb);
+            env.keepDatabaseFromUsers(bizDb, business);
+            env.maintainAsOwner(bizDb, business);
+        }
+        const QString user = fromTemplate ? QStringLiteral("real_ann_copy") : QStringLiteral("real_ann");
+        env.addUser(user, PasswordHasher::hash(QStringLiteral("ann-pw")), bizDb);
+        auto main = env.connectMain();
+        ASSERT_EQ(test::queryNumber(*main, "SELECT orvo_provision_business_users('" + bizDb.toStdString() + "')"), 1);
+        const QString fixtureRole =
+            test::queryText(*main, "SELECT role_name FROM user_roles WHERE username = '" + user.toStdString() + "'");
+        ASSERT_FALSE(fixtureRole.isEmpty());
+        auto fixtureDb = env.connect(bizDb);
+        const std::set<std::string> fixture = rightsOf(*fixtureDb, fixtureRole.toStdString());
+        std::string extra;
+        for (const std::string& right : fixture)
+            if (!shipped.count(right)) extra += right + "\n";
+        EXPECT_TRUE(extra.empty()) << "the fixture's user holds what the shipped user does not:\n" << extra;
+    }
 }
 
 }  // namespace

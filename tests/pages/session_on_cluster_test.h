@@ -28,8 +28,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(env.ready());
-        accountDb = env.newCurrentDatabase(QStringLiteral("acct"));
-        env.addUser(QStringLiteral("real_amira"), PasswordHasher::hash(QStringLiteral("secret1")), accountDb);
+        accountDb = env.newBusinessWithUser(QStringLiteral("acct"), QStringLiteral("real_amira"),
+                                            PasswordHasher::hash(QStringLiteral("secret1")));
         ConnectivityService::instance().resetForTesting();
         ConnectivityService::instance().setSecureStore(&store);
     }

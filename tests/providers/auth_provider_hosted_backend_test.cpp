@@ -38,8 +38,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(env.ready());
-        accountDb = env.newCurrentDatabase(QStringLiteral("acct"));
-        env.addUser(QStringLiteral("real_nadia"), orvo::PasswordHasher::hash(QStringLiteral("secret7")), accountDb);
+        accountDb = env.newBusinessWithUser(QStringLiteral("acct"), QStringLiteral("real_nadia"),
+                                            orvo::PasswordHasher::hash(QStringLiteral("secret7")));
         orvo::ConnectivityService::instance().resetForTesting();
         orvo::ConnectivityService::instance().setSecureStore(&store);
         HostedBackend::instance().reset();

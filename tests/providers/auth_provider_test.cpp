@@ -37,8 +37,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(env.ready());
-        accountDb = env.newCurrentDatabase(QStringLiteral("acct"));
-        env.addUser(QStringLiteral("real_amira"), orvo::PasswordHasher::hash(QStringLiteral("secret1")), accountDb);
+        accountDb = env.newBusinessWithUser(QStringLiteral("acct"), QStringLiteral("real_amira"),
+                                            orvo::PasswordHasher::hash(QStringLiteral("secret1")));
         connectivity.resetForTesting();
         connectivity.setSecureStore(&store);
         orvo::SessionClock::setForTesting([this] { return now; });
@@ -158,21 +158,27 @@ TEST_F(AuthProviderTest, StartRestoresOnlineWhileTheServerAcceptsTheStoredSignIn
     EXPECT_EQ(orvo::PostgresService::instance().username(), QStringLiteral("amira"));
 }
 
+// An account of a server set up before businesses had roles of their own: the
+// installation's role is the one the server says to use (here the cluster's
+// administrator, as such servers ran), so its sign-ins keep the schema.
 TEST_F(AuthProviderTest, AnOnlineRestoreBringsAnAccountAtAnOlderRemoteVersionUpToDate)
 {
+    env.useSettings();
+    const QString olderDb = env.newCurrentDatabase(QStringLiteral("older"));
+    env.addUser(QStringLiteral("real_rami"), orvo::PasswordHasher::hash(QStringLiteral("secret1")), olderDb);
     {
         AuthProvider auth;
-        ASSERT_TRUE(login(auth, QStringLiteral("amira"), QStringLiteral("secret1")).success);
+        ASSERT_TRUE(login(auth, QStringLiteral("rami"), QStringLiteral("secret1")).success);
     }
     // The account as an earlier release left it, after the last typed sign-in.
-    env.dropDatabase(accountDb);
-    env.createEmptyDatabase(accountDb);
-    orvo::test::LegacyAccount::build(*env.connect(accountDb), 79);
-    ASSERT_EQ(orvo::SchemaMigrator::getSchemaVersion(*env.connect(accountDb)), 79);
+    env.dropDatabase(olderDb);
+    env.createEmptyDatabase(olderDb);
+    orvo::test::LegacyAccount::build(*env.connect(olderDb), 79);
+    ASSERT_EQ(orvo::SchemaMigrator::getSchemaVersion(*env.connect(olderDb)), 79);
 
     auto auth = restart();
     ASSERT_TRUE(auth->isAuthenticated());
-    auto account = env.connect(accountDb);
+    auto account = env.connect(olderDb);
     EXPECT_EQ(orvo::SchemaMigrator::getSchemaVersion(*account), orvo::SchemaMigrator::kTargetVersion);
     EXPECT_EQ(orvo::test::queryText(*account, orvo::test::LegacyAccount::kLinksQuery),
               QString::fromUtf8(orvo::test::LegacyAccount::kLinks))
@@ -314,8 +320,8 @@ TEST_F(AuthProviderTest, PasswordChangeReplacesTheStoredSecret)
 
 TEST_F(AuthProviderTest, AStoredSignInTheServerRefusesGoesToTheLoginPageAndClosesTheOfflineWindow)
 {
-    const QString omarDb = env.newCurrentDatabase(QStringLiteral("acct"));
-    env.addUser(QStringLiteral("real_omar"), orvo::PasswordHasher::hash(QStringLiteral("secret1")), omarDb);
+    const QString omarDb = env.newBusinessWithUser(QStringLiteral("acct"), QStringLiteral("real_omar"),
+                                                   orvo::PasswordHasher::hash(QStringLiteral("secret1")));
     const auto onServer = [this](const char* sql, const QString& value) {
         auto connection = env.connectMain();
         pqxx::work work(*connection);

@@ -36,11 +36,18 @@ std::string PgTestServer::connectionString(const QString& database) const
     return text.toStdString();
 }
 
+std::string PgTestServer::adminConnectionString(const QString& database) const
+{
+    PgTestServer direct = *this;
+    direct.port = adminPort > 0 ? adminPort : port;
+    return direct.connectionString(database);
+}
+
 std::optional<PgTestServer> pgTestServer()
 {
     QHash<QString, QString> values;
     for (const char* key : {"ORVO_TEST_PG_HOST", "ORVO_TEST_PG_PORT", "ORVO_TEST_PG_USER", "ORVO_TEST_PG_PASSWORD",
-                            "ORVO_TEST_PG_SSLROOTCERT"}) {
+                            "ORVO_TEST_PG_SSLROOTCERT", "ORVO_TEST_PG_ADMIN_PORT"}) {
         if (qEnvironmentVariableIsSet(key)) values.insert(QString::fromLatin1(key), qEnvironmentVariable(key));
     }
     if (!values.contains(QStringLiteral("ORVO_TEST_PG_HOST"))) values = readEnvFile(QStringLiteral(ORVO_PG_ENV_FILE));
@@ -51,6 +58,7 @@ std::optional<PgTestServer> pgTestServer()
     server.user = values.value(QStringLiteral("ORVO_TEST_PG_USER"));
     server.password = values.value(QStringLiteral("ORVO_TEST_PG_PASSWORD"));
     server.rootCert = values.value(QStringLiteral("ORVO_TEST_PG_SSLROOTCERT"));
+    server.adminPort = values.value(QStringLiteral("ORVO_TEST_PG_ADMIN_PORT")).toInt();
     return server;
 }
 

@@ -10,7 +10,9 @@
 # listens on a free loopback port with the cluster's own certificate (the
 # program verifies the server's name), authenticates with SCRAM against the
 # cluster's own secrets (auth_query as the cluster's superuser, SCRAM passed
-# through to the server), and COMMAND runs with ORVO_TEST_PG_PORT naming it.
+# through to the server), and COMMAND runs with ORVO_TEST_PG_PORT naming it
+# and ORVO_TEST_PG_ADMIN_PORT the server's own (the fixture's administrator's
+# sessions, which hold no pooled slot of a business).
 # Its exit code is the command's; PgBouncer stops with it.
 # ORVO_PGBOUNCER_MAX_CLIENTS sets how many clients it admits (500).
 set -euo pipefail
@@ -51,11 +53,11 @@ trap cleanup EXIT
 # PgBouncer runs as the cluster's own account when started by root (it refuses root).
 as_bouncer() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 
-# The superuser's SCRAM secret, which auth_query's own log-in uses.
-secret=$(PGPASSWORD=$pg_password PGSSLMODE=verify-full PGSSLROOTCERT=$root_cert \
-  psql -h localhost -p "$pg_port" -U "$pg_user" -d postgres -Atc \
-  "SELECT rolpassword FROM pg_authid WHERE rolname = current_user")
-printf '"%s" "%s"\n' "$pg_user" "$secret" >"$state/userlist.txt"
+# The look-up's own log-in, as the shipped pooler keeps its look-up role's:
+# the password itself (a SCRAM secret serves only once a client of that role
+# has come through with its keys, and the fixture's administrator goes
+# straight to the server). The folder is private and removed at the end.
+printf '"%s" "%s"\n' "$pg_user" "$pg_password" >"$state/userlist.txt"
 cp "$data/tls/server.crt" "$state/server.crt" 2>/dev/null || cp "$root_cert" "$state/server.crt"
 cp "$data/tls/server.key" "$state/server.key"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -95,7 +97,7 @@ done
 (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { cat "$state/pgbouncer.log" >&2; exit 1; }
 
 set +e
-ORVO_TEST_PG_HOST=localhost ORVO_TEST_PG_PORT=$port ORVO_TEST_PG_USER=$pg_user ORVO_TEST_PG_PASSWORD=$pg_password \
+ORVO_TEST_PG_HOST=localhost ORVO_TEST_PG_PORT=$port ORVO_TEST_PG_ADMIN_PORT=$pg_port ORVO_TEST_PG_USER=$pg_user ORVO_TEST_PG_PASSWORD=$pg_password \
   ORVO_TEST_PG_SSLROOTCERT=$root_cert ORVO_TEST_PG_DATA=$data "$@"
 status=$?
 set -e

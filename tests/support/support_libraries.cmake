@@ -36,6 +36,7 @@ orvo_target(orvo_remote_test_env)
 target_compile_definitions(orvo_remote_test_env PRIVATE
   ORVO_MAIN_ACCESS_SQL="${PROJECT_SOURCE_DIR}/deploy/postgres/main_access.sql"
   ORVO_ACCOUNT_OWNER_SQL="${PROJECT_SOURCE_DIR}/deploy/postgres/account_owner.sql"
+  ORVO_ADOPT_ACCOUNT_SQL="${PROJECT_SOURCE_DIR}/deploy/postgres/adopt_account.sql"
   ORVO_SETTINGS_SQL="${PROJECT_SOURCE_DIR}/deploy/postgres/settings.sql")
 
 add_library(orvo_sync_test_env ${ORVO_LIBRARY_TYPE}

@@ -152,7 +152,7 @@ std::unique_ptr<pqxx::connection> RemoteTestEnv::connect(const QString& database
 {
     // A benchmark run without a cluster stops here with the reason, not on a null server.
     if (!server_) throw std::runtime_error("no PostgreSQL test cluster configured (ORVO_TEST_PG_*)");
-    return std::make_unique<pqxx::connection>(server_->connectionString(database));
+    return std::make_unique<pqxx::connection>(server_->adminConnectionString(database));
 }
 
 void RemoteTestEnv::addUser(const QString& storedName, const QString& passwordHash, const QString& dbName) const
@@ -207,6 +207,22 @@ RemoteTestEnv::Role RemoteTestEnv::provisionInstallation()
 
 RemoteTestEnv::Role RemoteTestEnv::provisionAccount(const QString& dbName)
 {
+    return makeAccountRole(dbName, false);
+}
+
+RemoteTestEnv::Role RemoteTestEnv::provisionCurrentAccount(const QString& dbName)
+{
+    if (!databases_.contains(dbName)) databases_ << dbName;
+    const bool fromTemplate = qEnvironmentVariable("ORVO_TEST_SCHEMA_TEMPLATE") != QLatin1String("0");
+    if (fromTemplate) SchemaTemplate::createDatabase(*server_, envText(), dbName);
+    const Role role = makeAccountRole(dbName, fromTemplate);
+    keepDatabaseFromUsers(dbName, role);
+    maintainAsOwner(dbName, role);
+    return role;
+}
+
+RemoteTestEnv::Role RemoteTestEnv::makeAccountRole(const QString& dbName, bool databaseExists)
+{
     Role role{uniqueName(QStringLiteral("acct_role")), QUuid::createUuid().toString(QUuid::Id128)};
     const std::string roleName = role.name.toStdString();
     {
@@ -215,12 +231,23 @@ RemoteTestEnv::Role RemoteTestEnv::provisionAccount(const QString& dbName)
         tx.exec0("CREATE ROLE " + tx.quote_name(roleName) + " LOGIN PASSWORD " + tx.quote(fastScramSecret(role.password)) +
                  " IN ROLE orvo_account");
         roles_ << role.name;
-        tx.exec0("CREATE DATABASE " + tx.quote_name(dbName.toStdString()) + " OWNER " + tx.quote_name(roleName));
+        if (!databaseExists)
+            tx.exec0("CREATE DATABASE " + tx.quote_name(dbName.toStdString()) + " OWNER " + tx.quote_name(roleName));
         tx.exec0("REVOKE CONNECT, TEMPORARY ON DATABASE " + tx.quote_name(dbName.toStdString()) + " FROM PUBLIC");
         // The sessions a business's users hold together, as orvo-server add-business sets them.
         tx.exec0("ALTER DATABASE " + tx.quote_name(dbName.toStdString()) + " CONNECTION LIMIT 4");
     }
     if (!databases_.contains(dbName)) databases_ << dbName;
+    if (databaseExists) {
+        // What is in it becomes the business role's, as add-business adopts a database of its name.
+        QFile file(QStringLiteral(ORVO_ADOPT_ACCOUNT_SQL));
+        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " ORVO_ADOPT_ACCOUNT_SQL);
+        auto admin = connect(dbName);
+        pqxx::work tx(*admin);
+        tx.exec_params("SELECT set_config('orvo.account_role', $1, true)", roleName);
+        tx.exec0(file.readAll().toStdString());
+        tx.commit();
+    }
     applyDatabaseSettings(dbName);
     auto main = connectMain();
     pqxx::work tx(*main);
@@ -228,6 +255,29 @@ RemoteTestEnv::Role RemoteTestEnv::provisionAccount(const QString& dbName)
                    dbName.toStdString(), roleName, role.password.toStdString());
     tx.commit();
     return role;
+}
+
+QString RemoteTestEnv::newBusinessWithUser(const QString& stem, const QString& storedName, const QString& passwordHash)
+{
+    const QString dbName = newDatabaseName(stem);
+    (void)provisionCurrentAccount(dbName);
+    addUser(storedName, passwordHash, dbName);
+    {
+        auto main = connectMain();
+        pqxx::work tx(*main);
+        tx.exec_params("SELECT orvo_provision_business_users($1)", dbName.toStdString());
+        tx.commit();
+    }
+    EnvConfig::setCurrent(EnvConfig::fromText(envTextAs(provisionInstallation())));
+    return dbName;
+}
+
+std::unique_ptr<pqxx::connection> RemoteTestEnv::connectAsOwner(const QString& dbName, const Role& account) const
+{
+    auto connection = connect(dbName);
+    pqxx::nontransaction tx(*connection);
+    tx.exec0("SET ROLE " + tx.quote_name(account.name.toStdString()));
+    return connection;
 }
 
 void RemoteTestEnv::keepDatabaseFromUsers(const QString& dbName, const Role& account) const

@@ -73,6 +73,23 @@ public:
     // database owned by its own role (listed in `account_roles`).
     [[nodiscard]] Role newLoginRole();
     [[nodiscard]] Role provisionAccount(const QString& dbName);
+    // A business as `orvo-server add-business` leaves it, at the current
+    // schema: its database (a copy of the schema template, handed to the
+    // business's role as add-business adopts a database made beforehand; or,
+    // with ORVO_TEST_SCHEMA_TEMPLATE=0, made empty and brought up by the
+    // owner's maintenance), kept from its users, its settings, its owner's
+    // schema steps run. Its users' roles are made by
+    // orvo_provision_business_users once they are in `users`.
+    [[nodiscard]] Role provisionCurrentAccount(const QString& dbName);
+    // A business made so (provisionCurrentAccount) with one user of his own
+    // role (`storedName` in `users`, with that hash), and the settings of a new
+    // installation's login role in use: a sign-in as that user holds his rights
+    // and nothing more. Returns the business's database.
+    [[nodiscard]] QString newBusinessWithUser(const QString& stem, const QString& storedName, const QString& passwordHash);
+    // An administrator's connection to `dbName` acting as `account`, the owner
+    // of the business's tables: what a test changes in the schema (an older
+    // column, a table of its own) is the owner's, as a schema step's would be.
+    [[nodiscard]] std::unique_ptr<pqxx::connection> connectAsOwner(const QString& dbName, const Role& account) const;
     // The administrator's step that keeps the account database itself from
     // its users (deploy/postgres/account_owner.sql); the account's role keeps
     // what is in it.
@@ -91,6 +108,8 @@ public:
 
 private:
     std::optional<PgTestServer> server_;
+    Role makeAccountRole(const QString& dbName, bool databaseExists);
+
     QString mainDb_;
     QStringList databases_;
     QStringList roles_;

@@ -159,7 +159,7 @@ std::optional<QString> SchemaTemplate::name()
 
 void SchemaTemplate::createDatabase(const PgTestServer& server, const QString& envText, const QString& database)
 {
-    pqxx::connection admin(server.connectionString(QStringLiteral("postgres")));
+    pqxx::connection admin(server.adminConnectionString(QStringLiteral("postgres")));
     pqxx::nontransaction tx(admin);
     const auto templateName = name();
     if (!templateName) {

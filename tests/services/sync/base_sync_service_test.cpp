@@ -366,7 +366,7 @@ TEST_F(BaseSyncServiceTest, ABatchTheTableCannotTakeByCopyGoesThroughTheUpsertWh
     // it applies to): a batch of new rows takes the upsert, still as one
     // transaction (one change mark), not row by row.
     auto c = account_->connect();
-    execute(*c, "CREATE FUNCTION public.sync_test_no_copy() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+    account_->schemaExec("CREATE FUNCTION public.sync_test_no_copy() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                 "IF current_query() ILIKE 'COPY%' THEN RAISE EXCEPTION 'no COPY here'; END IF; RETURN NULL; END $$; "
                 "CREATE TRIGGER sync_test_no_copy BEFORE INSERT ON public.expenses FOR EACH STATEMENT "
                 "EXECUTE FUNCTION public.sync_test_no_copy()");
@@ -374,7 +374,7 @@ TEST_F(BaseSyncServiceTest, ABatchTheTableCannotTakeByCopyGoesThroughTheUpsertWh
         SyncAccount& account;
         ~Restore()
         {
-            execute(*account.connect(), "DROP TRIGGER sync_test_no_copy ON public.expenses; "
+            account.schemaExec("DROP TRIGGER sync_test_no_copy ON public.expenses; "
                                         "DROP FUNCTION public.sync_test_no_copy()");
         }
     } restore{*account_};
@@ -441,7 +441,7 @@ TEST_F(BaseSyncServiceTest, LostAcknowledgementAndEditAfterTheReadAreSentAgainWi
 TEST_F(BaseSyncServiceTest, PushErrorHookDecidesRowTwoOfThree)
 {
     auto c = account_->connect();
-    execute(*c, "ALTER TABLE public.expenses ADD CONSTRAINT sync_test_no_bad CHECK (title <> 'bad')");
+    account_->schemaExec("ALTER TABLE public.expenses ADD CONSTRAINT sync_test_no_bad CHECK (title <> 'bad')");
     struct Case {
         PushErrorAction action;
         bool runFails;
@@ -480,7 +480,7 @@ TEST_F(BaseSyncServiceTest, PushErrorHookDecidesRowTwoOfThree)
         EXPECT_EQ(remoteCount(), k.remote);
         EXPECT_EQ(watermark.has_value(), k.watermarkMoves);
     }
-    execute(*c, "ALTER TABLE public.expenses DROP CONSTRAINT sync_test_no_bad");
+    account_->schemaExec("ALTER TABLE public.expenses DROP CONSTRAINT sync_test_no_bad");
 }
 
 // A batch goes up as one COPY: its text must arrive exactly (tabs, line

@@ -429,9 +429,9 @@ TEST_F(InvoiceSyncTest, DocumentsGoUpSeveralToATransactionAndOneRefusedStaysBehi
     std::vector<qint64> ids;
     for (int i = 0; i < kDocuments; ++i) ids.push_back(addInvoice(a, "purchaseOrder", {1}, 1));
     localExec(a, "UPDATE invoices SET notes = 'refuse' WHERE id = ?", {sql::SqlValue(ids[kDocuments / 2])});
-    account_->remoteExec("ALTER TABLE public.invoices ADD CONSTRAINT test_refused CHECK (notes IS DISTINCT FROM 'refuse')");
+    account_->schemaExec("ALTER TABLE public.invoices ADD CONSTRAINT test_refused CHECK (notes IS DISTINCT FROM 'refuse')");
     step(a);
-    account_->remoteExec("ALTER TABLE public.invoices DROP CONSTRAINT test_refused");
+    account_->schemaExec("ALTER TABLE public.invoices DROP CONSTRAINT test_refused");
     EXPECT_EQ(remote("SELECT count(*) || ' ' || (SELECT count(*) FROM public.invoice_lines) FROM public.invoices"),
               QStringLiteral("119 119"));
     EXPECT_EQ(serverStock(), QString::number(10 + kDocuments - 1));
@@ -445,35 +445,34 @@ TEST_F(InvoiceSyncTest, DocumentsGoUpSeveralToATransactionAndOneRefusedStaysBehi
     EXPECT_EQ(localText(a, "SELECT count(*) FROM invoices WHERE is_pushed = 0"), QStringLiteral("0"));
 }
 
-TEST_F(InvoiceSyncTest, AnOlderAccountGetsItsLineColumnsOnceAProcessAndItsEmptyDocumentsDeletedOnBothSides)
+// An account whose lines lack columns of a later program (an older server):
+// the user's device may not change the schema, so it pushes without them, and
+// the administrator's upgrade brings them; the next push fills them.
+TEST_F(InvoiceSyncTest, AnOlderAccountsDocumentsGoUpWithoutItsMissingLineColumnsUntilTheUpgradeAddsThem)
 {
     const Device a = account_->newDevice();
     prepare(a);
-    account_->remoteExec("ALTER TABLE public.invoice_lines DROP COLUMN IF EXISTS notes, DROP COLUMN IF EXISTS cost");
-    account_->remoteExec("INSERT INTO public.invoices (order_type, customer_id) VALUES ('emptyRemote', " + q(customer_) + ")");
+    account_->schemaExec("ALTER TABLE public.invoice_lines DROP COLUMN IF EXISTS notes, DROP COLUMN IF EXISTS cost");
     (void)addInvoice(a, "kept", {1});
-    (void)addInvoice(a, "emptyLocal", {});
+    localExec(a, "UPDATE invoice_lines SET cost = 3, notes = 'n'");
     PostgresInvoiceSyncService::resetColumnRepairForTesting();
     step(a);
-    EXPECT_EQ(remote("SELECT string_agg(column_name, ',' ORDER BY column_name) FROM information_schema.columns WHERE "
-                     "table_name = 'invoice_lines' AND column_name IN ('notes', 'cost')"),
-              QStringLiteral("cost,notes"));
-    EXPECT_EQ(remote("SELECT string_agg(order_type || ':' || (deleted_at IS NOT NULL), ',' ORDER BY order_type) FROM "
-                     "public.invoices"),
-              QStringLiteral("emptyLocal:true,emptyRemote:true,kept:false"));
-    EXPECT_EQ(localText(a, "SELECT group_concat(state) FROM (SELECT order_type || ':' || (deleted_at IS NOT NULL) || ':' || "
-                           "is_pushed AS state FROM invoices ORDER BY order_type)"),
-              QStringLiteral("emptyLocal:1:1,emptyRemote:1:1,kept:0:1"));
-    // Once a process: a column dropped again stays away, and the pushes go on without it.
-    account_->remoteExec("ALTER TABLE public.invoice_lines DROP COLUMN cost");
-    localExec(a, "UPDATE invoice_lines SET cost = 3, notes = 'n', updated_at = ?, is_pushed = 0", {sql::SqlValue(nowSecs() + 60)});
-    localExec(a, "UPDATE invoices SET is_pushed = 0, updated_at = ? WHERE order_type = 'kept'", {sql::SqlValue(nowSecs() + 60)});
+    const auto lineColumns = [] {
+        return remote("SELECT string_agg(column_name, ',' ORDER BY column_name) FROM information_schema.columns WHERE "
+                      "table_name = 'invoice_lines' AND column_name IN ('notes', 'cost')");
+    };
+    EXPECT_EQ(lineColumns(), QString()) << "a user's device changed the schema";
+    EXPECT_EQ(remote("SELECT count(*) FROM public.invoice_lines l JOIN public.invoices i ON i.id = l.invoice_id "
+                     "WHERE i.order_type = 'kept'"),
+              QStringLiteral("1"));
+    EXPECT_EQ(localText(a, "SELECT group_concat(is_pushed) FROM invoices"), QStringLiteral("1"));
+
+    account_->upgrade();
+    EXPECT_EQ(lineColumns(), QStringLiteral("cost,notes"));
+    localExec(a, "UPDATE invoice_lines SET updated_at = ?, is_pushed = 0", {sql::SqlValue(nowSecs() + 60)});
+    localExec(a, "UPDATE invoices SET is_pushed = 0, updated_at = ?", {sql::SqlValue(nowSecs() + 60)});
     step(a);
-    EXPECT_EQ(remote("SELECT count(*) FROM information_schema.columns WHERE table_name = 'invoice_lines' AND column_name = 'cost'"),
-              QStringLiteral("0"));
-    EXPECT_EQ(remote("SELECT notes FROM public.invoice_lines"), QStringLiteral("n"));
-    EXPECT_EQ(localText(a, "SELECT cost || ' ' || is_pushed FROM invoice_lines"), QStringLiteral("3.0 1"));
-    account_->remoteExec("ALTER TABLE public.invoice_lines ADD COLUMN cost NUMERIC(18,6) NOT NULL DEFAULT 0");
+    EXPECT_EQ(remote("SELECT notes || ' ' || cost::float8 FROM public.invoice_lines"), QStringLiteral("n 3"));
 }
 
 TEST_F(InvoiceSyncTest, ADeliveryOrderTakesItsInvoiceAlongAndItsDeletionAndStatusReachTheOtherDevice)
@@ -603,11 +602,11 @@ TEST_F(InvoiceSyncTest, AnAccountWithoutTheSubscriptionColumnLeavesADocumentsSub
     localExec(a, "UPDATE invoices SET subscription_id = (SELECT id FROM subscriptions) WHERE id = ?", {sql::SqlValue(invoice)});
     step(a);
     ASSERT_EQ(localText(a, "SELECT is_pushed FROM invoices"), QStringLiteral("1"));
-    account_->remoteExec("ALTER TABLE public.invoices DROP COLUMN subscription_id");
+    account_->schemaExec("ALTER TABLE public.invoices DROP COLUMN subscription_id");
     const struct Restore {
         ~Restore()
         {
-            account_->remoteExec("ALTER TABLE public.invoices ADD COLUMN subscription_id BIGINT REFERENCES "
+            account_->schemaExec("ALTER TABLE public.invoices ADD COLUMN subscription_id BIGINT REFERENCES "
                                  "public.subscriptions (id) ON DELETE SET NULL");
         }
     } restore;

@@ -47,12 +47,12 @@ TEST_F(StudentSyncTest, ClassIsSentBeforeItsStudent)
     const Device a = account_->newDevice();
     const qint64 sun = addGroup(a, QStringLiteral("Sun"));
     addStudent(a, QStringLiteral("Maya"), sql::SqlValue(sun));
-    remoteExec("ALTER TABLE public.student_groups DROP CONSTRAINT IF EXISTS test_refused_name");
-    remoteExec("ALTER TABLE public.student_groups ADD CONSTRAINT test_refused_name CHECK (name <> 'Moon')");
+    account_->schemaExec("ALTER TABLE public.student_groups DROP CONSTRAINT IF EXISTS test_refused_name");
+    account_->schemaExec("ALTER TABLE public.student_groups ADD CONSTRAINT test_refused_name CHECK (name <> 'Moon')");
     const qint64 moon = addGroup(a, QStringLiteral("Moon"));
     addStudent(a, QStringLiteral("Karim"), sql::SqlValue(moon));
     sync(a);
-    remoteExec("ALTER TABLE public.student_groups DROP CONSTRAINT test_refused_name");
+    account_->schemaExec("ALTER TABLE public.student_groups DROP CONSTRAINT test_refused_name");
     EXPECT_EQ(remote("SELECT g.name FROM public.students s JOIN public.student_groups g ON g.id = s.class_group_id"),
               QStringLiteral("Sun"));
     EXPECT_EQ(remote("SELECT count(*) FROM public.students WHERE first_name = 'Karim'"), QStringLiteral("0"));
@@ -69,8 +69,8 @@ TEST_F(StudentSyncTest, ClassIsSentBeforeItsStudent)
 TEST_F(StudentSyncTest, StudentsWaitForTheirClass)
 {
     const Device a = account_->newDevice();
-    remoteExec("ALTER TABLE public.student_groups DROP CONSTRAINT IF EXISTS test_refused_name");
-    remoteExec("ALTER TABLE public.student_groups ADD CONSTRAINT test_refused_name CHECK (name <> 'Moon')");
+    account_->schemaExec("ALTER TABLE public.student_groups DROP CONSTRAINT IF EXISTS test_refused_name");
+    account_->schemaExec("ALTER TABLE public.student_groups ADD CONSTRAINT test_refused_name CHECK (name <> 'Moon')");
     addStudent(a, QStringLiteral("Karim"), sql::SqlValue(addGroup(a, QStringLiteral("Moon"))));
     // A class deleted before it was ever sent never gets a server id.
     const qint64 gone = addGroup(a, QStringLiteral("Gone"));
@@ -78,7 +78,7 @@ TEST_F(StudentSyncTest, StudentsWaitForTheirClass)
     addStudent(a, QStringLiteral("Rami"), sql::SqlValue(gone));
     addStudent(a, QStringLiteral("Maya"));
     sync(a);
-    remoteExec("ALTER TABLE public.student_groups DROP CONSTRAINT test_refused_name");
+    account_->schemaExec("ALTER TABLE public.student_groups DROP CONSTRAINT test_refused_name");
     EXPECT_EQ(localText(a, "SELECT group_concat(first_name || ':' || is_pushed, ',') FROM "
                            "(SELECT first_name, is_pushed FROM students ORDER BY first_name)"),
               QStringLiteral("Karim:0,Maya:1,Rami:0"));
@@ -155,11 +155,11 @@ TEST_F(StudentSyncTest, StudentWaitsForItsContact)
     remote(remoteStudentSql("Yara", ", contact_id", ", '" + contact.toStdString() + "'"));
     const Device b = account_->newDevice();
     // The contact is there when the student is read, then gone before it is fetched.
-    remoteExec("ALTER TABLE public.contacts RENAME TO contacts_away");
-    remoteExec("CREATE TABLE public.contacts (LIKE public.contacts_away INCLUDING DEFAULTS)");
+    account_->schemaExec("ALTER TABLE public.contacts RENAME TO contacts_away");
+    account_->schemaExec("CREATE TABLE public.contacts (LIKE public.contacts_away INCLUDING DEFAULTS)");
     sync(b);
-    remoteExec("DROP TABLE public.contacts");
-    remoteExec("ALTER TABLE public.contacts_away RENAME TO contacts");
+    account_->schemaExec("DROP TABLE public.contacts");
+    account_->schemaExec("ALTER TABLE public.contacts_away RENAME TO contacts");
     EXPECT_EQ(localText(b, "SELECT count(*) FROM students"), QStringLiteral("0"));
     sync(b);
     EXPECT_EQ(localText(b, "SELECT contact_id FROM students WHERE first_name = 'Yara'"), contact);

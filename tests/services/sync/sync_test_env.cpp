@@ -4,8 +4,10 @@
 #include "app/data/tables/planning_tables.h"
 #include "app/services/remote/password_hasher.h"
 #include "app/services/remote/postgres_service.h"
+#include "app/core/env_config.h"
 
 #include <gtest/gtest.h>
+#include <pqxx/transaction>
 
 #include <exception>
 #include <thread>
@@ -88,8 +90,17 @@ SyncAccount::SyncAccount() : env_(std::make_unique<RemoteTestEnv>())
 {
     if (!env_->ready()) return;
     const QString password = QString::fromLatin1(kPassword);
-    database_ = env_->newCurrentDatabase(QStringLiteral("sync"));
+    database_ = env_->newDatabaseName(QStringLiteral("sync"));
+    owner_ = env_->provisionCurrentAccount(database_);
     env_->addUser(QStringLiteral("real_syncer"), PasswordHasher::sha256Hex(password), database_);
+    {
+        auto main = env_->connectMain();
+        pqxx::work tx(*main);
+        tx.exec_params("SELECT orvo_provision_business_users($1)", database_.toStdString());
+        tx.commit();
+    }
+    installation_ = env_->provisionInstallation();
+    EnvConfig::setCurrent(EnvConfig::fromText(envText()));
     const AuthResult result = PostgresService::instance().authenticateUserWithDetails(QString::fromLatin1(kUser), password);
     EXPECT_TRUE(result.success) << result.error.value_or(QString()).toStdString();
 }
@@ -97,6 +108,12 @@ SyncAccount::SyncAccount() : env_(std::make_unique<RemoteTestEnv>())
 SyncAccount::~SyncAccount()
 {
     PostgresService::instance().logout();
+}
+
+void SyncAccount::schemaExec(const std::string& sql) const
+{
+    auto c = connectAsOwner();
+    execute(*c, sql);
 }
 
 Device SyncAccount::newDevice()

@@ -54,10 +54,25 @@ public:
     // The sign-in of the account (for a child process that signs in again).
     static constexpr const char* kUser = "syncer";
     static constexpr const char* kPassword = "sync-secret-1";
-    SyncAccount();  // signs in to an account database already at the current schema
+    // Signs in, through an installation's own login role, as a user of a
+    // business the administrator's way made (RemoteTestEnv::provisionCurrentAccount):
+    // the runs hold the user's rights and no more.
+    SyncAccount();
     ~SyncAccount();
     [[nodiscard]] RemoteTestEnv& env() { return *env_; }
+    // The installation's settings the account signs in with (for a child process).
+    [[nodiscard]] QString envText() const { return env_->envTextAs(installation_); }
+    // An administrator's connection to the account database, to look at or put rows.
     [[nodiscard]] std::unique_ptr<pqxx::connection> connect() const { return env_->connect(database_); }
+    // The same acting as the owner of the business's tables, for a change of schema.
+    [[nodiscard]] std::unique_ptr<pqxx::connection> connectAsOwner() const
+    {
+        return env_->connectAsOwner(database_, owner_);
+    }
+    // Runs `sql` acting as that owner: a test's change of the server's schema.
+    void schemaExec(const std::string& sql) const;
+    // The administrator's schema step (orvo-server upgrade) on the account.
+    void upgrade() const { env_->maintainAsOwner(database_, owner_); }
     [[nodiscard]] Device newDevice();
     // Empties the remote expenses between tests.
     void reset();
@@ -65,6 +80,8 @@ public:
 private:
     std::unique_ptr<RemoteTestEnv> env_;
     QString database_;
+    RemoteTestEnv::Role owner_;
+    RemoteTestEnv::Role installation_;
     QTemporaryDir files_;
     int devices_ = 0;
 };

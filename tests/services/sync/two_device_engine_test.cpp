@@ -196,7 +196,7 @@ TEST_F(TwoDeviceEngineTest, APushKilledWhileItsRowsArriveLosesNoneDoublesNoneAnd
     addProducts(a, kKilledRows);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ORVO_KILLED_PUSH_FILE"), a.path());
-    environment.insert(QStringLiteral("ORVO_KILLED_PUSH_ENV"), account_->env().envText());
+    environment.insert(QStringLiteral("ORVO_KILLED_PUSH_ENV"), account_->envText());
     environment.insert(QStringLiteral("ORVO_KILLED_PUSH_USER"), QString::fromLatin1(SyncAccount::kUser));
     environment.insert(QStringLiteral("ORVO_KILLED_PUSH_PASSWORD"), QString::fromLatin1(SyncAccount::kPassword));
     QProcess child;

@@ -8,6 +8,8 @@
 #include "app/services/sync/sync_values.h"
 #include "tests/services/sync/catalogue_test_support.h"
 
+#include <algorithm>
+#include <semaphore>
 #include <thread>
 
 namespace orvo::test {
@@ -209,7 +211,10 @@ TEST_F(TwoDeviceMergeTest, AListSpelledOtherwiseOnTheServerIsNoEditThere)
     EXPECT_EQ(queryText(*remote, "SELECT count(*) FROM public.sync_conflicts"), QStringLiteral("0"));
 }
 
-// Ten devices push a thousand rows each at once: every row arrives once, no record of a clash that was not.
+// Ten devices push a thousand rows each at once: every row arrives once, no
+// record of a clash that was not. Through a pooler all ten go together; straight
+// to the server as many at a time as the user's role admits sessions (more are
+// refused, as on the shipped server).
 TEST_F(TwoDeviceMergeTest, TenDevicesPushAtOnce)
 {
     constexpr int kDevices = 10, kRows = 1000;
@@ -225,8 +230,20 @@ TEST_F(TwoDeviceMergeTest, TenDevicesPushAtOnce)
                              {newUuid(), QStringLiteral("P%1-%2").arg(i).arg(r), sql::SqlValue(nowSecs())});
             conn.execute("COMMIT");
         });
+    const PgTestServer& server = account_->env().server();
+    const bool pooled = server.adminPort > 0 && server.adminPort != server.port;
+    auto main = account_->env().connectMain();
+    const long long userSessions = queryNumber(*main, "SELECT r.rolconnlimit FROM user_roles u JOIN pg_roles r ON "
+                                                      "r.rolname = u.role_name WHERE u.username = 'real_syncer'");
+    ASSERT_GT(userSessions, 0);
+    std::counting_semaphore<kDevices> seats(pooled ? kDevices : std::min<long long>(kDevices, userSessions));
     std::vector<std::thread> pushes;
-    for (const Device& d : devices) pushes.emplace_back([&d] { sync(d, 0); });
+    for (const Device& d : devices)
+        pushes.emplace_back([&d, &seats] {
+            seats.acquire();
+            sync(d, 0);
+            seats.release();
+        });
     for (auto& t : pushes) t.join();
     auto remote = account_->connect();
     EXPECT_EQ(queryText(*remote, "SELECT count(*) || '/' || count(DISTINCT name) FROM public.products"),
