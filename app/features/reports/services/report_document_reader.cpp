@@ -22,9 +22,7 @@ constexpr const char* kLiveDocument = " i.deleted_at IS NULL";
 // The kind of a stored order-type text, its marks removed (parseStoredOrderType).
 constexpr const char* kStoredKind = "replace(replace(i.order_type, '_CANCELLED', ''), '_CONFIRMED', '')";
 
-// The conditions after WHERE that choose a report's documents. The payment
-// state takes a unary plus: its index holds two values for most documents,
-// and a look-up through it costs more than reading the range by date.
+// The conditions after WHERE that choose a report's documents.
 // The document a return or credit note was made against is of this kind.
 std::string originalIs(const char* condition)
 {
@@ -35,30 +33,38 @@ std::string selectionWhere(bool sales, const SalesReportFilters& filters)
 {
     std::string where = kLiveDocument;
     where += " AND i.date BETWEEN ?1 AND ?2";
-    where += std::string(" AND ") + kStoredKind;
-    const std::string onPurchase =
-        originalIs("replace(replace(o.order_type, '_CANCELLED', ''), '_CONFIRMED', '') = 'purchaseOrder'");
-    // A vendor's credit note on a purchase, like a purchase return, is no sale
-    // undone: both take off the purchases instead.
-    if (sales) {
-        where += " NOT IN ('quotation', 'purchaseOrder', 'purchaseReturn', 'stockAdjustment')";
-        where += std::string(" AND NOT (") + kStoredKind + " = 'creditNote' AND " + onPurchase + ")";
-    } else {
-        where += std::string(" IN ('purchaseOrder', 'purchaseReturn', 'creditNote') AND (") + kStoredKind +
-                 " <> 'creditNote' OR " + onPurchase + ")";
-    }
     // A cancelled purchase was never bought, as a cancelled sale was never sold.
     if (!filters.includeCancelledOrders) where += " AND instr(i.order_type, '_CANCELLED') = 0";
+    const std::string onPurchase =
+        originalIs("replace(replace(o.order_type, '_CANCELLED', ''), '_CONFIRMED', '') = 'purchaseOrder'");
     // An unknown payment state reads as unpaid.
-    if (!filters.includeUnpaidOrders) {
-        where += " AND (+i.payment_status IN ('paid', 'partiallyPaid')";
-        // A return given back as credit (nothing refunded) is "unpaid", yet
-        // it undoes its sale or purchase: it follows that document, and one
-        // made against none is always taken.
-        const char* returns = sales ? " IN ('salesReturn', 'creditNote')" : " IN ('purchaseReturn', 'creditNote')";
-        where += std::string(" OR (") + kStoredKind + returns + " AND (i.original_invoice_id IS NULL OR " +
-                 originalIs("o.payment_status IN ('paid', 'partiallyPaid')") + "))";
-        where += ")";
+    const std::string paid =
+        filters.includeUnpaidOrders ? std::string("1") : std::string("i.payment_status IN ('paid', 'partiallyPaid')");
+    // A return given back as credit (nothing refunded) is "unpaid", yet it
+    // undoes its sale or purchase: it follows that document, and one made
+    // against none is always taken.
+    const std::string returned =
+        filters.includeUnpaidOrders
+            ? std::string("1")
+            : "(" + paid + " OR i.original_invoice_id IS NULL OR " +
+                  originalIs("o.payment_status IN ('paid', 'partiallyPaid')") + ")";
+    // The kind is worked out once per document, in one CASE: each of its
+    // replaces copies the text, and in a term of its own per kind they took
+    // a third of the walk over the range.
+    where += std::string(" AND CASE ") + kStoredKind;
+    if (sales) {
+        where += " WHEN 'quotation' THEN 0 WHEN 'purchaseOrder' THEN 0 WHEN 'purchaseReturn' THEN 0"
+                 " WHEN 'stockAdjustment' THEN 0";
+        // A vendor's credit note on a purchase, like a purchase return, is no
+        // sale undone: both take off the purchases instead.
+        where += " WHEN 'creditNote' THEN NOT " + onPurchase + " AND " + returned;
+        where += " WHEN 'salesReturn' THEN " + returned;
+        where += " ELSE " + paid + " END";
+    } else {
+        where += " WHEN 'purchaseOrder' THEN " + paid;
+        where += " WHEN 'purchaseReturn' THEN " + returned;
+        where += " WHEN 'creditNote' THEN " + onPurchase + " AND " + returned;
+        where += " ELSE 0 END";
     }
     return where;
 }
