@@ -479,6 +479,9 @@ TEST_F(SalesReportServiceTest, ALineTakesWhatItLacksFromItsLiveCatalogueProduct)
     const std::vector<Case> cases = {
         {QStringLiteral("p-tea"), QStringLiteral("Tea"), 0, QStringLiteral("Tea"), QStringLiteral("Drinks"), 3},
         {QStringLiteral("p-tea"), std::nullopt, 2, QStringLiteral("Tea (catalogue)"), QStringLiteral("Drinks"), 2},
+        // Lines of one product under other names keep each their own.
+        {QStringLiteral("p-tea"), QStringLiteral("Green tea"), 0, QStringLiteral("Green tea"), QStringLiteral("Drinks"), 3},
+        {QStringLiteral("p-tea"), QStringLiteral("Tea"), 0, QStringLiteral("Tea"), QStringLiteral("Drinks"), 3},
         {QStringLiteral("p-gone"), std::nullopt, 0, QStringLiteral("Unknown Product"), std::nullopt, 0},
         {QStringLiteral("p-none"), QStringLiteral("Loose"), 0, QStringLiteral("Loose"), std::nullopt, 0},
         {std::nullopt, std::nullopt, 4, QStringLiteral("Unknown Product"), std::nullopt, 4},

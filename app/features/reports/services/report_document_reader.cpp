@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -21,9 +22,7 @@ constexpr const char* kLiveDocument = " i.deleted_at IS NULL";
 // The kind of a stored order-type text, its marks removed (parseStoredOrderType).
 constexpr const char* kStoredKind = "replace(replace(i.order_type, '_CANCELLED', ''), '_CONFIRMED', '')";
 
-// The conditions after WHERE that choose a report's documents. The payment
-// state takes a unary plus: its index holds two values for most documents,
-// and a look-up through it costs more than reading the range by date.
+// The conditions after WHERE that choose a report's documents.
 // The document a return or credit note was made against is of this kind.
 std::string originalIs(const char* condition)
 {
@@ -34,30 +33,38 @@ std::string selectionWhere(bool sales, const SalesReportFilters& filters)
 {
     std::string where = kLiveDocument;
     where += " AND i.date BETWEEN ?1 AND ?2";
-    where += std::string(" AND ") + kStoredKind;
-    const std::string onPurchase =
-        originalIs("replace(replace(o.order_type, '_CANCELLED', ''), '_CONFIRMED', '') = 'purchaseOrder'");
-    // A vendor's credit note on a purchase, like a purchase return, is no sale
-    // undone: both take off the purchases instead.
-    if (sales) {
-        where += " NOT IN ('quotation', 'purchaseOrder', 'purchaseReturn', 'stockAdjustment')";
-        where += std::string(" AND NOT (") + kStoredKind + " = 'creditNote' AND " + onPurchase + ")";
-    } else {
-        where += std::string(" IN ('purchaseOrder', 'purchaseReturn', 'creditNote') AND (") + kStoredKind +
-                 " <> 'creditNote' OR " + onPurchase + ")";
-    }
     // A cancelled purchase was never bought, as a cancelled sale was never sold.
     if (!filters.includeCancelledOrders) where += " AND instr(i.order_type, '_CANCELLED') = 0";
+    const std::string onPurchase =
+        originalIs("replace(replace(o.order_type, '_CANCELLED', ''), '_CONFIRMED', '') = 'purchaseOrder'");
     // An unknown payment state reads as unpaid.
-    if (!filters.includeUnpaidOrders) {
-        where += " AND (+i.payment_status IN ('paid', 'partiallyPaid')";
-        // A return given back as credit (nothing refunded) is "unpaid", yet
-        // it undoes its sale or purchase: it follows that document, and one
-        // made against none is always taken.
-        const char* returns = sales ? " IN ('salesReturn', 'creditNote')" : " IN ('purchaseReturn', 'creditNote')";
-        where += std::string(" OR (") + kStoredKind + returns + " AND (i.original_invoice_id IS NULL OR " +
-                 originalIs("o.payment_status IN ('paid', 'partiallyPaid')") + "))";
-        where += ")";
+    const std::string paid =
+        filters.includeUnpaidOrders ? std::string("1") : std::string("i.payment_status IN ('paid', 'partiallyPaid')");
+    // A return given back as credit (nothing refunded) is "unpaid", yet it
+    // undoes its sale or purchase: it follows that document, and one made
+    // against none is always taken.
+    const std::string returned =
+        filters.includeUnpaidOrders
+            ? std::string("1")
+            : "(" + paid + " OR i.original_invoice_id IS NULL OR " +
+                  originalIs("o.payment_status IN ('paid', 'partiallyPaid')") + ")";
+    // The kind is worked out once per document, in one CASE: each of its
+    // replaces copies the text, and in a term of its own per kind they took
+    // a third of the walk over the range.
+    where += std::string(" AND CASE ") + kStoredKind;
+    if (sales) {
+        where += " WHEN 'quotation' THEN 0 WHEN 'purchaseOrder' THEN 0 WHEN 'purchaseReturn' THEN 0"
+                 " WHEN 'stockAdjustment' THEN 0";
+        // A vendor's credit note on a purchase, like a purchase return, is no
+        // sale undone: both take off the purchases instead.
+        where += " WHEN 'creditNote' THEN NOT " + onPurchase + " AND " + returned;
+        where += " WHEN 'salesReturn' THEN " + returned;
+        where += " ELSE " + paid + " END";
+    } else {
+        where += " WHEN 'purchaseOrder' THEN " + paid;
+        where += " WHEN 'purchaseReturn' THEN " + returned;
+        where += " WHEN 'creditNote' THEN " + onPurchase + " AND " + returned;
+        where += " ELSE 0 END";
     }
     return where;
 }
@@ -75,7 +82,7 @@ template <typename T>
 class ByText {
 public:
     template <typename Make>
-    const T& get(QByteArrayView utf8, Make make)
+    T& get(QByteArrayView utf8, Make make)
     {
         const std::string_view key(utf8.data(), std::size_t(utf8.size()));
         auto it = values_.find(key);
@@ -113,6 +120,10 @@ struct LineProduct {
     std::optional<QString> name;
     std::optional<QString> category;
     double cost = 0.0;
+    // The name the product's last line gave, in the statement's bytes and as
+    // text: lines of one product mostly repeat it, and a match skips a look-up.
+    std::string lineNameUtf8;
+    QString lineName;
 };
 
 // A document line as the report reads it, from a statement's line columns
@@ -132,12 +143,25 @@ public:
     {
         const bool hasProduct = !st.isNull(first + 1);
         static const LineProduct kNone;
-        const LineProduct& p =
-            hasProduct ? products_.get(st.columnUtf8(first + 1), [this](QByteArrayView id) { return lookUp(id); }) : kNone;
+        LineProduct* found =
+            hasProduct ? &products_.get(st.columnUtf8(first + 1), [this](QByteArrayView id) { return lookUp(id); })
+                       : nullptr;
+        const LineProduct& p = found ? *found : kNone;
         static const QString kUnknownProduct = QStringLiteral("Unknown Product");
         ReportLine line;
         line.productId = p.id;
-        line.productName = !st.isNull(first + 2) ? texts_.of(st, first + 2) : p.name.value_or(kUnknownProduct);
+        if (st.isNull(first + 2)) {
+            line.productName = p.name.value_or(kUnknownProduct);
+        } else if (!found) {
+            line.productName = texts_.of(st, first + 2);
+        } else {
+            const QByteArrayView name = st.columnUtf8(first + 2);
+            if (std::string_view(name.data(), std::size_t(name.size())) != found->lineNameUtf8) {
+                found->lineNameUtf8.assign(name.data(), std::size_t(name.size()));
+                found->lineName = texts_.of(st, first + 2);
+            }
+            line.productName = found->lineName;
+        }
         line.category = p.category;
         line.quantity = st.columnInt64(first + 3);
         line.price = st.columnDouble(first + 4);
@@ -174,7 +198,6 @@ constexpr const char* kDocumentColumns =
     "i.id, i.date, CAST(julianday(i.date, 'unixepoch', 'localtime') + 0.5 AS INTEGER), c.id, c.name,"
     " i.order_type, i.payment_status, i.payment_method, i.total, i.amount_paid,"
     " i.historical_main_currency, i.historical_exchange_rate, COALESCE(i.tax, 0), i.order_number";
-constexpr int kDocumentColumnCount = 14;
 constexpr const char* kLineColumns =
     "l.id, l.product_id, l.product_name, l.quantity, l.price, COALESCE(l.discount_percent, 0),"
     " l.taxes, l.historical_tax_included, l.cost";
@@ -231,89 +254,36 @@ std::vector<ReportDocument> ReportDocumentReader::read(Selection selection, cons
 {
     const std::string where = selectionWhere(selection == Selection::sales, filters);
     std::vector<ReportDocument> documents;
-    if (withLines && readWithLines(where, filters, documents)) return documents;
-    documents.clear();
     // In the plan's order (by date through its index); put in id order below,
     // which costs less than SQLite's sort of the whole rows.
     auto st = db_.connection().prepare(std::string("SELECT ") + kDocumentColumns + kDocumentSource + " WHERE" + where);
     bindRange(*st, filters);
     DocumentBuilder build;
-    while (st->step()) documents.push_back(build.build(*st));
-    if (!std::is_sorted(documents.begin(), documents.end(), byId)) std::sort(documents.begin(), documents.end(), byId);
-    if (withLines && !readLines(where, filters, documents, false)) {
-        for (auto& d : documents) d.lines.clear();
-        (void)readLines(where, filters, documents, true);
+    // Each document's lines by its id, as it comes. Joined to the documents
+    // in one statement, every line row read the wide document row again
+    // (a step of any cursor drops the columns SQLite had decoded), which
+    // cost more than a look-up per document.
+    std::optional<sql::StatementHandle> lines;
+    std::optional<LineBuilder> line;
+    std::vector<ReportLine> scratch;  // one allocation per document, of its size
+    if (withLines) {
+        lines.emplace(db_.connection().prepare(std::string("SELECT ") + kLineColumns +
+                                         " FROM invoice_lines l WHERE l.invoice_id = ?1 AND l.deleted_at IS NULL"
+                                         " ORDER BY l.id"));
+        line.emplace(db_);
     }
-    return documents;
-}
-
-bool ReportDocumentReader::readWithLines(const std::string& where, const SalesReportFilters& filters,
-                                         std::vector<ReportDocument>& documents) const
-{
-    // The documents and their lines in one read: the range, the kinds and the
-    // customers are walked once, each document's lines joined as it comes
-    // (a second read of the lines walked the documents and their customers
-    // again). Each document's rows come together and its lines in id order,
-    // as the plan joins the line index to each document; should a plan ever
-    // give them otherwise, the caller reads them apart (returns false).
-    auto st = db_.connection().prepare(std::string("SELECT ") + kDocumentColumns + ", " + kLineColumns +
-                                       kDocumentSource +
-                                       " LEFT JOIN invoice_lines l ON l.invoice_id = i.id AND l.deleted_at IS NULL"
-                                       " WHERE" + where);
-    bindRange(*st, filters);
-    DocumentBuilder document;
-    LineBuilder line(db_);
-    constexpr int kLine = kDocumentColumnCount;
-    qint64 lastLine = std::numeric_limits<qint64>::min();
     while (st->step()) {
-        const qint64 id = st->columnInt64(0);
-        if (documents.empty() || documents.back().id != id) {
-            documents.push_back(document.build(*st));
-            lastLine = std::numeric_limits<qint64>::min();
-        }
-        if (st->isNull(kLine)) continue;  // a document without live lines
-        const qint64 lineId = st->columnInt64(kLine);
-        if (lineId < lastLine) return false;
-        lastLine = lineId;
-        documents.back().lines.push_back(line.build(*st, kLine));
+        ReportDocument& d = documents.emplace_back(build.build(*st));
+        if (!withLines) continue;
+        sql::Statement& own = **lines;
+        own.reset();
+        own.bind(1, d.id);
+        while (own.step()) scratch.push_back(line->build(own, 0));
+        d.lines.assign(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end()));
+        scratch.clear();
     }
     if (!std::is_sorted(documents.begin(), documents.end(), byId)) std::sort(documents.begin(), documents.end(), byId);
-    // A document met twice: its rows did not come together.
-    return std::adjacent_find(documents.begin(), documents.end(),
-                              [](const ReportDocument& a, const ReportDocument& b) { return a.id == b.id; }) ==
-           documents.end();
-}
-
-bool ReportDocumentReader::readLines(const std::string& where, const SalesReportFilters& filters,
-                                     std::vector<ReportDocument>& documents, bool ordered) const
-{
-    // Without a sort the lines come grouped by document in id order, as the
-    // plan walks the document index; should a plan ever give them otherwise,
-    // they are read again sorted (returns false).
-    auto st = db_.connection().prepare(
-        std::string("SELECT l.invoice_id, ") + kLineColumns +
-        " FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id JOIN contacts c ON c.id = i.customer_id"
-        " WHERE l.deleted_at IS NULL AND" +
-        where + (ordered ? " ORDER BY l.invoice_id, l.id" : ""));
-    bindRange(*st, filters);
-    LineBuilder line(db_);
-    std::vector<qint64> lastLine(documents.size(), std::numeric_limits<qint64>::min());
-    std::size_t at = 0;
-    // Stepped even without documents: a file that cannot give lines fails the read.
-    while (st->step() && !documents.empty()) {
-        const qint64 invoiceId = st->columnInt64(0);
-        if (documents[at].id != invoiceId) {
-            const auto found = std::lower_bound(documents.begin(), documents.end(), invoiceId,
-                                                [](const ReportDocument& d, qint64 id) { return d.id < id; });
-            if (found == documents.end() || found->id != invoiceId) continue;
-            at = std::size_t(found - documents.begin());
-        }
-        const qint64 lineId = st->columnInt64(1);
-        if (lineId < lastLine[at]) return false;
-        lastLine[at] = lineId;
-        documents[at].lines.push_back(line.build(*st, 1));
-    }
-    return true;
+    return documents;
 }
 
 std::optional<qint64> ReportDocumentReader::earliestDocumentSecs() const

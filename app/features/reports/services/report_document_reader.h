@@ -47,13 +47,6 @@ private:
     enum class Selection { sales, purchases };
     [[nodiscard]] std::vector<ReportDocument> read(Selection selection, const SalesReportFilters& filters,
                                                    bool withLines) const;
-    // The documents with their lines in one read; false when its rows did not
-    // come grouped by document with the lines in id order.
-    [[nodiscard]] bool readWithLines(const std::string& where, const SalesReportFilters& filters,
-                                     std::vector<ReportDocument>& documents) const;
-    // False when the lines came out of id order (the caller drops those attached); `ordered` sorts in SQL.
-    [[nodiscard]] bool readLines(const std::string& where, const SalesReportFilters& filters,
-                                 std::vector<ReportDocument>& documents, bool ordered) const;
 
     AppDatabase& db_;
 };
