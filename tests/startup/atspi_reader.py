@@ -16,7 +16,8 @@
                                 shows only a moment (a notice)
 
 APP is the application's name on the bus. Exits 2 when the bus or the
-application is not there, 3 when nothing has the focus.
+application is not there, 3 when nothing has the focus, 5 when the
+application did not answer in time.
 """
 import sys
 
@@ -24,6 +25,17 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+
+# The library gives up on a call after 0.8 s, and then answers as if the
+# object had no children and no states: a program whose window thread is
+# busy for a second (a first sync) read as showing nothing, and a notice
+# shown meanwhile was missed. A call waits as long as the program may take;
+# the caller bounds the whole read.
+CALL_MS = 20000
+
+
+class Unanswered(Exception):
+    """The program did not answer a call in time."""
 
 
 def application(name):
@@ -43,7 +55,10 @@ def walk(node, depth, visit, deepest=None):
         return
     if visit(node, depth, states):
         return True
-    for i in range(node.get_child_count()):
+    count = node.get_child_count()
+    if count < 0:
+        raise Unanswered(describe(node))
+    for i in range(count):
         if walk(node.get_child_at_index(i), depth + 1, visit, deepest):
             return True
     return False
@@ -161,6 +176,15 @@ def place(name, text, role):
 
 
 def main(argv):
+    Atspi.set_timeout(CALL_MS, CALL_MS)
+    try:
+        return read(argv)
+    except Unanswered as unanswered:
+        print("no answer in time under %s" % unanswered, file=sys.stderr)
+        return 5
+
+
+def read(argv):
     if argv[1:2] == ["watch"] and len(argv) == 5:
         return watch(argv[2], argv[3], int(argv[4]))
     if argv[1:2] == ["place"] and len(argv) in (4, 5):
