@@ -99,7 +99,11 @@ def watch(name, text, deepest):
     printed = []
     context = GLib.MainContext.default()
 
+    # For a miss: how the looks went, on stderr now and then.
+    seen = {"walks": 0, "objects": 0, "events": 0, "failed": ""}
+
     def visit(node, depth, states):
+        seen["objects"] += 1
         # The objects announced meanwhile are looked at between the whole
         # walk's steps: behind a walk of some seconds, a notice announced at
         # its start would be gone by the time its turn came.
@@ -115,14 +119,15 @@ def watch(name, text, deepest):
     def look(node, deepest_here):
         try:
             walk(node, 0, visit, deepest_here)
-        except Exception:  # noqa: BLE001 - a window that closed under the walk: look again
-            pass
+        except Exception as error:  # noqa: BLE001 - a window that closed under the walk: look again
+            seen["failed"] = repr(error)[:200]
         if found and not printed:
             printed.append(True)
             print(found[0], flush=True)
             Atspi.event_quit()
 
     def announced(event):
+        seen["events"] += 1
         if not found and event.source is not None:
             look(event.source, 2)
 
@@ -136,14 +141,21 @@ def watch(name, text, deepest):
         # The timer may fire inside a walk's own look at announced objects.
         if not found and not walking:
             walking.append(True)
+            seen["walks"] += 1
+            seen["objects"] = 0
             try:
                 app = application(name)
                 if app is not None:
                     look(app, deepest)
-            except Exception:  # noqa: BLE001 - the bus slow to answer on a loaded machine: look again
-                pass
+                else:
+                    seen["failed"] = "no application " + name
+            except Exception as error:  # noqa: BLE001 - the bus slow to answer on a loaded machine: look again
+                seen["failed"] = repr(error)[:200]
             finally:
                 walking.clear()
+            if seen["walks"] % 10 == 0:
+                print("walk %(walks)d: %(objects)d objects, %(events)d events so far, last failure: %(failed)s" % seen,
+                      file=sys.stderr, flush=True)
         return not found
 
     if not whole():
