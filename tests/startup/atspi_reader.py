@@ -19,6 +19,7 @@ APP is the application's name on the bus. Exits 2 when the bus or the
 application is not there, 3 when nothing has the focus, 5 when the
 application did not answer in time.
 """
+import collections
 import sys
 
 import gi
@@ -50,16 +51,32 @@ def application(name):
 def walk(node, depth, visit, deepest=None):
     if node is None or (deepest is not None and depth > deepest):
         return
-    states = node.get_state_set()
-    if depth > 0 and not states.contains(Atspi.StateType.SHOWING):
-        return
-    if visit(node, depth, states):
-        return True
-    count = node.get_child_count()
+    # An object gone while the walk went (a list refilled by a sync) is
+    # passed over: it used to end the whole walk, so a notice after a busy
+    # list was never reached.
+    try:
+        states = node.get_state_set()
+        if depth > 0 and not states.contains(Atspi.StateType.SHOWING):
+            return False
+        if visit(node, depth, states):
+            return True
+        count = node.get_child_count()
+    except GLib.Error:
+        return False
     if count < 0:
-        raise Unanswered(describe(node))
+        # No count: the object is gone (it then has no name either) or the
+        # program did not answer.
+        try:
+            where = describe(node)
+        except GLib.Error:
+            return False
+        raise Unanswered(where)
     for i in range(count):
-        if walk(node.get_child_at_index(i), depth + 1, visit, deepest):
+        try:
+            child = node.get_child_at_index(i)
+        except GLib.Error:
+            continue
+        if walk(child, depth + 1, visit, deepest):
             return True
     return False
 
@@ -98,6 +115,13 @@ def watch(name, text, deepest):
     found = []
     printed = []
     context = GLib.MainContext.default()
+    # The announced objects, newest last. A sync refilling a list announces
+    # hundreds a second: a look at each as it came starved the walks, and the
+    # notice's own announcement waited behind them. So the newest few are
+    # kept and looked at first, and one with many children (a list) only by
+    # itself.
+    announced_sources = collections.deque(maxlen=64)
+    draining = []
 
     # For a miss: how the looks went, on stderr now and then.
     seen = {"walks": 0, "objects": 0, "events": 0, "failed": ""}
@@ -109,6 +133,7 @@ def watch(name, text, deepest):
         # its start would be gone by the time its turn came.
         while not found and context.pending():
             context.iteration(False)
+        drain(4)
         if found:
             return True
         if text in (node.get_name() or "") or text in text_of(node):
@@ -126,10 +151,27 @@ def watch(name, text, deepest):
             print(found[0], flush=True)
             Atspi.event_quit()
 
+    def drain(most):
+        if draining:
+            return
+        draining.append(True)
+        try:
+            for _ in range(most):
+                if found or not announced_sources:
+                    break
+                source = announced_sources.pop()
+                try:
+                    many = source.get_child_count() > 16
+                except GLib.Error:
+                    continue
+                look(source, 0 if many else 2)
+        finally:
+            draining.clear()
+
     def announced(event):
         seen["events"] += 1
         if not found and event.source is not None:
-            look(event.source, 2)
+            announced_sources.append(event.source)
 
     listener = Atspi.EventListener.new(announced)
     listener.register("object:state-changed:showing")
@@ -139,6 +181,7 @@ def watch(name, text, deepest):
 
     def whole():
         # The timer may fire inside a walk's own look at announced objects.
+        drain(16)
         if not found and not walking:
             walking.append(True)
             seen["walks"] += 1
