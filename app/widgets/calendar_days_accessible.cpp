@@ -1,6 +1,7 @@
 #include "app/widgets/calendar_days_accessible.h"
 
 #include "app/l10n/calendar_locale.h"
+#include "app/widgets/item_view_accessible.h"
 #include "app/widgets/synthetic_click.h"
 
 #include <QCalendarWidget>
@@ -58,8 +59,7 @@ public:
     QRect rect() const override
     {
         if (!isValid()) return {};
-        const QRect r = view_->visualRect(index());
-        return QRect(view_->viewport()->mapToGlobal(r.topLeft()), r.size());
+        return viewportRectOnScreen(view_, view_->visualRect(index()));
     }
     QAccessible::State state() const override
     {

@@ -9,6 +9,11 @@
 
 namespace orvo {
 
+QRect viewportRectOnScreen(const QAbstractItemView* view, const QRect& inViewport)
+{
+    return QRect(view->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
+}
+
 namespace {
 
 // The parts a view's row paints (AccessibleRowParts), none when it paints none.
@@ -44,8 +49,7 @@ public:
     QRect rect() const override
     {
         if (!isValid()) return {};
-        const QRect r = rowParts(view_, rowIndex_).at(index_).rect;
-        return QRect(view_->viewport()->mapToGlobal(r.topLeft()), r.size());
+        return viewportRectOnScreen(view_, rowParts(view_, rowIndex_).at(index_).rect);
     }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -116,8 +120,7 @@ public:
     QRect rect() const override
     {
         if (!isValid()) return {};
-        const QRect r = view_->visualRect(index());
-        return QRect(view_->viewport()->mapToGlobal(r.topLeft()), r.size());
+        return viewportRectOnScreen(view_, view_->visualRect(index()));
     }
     QAccessible::State state() const override
     {

@@ -11,10 +11,15 @@
 
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QRect>
 
 class QAbstractItemView;
 
 namespace orvo {
+
+// Where `inViewport`, a rectangle in `view`'s viewport, lies on the screen:
+// the place a cell or a painted part of a view gives the tools.
+[[nodiscard]] QRect viewportRectOnScreen(const QAbstractItemView* view, const QRect& inViewport);
 
 class ItemViewAccessible : public QAccessibleWidget {
 public:

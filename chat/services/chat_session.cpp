@@ -44,6 +44,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QThread>
 
 namespace orvo::chat {
@@ -80,6 +81,7 @@ std::shared_ptr<ChatSession> ChatSession::acquire(const QString& userId, const s
         Logger::warning(sessionText("Chat session of another user still running - ended"));
         (void)running()->end();
     }
+    MessageBackfill::noteSessionStart(userId, QDateTime::currentMSecsSinceEpoch());
     std::shared_ptr<ChatSession> made(new ChatSession(userId, setup()));
     running() = made;
     made->wireKeys();

@@ -19,11 +19,32 @@
 #include "chat/utils/logger.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QMutexLocker>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace orvo::chat {
+
+namespace {
+
+// Session starts not yet taken by a run, by user (under the preferences' lock).
+QHash<QString, qint64>& sessionStarts()
+{
+    static QHash<QString, qint64> starts;
+    return starts;
+}
+
+}  // namespace
+
+void MessageBackfill::noteSessionStart(const QString& userId, qint64 atMs)
+{
+    QMutexLocker guard(&MessageSequence::preferencesLock());
+    sessionStarts().insert(userId, atMs);
+}
 
 MessageBackfill::MessageBackfill(Parts parts, QObject* parent)
     : QObject(parent),
@@ -97,10 +118,19 @@ QFuture<bool> MessageBackfill::startRun()
         Logger::info(QStringLiteral("📌 SYNC: a page's acknowledgements were not answered — reading again from ") + unacknowledged);
     run->fromUnacknowledged = !unacknowledged.isEmpty();
     const QString stored = unacknowledged.isEmpty() ? backfill_detail::preference(BackfillCursor::preferenceKey(me)) : unacknowledged;
+    const std::optional<qint64> sessionStart = [&]() -> std::optional<qint64> {
+        QMutexLocker guard(&MessageSequence::preferencesLock());
+        const auto found = sessionStarts().constFind(me);
+        if (found == sessionStarts().constEnd()) return std::nullopt;
+        const qint64 at = *found;
+        sessionStarts().remove(me);
+        return at;
+    }();
     if (stored.isEmpty()) {
         QString first = backfill_detail::preference(BackfillCursor::firstLoginKey(me));
         if (first.isEmpty()) {
-            first = QDateTime::fromMSecsSinceEpoch(clock().nowMs(), Qt::UTC).toString(Qt::ISODateWithMs);
+            const qint64 now = clock().nowMs();
+            first = QDateTime::fromMSecsSinceEpoch(std::min(now, sessionStart.value_or(now)), Qt::UTC).toString(Qt::ISODateWithMs);
             backfill_detail::setPreference(BackfillCursor::firstLoginKey(me), first);
             Logger::info(QStringLiteral("🆕 FIRST LOGIN: Saved login timestamp, syncing from NOW onwards"));
         } else {

@@ -100,6 +100,11 @@ public:
     // The user's backfill progress forgotten (at sign-out, with the chat
     // file's rows): the next sign-in reads again from the first login.
     static void forgetProgress(const QString& userId);
+    // This process's chat session for `userId` started at `atMs`: its
+    // user's first run ever syncs from then, not from its own start. A
+    // message sent between the sign-in and that run, before the channel was
+    // live, was otherwise fetched by nobody. Taken by the next run.
+    static void noteSessionStart(const QString& userId, qint64 atMs);
     // The rows after a cursor in the server's (created_at, id) order.
     [[nodiscard]] static backend::RestFilter rowsAfter(const BackfillCursor& cursor);
 

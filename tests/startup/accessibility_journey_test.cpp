@@ -7,6 +7,7 @@
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/startup/accessibility_bus.h"
+#include "tests/startup/journey_log_lines.h"
 #include "tests/startup/journey_steps.h"
 #include "tests/startup/orvo_process.h"
 #include "tests/startup/x_display.h"
@@ -23,6 +24,11 @@
 
 namespace {
 
+using orvo::test::kCompleted;
+using orvo::test::kHomeShown;
+using orvo::test::kLoginShown;
+using orvo::test::kOverlayActive;
+using orvo::test::kProgress;
 using orvo::test::AccessibilityBus;
 using orvo::test::OrvoInstallation;
 using orvo::test::OrvoRun;
@@ -31,11 +37,6 @@ using orvo::test::nextFocused;
 using orvo::test::tabTo;
 using orvo::test::unnamed;
 using orvo::test::waitForObject;
-
-const QString kLoginShown = QStringLiteral("Login page shown");
-const QString kCompleted = QStringLiteral("Order completed: ");
-const QString kProgress = QStringLiteral("Start-up check ended");
-const QString kHomeShown = QStringLiteral("Showing main window");
 
 TEST(AccessibilityJourney, SignsInAndWalksTheHomeFrameByKeyboardWithEveryControlNamedOnTheBus)
 {
@@ -235,10 +236,9 @@ TEST(AccessibilityJourney, AddsAProductChangesASettingAndSellsItByKeyboardWithEv
 
     // The search (Ctrl+K): the product's name typed, its answer read on the bus
     // as the one Enter takes, Enter opens that product's details.
-    const QString overlayActive = QStringLiteral("Zibbo search overlay active");
-    const qsizetype overlays = run.output().count(overlayActive);
+    const qsizetype overlays = run.output().count(kOverlayActive);
     ASSERT_TRUE(press(QStringLiteral("ctrl+k")));
-    ASSERT_TRUE(run.waitForLineCount(overlayActive, overlays + 1)) << run.output().right(4000).toStdString();
+    ASSERT_TRUE(run.waitForLineCount(kOverlayActive, overlays + 1)) << run.output().right(4000).toStdString();
     at = nextFocused(run, bus, std::pair{QStringLiteral("push button"), QStringLiteral("Stock")});
     ASSERT_TRUE(at.has_value());
     EXPECT_EQ(at->first, QStringLiteral("text")) << at->second.toStdString();
@@ -248,7 +248,7 @@ TEST(AccessibilityJourney, AddsAProductChangesASettingAndSellsItByKeyboardWithEv
     ASSERT_FALSE(answer.isEmpty()) << "no answer named Keyboard Tea read as the chosen one\n" << bus.states().toStdString();
     const QString productId = orvo::test::sqliteAnswer(file, QStringLiteral("SELECT id FROM products WHERE barcode = '%1'").arg(barcode));
     ASSERT_TRUE(press(QStringLiteral("Return")));
-    EXPECT_TRUE(run.waitForLine(QStringLiteral("Assistant opened /product_details (productId=%1)").arg(productId), overlayActive))
+    EXPECT_TRUE(run.waitForLine(QStringLiteral("Assistant opened /product_details (productId=%1)").arg(productId), kOverlayActive))
         << run.output().right(4000).toStdString();
     // The details read on the bus: the product's name on its row, which opens its edit.
     ASSERT_TRUE(orvo::test::focusWindow(x, QStringLiteral("orvo")));

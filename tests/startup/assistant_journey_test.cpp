@@ -6,6 +6,7 @@
 // the program's own log lines.
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
+#include "tests/startup/journey_log_lines.h"
 #include "tests/startup/journey_steps.h"
 #include "tests/startup/orvo_process.h"
 #include "tests/startup/x_display.h"
@@ -20,17 +21,17 @@
 
 namespace {
 
+using orvo::test::kAnswered;
+using orvo::test::kHomeShown;
+using orvo::test::kLoginShown;
+using orvo::test::kOverlayActive;
+using orvo::test::kOverlayOpened;
+using orvo::test::kProgress;
 using orvo::test::OrvoInstallation;
 using orvo::test::OrvoRun;
 using orvo::test::XDisplay;
 
-const QString kHomeShown = QStringLiteral("Showing main window");
-const QString kLoginShown = QStringLiteral("Login page shown");
 // The start check has ended: a login page shown after it is the one to sign in on.
-const QString kProgress = QStringLiteral("Start-up check ended");
-const QString kOverlayOpened = QStringLiteral("Opening Zibbo search overlay");
-const QString kOverlayActive = QStringLiteral("Zibbo search overlay active");
-const QString kAnswered = QStringLiteral("Assistant answer shown: ");
 const QString kUser = QStringLiteral("clerk");
 const QString kPassword = QStringLiteral("ask-day-1");
 

@@ -16,14 +16,27 @@
                                 shows only a moment (a notice)
 
 APP is the application's name on the bus. Exits 2 when the bus or the
-application is not there, 3 when nothing has the focus.
+application is not there, 3 when nothing has the focus, 5 when the
+application did not answer in time.
 """
+import collections
 import sys
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+
+# The library gives up on a call after 0.8 s, and then answers as if the
+# object had no children and no states: a program whose window thread is
+# busy for a second (a first sync) read as showing nothing, and a notice
+# shown meanwhile was missed. A call waits as long as the program may take;
+# the caller bounds the whole read.
+CALL_MS = 20000
+
+
+class Unanswered(Exception):
+    """The program did not answer a call in time."""
 
 
 def application(name):
@@ -38,13 +51,32 @@ def application(name):
 def walk(node, depth, visit, deepest=None):
     if node is None or (deepest is not None and depth > deepest):
         return
-    states = node.get_state_set()
-    if depth > 0 and not states.contains(Atspi.StateType.SHOWING):
-        return
-    if visit(node, depth, states):
-        return True
-    for i in range(node.get_child_count()):
-        if walk(node.get_child_at_index(i), depth + 1, visit, deepest):
+    # An object gone while the walk went (a list refilled by a sync) is
+    # passed over: it used to end the whole walk, so a notice after a busy
+    # list was never reached.
+    try:
+        states = node.get_state_set()
+        if depth > 0 and not states.contains(Atspi.StateType.SHOWING):
+            return False
+        if visit(node, depth, states):
+            return True
+        count = node.get_child_count()
+    except GLib.Error:
+        return False
+    if count < 0:
+        # No count: the object is gone (it then has no name either) or the
+        # program did not answer.
+        try:
+            where = describe(node)
+        except GLib.Error:
+            return False
+        raise Unanswered(where)
+    for i in range(count):
+        try:
+            child = node.get_child_at_index(i)
+        except GLib.Error:
+            continue
+        if walk(child, depth + 1, visit, deepest):
             return True
     return False
 
@@ -83,13 +115,25 @@ def watch(name, text, deepest):
     found = []
     printed = []
     context = GLib.MainContext.default()
+    # The announced objects, newest last. A sync refilling a list announces
+    # hundreds a second: a look at each as it came starved the walks, and the
+    # notice's own announcement waited behind them. So the newest few are
+    # kept and looked at first, and one with many children (a list) only by
+    # itself.
+    announced_sources = collections.deque(maxlen=64)
+    draining = []
+
+    # For a miss: how the looks went, on stderr now and then.
+    seen = {"walks": 0, "objects": 0, "events": 0, "failed": ""}
 
     def visit(node, depth, states):
+        seen["objects"] += 1
         # The objects announced meanwhile are looked at between the whole
         # walk's steps: behind a walk of some seconds, a notice announced at
         # its start would be gone by the time its turn came.
         while not found and context.pending():
             context.iteration(False)
+        drain(4)
         if found:
             return True
         if text in (node.get_name() or "") or text in text_of(node):
@@ -100,16 +144,34 @@ def watch(name, text, deepest):
     def look(node, deepest_here):
         try:
             walk(node, 0, visit, deepest_here)
-        except Exception:  # noqa: BLE001 - a window that closed under the walk: look again
-            pass
+        except Exception as error:  # noqa: BLE001 - a window that closed under the walk: look again
+            seen["failed"] = repr(error)[:200]
         if found and not printed:
             printed.append(True)
             print(found[0], flush=True)
             Atspi.event_quit()
 
+    def drain(most):
+        if draining:
+            return
+        draining.append(True)
+        try:
+            for _ in range(most):
+                if found or not announced_sources:
+                    break
+                source = announced_sources.pop()
+                try:
+                    many = source.get_child_count() > 16
+                except GLib.Error:
+                    continue
+                look(source, 0 if many else 2)
+        finally:
+            draining.clear()
+
     def announced(event):
+        seen["events"] += 1
         if not found and event.source is not None:
-            look(event.source, 2)
+            announced_sources.append(event.source)
 
     listener = Atspi.EventListener.new(announced)
     listener.register("object:state-changed:showing")
@@ -119,16 +181,24 @@ def watch(name, text, deepest):
 
     def whole():
         # The timer may fire inside a walk's own look at announced objects.
+        drain(16)
         if not found and not walking:
             walking.append(True)
+            seen["walks"] += 1
+            seen["objects"] = 0
             try:
                 app = application(name)
                 if app is not None:
                     look(app, deepest)
-            except Exception:  # noqa: BLE001 - the bus slow to answer on a loaded machine: look again
-                pass
+                else:
+                    seen["failed"] = "no application " + name
+            except Exception as error:  # noqa: BLE001 - the bus slow to answer on a loaded machine: look again
+                seen["failed"] = repr(error)[:200]
             finally:
                 walking.clear()
+            if seen["walks"] % 10 == 0:
+                print("walk %(walks)d: %(objects)d objects, %(events)d events so far, last failure: %(failed)s" % seen,
+                      file=sys.stderr, flush=True)
         return not found
 
     if not whole():
@@ -161,6 +231,15 @@ def place(name, text, role):
 
 
 def main(argv):
+    Atspi.set_timeout(CALL_MS, CALL_MS)
+    try:
+        return read(argv)
+    except Unanswered as unanswered:
+        print("no answer in time under %s" % unanswered, file=sys.stderr)
+        return 5
+
+
+def read(argv):
     if argv[1:2] == ["watch"] and len(argv) == 5:
         return watch(argv[2], argv[3], int(argv[4]))
     if argv[1:2] == ["place"] and len(argv) in (4, 5):

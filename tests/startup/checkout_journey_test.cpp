@@ -10,6 +10,7 @@
 // two processes' log timestamps.
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
+#include "tests/startup/journey_log_lines.h"
 #include "tests/startup/journey_print_server.h"
 #include "tests/startup/journey_steps.h"
 #include "tests/startup/orvo_process.h"
@@ -33,16 +34,16 @@
 
 namespace {
 
+using orvo::test::kHomeShown;
+using orvo::test::kLoginShown;
+using orvo::test::kProgress;
 using orvo::test::OrvoInstallation;
 using orvo::test::OrvoRun;
 using orvo::test::XDisplay;
 using orvo::test::PrintServer;
 using orvo::test::pdfText;
 
-const QString kHomeShown = QStringLiteral("Showing main window");
-const QString kLoginShown = QStringLiteral("Login page shown");
 // The start check has ended: a login page shown after it is the one to sign in on.
-const QString kProgress = QStringLiteral("Start-up check ended");
 const QString kBarcode = QStringLiteral("4006381333931");
 
 using orvo::test::keepScreen;

@@ -21,6 +21,7 @@
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/startup/accessibility_bus.h"
+#include "tests/startup/journey_log_lines.h"
 #include "tests/startup/journey_steps.h"
 #include "tests/startup/orvo_process.h"
 #include "tests/startup/x_display.h"
@@ -43,15 +44,15 @@
 
 namespace {
 
+using orvo::test::kHomeShown;
+using orvo::test::kLoginShown;
+using orvo::test::kProgress;
+using orvo::test::kSynced;
 using orvo::test::AccessibilityBus;
 using orvo::test::OrvoInstallation;
 using orvo::test::OrvoRun;
 using orvo::test::XDisplay;
 
-const QString kLoginShown = QStringLiteral("Login page shown");
-const QString kProgress = QStringLiteral("Start-up check ended");
-const QString kHomeShown = QStringLiteral("Showing main window");
-const QString kSynced = QStringLiteral("Finished processing sync queue");
 const QString kHalaId = QStringLiteral("22222222-2222-4222-8222-222222222222");
 
 // The words the people pages write in each language (they keep their own,

@@ -5,6 +5,7 @@
 // the barcode libraries, the zip library, Qt WebSockets and QtKeychain with
 // theirs, at the first barcode, workbook, realtime socket or secret; nor GIO.
 #include "tests/services/remote/unreachable_port.h"
+#include "tests/startup/journey_log_lines.h"
 #include "tests/startup/orvo_process.h"
 
 #include <gtest/gtest.h>
@@ -79,15 +80,14 @@ TEST(LoginPageLibraries, TheBackgroundStartComesAfterTheLoginPagesFirstFrame)
                                                            QByteArray::number(orvo::test::unreachablePort()) +
                                                            "\nDB_NAME=orvo\n");
     OrvoRun run(installation);
-    const QString shown = QStringLiteral("Login page shown");
     const QString background = QStringLiteral("No user signed in yet");
-    ASSERT_TRUE(run.waitForLine(shown)) << run.output().toStdString();
+    ASSERT_TRUE(run.waitForLine(orvo::test::kLoginShown)) << run.output().toStdString();
     ASSERT_TRUE(run.waitForLine(background)) << run.output().toStdString();
     const QStringList lines = run.lines();
     const auto at = [&lines](const QString& text) {
         return std::find_if(lines.begin(), lines.end(), [&text](const QString& line) { return line.contains(text); });
     };
-    EXPECT_LT(at(shown) - lines.begin(), at(background) - lines.begin()) << run.output().toStdString();
+    EXPECT_LT(at(orvo::test::kLoginShown) - lines.begin(), at(background) - lines.begin()) << run.output().toStdString();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/startup/accessibility_bus.h"
+#include "tests/startup/journey_log_lines.h"
 #include "tests/startup/journey_steps.h"
 #include "tests/startup/orvo_process.h"
 #include "tests/startup/x_display.h"
@@ -31,20 +32,20 @@
 
 namespace {
 
+using orvo::test::kCompleted;
+using orvo::test::kHomeShown;
+using orvo::test::kLoginShown;
+using orvo::test::kProgress;
 using orvo::test::AccessibilityBus;
 using orvo::test::OrvoInstallation;
 using orvo::test::OrvoRun;
 using orvo::test::XDisplay;
 using orvo::test::waitForObject;
 
-const QString kLoginShown = QStringLiteral("Login page shown");
-const QString kProgress = QStringLiteral("Start-up check ended");
-const QString kHomeShown = QStringLiteral("Showing main window");
 const QString kSyncStarted = QStringLiteral("Starting sync with progress tracking...");
 // What the till's cover says while it asks for a cash session.
 const QString kSessionCover = QStringLiteral("Open a session to begin processing sales");
 const QString kSyncStepsEnded = QStringLiteral("Full sync steps finished");
-const QString kCompleted = QStringLiteral("Order completed: ");
 const QString kPassword = QStringLiteral("new-till-1");
 const QString kBarcode = QStringLiteral("4006381333931");
 // The lowest id of the catalogue: its rows carry no change mark yet, so the

@@ -3,6 +3,7 @@
 // real (virtual) X display, the name and password typed on the keyboard.
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
+#include "tests/startup/journey_log_lines.h"
 #include "tests/startup/orvo_process.h"
 #include "tests/startup/home_screen.h"
 #include "tests/startup/journey_steps.h"
@@ -18,15 +19,13 @@
 
 namespace {
 
+using orvo::test::kHomeShown;
+using orvo::test::kLoginShown;
+using orvo::test::kProgress;
 using orvo::test::OrvoInstallation;
 using orvo::test::OrvoRun;
 using orvo::test::SideColumn;
 using orvo::test::XDisplay;
-
-// The start check has ended: a login page shown after it is the one to sign in on.
-const QString kProgress = QStringLiteral("Start-up check ended");
-const QString kLoginShown = QStringLiteral("Login page shown");
-const QString kHomeShown = QStringLiteral("Showing main window");
 
 using orvo::test::keepScreen;
 using orvo::test::typeSignIn;

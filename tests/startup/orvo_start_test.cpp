@@ -1,5 +1,6 @@
 // Starts the real program and reads what it logs.
 #include "tests/services/remote/unreachable_port.h"
+#include "tests/startup/journey_log_lines.h"
 #include "tests/startup/orvo_process.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +9,14 @@
 
 namespace {
 
+using orvo::test::kLoginShown;
+using orvo::test::kProgress;
 using orvo::test::OrvoInstallation;
 using orvo::test::OrvoRun;
 
 // Without a stored sign-in the login page shows from the first frame and stays
 // through the start check; once the check ends it is the page to sign in on.
 const QString kFirstPage = QStringLiteral("Showing login page");
-const QString kProgress = QStringLiteral("Start-up check ended");
-const QString kLogin = QStringLiteral("Login page shown");
 
 QByteArray envFile(const QByteArray& extra = {})
 {
@@ -27,7 +28,7 @@ TEST(OrvoStart, ShowsTheLoginPageFromTheFirstFrameThroughTheStartCheck)
     OrvoInstallation installation;
     installation.writeDataFile(QStringLiteral(".env"), envFile());
     OrvoRun run(installation);
-    ASSERT_TRUE(run.waitForLine(kLogin, kProgress)) << run.output().toStdString();
+    ASSERT_TRUE(run.waitForLine(kLoginShown, kProgress)) << run.output().toStdString();
     const QStringList lines = run.lines();
     // The sequence's steps in their order.
     const QStringList order = {
@@ -37,7 +38,7 @@ TEST(OrvoStart, ShowsTheLoginPageFromTheFirstFrameThroughTheStartCheck)
         QStringLiteral("Window manager initialized successfully"),
         kFirstPage,
         kProgress,
-        kLogin,
+        kLoginShown,
     };
     qsizetype at = -1;
     for (const QString& step : order) {
@@ -73,7 +74,7 @@ TEST(OrvoStart, EnvironmentFileChoice)
         if (c.release) installation.writeDataFile(QStringLiteral(".env.release"), *c.release);
         if (c.fallback) installation.writeDataFile(QStringLiteral(".env"), *c.fallback);
         OrvoRun run(installation);
-        ASSERT_TRUE(run.waitForLine(kLogin, kProgress)) << run.output().toStdString();
+        ASSERT_TRUE(run.waitForLine(kLoginShown, kProgress)) << run.output().toStdString();
         const QStringList lines = run.lines();
         for (const QString& expected : c.expected)
             EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
@@ -137,7 +138,7 @@ TEST(OrvoStart, PasswordsAndKeysNeverReachALogLine)
                                        secrets[1] + "\nSUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=" +
                                        secrets[2] + "\nSUPABASE_SERVICE_ROLE_KEY=" + secrets[3] + "\n"));
     OrvoRun run(installation);
-    ASSERT_TRUE(run.waitForLine(kLogin, kProgress)) << run.output().toStdString();
+    ASSERT_TRUE(run.waitForLine(kLoginShown, kProgress)) << run.output().toStdString();
     ASSERT_TRUE(run.waitForLine(QStringLiteral("AutoSyncService initialized successfully")));
     const QString everything = run.output() + installation.logFiles();
     EXPECT_TRUE(everything.contains(QStringLiteral("Loaded release environment configuration")));
@@ -150,7 +151,7 @@ TEST(OrvoStart, KitchenDisplayArgumentsTakeTheirOwnBranch)
     OrvoInstallation installation;
     installation.writeDataFile(QStringLiteral(".env"), envFile());
     OrvoRun main(installation);
-    ASSERT_TRUE(main.waitForLine(kLogin, kProgress));
+    ASSERT_TRUE(main.waitForLine(kLoginShown, kProgress));
 
     // Not subject to the single-instance check, and no business start-up.
     OrvoRun kitchen(installation, {QStringLiteral("0"), QStringLiteral("kitchen_display"), QStringLiteral("bob")});

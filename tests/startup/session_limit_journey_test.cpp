@@ -3,6 +3,7 @@
 // never a wrong password, and goes through once a seat is free.
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
+#include "tests/startup/journey_log_lines.h"
 #include "tests/startup/journey_steps.h"
 #include "tests/startup/orvo_process.h"
 #include "tests/startup/x_display.h"
@@ -16,13 +17,13 @@
 
 namespace {
 
+using orvo::test::kHomeShown;
+using orvo::test::kLoginShown;
+using orvo::test::kProgress;
 using orvo::test::OrvoInstallation;
 using orvo::test::OrvoRun;
 using orvo::test::XDisplay;
 
-const QString kProgress = QStringLiteral("Start-up check ended");
-const QString kLoginShown = QStringLiteral("Login page shown");
-const QString kHomeShown = QStringLiteral("Showing main window");
 const QString kLimitTold = QStringLiteral(
     "Login failed for user: tilla - Too many devices are signed in for this business right now (limit 4); "
     "try again in a minute");

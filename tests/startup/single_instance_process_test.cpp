@@ -1,4 +1,5 @@
 // Two real starts of the program on the same installation.
+#include "tests/startup/journey_log_lines.h"
 #include "tests/startup/orvo_process.h"
 
 #include <gtest/gtest.h>
@@ -8,18 +9,16 @@
 
 namespace {
 
+using orvo::test::kLoginShown;
+using orvo::test::kProgress;
 using orvo::test::OrvoInstallation;
 using orvo::test::OrvoRun;
-
-// The start check has ended: a login page shown after it is the one to sign in on.
-const QString kProgress = QStringLiteral("Start-up check ended");
-const QString kLogin = QStringLiteral("Login page shown");
 
 TEST(SingleInstanceProcess, ASecondStartHandsItsArgumentsOverAndEndsWithZero)
 {
     OrvoInstallation installation;
     OrvoRun first(installation);
-    ASSERT_TRUE(first.waitForLine(kLogin, kProgress)) << first.output().toStdString();
+    ASSERT_TRUE(first.waitForLine(kLoginShown, kProgress)) << first.output().toStdString();
 
     OrvoRun second(installation, {QStringLiteral("--open"), QStringLiteral("invoice 7"), QStringLiteral("\u00e9")});
     EXPECT_EQ(second.waitForExit(), 0) << second.output().toStdString();
@@ -35,11 +34,11 @@ TEST(SingleInstanceProcess, ASocketLeftByAKilledInstanceDoesNotBlockTheNextStart
     OrvoInstallation installation;
     {
         OrvoRun first(installation);
-        ASSERT_TRUE(first.waitForLine(kLogin, kProgress)) << first.output().toStdString();
+        ASSERT_TRUE(first.waitForLine(kLoginShown, kProgress)) << first.output().toStdString();
         first.kill();
     }
     OrvoRun next(installation);
-    ASSERT_TRUE(next.waitForLine(kLogin, kProgress)) << next.output().toStdString();
+    ASSERT_TRUE(next.waitForLine(kLoginShown, kProgress)) << next.output().toStdString();
     // The new start owns the name now: a further start hands over to it.
     OrvoRun third(installation, {QStringLiteral("again")});
     EXPECT_EQ(third.waitForExit(), 0);
@@ -61,9 +60,9 @@ TEST(SingleInstanceProcess, StartsWithAnotherHomeOpenTheirOwnWindow)
         return environment;
     };
     OrvoRun first(installation, {}, environmentOf(QStringLiteral("a")));
-    ASSERT_TRUE(first.waitForLine(kLogin, kProgress)) << first.output().toStdString();
+    ASSERT_TRUE(first.waitForLine(kLoginShown, kProgress)) << first.output().toStdString();
     OrvoRun other(installation, {}, environmentOf(QStringLiteral("b")));
-    EXPECT_TRUE(other.waitForLine(kLogin, kProgress)) << other.output().toStdString();
+    EXPECT_TRUE(other.waitForLine(kLoginShown, kProgress)) << other.output().toStdString();
 
     OrvoRun again(installation, {QStringLiteral("home a")}, environmentOf(QStringLiteral("a")));
     EXPECT_EQ(again.waitForExit(), 0) << again.output().toStdString();

@@ -16,6 +16,7 @@
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/startup/home_screen.h"
+#include "tests/startup/journey_log_lines.h"
 #include "tests/startup/journey_steps.h"
 #include "tests/startup/orvo_process.h"
 #include "tests/startup/soak_screen.h"
@@ -39,14 +40,16 @@
 
 namespace {
 
+using orvo::test::kHomeShown;
+using orvo::test::kLoginShown;
+using orvo::test::kProgress;
+using orvo::test::kSynced;
 using orvo::test::OrvoInstallation;
 using orvo::test::OrvoRun;
 using orvo::test::XDisplay;
 
-const QString kLoginShown = QStringLiteral("Login page shown");
-const QString kHomeShown = QStringLiteral("Showing main window");
 const QString kHandedOver = QStringLiteral("Another start handed over its arguments");
-const QString kSyncDone = QStringLiteral("Finished processing sync queue");
+const QString kSyncDone = kSynced;
 const QString kPeriodicSync = QStringLiteral("Periodic sync timer triggered");
 const QString kPassword = QStringLiteral("soak-day-1");
 
@@ -468,7 +471,7 @@ TEST(SoakJourney, AWorkingDayEndsNeitherInAReportNorAnExitNorAHang)
         day.start();
         QDeadlineTimer guard(120000);
         while (!day.run().waitForLine(kHomeShown, {}, 200) &&
-               !day.run().waitForLine(kLoginShown, QStringLiteral("Start-up check ended"), 200))
+               !day.run().waitForLine(kLoginShown, kProgress, 200))
             if (guard.hasExpired()) return day.failure(QStringLiteral("the restart showed nothing"));
         const bool restored = day.count(kHomeShown) > 0;
         restoredText = restored ? "restored by the restart" : "typed again after the restart";
@@ -493,7 +496,7 @@ TEST(SoakJourney, AWorkingDayEndsNeitherInAReportNorAnExitNorAHang)
             day.start(style);
             // The login page painted after the stored sign-in was looked for
             // (what is typed into the one painted before it is lost).
-            ASSERT_TRUE(day.run().waitForLine(kLoginShown, QStringLiteral("Start-up check ended"), 120000)) << day.failure(QStringLiteral("no login page")).toStdString();
+            ASSERT_TRUE(day.run().waitForLine(kLoginShown, kProgress, 120000)) << day.failure(QStringLiteral("no login page")).toStdString();
             const QString failed = day.signInByTyping(0);
             ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
         } else {

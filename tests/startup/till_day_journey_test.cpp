@@ -17,6 +17,7 @@
 #include "app/features/reports/services/sales_figures.h"
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
+#include "tests/startup/journey_log_lines.h"
 #include "tests/startup/journey_print_server.h"
 #include "tests/startup/journey_steps.h"
 #include "tests/startup/orvo_process.h"
@@ -36,18 +37,18 @@
 
 namespace {
 
+using orvo::test::kAnswered;
+using orvo::test::kCompleted;
+using orvo::test::kHomeShown;
+using orvo::test::kLoginShown;
+using orvo::test::kOverlayActive;
+using orvo::test::kProgress;
 using orvo::test::OrvoInstallation;
 using orvo::test::OrvoRun;
 using orvo::test::pdfText;
 using orvo::test::PrintServer;
 using orvo::test::XDisplay;
 
-const QString kHomeShown = QStringLiteral("Showing main window");
-const QString kLoginShown = QStringLiteral("Login page shown");
-const QString kProgress = QStringLiteral("Start-up check ended");
-const QString kOverlayActive = QStringLiteral("Zibbo search overlay active");
-const QString kAnswered = QStringLiteral("Assistant answer shown: ");
-const QString kCompleted = QStringLiteral("Order completed: ");
 const QString kBarcode = QStringLiteral("4006381333931");
 const QString kPassword = QStringLiteral("till-day-2");
 

@@ -18,6 +18,7 @@
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/startup/accessibility_bus.h"
+#include "tests/startup/journey_log_lines.h"
 #include "tests/startup/journey_steps.h"
 #include "tests/startup/orvo_process.h"
 #include "tests/startup/x_display.h"
@@ -37,16 +38,17 @@
 
 namespace {
 
+using orvo::test::kAnswered;
+using orvo::test::kHomeShown;
+using orvo::test::kLoginShown;
+using orvo::test::kOverlayActive;
+using orvo::test::kProgress;
+using orvo::test::kSynced;
 using orvo::test::AccessibilityBus;
 using orvo::test::OrvoInstallation;
 using orvo::test::OrvoRun;
 using orvo::test::XDisplay;
 
-const QString kLoginShown = QStringLiteral("Login page shown");
-const QString kProgress = QStringLiteral("Start-up check ended");
-const QString kHomeShown = QStringLiteral("Showing main window");
-const QString kOverlayActive = QStringLiteral("Zibbo search overlay active");
-const QString kAnswered = QStringLiteral("Assistant answer shown: ");
 const QString kCroissant = QStringLiteral("c0000000-0000-4000-8000-0000000000c1");
 const QString kRana = QStringLiteral("c0000000-0000-4000-8000-0000000000c2");
 
@@ -547,7 +549,7 @@ TEST_F(TwoTillsWindowJourney, AnOrderCompletedOnOneTillIsRefusedOnTheOtherWithIt
     stop(b_);
     for (Till* till : {&a_, &b_}) {
         ASSERT_TRUE(start(*till));
-        ASSERT_TRUE(waitOnBoth([&] { return till->run->output().contains(QStringLiteral("Finished processing sync queue")); },
+        ASSERT_TRUE(waitOnBoth([&] { return till->run->output().contains(kSynced); },
                                180000))
             << "no sync after the restart of " << till->user;
         EXPECT_EQ(local(*till, QStringLiteral("SELECT is_completed || ' ' || order_number FROM order_events")),

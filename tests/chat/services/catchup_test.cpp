@@ -564,6 +564,35 @@ TEST_F(MessageBackfillTest, AFirstRunStartsAtItsOwnTimeAndAFailingFirstRowStores
     EXPECT_EQ(logged(QStringLiteral("SYNC: Message %1 failed to process").arg(messageId(5))), 1);
 }
 
+// A first run reads from the moment this process's chat session started
+// when that came earlier: a message sent between the sign-in and the run
+// (its channel not live yet) is fetched. A start noted is taken once.
+TEST_F(MessageBackfillTest, AFirstRunReadsFromTheSessionsStartWhenThatCameEarlier)
+{
+    struct Case {
+        const char* what;
+        qint64 startAgoMs;  // the session's start before the run; negative: after it
+        qint64 readsFromAgoMs;
+    };
+    for (const Case& c : {Case{"a start a minute before the run", 60000, 60000},
+                          Case{"a start stamped after the run's time", -5000, 0}}) {
+        SCOPED_TRACE(c.what);
+        QSettings().remove(chat::BackfillCursor::firstLoginKey(kMe));
+        QSettings().remove(chat::BackfillCursor::preferenceKey(kMe));
+        requests_.clear();
+        chat::MessageBackfill::noteSessionStart(kMe, clock_.nowMs() - c.startAgoMs);
+        ASSERT_TRUE(sync());
+        const QString from = isoAgo(c.readsFromAgoMs);
+        EXPECT_EQ(QSettings().value(chat::BackfillCursor::firstLoginKey(kMe)).toString(), from);
+        ASSERT_FALSE(requests_.isEmpty());
+        EXPECT_TRUE(requests_.first().contains(QStringLiteral("created_at=gt.") + from)) << requests_.first().toStdString();
+    }
+    // Taken by the run: the next first run (its marks forgotten) reads from its own time.
+    QSettings().remove(chat::BackfillCursor::firstLoginKey(kMe));
+    ASSERT_TRUE(sync());
+    EXPECT_EQ(QSettings().value(chat::BackfillCursor::firstLoginKey(kMe)).toString(), isoAgo(0));
+}
+
 TEST_F(MessageBackfillTest, ARowTheServerWipedMovesTheCursorOnInsteadOfHoldingItBack)
 {
     const QString created = isoAgo(0);
