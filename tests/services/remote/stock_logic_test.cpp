@@ -444,6 +444,10 @@ TEST_F(StockCountRuleTest, ACountEndsAtItsFigurePlusTheMovesMadeAfterIt)
         {"sale before, sent after A's count", "posOrder", -10, afterTheCount, false, 30},
         {"sale after, sent first", "posOrder", 10, beforeTheCount, false, 29},
         {"sale after, sent after A's count", "posOrder", 10, afterTheCount, false, 29},
+        // Documents are dated to the second: in the count's own, the server's order of arrival decides.
+        {"refund in the count's second, sent before A's document", "salesReturn", 0, beforeTheCount, false, 30},
+        {"sale in the count's second, sent after A's document", "posOrder", 0, betweenDocumentAndRecord, false, 29},
+        {"sale in the count's second, sent after A's count", "posOrder", 0, afterTheCount, false, 29},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -142,9 +142,11 @@ BEGIN
   IF p_invoice_id = v_count.document_id THEN
     RETURN true;
   END IF;
-  -- Documents are dated to the second: one of the count's second is taken as after it.
+  -- Documents are dated to the second: within the count's second, one that
+  -- reached the server before the count's document is before it.
   SELECT date INTO v_date FROM public.invoices WHERE id = p_invoice_id;
-  RETURN v_date IS NOT NULL AND v_date < v_count.counted_at;
+  RETURN v_date IS NOT NULL AND (v_date < v_count.counted_at
+                                 OR (v_date = v_count.counted_at AND p_invoice_id < v_count.document_id));
 END;
 $$;
 
@@ -160,8 +162,9 @@ AS $$
      AND p.stock_qty IS DISTINCT FROM public.product_stock_total(p.id)
 $$;
 
--- The moves of a pair's documents dated from `p_after` on, counts' own
--- adjustments left out (a later count replaces them), `p_count_document` too.
+-- The moves of a pair's documents dated after `p_after` (in its second, those
+-- that reached the server after `p_count_document`), counts' own adjustments
+-- left out (a later count replaces them).
 CREATE OR REPLACE FUNCTION public.stock_moves_after(p_warehouse_id UUID, p_product_id UUID, p_after TIMESTAMPTZ,
                                                     p_count_document BIGINT)
 RETURNS BIGINT
@@ -179,7 +182,7 @@ AS $$
                                WHERE base_product_id = p_product_id AND deleted_at IS NULL))
      AND t.target_product_id = p_product_id
      AND COALESCE(l.warehouse_id, i.warehouse_id) = p_warehouse_id
-     AND i.date >= p_after AND i.id IS DISTINCT FROM p_count_document
+     AND (i.date > p_after OR (i.date = p_after AND i.id > p_count_document))
      AND NOT EXISTS (SELECT 1 FROM public.stock_counts c WHERE c.document_id = i.id
                        AND c.warehouse_id = p_warehouse_id AND c.product_id = p_product_id)
 $$;
