@@ -464,7 +464,11 @@ TEST_F(TwoTillsJourney, CountsOnTwoTillsEndAtTheLaterCountWithTheOtherOnTheStock
     count(27);
     ASSERT_NO_FATAL_FAILURE(start(kTillA));
     count(30);
-    ASSERT_TRUE(syncUntil([&] { return serverStock() == QLatin1String("30"); })) << serverStock().toStdString();
+    // Its document first, then its record: both up before the till is left.
+    ASSERT_TRUE(syncUntil([&] {
+        return serverStock() == QLatin1String("30") &&
+               remote("SELECT count(*)::text FROM public.stock_counts") == QLatin1String("1");
+    })) << serverStock().toStdString();
     ASSERT_NO_FATAL_FAILURE(start(kTillB));
     ASSERT_TRUE(syncUntil([&] { return remote("SELECT count(*)::text FROM public.stock_counts") == QLatin1String("2"); }));
     const auto last = remote("SELECT counted::text FROM public.stock_counts ORDER BY mark DESC LIMIT 1");
@@ -492,6 +496,53 @@ TEST_F(TwoTillsJourney, CountsOnTwoTillsEndAtTheLaterCountWithTheOtherOnTheStock
     EXPECT_TRUE(notice.contains(QStringLiteral("Both counted from 8"))) << notice.toStdString();
     page.reset();
     test::settleCompositionLoads();
+}
+
+// A count says what was on the shelf when it was made: a move another till
+// made before it is in it, pulled or not; one made after it adds on.
+TEST_F(TwoTillsJourney, ACountOverAMoveItsTillHadNotPulledEndsAtTheCountAndLaterMovesAddOn)
+{
+    QString tea;
+    const auto shelf = [&] {
+        return WarehouseStockService(AppDatabase::getInstance()).getProductsWithAggregateStock().value(tea, -1);
+    };
+    const auto defaultWarehouse = [] {
+        AppDatabase& db = AppDatabase::getInstance();
+        return WarehouseQueries(db).getDefaultWarehouse().id;
+    };
+    const auto serverStock = [&] {
+        return remote("SELECT stock_qty::text FROM public.products WHERE id = '" + tea.toStdString() + "'");
+    };
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    {
+        Product p;
+        p.name = QStringLiteral("Tea");
+        p.price = 2;
+        p.stockQuantity = 8;
+        p.displayStockQuantity = 8;
+        tea = ProductDataService(AppDatabase::getInstance()).addProduct(p);
+    }
+    ASSERT_TRUE(syncUntil([&] { return serverStock() == QLatin1String("8"); })) << serverStock().toStdString();
+    // B takes one back and sends it; A, which has not pulled it, counts 30.
+    ASSERT_NO_FATAL_FAILURE(start(kTillB));
+    ASSERT_TRUE(syncUntil([&] { return shelf() == 8; }));
+    WarehouseStockService(AppDatabase::getInstance()).adjustStock(tea, defaultWarehouse(), 1, QStringLiteral("Returned"));
+    ASSERT_TRUE(syncUntil([&] { return serverStock() == QLatin1String("9"); })) << serverStock().toStdString();
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    ASSERT_EQ(shelf(), 8) << "A counts before it pulls B's move";
+    (void)WarehouseStockService(AppDatabase::getInstance())
+        .adjustStockToCount(tea, defaultWarehouse(), 30, QStringLiteral("Stocktake"));
+    ASSERT_TRUE(syncUntil([&] {
+        return remote("SELECT count(*)::text FROM public.stock_counts") == QLatin1String("1") && shelf() == 30;
+    })) << "the server holds " << serverStock().toStdString() << ", till A " << shelf();
+    EXPECT_EQ(serverStock(), QStringLiteral("30"));
+    // B sells two after the count: they come off the count on both tills.
+    ASSERT_NO_FATAL_FAILURE(start(kTillB));
+    WarehouseStockService(AppDatabase::getInstance()).adjustStock(tea, defaultWarehouse(), -2, QStringLiteral("Sold"));
+    ASSERT_TRUE(syncUntil([&] { return serverStock() == QLatin1String("28") && shelf() == 28; }))
+        << "the server holds " << serverStock().toStdString() << ", till B " << shelf();
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    ASSERT_TRUE(syncUntil([&] { return shelf() == 28; })) << "till A reads " << shelf();
 }
 
 }  // namespace

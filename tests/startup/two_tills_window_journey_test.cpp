@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -433,7 +434,7 @@ protected:
     void countOnTheStockPage(Till& till, int counted)
     {
         ASSERT_NO_FATAL_FAILURE(openStockPage(till));
-        if (shelf_.isEmpty()) shelf_ = shelfShown(till).section(QLatin1Char(' '), 1);
+        seenBy_[&till] = shelfShown(till).section(QLatin1Char(' '), 1);
         const auto card = placeOf(till, QStringLiteral("Croissant"), QStringLiteral("list item"));
         ASSERT_TRUE(card) << "no croissant on the Stock page:\n" << till.bus.tree().toStdString();
         // The card's last button, its adjustment, sits 12 px in from its end,
@@ -469,7 +470,7 @@ protected:
     orvo::test::RemoteTestEnv cluster_;
     QString db_;
     QString env_;  // the installations' environment file: the server's address and sign-in
-    QString shelf_;  // the croissants on the first Stock page counted on, before the counts
+    std::map<const Till*, QString> seenBy_;  // the croissants each till's Stock page showed before its count
     QElapsedTimer clock_;
     Till a_{"tilla", {}, {}, {}, {}, {}};
     Till b_{"tillb", {}, {}, {}, {}, {}};
@@ -572,22 +573,14 @@ TEST_F(TwoTillsWindowJourney, AnOrderCompletedOnOneTillIsRefusedOnTheOtherWithIt
     // 30 croissants, B 27. A comes back first, then B: the later count to
     // reach the server, 27, is the figure on both tills and the server, and
     // A's Stock page tells of its count of 30 that was replaced.
-    // Each till counts over the figure the server holds, both refunds sent
-    // and pulled: a move the counting till never saw is added on top of its
-    // count (the server takes back unseen counts only), so a count made
-    // before that pull ends one above what was counted.
+    // Both refunds are sent first; whether A pulled B's before going offline
+    // is left to the tills' own syncs: a refund made before a count is in
+    // what was counted, pulled or not.
     const std::string serverShelf = "SELECT stock_qty::text FROM public.products WHERE id = '" + kCroissant.toStdString() + "'";
-    const QString localShelf = QStringLiteral("SELECT stock_qty FROM products WHERE id = '%1'").arg(kCroissant);
     const QString unsent = QStringLiteral("SELECT COUNT(*) FROM invoices WHERE is_pushed = 0");
-    const auto settled = [&] {
-        for (Till* till : {&a_, &b_})
-            if (local(*till, unsent) != QLatin1String("0") || local(*till, localShelf) != remote(serverShelf)) return false;
-        return true;
-    };
-    ASSERT_TRUE(waitOnBoth(settled, 180000))
-        << "A holds " << local(a_, localShelf).toStdString() << " (" << local(a_, unsent).toStdString() << " unsent), B "
-        << local(b_, localShelf).toStdString() << " (" << local(b_, unsent).toStdString() << " unsent), the server "
-        << remote(serverShelf).toStdString();
+    ASSERT_TRUE(waitOnBoth([&] { return local(a_, unsent) == QLatin1String("0") && local(b_, unsent) == QLatin1String("0"); },
+                           180000))
+        << "unsent on A " << local(a_, unsent).toStdString() << ", on B " << local(b_, unsent).toStdString();
     for (const auto& [till, counted] : {std::pair{&a_, 30}, std::pair{&b_, 27}}) {
         phase(QStringLiteral("offline count on ") + QString::fromLatin1(till->user));
         ASSERT_NO_FATAL_FAILURE(restartOffline(*till, true));
@@ -606,8 +599,11 @@ TEST_F(TwoTillsWindowJourney, AnOrderCompletedOnOneTillIsRefusedOnTheOtherWithIt
         EXPECT_TRUE(waitOnBoth([&] { return shelfShown(*till) == QLatin1String("Stock: 27"); }, 180000))
             << till->user << "'s Stock page shows " << shelfShown(*till).toStdString();
     }
-    const QString record = waitForLine(a_, {QStringLiteral("Croissant: 27 counted on"), QStringLiteral("the count of 30"),
-                                            QStringLiteral("Both counted from ") + shelf_});
+    // Both counted from one figure when A had pulled B's refund; else the record names no common figure.
+    QStringList said{QStringLiteral("Croissant: 27 counted on"), QStringLiteral("the count of 30")};
+    if (seenBy_[&a_] == seenBy_[&b_]) said << QStringLiteral("Both counted from ") + seenBy_[&a_];
+    const QString record = waitForLine(a_, said);
+    if (seenBy_[&a_] != seenBy_[&b_]) EXPECT_FALSE(record.contains(QLatin1String("Both counted from"))) << record.toStdString();
     EXPECT_FALSE(record.isEmpty()) << "no record of the replaced count on A's Stock page:\n" << a_.bus.states(pumping()).toStdString();
 }
 

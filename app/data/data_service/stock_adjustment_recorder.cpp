@@ -59,15 +59,15 @@ qint64 StockAdjustmentRecorder::recordCount(const QString& productId, const QStr
 {
     sql::Transaction tx(db_.connection());
     const qint64 change = counted - seen;
-    (void)record(warehouseId, {{productId, change}}, reason, true);
+    const qint64 document = record(warehouseId, {{productId, change}}, reason, true);
     const auto mark = db_.connection().queryValue(
         "SELECT count_mark FROM warehouse_stock WHERE warehouse_id = ? AND product_id = ? AND deleted_at IS NULL",
         {warehouseId, productId});
+    // Dated as its adjustment document, which is how the push finds that document.
     db_.connection().execute("INSERT INTO stock_counts (id, warehouse_id, product_id, counted, seen, base_mark, "
-                             "counted_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                             "counted_at) SELECT ?, ?, ?, ?, ?, ?, date FROM invoices WHERE id = ?",
                              {QUuid::createUuid().toString(QUuid::WithoutBraces), warehouseId, productId, counted,
-                              seen, sql::SqlValue(mark && !mark->isNull() ? mark->integer() : 0),
-                              sql::DateTime::currentDateTime()});
+                              seen, sql::SqlValue(mark && !mark->isNull() ? mark->integer() : 0), document});
     tx.commit();
     return change;
 }

@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/tables/stock_tables.h"
+#include "app/services/sync/postgres_invoice_sync_service.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_device.h"
 #include "app/services/sync/sync_refusals.h"
@@ -22,9 +23,20 @@ namespace orvo {
 namespace {
 
 const char* const kCountPush =
-    "INSERT INTO public.stock_counts (id, warehouse_id, product_id, counted, seen, base_mark, device_id, device_name)\n"
-    "SELECT $1::uuid, $2::uuid, $3::uuid, $4::integer, $5::integer, $6::bigint, $7, $8\n"
+    "INSERT INTO public.stock_counts (id, warehouse_id, product_id, counted, seen, base_mark, device_id, device_name,\n"
+    "                                 document_id)\n"
+    "SELECT $1::uuid, $2::uuid, $3::uuid, $4::integer, $5::integer, $6::bigint, $7, $8, $9::bigint\n"
     "WHERE NOT EXISTS (SELECT 1 FROM public.stock_counts WHERE id = $1::uuid)";
+
+// A count's adjustment document: dated as the count, moving the pair by the
+// count's difference. Its server id when sent, none while it waits here.
+const char* const kCountsToPush =
+    "SELECT s.id, s.warehouse_id, s.product_id, s.counted, s.seen, s.base_mark, d.id, d.remote_id "
+    "FROM stock_counts s LEFT JOIN invoices d ON d.id = ("
+    "  SELECT i.id FROM invoices i JOIN invoice_lines l ON l.invoice_id = i.id "
+    "   WHERE i.order_type = 'stockAdjustment' AND i.date = s.counted_at AND l.product_id = s.product_id "
+    "     AND l.warehouse_id = s.warehouse_id AND l.quantity = s.counted - s.seen ORDER BY i.id DESC LIMIT 1) "
+    "WHERE s.is_pushed = 0 ORDER BY s.counted_at, s.id";
 
 bool whFilled(const QVariant& v)
 {
@@ -91,9 +103,21 @@ std::vector<SyncRow> WarehouseStockSyncService::getLocalRecordsToPush(const std:
 void WarehouseStockSyncService::push()
 {
     auto& c = db().connection();
-    const auto counts = c.query("SELECT id, warehouse_id, product_id, counted, seen, base_mark FROM stock_counts "
-                                "WHERE is_pushed = 0 ORDER BY counted_at, id");
-    if (counts.empty()) return;
+    if (c.query("SELECT 1 FROM stock_counts WHERE is_pushed = 0 LIMIT 1").empty()) return;
+    // The server dates a count by its adjustment document: a document not
+    // sent yet goes first (the documents' own step comes later in the run).
+    for (const auto& row : c.query(kCountsToPush)) {
+        if (row.valueAt(6).isNull() || !row.valueAt(7).isNull()) continue;
+        try {
+            (void)PostgresInvoiceSyncService(db()).pushSingleInvoice(row.valueAt(6).integer());
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            AppLogger::w(QStringLiteral("A count's document did not go first; the count waits for it: %1")
+                             .arg(QString::fromUtf8(error.what())));
+        }
+    }
+    const auto counts = c.query(kCountsToPush);
     const SyncDevice device = SyncDevice::of(c);
     const auto remote = SyncConnection::open();
     QStringList sent;
@@ -103,6 +127,11 @@ void WarehouseStockSyncService::push()
         pqxx::work tx(*remote);
         for (const auto& row : counts) {
             const QString id = row.valueAt(0).text();
+            // The server dates a count by its document, so it goes after it.
+            const bool hasDocument = !row.valueAt(6).isNull();
+            if (hasDocument && row.valueAt(7).isNull()) continue;
+            const std::optional<std::string> document =
+                hasDocument ? std::optional<std::string>(std::to_string(row.valueAt(7).integer())) : std::nullopt;
             try {
                 pqxx::subtransaction one(tx, "stock_count");
                 // A plain statement opens the savepoint (a parameterised first one would run outside it).
@@ -111,7 +140,7 @@ void WarehouseStockSyncService::push()
                                {id.toStdString(), row.valueAt(1).text().toStdString(),
                                 row.valueAt(2).text().toStdString(), std::to_string(row.valueAt(3).integer()),
                                 std::to_string(row.valueAt(4).integer()), std::to_string(row.valueAt(5).integer()),
-                                device.id.toStdString(), device.name.toStdString()});
+                                device.id.toStdString(), device.name.toStdString(), document});
                 one.commit();
                 sent << id;
             } catch (const pqxx::sql_error& error) {

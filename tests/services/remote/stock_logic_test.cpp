@@ -371,4 +371,151 @@ TEST_F(StockLogicTest, SummaryViewJoinsDocumentsAndDeliveries)
               "-5 2");
 }
 
+// Counts ("New Total") as the tills send them: the count's adjustment document
+// first, dated when it was counted, then its record naming that document. A
+// count is what was there at that time: the pair ends at it plus the moves of
+// documents dated after it, whatever the other till had pulled and in
+// whatever order the moves reach the server.
+class StockCountRuleTest : public StockLogicTest {
+protected:
+    void SetUp() override
+    {
+        StockLogicTest::SetUp();
+        w_ = warehouse();
+        p_ = product();
+        // The opening stock of 8, an hour before the count.
+        (void)document("stockAdjustment", -60, 8);
+        ASSERT_EQ(atWarehouse(w_, p_), 8);
+    }
+    // A document of one line of the product in the pair's warehouse, dated
+    // `minutes` from the count's time.
+    std::string document(const std::string& type, int minutes, int quantity)
+    {
+        const std::string id =
+            value("INSERT INTO invoices (order_type, warehouse_id, date) VALUES (" + q(type) + ", " + q(w_) +
+                  ", TIMESTAMPTZ '2027-01-02 12:00:00+00' + interval '" + std::to_string(minutes) +
+                  " minutes') RETURNING id");
+        (void)line(id, p_, quantity, w_);
+        return id;
+    }
+    std::string countDocument(int minutes, int counted, int seen)
+    {
+        return document("stockAdjustment", minutes, counted - seen);
+    }
+    void countRecord(const std::string& documentId, int counted, int seen, const std::string& device)
+    {
+        run("INSERT INTO stock_counts (id, warehouse_id, product_id, counted, seen, device_id, device_name, "
+            "document_id) VALUES (gen_random_uuid(), " + q(w_) + ", " + q(p_) + ", " + std::to_string(counted) + ", " +
+            std::to_string(seen) + ", " + q(device) + ", " + q("Till " + device) + ", " + documentId + ")");
+    }
+    // Product and row agree, and neither moved by anything but the rule.
+    void expectStock(int expected)
+    {
+        EXPECT_EQ(atWarehouse(w_, p_), expected);
+        EXPECT_EQ(stock(p_), expected);
+    }
+
+    std::string w_;
+    std::string p_;
+};
+
+TEST_F(StockCountRuleTest, ACountEndsAtItsFigurePlusTheMovesMadeAfterIt)
+{
+    // Till A counts 30 at noon; till B's move of one unit is made before or
+    // after, and reaches the server before A's document, between it and A's
+    // record, or after both. A had pulled it or not.
+    enum Arrival { beforeTheCount, betweenDocumentAndRecord, afterTheCount };
+    const struct Case {
+        const char* what;
+        const char* type;
+        int minutes;
+        Arrival arrival;
+        bool pulledByA;
+        int expected;
+    } cases[] = {
+        {"refund before, sent first, not pulled by A", "salesReturn", -10, beforeTheCount, false, 30},
+        {"refund before, sent first and pulled by A", "salesReturn", -10, beforeTheCount, true, 30},
+        {"refund before, sent between A's document and record", "salesReturn", -10, betweenDocumentAndRecord, false, 30},
+        {"refund before, sent after A's count", "salesReturn", -10, afterTheCount, false, 30},
+        {"refund after, sent first", "salesReturn", 10, beforeTheCount, false, 31},
+        {"refund after, sent between", "salesReturn", 10, betweenDocumentAndRecord, false, 31},
+        {"refund after, sent after A's count", "salesReturn", 10, afterTheCount, false, 31},
+        {"sale before, sent first, not pulled", "posOrder", -10, beforeTheCount, false, 30},
+        {"sale before, sent after A's count", "posOrder", -10, afterTheCount, false, 30},
+        {"sale after, sent first", "posOrder", 10, beforeTheCount, false, 29},
+        {"sale after, sent after A's count", "posOrder", 10, afterTheCount, false, 29},
+        // Documents are dated to the second: in the count's own, the server's order of arrival decides.
+        {"refund in the count's second, sent before A's document", "salesReturn", 0, beforeTheCount, false, 30},
+        {"sale in the count's second, sent after A's document", "posOrder", 0, betweenDocumentAndRecord, false, 29},
+        {"sale in the count's second, sent after A's count", "posOrder", 0, afterTheCount, false, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const int move = std::string(c.type) == "posOrder" ? -1 : 1;
+        if (c.arrival == beforeTheCount) (void)document(c.type, c.minutes, 1);
+        const int seen = c.pulledByA ? 8 + move : 8;
+        const std::string counted = countDocument(0, 30, seen);
+        if (c.arrival == betweenDocumentAndRecord) (void)document(c.type, c.minutes, 1);
+        countRecord(counted, 30, seen, "A");
+        if (c.arrival == afterTheCount) (void)document(c.type, c.minutes, 1);
+        expectStock(c.expected);
+    }
+}
+
+TEST_F(StockCountRuleTest, MovesMadeBeforeACountStayInItWhenChangedLater)
+{
+    const std::string before = document("salesReturn", -10, 1);
+    const std::string after = document("posOrder", 10, 2);
+    countRecord(countDocument(0, 30, 8), 30, 8, "A");
+    expectStock(28);
+    // The refund before the count removed, and a line of it changed: the count holds.
+    run("UPDATE invoices SET deleted_at = now() WHERE id = " + before);
+    run("UPDATE invoice_lines SET quantity = 5 WHERE invoice_id = " + before);
+    expectStock(28);
+    // The sale after it removed gives its two back.
+    run("UPDATE invoices SET deleted_at = now() WHERE id = " + after);
+    expectStock(30);
+}
+
+TEST_F(StockCountRuleTest, OfTwoCountsThatDidNotSeeEachOtherTheLaterToArriveSetsTheFigure)
+{
+    const struct Case {
+        const char* what;
+        bool bArrivesLast;
+        int expected;
+    } cases[] = {
+        {"B's 27 arrives last", true, 27 + 1},
+        {"A's 30 arrives last", false, 30 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        // A counted 30 at noon, B 27 five minutes on, both from 8; a refund after both.
+        const auto sendA = [&] { countRecord(countDocument(0, 30, 8), 30, 8, "A"); };
+        const auto sendB = [&] { countRecord(countDocument(5, 27, 8), 27, 8, "B"); };
+        if (c.bArrivesLast) {
+            sendA();
+            sendB();
+        } else {
+            sendB();
+            sendA();
+        }
+        (void)document("salesReturn", 10, 1);
+        expectStock(c.expected);
+    }
+}
+
+// A server whose schema predates dated counts is brought up by the next schema run.
+TEST_F(StockCountRuleTest, AnOlderServerIsBroughtUpByTheSchemaRun)
+{
+    run("DROP FUNCTION public.stock_count_covers(UUID, UUID, BIGINT) CASCADE");
+    run("ALTER TABLE stock_counts DROP COLUMN counted_at, DROP COLUMN document_id");
+    orvo::RemoteSchema::create(*connection);
+    SetUp();
+    (void)document("salesReturn", -10, 1);
+    countRecord(countDocument(0, 30, 8), 30, 8, "A");
+    expectStock(30);
+}
+
 }  // namespace

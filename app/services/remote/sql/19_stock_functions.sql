@@ -110,8 +110,16 @@ BEGIN
       new_movement := public.stock_line_movement(NEW.invoice_id, NEW.quantity, NEW.received_quantity) * new_items;
     END IF;
   END IF;
+  -- A move its pair's last count already holds books nothing (see stock_count_covers).
+  IF old_movement <> 0 AND public.stock_count_covers(old_warehouse, old_target, OLD.invoice_id) THEN
+    old_movement := 0;
+  END IF;
+  IF new_movement <> 0 AND public.stock_count_covers(new_warehouse, new_target, NEW.invoice_id) THEN
+    new_movement := 0;
+  END IF;
   PERFORM public.book_warehouse_stock_change(old_warehouse, old_target, old_movement,
                                              new_warehouse, new_target, new_movement, TG_OP = 'INSERT');
+  PERFORM public.products_stock_follow_rows(old_target, new_target);
   RETURN NULL;
 END;
 $$;
@@ -149,8 +157,15 @@ BEGIN
     v_new := public.stock_document_line_movement(p_invoice_id, p_new_type, p_new_deleted_at,
                                                  line.quantity, line.received_quantity) * v_items;
     PERFORM public.book_product_stock_change(v_target, v_old, v_package, v_target, v_new, v_package);
+    IF v_old <> 0 AND public.stock_count_covers(COALESCE(line.warehouse_id, p_old_warehouse), v_target, p_invoice_id) THEN
+      v_old := 0;
+    END IF;
+    IF v_new <> 0 AND public.stock_count_covers(COALESCE(line.warehouse_id, p_new_warehouse), v_target, p_invoice_id) THEN
+      v_new := 0;
+    END IF;
     PERFORM public.book_warehouse_stock_change(COALESCE(line.warehouse_id, p_old_warehouse), v_target, v_old,
                                                COALESCE(line.warehouse_id, p_new_warehouse), v_target, v_new, false);
+    PERFORM public.products_stock_follow_rows(v_target, v_target);
   END LOOP;
 END;
 $$;

@@ -111,6 +111,82 @@ CREATE TABLE IF NOT EXISTS public.stock_counts (
 ALTER TABLE public.stock_counts ADD COLUMN IF NOT EXISTS correction INTEGER NOT NULL DEFAULT 0;
 CREATE INDEX IF NOT EXISTS idx_stock_counts_pair ON public.stock_counts (warehouse_id, product_id, mark);
 
+-- A count says what was there when it was made, so the moves made before it
+-- are in its figure whichever device made them and whenever they arrive.
+-- Devices that send when they counted and the count's own adjustment
+-- document get that rule: the pair's figure becomes the count plus the moves
+-- of documents dated after it, and a document dated before the pair's last
+-- count books nothing there, then or later. Counts of older devices (no
+-- time) keep the rule above.
+ALTER TABLE public.stock_counts ADD COLUMN IF NOT EXISTS counted_at TIMESTAMPTZ;
+ALTER TABLE public.stock_counts ADD COLUMN IF NOT EXISTS document_id BIGINT;
+
+CREATE OR REPLACE FUNCTION public.stock_count_covers(p_warehouse_id UUID, p_product_id UUID, p_invoice_id BIGINT)
+RETURNS BOOLEAN
+LANGUAGE plpgsql
+STABLE
+AS $$
+DECLARE
+  v_count public.stock_counts%ROWTYPE;
+  v_date TIMESTAMPTZ;
+BEGIN
+  IF p_warehouse_id IS NULL OR p_product_id IS NULL THEN
+    RETURN false;
+  END IF;
+  SELECT * INTO v_count FROM public.stock_counts
+   WHERE warehouse_id = p_warehouse_id AND product_id = p_product_id
+   ORDER BY mark DESC LIMIT 1;
+  IF NOT FOUND OR v_count.counted_at IS NULL THEN
+    RETURN false;
+  END IF;
+  IF p_invoice_id = v_count.document_id THEN
+    RETURN true;
+  END IF;
+  -- Documents are dated to the second: within the count's second, one that
+  -- reached the server before the count's document is before it.
+  SELECT date INTO v_date FROM public.invoices WHERE id = p_invoice_id;
+  RETURN v_date IS NOT NULL AND (v_date < v_count.counted_at
+                                 OR (v_date = v_count.counted_at AND p_invoice_id < v_count.document_id));
+END;
+$$;
+
+-- What a product's own figure books beside its rows is put back to their sum
+-- where a count left a move unbooked in its row.
+CREATE OR REPLACE FUNCTION public.products_stock_follow_rows(p_first UUID, p_second UUID)
+RETURNS void
+LANGUAGE sql
+AS $$
+  UPDATE public.products p SET stock_qty = public.product_stock_total(p.id), updated_at = now()
+   WHERE p.id IN (p_first, p_second)
+     AND EXISTS (SELECT 1 FROM public.warehouse_stock s WHERE s.product_id = p.id AND s.deleted_at IS NULL)
+     AND p.stock_qty IS DISTINCT FROM public.product_stock_total(p.id)
+$$;
+
+-- The moves of a pair's documents dated after `p_after` (in its second, those
+-- that reached the server after `p_count_document`), counts' own adjustments
+-- left out (a later count replaces them).
+CREATE OR REPLACE FUNCTION public.stock_moves_after(p_warehouse_id UUID, p_product_id UUID, p_after TIMESTAMPTZ,
+                                                    p_count_document BIGINT)
+RETURNS BIGINT
+LANGUAGE sql
+STABLE
+AS $$
+  SELECT COALESCE(SUM(public.stock_document_line_movement(i.id, i.order_type, i.deleted_at, l.quantity,
+                                                          l.received_quantity) * t.items_per_unit), 0)
+    FROM public.invoice_lines l
+    JOIN public.invoices i ON i.id = l.invoice_id
+    CROSS JOIN LATERAL public.stock_booking_target(l.product_id) t
+   WHERE l.deleted_at IS NULL AND i.deleted_at IS NULL
+     AND (l.product_id = p_product_id
+          OR l.product_id IN (SELECT package_product_id FROM public.product_packages
+                               WHERE base_product_id = p_product_id AND deleted_at IS NULL))
+     AND t.target_product_id = p_product_id
+     AND COALESCE(l.warehouse_id, i.warehouse_id) = p_warehouse_id
+     AND (i.date > p_after OR (i.date = p_after AND i.id > p_count_document))
+     AND NOT EXISTS (SELECT 1 FROM public.stock_counts c WHERE c.document_id = i.id
+                       AND c.warehouse_id = p_warehouse_id AND c.product_id = p_product_id)
+$$;
+
 CREATE OR REPLACE FUNCTION public.stock_count_meets()
 RETURNS trigger
 LANGUAGE plpgsql
@@ -119,12 +195,27 @@ DECLARE
   v_mark BIGINT;
   v_unseen BIGINT;
   v_other public.stock_counts%ROWTYPE;
+  v_now BIGINT;
+  v_target BIGINT;
 BEGIN
   PERFORM public.ensure_warehouse_stock(NEW.warehouse_id, NEW.product_id);
+  IF NEW.counted_at IS NULL AND NEW.document_id IS NOT NULL THEN
+    SELECT date INTO NEW.counted_at FROM public.invoices WHERE id = NEW.document_id;
+  END IF;
+  IF NEW.counted_at IS NOT NULL THEN
+    -- The figure is the count plus what moved after it (its own document is
+    -- dated when it counted); the correction is what its arrival changed.
+    SELECT stock_quantity INTO v_now FROM public.warehouse_stock
+     WHERE warehouse_id = NEW.warehouse_id AND product_id = NEW.product_id;
+    v_target := NEW.counted + public.stock_moves_after(NEW.warehouse_id, NEW.product_id, NEW.counted_at,
+                                                            NEW.document_id);
+    v_unseen := COALESCE(v_now, 0) - v_target;
+  ELSE
   -- What the counts this one did not see did to the pair: their moves and their own corrections.
   SELECT COALESCE(SUM(counted - seen + correction), 0) INTO v_unseen FROM public.stock_counts
    WHERE warehouse_id = NEW.warehouse_id AND product_id = NEW.product_id
      AND device_id <> NEW.device_id AND mark > NEW.base_mark;
+  END IF;
   NEW.correction := -v_unseen;
   UPDATE public.warehouse_stock SET count_mark = count_mark + 1,
          stock_quantity = stock_quantity - v_unseen,
