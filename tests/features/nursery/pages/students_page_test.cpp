@@ -964,8 +964,9 @@ TEST_F(StudentsPageScreenTest, AnEventSavedForAClassLinksItsStudents)
 
 // The header's add button leads with a drawn plus, not a "+" typed before its
 // label; the label shows only when the header is wide (its tooltip always),
-// and the plus takes the filled button's label colour of a theme switched
-// while the page is open (white was lost on the dark theme's light button).
+// and the plus, like the side panel's Full View glyph, takes the filled
+// button's label colour of a theme switched while the page is open (the Full
+// View glyph was drawn black on the light theme's black button).
 TEST_F(StudentsPageScreenTest, TheAddButtonDrawsItsPlusAndShowsItsLabelOnlyWhenWide)
 {
     const QString sheet = qApp->styleSheet();
@@ -988,16 +989,21 @@ TEST_F(StudentsPageScreenTest, TheAddButtonDrawsItsPlusAndShowsItsLabelOnlyWhenW
         ASSERT_TRUE(add);
         EXPECT_EQ(add->text(), QLatin1String(c.text));
         EXPECT_EQ(add->toolTip(), QStringLiteral("Add Student"));
+        // The side panel's Full View, filled with the primary too.
+        auto* fullView = page->findChild<QPushButton*>(QStringLiteral("studentFullView"));
+        ASSERT_TRUE(fullView);
         for (const auto theme : {&AppTheme::darkTheme, &AppTheme::lightTheme}) {
             ThemeChange::apply(theme());
-            // The plus's most opaque pixel carries its colour.
-            const QImage glyph = add->icon().pixmap(18).toImage().convertToFormat(QImage::Format_ARGB32);
-            QColor ink(Qt::transparent);
-            for (int y = 0; y < glyph.height(); ++y)
-                for (int x = 0; x < glyph.width(); ++x)
-                    if (glyph.pixelColor(x, y).alpha() > ink.alpha()) ink = glyph.pixelColor(x, y);
-            ASSERT_GE(ink.alpha(), 200) << "a plus is drawn";
-            EXPECT_EQ(ink.rgb(), AppTheme::current().scheme.onPrimary.rgb());
+            for (QPushButton* button : {add, fullView}) {
+                // The glyph's most opaque pixel carries its colour.
+                const QImage glyph = button->icon().pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32);
+                QColor ink(Qt::transparent);
+                for (int y = 0; y < glyph.height(); ++y)
+                    for (int x = 0; x < glyph.width(); ++x)
+                        if (glyph.pixelColor(x, y).alpha() > ink.alpha()) ink = glyph.pixelColor(x, y);
+                ASSERT_GE(ink.alpha(), 200) << button->objectName().toStdString() << " draws its glyph";
+                EXPECT_EQ(ink.rgb(), AppTheme::current().scheme.onPrimary.rgb()) << button->objectName().toStdString();
+            }
         }
     }
 }
