@@ -443,8 +443,13 @@ QWidget* EventAttendancePage::buildPanel()
     scroll->setFixedWidth(320);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Up and down only: the month and the rows fit beside the vertical bar
+    // (the style's 9-pixel sides left them two pixels too wide, and a
+    // sideways bar showed at the panel's foot).
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget(scroll);
     auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(8, 8, 8, 8);
     calendar_ = new EventMonthCalendar(
         [this](QDate day) { return controller_->occurrencesInMonthOf(day).contains(day); }, inner);
     calendar_->setObjectName(QStringLiteral("eventCalendar"));

@@ -20,6 +20,7 @@
 #include "app/features/nursery/widgets/subject_card_list.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/features/nursery/attendance_day_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -43,6 +44,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QTest>
+#include <QScrollArea>
 #include <QSemaphore>
 #include <QTimer>
 #include <QToolButton>
@@ -355,6 +357,38 @@ TEST_F(EventAttendancePageTest, TheSidebarCalendarDrawsEachDayInACircle)
 
 // Each detail row shows its icon in a small tinted square; the checkout row's
 // icon says which way.
+// The details panel scrolls up and down only: its calendar and rows fit its
+// 320 pixels beside the vertical bar, with no sideways bar under them (one
+// showed at the panel's foot, the rows a few pixels too wide).
+TEST_F(EventAttendancePageTest, TheDetailsPanelFitsItsWidthWithoutASidewaysBar)
+{
+    // Under the program's theme: its fonts and scroll bars decide the widths.
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    const ThemeData before = AppTheme::current();
+    const auto restore = qScopeGuard([&] {
+        AppTheme::setCurrent(before);
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+    });
+    test::applyTheme(AppTheme::lightTheme());
+    const qint64 id = event(today);
+    for (const int height : {760, 500}) {
+        SCOPED_TRACE(height);
+        auto p = page(id, today);
+        p->resize(1100, height);
+        QCoreApplication::processEvents();
+        auto* panel = named<QScrollArea>(p.get(), "eventPanel");
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->width(), 320);
+        EXPECT_FALSE(panel->horizontalScrollBar()->isVisible());
+        EXPECT_LE(panel->widget()->width(), panel->viewport()->width()) << "nothing cut at the panel's edge";
+        EXPECT_GE(panel->widget()->width(), panel->widget()->minimumSizeHint().width());
+    }
+}
+
 TEST_F(EventAttendancePageTest, EachDetailRowCarriesItsIcon)
 {
     AttendanceEvent e = stored(event(today));
