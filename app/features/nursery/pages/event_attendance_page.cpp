@@ -502,6 +502,9 @@ void EventAttendancePage::renderHeader()
 {
     const AttendanceEvent& event = controller_->currentEvent();
     title_->setText(event.name);
+    // Beside the back arrow on either side: a Latin name on an Arabic page
+    // otherwise aligns by its own direction, to the far end of the bar.
+    title_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     TextLook::apply(title_, compact_ ? 16 : 20, QFont::Bold, appColors().textStrong);
     search_->setFixedWidth(compact_ ? 150 : 250);
     search_->setPlaceholderText(compact_ ? pick("Search", "بحث") : pick("Search subjects...", "البحث في المشتركين..."));

@@ -221,6 +221,41 @@ TEST_F(EventAttendancePageTest, AnOpenPageFollowsTheLanguageAtOnce)
     EXPECT_EQ(p->calendar()->locale().language(), QLocale::Arabic);
 }
 
+// The header's title stands beside the back arrow, at the reading start, in
+// both directions: a Latin name on the Arabic page stood at the bar's far end.
+TEST_F(EventAttendancePageTest, TheTitleStandsBesideTheBackArrowInBothDirections)
+{
+    const auto restore = qScopeGuard([] {
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    const qint64 swim = event(today);
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic);
+        AppLocalizations::setActiveLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        auto p = page(swim, today);
+        auto* title = named<QLabel>(p.get(), "eventTitle");
+        auto* back = named<QToolButton>(p.get(), "backButton");
+        ASSERT_TRUE(title && back);
+        const QImage image = title->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb ground = image.pixel(image.width() / 2, 0);
+        int first = image.width(), last = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != ground) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        ASSERT_GE(last, 0) << "the title is drawn";
+        // The name's end nearest the arrow lies within a few pixels of the title's edge on the arrow's side.
+        const bool arrowOnTheRight = back->mapTo(p.get(), QPoint(0, 0)).x() > title->mapTo(p.get(), QPoint(0, 0)).x();
+        EXPECT_EQ(arrowOnTheRight, arabic);
+        if (arrowOnTheRight) EXPECT_GE(last, image.width() - 8);
+        else EXPECT_LE(first, 8);
+    }
+}
+
 TEST_F(EventAttendancePageTest, TheFirstCheckInMovesNoCard)
 {
     const qint64 swim = event(today);
