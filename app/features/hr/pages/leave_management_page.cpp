@@ -8,12 +8,8 @@
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/widgets/leave_calendar.h"
 #include "app/l10n/bidi_text.h"
-#include "app/theme/app_theme.h"
-#include "app/widgets/material_icons.h"
-#include "app/widgets/theme_change.h"
 #include "base/sqlite/connection.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -166,21 +162,8 @@ QWidget* LeaveManagementPage::buildCalendarPane()
     column->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
     const HrPageWords w;
-    previous_ = flatButton(w("Previous", "السابق"), QStringLiteral("previousMonth"), pane);
-    next_ = flatButton(w("Next", "التالي"), QStringLiteral("nextMonth"), pane);
-    // Drawn chevrons pointing back and on in the reading direction (typed
-    // "‹" and "›" both pointed inwards on an Arabic page); Next carries its
-    // chevron after its label, so its own direction is the other one.
-    const bool rtl = QGuiApplication::isRightToLeft();
-    const char16_t back = rtl ? 0xe5cc : 0xe5cb, on = rtl ? 0xe5cb : 0xe5cc;  // chevron right / left
-    previous_->setProperty("glyph", int(back));
-    next_->setProperty("glyph", int(on));
-    next_->setLayoutDirection(rtl ? Qt::LeftToRight : Qt::RightToLeft);
-    ThemeChange::follow(previous_, [this, back, on] {
-        // Filled with the primary: the glyphs in its label's colour.
-        previous_->setIcon(MaterialIcons::icon(back, AppTheme::current().scheme.onPrimary, 18));
-        next_->setIcon(MaterialIcons::icon(on, AppTheme::current().scheme.onPrimary, 18));
-    });
+    previous_ = flatButton(w("‹  Previous", "‹  السابق"), QStringLiteral("previousMonth"), pane);
+    next_ = flatButton(w("Next  ›", "التالي  ›"), QStringLiteral("nextMonth"), pane);
     title_ = new QLabel(pane);
     title_->setObjectName(QStringLiteral("monthTitle"));
     title_->setAlignment(Qt::AlignCenter);
