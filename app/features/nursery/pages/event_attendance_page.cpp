@@ -1,5 +1,4 @@
 #include "app/features/nursery/pages/event_attendance_page.h"
-#include "app/features/nursery/widgets/dialog_parts.h"
 #include "app/features/nursery/widgets/school_icons.h"
 #include "app/theme/readable_tone.h"
 
@@ -211,7 +210,6 @@ void EventAttendancePage::installDefaultPrompts()
             dialog.setWindowTitle(pick("Starting date", "تاريخ البدء"));
             auto* column = new QVBoxLayout(&dialog);
             auto* calendar = new QCalendarWidget(&dialog);
-            drawMonthArrows(calendar);
             calendar->setLocale(calendarLocale());
             calendar->setFirstDayOfWeek(Qt::Monday);
             calendar->setMinimumDate(QDate(2020, 1, 1));

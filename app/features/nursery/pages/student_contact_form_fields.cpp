@@ -2,7 +2,6 @@
 // Guardian, Medical and Emergency tabs, and the field builders they use.
 #include "app/features/nursery/pages/student_contact_form.h"
 
-#include "app/features/nursery/widgets/dialog_parts.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/country_picker.h"
@@ -163,7 +162,6 @@ QWidget* StudentContactForm::buildBasicColumn()
         QDialog dialog(this);
         auto* col = new QVBoxLayout(&dialog);
         auto* calendar = new QCalendarWidget(&dialog);
-        drawMonthArrows(calendar);
         const QDate today = QDate::currentDate();
         calendar->setDateRange(today.addDays(-6570), today);
         calendar->setSelectedDate(dateOfBirth_.value_or(today.addDays(-1095)));

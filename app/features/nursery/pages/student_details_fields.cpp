@@ -4,7 +4,6 @@
 
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
-#include "app/features/nursery/widgets/dialog_parts.h"
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/features/nursery/widgets/student_notes_tab.h"
 #include "app/features/nursery/widgets/student_status_sheet.h"
@@ -305,7 +304,6 @@ QWidget* StudentDetailsPage::dateField()
         QDialog dialog(this);
         auto* v = new QVBoxLayout(&dialog);
         auto* calendar = new QCalendarWidget(&dialog);
-        drawMonthArrows(calendar);
         const QDate today = QDate::currentDate();
         calendar->setDateRange(today.addDays(-6570), today);
         calendar->setSelectedDate(values_.dateOfBirth ? values_.dateOfBirth->date() : today.addDays(-1095));

@@ -144,7 +144,6 @@ std::optional<QDate> defaultPickDate(QWidget* parent, QDate initial, bool englis
     QDialog dialog(parent);
     auto* column = new QVBoxLayout(&dialog);
     auto* calendar = new QCalendarWidget(&dialog);
-    drawMonthArrows(calendar);
     calendar->setLocale(calendarLocale(english));
     calendar->setMinimumDate(QDate(2020, 1, 1));
     calendar->setMaximumDate(QDate(2100, 1, 1));

@@ -1,7 +1,6 @@
 #include "app/features/nursery/widgets/attendance_calendar_view.h"
 
 #include "app/features/nursery/widgets/calendar_settings_dialog.h"
-#include "app/features/nursery/widgets/dialog_parts.h"
 #include "app/features/nursery/widgets/event_colors.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
@@ -37,7 +36,6 @@ std::optional<QDate> pickDateWithCalendar(QWidget* parent, QDate initial)
     QDialog dialog(parent);
     auto* column = new QVBoxLayout(&dialog);
     auto* calendar = new QCalendarWidget(&dialog);
-    drawMonthArrows(calendar);
     calendar->setDateRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
     calendar->setSelectedDate(initial);
     column->addWidget(calendar);

@@ -1,12 +1,9 @@
 #include "app/features/nursery/widgets/dialog_parts.h"
 
 #include "app/theme/app_theme.h"
-#include "app/features/nursery/widgets/school_icons.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
-#include "app/widgets/theme_change.h"
 
-#include <QCalendarWidget>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,24 +72,6 @@ QHBoxLayout* cancelConfirmRow(QDialog* dialog, QPushButton* cancel, QPushButton*
     row->addStretch();
     addCancelConfirm(row, dialog, cancel, confirm);
     return row;
-}
-
-void drawMonthArrows(QCalendarWidget* calendar)
-{
-    ThemeChange::follow(calendar, [calendar] {
-        // On the month bar, which is filled with the primary.
-        const QColor foreground = AppTheme::current().scheme.onPrimary;
-        const bool rtl = calendar->isRightToLeft();
-        const auto paint = [&](const char* name, char16_t glyph) {
-            if (auto* button = calendar->findChild<QToolButton*>(QLatin1String(name))) {
-                button->setIcon(MaterialIcons::icon(glyph, foreground, 24));
-                button->setIconSize(QSize(24, 24));
-                button->setProperty("glyph", int(glyph));
-            }
-        };
-        paint("qt_calendar_prevmonth", rtl ? school_icon::chevronRight : school_icon::chevronLeft);
-        paint("qt_calendar_nextmonth", rtl ? school_icon::chevronLeft : school_icon::chevronRight);
-    });
 }
 
 }  // namespace orvo

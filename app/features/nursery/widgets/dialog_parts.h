@@ -3,7 +3,6 @@
 #include <QString>
 
 class QBoxLayout;
-class QCalendarWidget;
 class QColor;
 class QDialog;
 class QHBoxLayout;
@@ -32,10 +31,5 @@ QHBoxLayout* titledDialogHeader(QDialog* dialog, const QString& title, const QSt
 void addCancelConfirm(QBoxLayout* row, QDialog* dialog, QPushButton* cancel, QPushButton* confirm);
 // A dialog's last row, pushed to the end: Cancel then the confirming button, as above.
 QHBoxLayout* cancelConfirmRow(QDialog* dialog, QPushButton* cancel, QPushButton* confirm);
-
-// The month bar's arrows of `calendar` as drawn chevrons pointing back and on
-// in its reading direction, in the bar's label colour (the toolkit's own are
-// green balls); again after each theme switch.
-void drawMonthArrows(QCalendarWidget* calendar);
 
 }  // namespace orvo

@@ -14,8 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -102,23 +100,11 @@ void InlineCalendarPicker::rebuildCalendar()
     calendar_->setCurrentPage(open.year(), open.month());
     connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate day) { choose(day); });
     if (auto* days = calendar_->findChild<QAbstractItemView*>()) days->viewport()->installEventFilter(this);
-    // The calendar puts its stock arrows back when its direction changes.
-    calendar_->installEventFilter(this);
-    paintArrows();
     column_->addWidget(calendar_);
-}
-
-void InlineCalendarPicker::paintArrows()
-{
-    if (calendar_) drawMonthArrows(calendar_);
 }
 
 bool InlineCalendarPicker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == calendar_ && event->type() == QEvent::LayoutDirectionChange) {
-        QTimer::singleShot(0, this, [this] { paintArrows(); });
-        return false;
-    }
     if (event->type() != QEvent::Wheel || !calendar_) return QFrame::eventFilter(watched, event);
     auto* days = calendar_->findChild<QAbstractItemView*>();
     if (days && days->hasFocus()) return false;

@@ -40,8 +40,6 @@ protected:
 
 private:
     void rebuildCalendar();
-    // The month bar's arrows as drawn chevrons (the stock ones are green balls).
-    void paintArrows();
     [[nodiscard]] std::optional<QDate> shownDate() const;
 
     std::function<void(const QDate&)> onChosen_;

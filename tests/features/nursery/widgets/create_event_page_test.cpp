@@ -259,30 +259,6 @@ TEST_F(CreateEventPageTest, AWheelOverAnUnclickedMonthScrollsThePageAndKeepsTheM
     EXPECT_GT(bar->value(), before);
 }
 
-// The month bar's arrows are drawn chevrons pointing back and on in the
-// reading direction, in the bar's label colour (they were the stock green
-// balls), also after the page turns right to left.
-TEST_F(CreateEventPageTest, TheMonthBarsArrowsAreChevronsInEachDirection)
-{
-    open(template_(EventType::oneTime));
-    QCalendarWidget* month = page->eventDatePicker()->calendar();
-    const struct {
-        Qt::LayoutDirection direction;
-        int previous, next;
-    } cases[] = {{Qt::LeftToRight, 0xe5cb, 0xe5cc}, {Qt::RightToLeft, 0xe5cc, 0xe5cb}};
-    for (const auto& c : cases) {
-        page->setLayoutDirection(c.direction);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            auto* previous = month->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth"));
-            return previous && previous->property("glyph").toInt() == c.previous;
-        })) << int(c.direction);
-        auto* next = month->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
-        ASSERT_NE(next, nullptr);
-        EXPECT_EQ(next->property("glyph").toInt(), c.next);
-        EXPECT_FALSE(next->icon().isNull());
-    }
-}
-
 TEST_F(CreateEventPageTest, ACalendarSlotTemplateOpensAsANewOneTimeEvent)
 {
     AttendanceEvent slot;
