@@ -13,8 +13,10 @@
 #include "app/features/hr/services/onboarding_service.h"
 #include "app/features/hr/widgets/employee_avatar.h"
 #include "app/features/hr/widgets/employee_profile_card.h"
+#include "app/features/hr/widgets/hr_muted_ink.h"
 #include "app/l10n/bidi_text.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 #include "base/sqlite/connection.h"
 
 #include <QFrame>
@@ -67,7 +69,7 @@ EmployeeDetailsPage::EmployeeDetailsPage(HrServiceContext context, Employee empl
     setObjectName(QStringLiteral("employeeDetailsPage"));
     // One sheet for the whole page: a sheet per label is parsed and polished
     // label by label, which made a tab's landing take tens of milliseconds.
-    setStyleSheet(QStringLiteral(
+    setStyleSheet(hrMutedSheet(QStringLiteral(
         "QLabel#infoName{color:palette(placeholder-text);}"
         "QFrame#infoLine{color:palette(mid);}"
         "QLabel#tabHeading{font-size:16px;font-weight:600;}"
@@ -75,7 +77,7 @@ EmployeeDetailsPage::EmployeeDetailsPage(HrServiceContext context, Employee empl
         "QLabel#quickStatName{color:palette(placeholder-text);font-size:12px;}"
         "QLabel#quickStatValue,QLabel#leaveBalanceValue{font-size:22px;font-weight:700;}"
         "QLabel#jobTitle,QLabel#detailTitle{font-weight:700;}"
-        "QLabel#jobCurrent{color:#059669;font-weight:600;}"));
+        "QLabel#jobCurrent{color:#059669;font-weight:600;}")));
     editor_ = [this](QWidget* parent, const std::optional<EmployeeJobHistory>& record) {
         EmployeeJobHistoryDialog dialog(context_, record, employee_.id, parent);
         if (dialog.exec() != QDialog::Accepted) return false;
@@ -326,7 +328,10 @@ void EmployeeDetailsPage::addHeading(QVBoxLayout* column, const QString& text, c
     if (!button.isEmpty()) {
         auto* action = new QPushButton(button);
         action->setObjectName(QStringLiteral("tabAction"));
-        action->setIcon(MaterialIcons::icon(icon, Qt::white, 18));
+        // Filled with the primary: the glyph in its label's colour, in every theme.
+        ThemeChange::follow(action, [action, icon] {
+            action->setIcon(MaterialIcons::icon(icon, AppTheme::current().scheme.onPrimary, 18));
+        });
         action->setProperty("glyph", int(icon));
         connect(action, &QPushButton::clicked, this, std::move(onClick));
         row->addWidget(action);

@@ -26,9 +26,11 @@
 #include "app/features/hr/pages/hr_tab_registry.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/language_change.h"
+#include "app/widgets/theme_change.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -90,9 +92,10 @@ QFont enlargedFont(const QFont& font, qreal factor)
     return f;
 }
 
-// Header glyphs in the text colour; the platform's stock pictures (a green
-// ball for back, a folder for add) read as something else.
-QIcon headerIcon(char16_t glyph) { return MaterialIcons::icon(glyph, QColor(0x37, 0x41, 0x51), 22); }
+// Header glyphs in the theme's strong text colour (a fixed dark grey was lost
+// on the dark page); the platform's stock pictures (a green ball for back, a
+// folder for add) read as something else.
+QIcon headerIcon(char16_t glyph) { return MaterialIcons::icon(glyph, AppTheme::current().colors.textStrong, 22); }
 
 QToolButton* iconButton(QWidget* parent, char16_t icon, const QString& tip, const char* name)
 {
@@ -182,6 +185,8 @@ HrMainPage::HrMainPage(Required<HrServiceContext()> context, HrContactScreens co
     root->addLayout(pageArea_, 1);
     installDialogs();
     rebuild();
+    // The header's glyphs are drawn in theme colours.
+    ThemeChange::whenApplied(this, [this] { refreshHeader(); });
 }
 
 namespace {
@@ -399,10 +404,8 @@ void HrMainPage::refreshHeader()
     backButton_->setVisible(details);
     // Back points to where the page came from: rightwards on a right-to-left page.
     const char16_t back = layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4;  // arrow forward / back
-    if (backButton_->property("glyph").toInt() != back) {
-        backButton_->setIcon(headerIcon(back));
-        backButton_->setProperty("glyph", int(back));
-    }
+    backButton_->setIcon(headerIcon(back));
+    backButton_->setProperty("glyph", int(back));
     title_->setText(details ? selectedEmployee_->fullName() : tab.label.in(l));
     const bool controls = !details;
     const QString label = tab.label.in(l);
@@ -416,6 +419,8 @@ void HrMainPage::refreshHeader()
     searchToggle_->setIcon(headerIcon(searchGlyph));
     searchToggle_->setProperty("glyph", int(searchGlyph));
     filterButton_->setVisible(controls && tab.showFilter);
+    filterButton_->setIcon(headerIcon(char16_t(filterButton_->property("glyph").toInt())));
+    exportButton_->setIcon(headerIcon(char16_t(exportButton_->property("glyph").toInt())));
     const bool highlighted = !tab.filterOptions.empty() && effectiveFilter() != tab.defaultFilter;
     filterButton_->setProperty("highlighted", highlighted);
     filterButton_->setStyleSheet(highlighted ? QStringLiteral("QToolButton { background: palette(highlight); }")
@@ -435,7 +440,8 @@ void HrMainPage::refreshHeader()
     addButton_->setVisible(controls && action.has_value());
     addButton_->setText(action.value_or(QString()));
     addButton_->setToolTip(action.value_or(QString()));
-    addButton_->setIcon(MaterialIcons::icon(tab.actionIcon, Qt::white, 18));
+    // The add button is filled with the primary: its glyph in the label's colour.
+    addButton_->setIcon(MaterialIcons::icon(tab.actionIcon, AppTheme::current().scheme.onPrimary, 18));
     addButton_->setProperty("actionIcon", int(tab.actionIcon));
 }
 

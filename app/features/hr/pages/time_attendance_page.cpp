@@ -9,7 +9,9 @@
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/timesheet_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -71,12 +73,19 @@ TimesheetsPage::TimesheetsPage(HrServiceContext context, QWidget* parent)
     // mirrored by the painter's own direction, not the page's, and pointed
     // the wrong way on an Arabic page.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QColor ink = palette().color(QPalette::ButtonText);
-    auto* previous = new QPushButton(MaterialIcons::icon(rtl ? 0xe5cc : 0xe5cb, ink, 20), QString(), this);
+    auto* previous = new QPushButton(this);
     previous->setObjectName(QStringLiteral("previousWeek"));
     previous->setToolTip(timesheetsText("Previous week", "الأسبوع السابق"));
     previous->setAccessibleName(previous->toolTip());
-    auto* next = new QPushButton(MaterialIcons::icon(rtl ? 0xe5cb : 0xe5cc, ink, 20), QString(), this);
+    auto* next = new QPushButton(this);
+    // The buttons are filled with the primary: the glyphs in its label's
+    // colour (the page's text colour was white on the dark theme's light
+    // grey button), again after a theme switch.
+    ThemeChange::follow(previous, [previous, next, rtl] {
+        const QColor ink = AppTheme::current().scheme.onPrimary;
+        previous->setIcon(MaterialIcons::icon(rtl ? 0xe5cc : 0xe5cb, ink, 20));
+        next->setIcon(MaterialIcons::icon(rtl ? 0xe5cb : 0xe5cc, ink, 20));
+    });
     next->setObjectName(QStringLiteral("nextWeek"));
     next->setToolTip(timesheetsText("Next week", "الأسبوع التالي"));
     next->setAccessibleName(next->toolTip());

@@ -1,6 +1,7 @@
 #include "app/features/hr/widgets/employee_profile_card.h"
 
 #include "app/features/hr/widgets/employee_avatar.h"
+#include "app/features/hr/widgets/hr_muted_ink.h"
 #include "app/features/hr/widgets/role_badge_widget.h"
 #include "app/features/hr/widgets/status_badge_widget.h"
 #include "app/l10n/app_localizations.h"
@@ -23,14 +24,14 @@ EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const Employe
     setObjectName(QStringLiteral("employeeProfileCard"));
     setFixedWidth(cardWidth);
     // One sheet for the card and its labels, parsed once.
-    setStyleSheet(QStringLiteral("#employeeProfileCard{border:1px solid palette(mid);border-radius:12px;}"
+    setStyleSheet(hrMutedSheet(QStringLiteral("#employeeProfileCard{border:1px solid palette(mid);border-radius:12px;}"
                                  "QLabel#profileName{font-size:20px;font-weight:700;}"
                                  "QLabel#profileKind,QLabel#profileGlyph{color:palette(placeholder-text);}"
                                  "QFrame#profileLine{color:palette(mid);}"
                                  // Outlined, as secondary actions of the card.
                                  "QPushButton#editProfile,QPushButton#viewContact{background:transparent;"
                                  "color:#2563EB;border:1px solid #2563EB;border-radius:8px;padding:8px;text-align:center;}"
-                                 "QPushButton#viewContact:disabled{color:#6B7280;border-color:#D1D5DB;}"));
+                                 "QPushButton#viewContact:disabled{color:#6B7280;border-color:#D1D5DB;}")));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 24, 20, 20);
     auto* avatar = new QLabel(this);

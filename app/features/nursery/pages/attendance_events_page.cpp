@@ -18,6 +18,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 #include "base/workers/worker_pool.h"
 
 #include <QHBoxLayout>
@@ -324,7 +325,10 @@ QWidget* AttendanceEventsPage::buildBody()
     auto* emptyColumn = new QVBoxLayout(bodyEmpty_);
     emptyColumn->addStretch(1);
     auto* icon = new QLabel(bodyEmpty_);
-    icon->setPixmap(MaterialIcons::icon(0xe8f5, appColors().textHint, 56).pixmap(56, 56));
+    icon->setObjectName(QStringLiteral("eventsEmptyIcon"));
+    // The empty calendar, in the muted tone of the theme shown.
+    icon->setProperty("glyph", int(0xe615));  // event busy
+    ThemeChange::follow(icon, [icon] { icon->setPixmap(MaterialIcons::icon(0xe615, appColors().textHint, 56).pixmap(56, 56)); });
     icon->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(icon);
     empty_ = new QLabel(bodyEmpty_);

@@ -441,8 +441,13 @@ QWidget* EventAttendancePage::buildPanel()
     scroll->setFixedWidth(320);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Up and down only: the month and the rows fit beside the vertical bar
+    // (the style's 9-pixel sides left them two pixels too wide, and a
+    // sideways bar showed at the panel's foot).
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget(scroll);
     auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(8, 8, 8, 8);
     calendar_ = new EventMonthCalendar(
         [this](QDate day) { return controller_->occurrencesInMonthOf(day).contains(day); }, inner);
     calendar_->setObjectName(QStringLiteral("eventCalendar"));
@@ -495,6 +500,9 @@ void EventAttendancePage::renderHeader()
 {
     const AttendanceEvent& event = controller_->currentEvent();
     title_->setText(event.name);
+    // Beside the back arrow on either side: a Latin name on an Arabic page
+    // otherwise aligns by its own direction, to the far end of the bar.
+    title_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     TextLook::apply(title_, compact_ ? 16 : 20, QFont::Bold, appColors().textStrong);
     search_->setFixedWidth(compact_ ? 150 : 250);
     search_->setPlaceholderText(compact_ ? pick("Search", "بحث") : pick("Search subjects...", "البحث في المشتركين..."));

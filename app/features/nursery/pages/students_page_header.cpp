@@ -8,6 +8,7 @@
 #include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,6 +74,7 @@ QWidget* StudentsPage::buildHeader()
         loadStudents();
     });
     add_ = new QPushButton(header_);
+    add_->setObjectName(QStringLiteral("studentsAddButton"));
     connect(add_, &QPushButton::clicked, this, [this] {
         if (tabs_->currentIndex() == 0) addStudent();
         else addGroup();
@@ -87,6 +89,8 @@ QWidget* StudentsPage::buildHeader()
     row->addWidget(filterButton_);
     row->addWidget(deletedChip_);
     row->addWidget(add_);
+    // Its glyphs are drawn in the theme's colours.
+    ThemeChange::whenApplied(header_, [this] { refreshHeader(); });
     return header_;
 }
 
@@ -121,7 +125,9 @@ void StudentsPage::refreshHeader()
     deletedChip_->setVisible(studentsTab && statusFilter_ == QLatin1String("deleted"));
     const QString addLabel = studentsTab ? inProgramLanguage("Add Student", "إضافة طالب") : inProgramLanguage("Add Group", "إضافة مجموعة");
     add_->setToolTip(addLabel);
-    add_->setText(compact ? QStringLiteral("+") : QStringLiteral("+ ") + addLabel);
+    // A drawn plus in the filled button's label colour; the label only when wide.
+    add_->setIcon(MaterialIcons::icon(0xe145, AppTheme::current().scheme.onPrimary, 18));
+    add_->setText(compact ? QString() : addLabel);
 
     // The students list area: loading, empty or the list.
     if (loading_) {

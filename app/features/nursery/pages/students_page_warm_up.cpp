@@ -59,7 +59,8 @@ QWidget* warmHeader()
     auto* button = new QToolButton(header);
     button->setAutoRaise(true);
     button->setIcon(MaterialIcons::icon(0xe8b6, header->palette().color(QPalette::ButtonText), 20));
-    auto* add = new QPushButton(QStringLiteral("+ ") + inProgramLanguage("Add Student", "إضافة طالب"), header);
+    auto* add = new QPushButton(inProgramLanguage("Add Student", "إضافة طالب"), header);
+    add->setIcon(MaterialIcons::icon(0xe145, AppTheme::current().scheme.onPrimary, 18));
     for (QWidget* w : std::initializer_list<QWidget*>{title, count, search, button, add}) row->addWidget(w);
     return header;
 }

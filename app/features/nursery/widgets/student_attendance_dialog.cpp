@@ -130,10 +130,15 @@ void StudentAttendanceDialog::buildHeader(QVBoxLayout* layout)
     calendar->setPixmap(MaterialIcons::pixmap(0xe935 /* calendar_today */, Qt::white, 24, devicePixelRatioF()));
     row->addWidget(calendar);
     auto* titles = new QVBoxLayout;
-    titles->addWidget(new QLabel(inProgramLanguage("<b>Attendance History</b>", "<b>سجل الحضور</b>"), band));
+    auto* title = new QLabel(inProgramLanguage("<b>Attendance History</b>", "<b>سجل الحضور</b>"), band);
+    title->setObjectName(QStringLiteral("historyTitle"));
+    titles->addWidget(title);
     auto* name = new QLabel(band);
     name->setObjectName(QStringLiteral("personName"));
     name->setText(name->fontMetrics().elidedText(studentName_, Qt::ElideRight, 220));
+    // Both beside the calendar symbol on this left-to-right band: an Arabic
+    // title otherwise aligned by its own direction, away to the band's middle.
+    for (QLabel* label : {title, name}) label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     titles->addWidget(name);
     row->addLayout(titles, 1);
     buildSwitcher(row);

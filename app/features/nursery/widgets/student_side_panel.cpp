@@ -12,6 +12,7 @@
 #include "app/utils/phone_number_utils.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include <QHBoxLayout>
 #include <QImage>
@@ -245,9 +246,16 @@ void StudentSidePanel::buildDetails()
     auto* header = new QHBoxLayout;
     header->addStretch();
     fullView_ = new QPushButton(body);
+    fullView_->setObjectName(QStringLiteral("studentFullView"));
     connect(fullView_, &QPushButton::clicked, this, [this] { emit fullViewRequested(0); });
     close_ = new QToolButton(body);
-    close_->setIcon(MaterialIcons::icon(MaterialIcons::close, palette().color(QPalette::ButtonText), 16));
+    close_->setObjectName(QStringLiteral("studentPanelClose"));
+    // Full View is filled with the primary: its glyph in the label's colour;
+    // the close mark in the page's text colour. Both again after a theme switch.
+    ThemeChange::follow(fullView_, [this] {
+        fullView_->setIcon(MaterialIcons::icon(0xe89e, AppTheme::current().scheme.onPrimary, 16));  // open in new
+        close_->setIcon(MaterialIcons::icon(MaterialIcons::close, AppTheme::current().scheme.onSurface, 16));
+    });
     connect(close_, &QToolButton::clicked, this, &StudentSidePanel::closeRequested);
     header->addWidget(fullView_);
     header->addWidget(close_);
@@ -347,7 +355,6 @@ void StudentSidePanel::updateDetails()
     // Texts are set each time, not only at build: the language may have
     // changed since. An unchanged text costs nothing.
     const db::Student& s = data_.student;
-    fullView_->setIcon(MaterialIcons::icon(0xe89e, palette().color(QPalette::ButtonText), 16));  // open in new
     fullView_->setText(inProgramLanguage("Full View", "عرض كامل"));
     fullView_->setToolTip(inProgramLanguage("Full View", "عرض كامل"));
     close_->setToolTip(inProgramLanguage("Close", "إغلاق"));

@@ -8,7 +8,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QRegion>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -106,6 +108,11 @@ void StudentStatusSheet::showEvent(QShowEvent* event)
         const int height = sizeHint().height();
         setGeometry(area.x() + (area.width() - width) / 2, area.y() + area.height() - height, width, height);
     }
+    // The rounded top corners cut out of the window itself: without a
+    // compositor a translucent window's corners are black.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, width(), height() + 20), 20, 20);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
 }  // namespace orvo

@@ -12,12 +12,16 @@
 #include "app/features/hr/widgets/employee_profile_card.h"
 #include "app/features/hr/widgets/hr_choice_field.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/theme_change.h"
 #include "base/workers/worker_pool.h"
 #include "tests/features/hr/employees/employees_fixture.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/support/english_left.h"
 #include "tests/support/screenshot.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QGuiApplication>
@@ -109,6 +113,47 @@ TEST_F(EmployeeDetails, ANewHireShowsItsTypeUntilItHasAJob)
     EXPECT_EQ(infoValue(page, "Job Title"), "Head Cook");
     settle();
     test::grabToPng(&page, QStringLiteral("employee_job_history"));
+}
+
+// A row's label, a figure's caption and the card's "Employee" line are in the
+// theme's muted text colour, not the value's (the style sheets named a
+// palette role Qt does not know, and the colour was dropped), and a theme
+// switched while the page is open gives them the new theme's.
+TEST_F(EmployeeDetails, CaptionsAreMutedInEveryThemeSwitchedWhileOpen)
+{
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const ThemeData before = AppTheme::current();
+    const auto restore = qScopeGuard([&] {
+        AppTheme::setCurrent(before);
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+    });
+    test::applyTheme(AppTheme::lightTheme());
+    EmployeeDetailsPage page(context(), employee());
+    ASSERT_TRUE(landed(page, EmployeeDetailsPage::overviewTab));
+    page.resize(1000, 600);
+    page.show();
+    settle();
+    const auto ink = [](QLabel* label) {
+        label->ensurePolished();
+        return label->palette().color(label->foregroundRole());
+    };
+    const char* muted[] = {"infoName", "quickStatName", "profileKind"};
+    for (const auto theme : {&AppTheme::darkTheme, &AppTheme::oceanBlueTheme, &AppTheme::lightTheme}) {
+        ThemeChange::apply(theme());
+        settle();
+        const ThemeData& t = AppTheme::current();
+        SCOPED_TRACE(int(t.option));
+        for (const char* name : muted) {
+            auto* label = page.findChild<QLabel*>(QLatin1String(name));
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_EQ(ink(label).name().toStdString(), t.colors.textSecondary.name().toStdString()) << name;
+        }
+        auto* value = page.findChild<QLabel*>(QStringLiteral("info_Department"));
+        ASSERT_NE(value, nullptr);
+        EXPECT_NE(ink(value).name().toStdString(), t.colors.textSecondary.name().toStdString()) << "the value stays in the text colour";
+    }
 }
 
 // Each empty tab draws its glyph above its text, and the tab actions carry

@@ -38,6 +38,7 @@
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/payroll_export_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/widgets/theme_change.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
@@ -289,6 +290,57 @@ TEST_F(HrFormsReadability, CategoryCardsShowWholeNamesAllInSight)
 }  // namespace
 
 namespace {
+
+// The shell's header glyphs (search, filter, export, back) stand out from the
+// page, and the add button's from its primary fill, in each theme switched
+// while the shell is open (they were a fixed dark grey, lost on the dark page,
+// and the add glyph white on the dark theme's light grey button).
+TEST_F(HrFormsReadability, HeaderGlyphsReadInEveryThemeSwitchedWhileOpen)
+{
+    HrMainPage page{&test::signedInPeopleContext, {&test::standInContactDetails, &test::standInNewContact}};
+    page.resize(1100, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.onItemSelected(0, 1);  // Employees: search, filter and export
+    // The button as the page shows it, over the page's own ground.
+    const auto glyphContrast = [&page](QWidget* button) {
+        const QImage image = page.grab(QRect(button->mapTo(&page, QPoint(0, 0)), button->size()))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        return test::inkContrast(image, image.rect());
+    };
+    for (const auto theme : {&AppTheme::darkTheme, &AppTheme::lightTheme, &AppTheme::oceanBlueTheme, &AppTheme::darkTheme}) {
+        ThemeChange::apply(theme());
+        QCoreApplication::processEvents();
+        const ThemeData& t = AppTheme::current();
+        SCOPED_TRACE(int(t.option));
+        for (const char* name : {"hrSearchToggle", "hrFilter", "hrExport"}) {
+            auto* button = page.findChild<QWidget*>(QLatin1String(name));
+            ASSERT_TRUE(button && button->isVisible()) << name;
+            EXPECT_GE(glyphContrast(button), 3.0) << name;
+        }
+        // The add glyph's own colour against the button's fill.
+        auto* add = page.findChild<QPushButton*>(QStringLiteral("hrAddButton"));
+        const QImage glyph = add->icon().pixmap(18).toImage();
+        QRgb ink = 0;
+        for (int y = 0; y < glyph.height() && !ink; ++y)
+            for (int x = 0; x < glyph.width(); ++x)
+                if (qAlpha(glyph.pixel(x, y)) == 255) {
+                    ink = glyph.pixel(x, y);
+                    break;
+                }
+        ASSERT_NE(ink, 0u);
+        EXPECT_GE(test::contrastRatio(ink, t.scheme.primary.rgb()), 3.0);
+    }
+    // The back arrow, on an employee's page.
+    Employee e = *EmployeeService(context()).getEmployeeById(QStringLiteral("e1"));
+    emit page.currentPage()->viewEmployeeRequested(e);
+    QCoreApplication::processEvents();
+    auto* back = page.findChild<QWidget*>(QStringLiteral("hrBack"));
+    ASSERT_TRUE(back->isVisible());
+    EXPECT_GE(glyphContrast(back), 3.0);
+    test::grabToPng(&page, QStringLiteral("hr_header_dark"));
+}
 
 // The leave calendar under the program's themes, light and dark: weeks from
 // Sunday, and the selected day's number stands out from what is painted

@@ -2,6 +2,8 @@
 // year and clock-change edges, the hours a cell takes and how it shows them,
 // an edit that keeps a synced note, the oldest of two sheets of one week,
 // a failed week read that adds nothing, and the Time and Attendance tab.
+#include "app/theme/app_theme.h"
+#include "app/widgets/theme_change.h"
 #include "app/features/hr/pages/attendance_events_view.h"
 #include "app/features/hr/pages/time_attendance_page.h"
 #include "app/features/hr/pages/timesheet_grid_delegate.h"
@@ -17,6 +19,8 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_env.h"
 
+#include <QScopeGuard>
+#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -403,17 +407,30 @@ TEST_F(Timesheets, TheTabInArabic)
 }  // namespace
 
 // The week's arrows point outwards in both directions: "‹" and "›" as text
-// were mirrored by the program's direction rather than the page's.
+// were mirrored by the program's direction rather than the page's. They are
+// drawn in the filled button's label colour, in the dark theme too (they
+// were white on its light grey button).
 TEST_F(Timesheets, TheWeekArrowsPointOutwardsInBothDirections)
 {
+    const ThemeData before = AppTheme::current();
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        AppTheme::setCurrent(before);
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+    });
     struct Case {
         Qt::LayoutDirection direction;
         char16_t previous, next;
+        bool dark;
     };
-    for (const Case& c : {Case{Qt::LeftToRight, 0xe5cb, 0xe5cc}, Case{Qt::RightToLeft, 0xe5cc, 0xe5cb}}) {
+    for (const Case& c : {Case{Qt::LeftToRight, 0xe5cb, 0xe5cc, false}, Case{Qt::RightToLeft, 0xe5cc, 0xe5cb, false},
+                          Case{Qt::RightToLeft, 0xe5cc, 0xe5cb, true}}) {
         qApp->setLayoutDirection(c.direction);
         const auto page = openPage();
-        const QColor ink = page->palette().color(QPalette::ButtonText);
+        if (c.dark) ThemeChange::apply(AppTheme::darkTheme());
+        const QColor ink = AppTheme::current().scheme.onPrimary;
         const auto glyph = [&](char16_t icon) { return MaterialIcons::icon(icon, ink, 20).pixmap(20, 20).toImage(); };
         const auto shown = [&](const char* name) {
             auto* b = page->findChild<QPushButton*>(QLatin1String(name));

@@ -198,6 +198,11 @@ TEST_F(AttendanceEventsPageTest, EmptyStatesAndTheTypeAndSearchFilters)
     EXPECT_EQ(p->chipTexts(), QStringList{"Recurring"});
     EXPECT_EQ(p->emptyText(), "No events yet");
     EXPECT_TRUE(p->emptyButton()->isVisible());
+    // The empty state leads with an empty calendar (it was a crossed-out eye).
+    auto* emptyIcon = p->findChild<QLabel*>(QStringLiteral("eventsEmptyIcon"));
+    ASSERT_TRUE(emptyIcon);
+    EXPECT_EQ(emptyIcon->property("glyph").toInt(), 0xe615);
+    EXPECT_FALSE(emptyIcon->pixmap().isNull());
     p->chooseType(QStringLiteral("nonsense"));
     EXPECT_EQ(p->typeFilter(), "recurring");
     p->chooseType(QStringLiteral("all"));

@@ -27,6 +27,8 @@
 #include "app/pages/page_registry.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/notification_card.h"
 #include "tests/data/data_service/data_service_fixture.h"
@@ -958,6 +960,52 @@ TEST_F(StudentsPageScreenTest, AnEventSavedForAClassLinksItsStudents)
     page->showTab(1);
     page->createEventForGroup(bees);
     EXPECT_EQ(snack(), QStringLiteral("Event created and 3 group students linked automatically"));
+}
+
+// The header's add button leads with a drawn plus, not a "+" typed before its
+// label; the label shows only when the header is wide (its tooltip always),
+// and the plus, like the side panel's Full View glyph, takes the filled
+// button's label colour of a theme switched while the page is open (the Full
+// View glyph was drawn black on the light theme's black button).
+TEST_F(StudentsPageScreenTest, TheAddButtonDrawsItsPlusAndShowsItsLabelOnlyWhenWide)
+{
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const ThemeData before = AppTheme::current();
+    const auto restore = qScopeGuard([&] {
+        AppTheme::setCurrent(before);
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+    });
+    enrol(QStringLiteral("Ali"));
+    const struct {
+        int width;
+        const char* text;
+    } cases[] = {{1200, "Add Student"}, {650, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        open(options(), c.width);
+        auto* add = page->findChild<QPushButton*>(QStringLiteral("studentsAddButton"));
+        ASSERT_TRUE(add);
+        EXPECT_EQ(add->text(), QLatin1String(c.text));
+        EXPECT_EQ(add->toolTip(), QStringLiteral("Add Student"));
+        // The side panel's Full View, filled with the primary too.
+        auto* fullView = page->findChild<QPushButton*>(QStringLiteral("studentFullView"));
+        ASSERT_TRUE(fullView);
+        for (const auto theme : {&AppTheme::darkTheme, &AppTheme::lightTheme}) {
+            ThemeChange::apply(theme());
+            for (QPushButton* button : {add, fullView}) {
+                // The glyph's most opaque pixel carries its colour.
+                const QImage glyph = button->icon().pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32);
+                QColor ink(Qt::transparent);
+                for (int y = 0; y < glyph.height(); ++y)
+                    for (int x = 0; x < glyph.width(); ++x)
+                        if (glyph.pixelColor(x, y).alpha() > ink.alpha()) ink = glyph.pixelColor(x, y);
+                ASSERT_GE(ink.alpha(), 200) << button->objectName().toStdString() << " draws its glyph";
+                EXPECT_EQ(ink.rgb(), AppTheme::current().scheme.onPrimary.rgb()) << button->objectName().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(StudentsPageScreenTest, ArabicPageIsRightToLeft)

@@ -20,6 +20,7 @@
 #include "app/features/nursery/widgets/subject_card_list.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/features/nursery/attendance_day_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -43,6 +44,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QTest>
+#include <QScrollArea>
 #include <QSemaphore>
 #include <QTimer>
 #include <QToolButton>
@@ -219,6 +221,41 @@ TEST_F(EventAttendancePageTest, AnOpenPageFollowsTheLanguageAtOnce)
     EXPECT_EQ(p->calendar()->locale().language(), QLocale::Arabic);
 }
 
+// The header's title stands beside the back arrow, at the reading start, in
+// both directions: a Latin name on the Arabic page stood at the bar's far end.
+TEST_F(EventAttendancePageTest, TheTitleStandsBesideTheBackArrowInBothDirections)
+{
+    const auto restore = qScopeGuard([] {
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    const qint64 swim = event(today);
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic);
+        AppLocalizations::setActiveLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        auto p = page(swim, today);
+        auto* title = named<QLabel>(p.get(), "eventTitle");
+        auto* back = named<QToolButton>(p.get(), "backButton");
+        ASSERT_TRUE(title && back);
+        const QImage image = title->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb ground = image.pixel(image.width() / 2, 0);
+        int first = image.width(), last = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != ground) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        ASSERT_GE(last, 0) << "the title is drawn";
+        // The name's end nearest the arrow lies within a few pixels of the title's edge on the arrow's side.
+        const bool arrowOnTheRight = back->mapTo(p.get(), QPoint(0, 0)).x() > title->mapTo(p.get(), QPoint(0, 0)).x();
+        EXPECT_EQ(arrowOnTheRight, arabic);
+        if (arrowOnTheRight) EXPECT_GE(last, image.width() - 8);
+        else EXPECT_LE(first, 8);
+    }
+}
+
 TEST_F(EventAttendancePageTest, TheFirstCheckInMovesNoCard)
 {
     const qint64 swim = event(today);
@@ -355,6 +392,38 @@ TEST_F(EventAttendancePageTest, TheSidebarCalendarDrawsEachDayInACircle)
 
 // Each detail row shows its icon in a small tinted square; the checkout row's
 // icon says which way.
+// The details panel scrolls up and down only: its calendar and rows fit its
+// 320 pixels beside the vertical bar, with no sideways bar under them (one
+// showed at the panel's foot, the rows a few pixels too wide).
+TEST_F(EventAttendancePageTest, TheDetailsPanelFitsItsWidthWithoutASidewaysBar)
+{
+    // Under the program's theme: its fonts and scroll bars decide the widths.
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    const ThemeData before = AppTheme::current();
+    const auto restore = qScopeGuard([&] {
+        AppTheme::setCurrent(before);
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+    });
+    test::applyTheme(AppTheme::lightTheme());
+    const qint64 id = event(today);
+    for (const int height : {760, 500}) {
+        SCOPED_TRACE(height);
+        auto p = page(id, today);
+        p->resize(1100, height);
+        QCoreApplication::processEvents();
+        auto* panel = named<QScrollArea>(p.get(), "eventPanel");
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->width(), 320);
+        EXPECT_FALSE(panel->horizontalScrollBar()->isVisible());
+        EXPECT_LE(panel->widget()->width(), panel->viewport()->width()) << "nothing cut at the panel's edge";
+        EXPECT_GE(panel->widget()->width(), panel->widget()->minimumSizeHint().width());
+    }
+}
+
 TEST_F(EventAttendancePageTest, EachDetailRowCarriesItsIcon)
 {
     AttendanceEvent e = stored(event(today));

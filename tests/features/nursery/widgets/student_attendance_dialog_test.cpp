@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QSet>
 #include <QPointer>
 #include <QDialog>
@@ -544,6 +545,37 @@ namespace orvo {
 // The band stays left to right on an Arabic desktop too: its period arrows
 // point outwards there as well (text arrows were mirrored by the program's
 // direction and pointed at the period).
+// On the band the title and the name stand beside the calendar symbol in
+// both languages: the Arabic title aligned by its own direction, away from it.
+TEST_F(StudentAttendanceDialogTest, TheTitleStandsBesideTheCalendarSymbolInBothLanguages)
+{
+    const auto restore = qScopeGuard([] { LocaleService::instance().setLocale(QStringLiteral("en"), false); });
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        const auto d = open(1, QStringLiteral("Ann Lee"));
+        auto* band = d->findChild<QWidget*>(QStringLiteral("historyHeader"));
+        auto* icon = d->findChild<QLabel*>(QStringLiteral("historyCalendarIcon"));
+        ASSERT_TRUE(band && icon);
+        const QImage shot = band->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (const char* name : {"historyTitle", "personName"}) {
+            auto* label = d->findChild<QLabel*>(QLatin1String(name));
+            ASSERT_TRUE(label) << name;
+            const QRect area(label->mapTo(band, QPoint(0, 0)), label->size());
+            const QRgb ground = shot.pixel(area.right(), area.center().y());
+            int first = -1;
+            for (int x = area.left(); x <= area.right() && first < 0; ++x)
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    if (shot.pixel(x, y) != ground) {
+                        first = x;
+                        break;
+                    }
+            ASSERT_GE(first, 0) << name << " is drawn";
+            EXPECT_LE(first - icon->mapTo(band, QPoint(icon->width(), 0)).x(), 16) << name << " stands beside the symbol";
+        }
+    }
+}
+
 TEST_F(StudentAttendanceDialogTest, ThePeriodArrowsPointOutwardsOnAnArabicDesktop)
 {
     const auto glyph = [](char16_t icon) { return MaterialIcons::icon(icon, Qt::white, 20).pixmap(20, 20).toImage(); };

@@ -540,6 +540,14 @@ TEST_F(StudentDetailsPageTest, StatusSheetTicksTheWorkingStatusAndAPickEntersEdi
             QStringLiteral("bold"));
         EXPECT_EQ(bold, QLatin1String(value) == QLatin1String("active")) << value;
     }
+    // Its rounded top corners are cut out of the window (black without a
+    // compositor otherwise); its body and bottom corners stay.
+    const QRegion mask = sheet()->mask();
+    const int w = sheet()->width(), h = sheet()->height();
+    EXPECT_FALSE(mask.contains(QPoint(1, 1)));
+    EXPECT_FALSE(mask.contains(QPoint(w - 2, 1)));
+    EXPECT_TRUE(mask.contains(QPoint(w / 2, 2)));
+    EXPECT_TRUE(mask.contains(QPoint(1, h - 1)));
     grab(sheet(), QStringLiteral("student_status_sheet"));
     sheet()->reject();
     EXPECT_FALSE(p.isEditing());
