@@ -8,6 +8,9 @@
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QPalette>
+#include <QString>
 
 namespace orvo::test {
 
@@ -20,5 +23,33 @@ inline void applyTheme(const ThemeData& theme = AppTheme::oceanBlueTheme())
     QApplication::setPalette(theme.palette());
     qApp->setStyleSheet(ThemeStyleSheet::build(theme));
 }
+
+// Puts the application's theme, style sheet, palette, font and direction back
+// as they were when it goes, for a test that switches them.
+class KeptTheme {
+public:
+    KeptTheme()
+        : sheet_(qApp->styleSheet()), palette_(QApplication::palette()), font_(QApplication::font()),
+          direction_(QApplication::layoutDirection()), theme_(AppTheme::current())
+    {
+    }
+    ~KeptTheme()
+    {
+        AppTheme::setCurrent(theme_);
+        qApp->setStyleSheet(sheet_);
+        QApplication::setPalette(palette_);
+        QApplication::setFont(font_);
+        QApplication::setLayoutDirection(direction_);
+    }
+    KeptTheme(const KeptTheme&) = delete;
+    KeptTheme& operator=(const KeptTheme&) = delete;
+
+private:
+    QString sheet_;
+    QPalette palette_;
+    QFont font_;
+    Qt::LayoutDirection direction_;
+    ThemeData theme_;
+};
 
 }  // namespace orvo::test

@@ -2,14 +2,18 @@
 // typing and steps, the checks on saving, where the goods go and that a
 // save runs once; grabs in both languages.
 #include "tests/features/purchases/purchase_fixture.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
 #include "app/features/purchases/widgets/receive_products_dialog.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -158,6 +162,33 @@ TEST_F(ReceiveProductsDialogTest, GrabsWithCompletePartialAndReceivedLines)
         type(dialog->field(2), "");
         dialog->save();
         test::grabToPng(dialog.get(), QStringLiteral("purchase_receive_error_%1").arg(QLatin1String(language)));
+    }
+}
+
+// The order's number and each line's captions are muted: a style sheet's
+// palette(placeholder-text) is dropped by the toolkit, which left them in the
+// ordinary text colour. Opened in one theme and switched while open.
+TEST_F(ReceiveProductsDialogTest, ItsCaptionsAreMutedInEveryTheme)
+{
+    const test::KeptTheme kept;
+    test::applyTheme(AppTheme::lightTheme());
+    auto dialog = open(purchaseOrder(store));
+    const auto ink = [&](const QString& prefix) {
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (!label->text().startsWith(prefix)) continue;
+            label->ensurePolished();
+            return label->palette().color(label->foregroundRole()).name().toStdString();
+        }
+        return "no label " + prefix.toStdString();
+    };
+    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme, &AppTheme::oceanBlueTheme}) {
+        ThemeChange::apply(theme());
+        QCoreApplication::processEvents();
+        const std::string muted = AppTheme::current().colors.textSecondary.name().toStdString();
+        SCOPED_TRACE(int(AppTheme::current().option));
+        EXPECT_EQ(ink(QStringLiteral("Order #")), muted);
+        EXPECT_EQ(ink(QStringLiteral("Ordered")), muted);
+        EXPECT_NE(ink(QStringLiteral("Receive Products")), muted) << "the title stays in the text colour";
     }
 }
 

@@ -13,6 +13,7 @@
 #include "app/theme/app_theme.h"
 #include "app/utils/while_alive.h"
 #include "app/widgets/material_icons.h"
+#include "app/theme/muted_ink.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -145,7 +146,7 @@ QWidget* ExpensesPage::buildEmptyView(char16_t icon, const QString& title, const
     if (!line.isEmpty()) {
         auto* sub = new QLabel(line, view);
         sub->setAlignment(Qt::AlignCenter);
-        sub->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
+        sub->setStyleSheet(mutedSheet(QStringLiteral("color:palette(placeholder-text);")));
         column->addWidget(sub);
     }
     column->addStretch();

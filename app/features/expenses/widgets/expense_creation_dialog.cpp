@@ -12,6 +12,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
 #include "app/widgets/text_look.h"
+#include "app/theme/muted_ink.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
@@ -139,7 +140,7 @@ QWidget* ExpenseCreationDialog::buildHeader()
     auto* title = new QLabel(windowTitle(), header);
     title->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;"));
     subtitle_ = new QLabel(header);
-    subtitle_->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
+    subtitle_->setStyleSheet(mutedSheet(QStringLiteral("color:palette(placeholder-text);")));
     texts->addWidget(title);
     texts->addWidget(subtitle_);
     row->addLayout(texts, 1);

@@ -2,7 +2,7 @@
 
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/services/employee_hiring_service.h"
-#include "app/features/hr/widgets/hr_muted_ink.h"
+#include "app/theme/muted_ink.h"
 #include "app/l10n/bidi_text.h"
 #include "app/widgets/material_icons.h"
 
@@ -204,7 +204,7 @@ void AddEmployeeStep1Dialog::buildHeader()
     auto* title = new QLabel(HrPageWords()("Add New Employee", "إضافة موظف جديد"), this);
     title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
     auto* subtitle = new QLabel(HrPageWords()("Step 1 of 2: Select Person", "الخطوة 1 من 2: اختيار الشخص"), this);
-    subtitle->setStyleSheet(hrMutedSheet(QStringLiteral("color:palette(placeholder-text);")));
+    subtitle->setStyleSheet(mutedSheet(QStringLiteral("color:palette(placeholder-text);")));
     titles->addWidget(title);
     titles->addWidget(subtitle);
     // English titles on the reading side of an Arabic page, not against the close button.

@@ -13,7 +13,7 @@
 #include "app/features/hr/services/onboarding_service.h"
 #include "app/features/hr/widgets/employee_avatar.h"
 #include "app/features/hr/widgets/employee_profile_card.h"
-#include "app/features/hr/widgets/hr_muted_ink.h"
+#include "app/theme/muted_ink.h"
 #include "app/l10n/bidi_text.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/theme_change.h"
@@ -69,7 +69,7 @@ EmployeeDetailsPage::EmployeeDetailsPage(HrServiceContext context, Employee empl
     setObjectName(QStringLiteral("employeeDetailsPage"));
     // One sheet for the whole page: a sheet per label is parsed and polished
     // label by label, which made a tab's landing take tens of milliseconds.
-    setStyleSheet(hrMutedSheet(QStringLiteral(
+    setStyleSheet(mutedSheet(QStringLiteral(
         "QLabel#infoName{color:palette(placeholder-text);}"
         "QFrame#infoLine{color:palette(mid);}"
         "QLabel#tabHeading{font-size:16px;font-weight:600;}"

@@ -4,7 +4,7 @@
 
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/services/employee_attendance_service.h"
-#include "app/features/hr/widgets/hr_muted_ink.h"
+#include "app/theme/muted_ink.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/bidi_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -113,7 +113,7 @@ void EmployeeDetailsPage::buildAttendanceTab(QVBoxLayout* column, const Employee
         description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
         card.texts->addWidget(description);
         auto* type = new QLabel(eventTypeShown(event.eventType, w));
-        type->setStyleSheet(hrMutedSheet(QStringLiteral("color:palette(placeholder-text);font-size:11px;")));
+        type->setStyleSheet(mutedSheet(QStringLiteral("color:palette(placeholder-text);font-size:11px;")));
         card.row->addWidget(type, 0, Qt::AlignTop);
         column->addWidget(card.frame);
     }
@@ -187,7 +187,7 @@ void EmployeeDetailsPage::buildDocumentsTab(QVBoxLayout* column, const EmployeeT
             auto* expiry = new QLabel(w("Expires: ", "ينتهي في: ") + figureInLine(employeeDateText(*d.expiryDate), !w.english));
             expiry->setObjectName(d.isExpiredAt(now) ? QStringLiteral("expired") : QStringLiteral("expires"));
             expiry->setStyleSheet(d.isExpiredAt(now) ? QStringLiteral("color:#DC2626;")
-                                                     : hrMutedSheet(QStringLiteral("color:palette(placeholder-text);")));
+                                                     : mutedSheet(QStringLiteral("color:palette(placeholder-text);")));
             card.texts->addWidget(expiry);
         }
         const QString s = d.status.toLower();
@@ -205,7 +205,7 @@ void EmployeeDetailsPage::buildNotesTab(QVBoxLayout* column)
                [this, w] { emit messageRequested(w("Add note - Coming soon", "إضافة ملاحظة - قريباً")); });
     auto* text = new QLabel(w("Notes functionality will be implemented in a future update",
                               "ستتوفر الملاحظات في تحديث قادم"));
-    text->setStyleSheet(hrMutedSheet(QStringLiteral("color:palette(placeholder-text);")));
+    text->setStyleSheet(mutedSheet(QStringLiteral("color:palette(placeholder-text);")));
     column->addWidget(text, 0, Qt::AlignHCenter);
 }
 

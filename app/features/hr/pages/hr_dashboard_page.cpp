@@ -8,7 +8,7 @@
 #include "app/features/hr/services/employee_card_facts.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/hr_dashboard_service.h"
-#include "app/features/hr/widgets/hr_muted_ink.h"
+#include "app/theme/muted_ink.h"
 #include "app/features/hr/widgets/stat_card_widget.h"
 #include "app/widgets/enter_activates.h"
 #include "base/sqlite/connection.h"
@@ -66,7 +66,7 @@ HrDashboardPage::HrDashboardPage(HrServiceContext context, QWidget* parent)
     column->addWidget(heading);
     noEmployees_ = new QLabel(words("No employees yet", "لا يوجد موظفون بعد"), content);
     noEmployees_->setObjectName(QStringLiteral("noEmployees"));
-    noEmployees_->setStyleSheet(hrMutedSheet(QStringLiteral("color:palette(placeholder-text);")));
+    noEmployees_->setStyleSheet(mutedSheet(QStringLiteral("color:palette(placeholder-text);")));
     column->addWidget(noEmployees_);
     list_ = new QListView(content);
     list_->setModel(recent_);

@@ -1,7 +1,7 @@
 #include "app/features/hr/pages/hr_record_page.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
-#include "app/features/hr/widgets/hr_muted_ink.h"
+#include "app/theme/muted_ink.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
@@ -50,7 +50,7 @@ QWidget* emptyState(QWidget* parent, const QString& title, const QString& hint, 
     auto* sub = new QLabel(hint, box);
     sub->setObjectName(QStringLiteral("hrEmptyHint"));
     sub->setAlignment(Qt::AlignCenter);
-    sub->setStyleSheet(hrMutedSheet(QStringLiteral("color: palette(placeholder-text);")));
+    sub->setStyleSheet(mutedSheet(QStringLiteral("color: palette(placeholder-text);")));
     layout->addWidget(icon);
     layout->addWidget(heading);
     layout->addWidget(sub);

@@ -1,7 +1,7 @@
 #include "app/features/hr/pages/talent_pool_dialog.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
-#include "app/features/hr/widgets/hr_muted_ink.h"
+#include "app/theme/muted_ink.h"
 
 #include "app/features/hr/services/talent_pool_service.h"
 
@@ -62,7 +62,7 @@ TalentPoolDialog::TalentPoolDialog(HrServiceContext context, std::optional<Talen
     if (auto* form = qobject_cast<QBoxLayout*>(criteria_->parentWidget()->layout())) {
         auto* example = new QLabel(HrPageWords()("e.g., Performance rating > 4, Tenure > 2 years", "مثال: تقييم الأداء > 4، مدة الخدمة > سنتين"), criteria_->parentWidget());
         example->setObjectName(QStringLiteral("poolCriteriaExample"));
-        example->setStyleSheet(hrMutedSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px;")));
+        example->setStyleSheet(mutedSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px;")));
         form->insertWidget(form->indexOf(criteria_) + 1, example);
         form->addSpacing(8);
         form->addWidget(infoBox(criteria_->parentWidget()));

@@ -1,7 +1,7 @@
 #include "app/features/hr/widgets/employee_profile_card.h"
 
 #include "app/features/hr/widgets/employee_avatar.h"
-#include "app/features/hr/widgets/hr_muted_ink.h"
+#include "app/theme/muted_ink.h"
 #include "app/features/hr/widgets/role_badge_widget.h"
 #include "app/features/hr/widgets/status_badge_widget.h"
 #include "app/l10n/app_localizations.h"
@@ -24,7 +24,7 @@ EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const Employe
     setObjectName(QStringLiteral("employeeProfileCard"));
     setFixedWidth(cardWidth);
     // One sheet for the card and its labels, parsed once.
-    setStyleSheet(hrMutedSheet(QStringLiteral("#employeeProfileCard{border:1px solid palette(mid);border-radius:12px;}"
+    setStyleSheet(mutedSheet(QStringLiteral("#employeeProfileCard{border:1px solid palette(mid);border-radius:12px;}"
                                  "QLabel#profileName{font-size:20px;font-weight:700;}"
                                  "QLabel#profileKind,QLabel#profileGlyph{color:palette(placeholder-text);}"
                                  "QFrame#profileLine{color:palette(mid);}"

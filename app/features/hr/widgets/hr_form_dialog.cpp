@@ -2,7 +2,7 @@
 
 #include "app/data/queries/local_day.h"
 #include "app/features/hr/widgets/hr_field_height.h"
-#include "app/features/hr/widgets/hr_muted_ink.h"
+#include "app/theme/muted_ink.h"
 #include "app/l10n/calendar_locale.h"
 #include "app/widgets/material_icons.h"
 
@@ -165,7 +165,7 @@ void HrFormDialog::buildHeader(QVBoxLayout* root, const Texts& texts)
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
     auto* subtitle = new QLabel(texts.subtitle, this);
     subtitle->setObjectName(QStringLiteral("hrDialogSubtitle"));
-    subtitle->setStyleSheet(hrMutedSheet(QStringLiteral("color: palette(placeholder-text);")));
+    subtitle->setStyleSheet(mutedSheet(QStringLiteral("color: palette(placeholder-text);")));
     subtitle->setVisible(!texts.subtitle.isEmpty());
     titles->addWidget(title);
     titles->addWidget(subtitle);
@@ -216,7 +216,7 @@ HrFormDialog::Field HrFormDialog::makeRow(const QString& name, const QString& la
     if (!help.isEmpty()) {
         auto* line = new QLabel(help, this);
         line->setWordWrap(true);  // a long line must not widen the form past the dialog
-        line->setStyleSheet(hrMutedSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px;")));
+        line->setStyleSheet(mutedSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px;")));
         fields_->addWidget(line);
         field.parts << line;
     }
@@ -331,7 +331,7 @@ QCheckBox* HrFormDialog::addCheck(const QString& name, const QString& label, con
     fields_->addWidget(box);
     auto* line = new QLabel(subtitle, this);
     line->setObjectName(name + QStringLiteral("Note"));
-    line->setStyleSheet(hrMutedSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px; margin-left: 24px;")));
+    line->setStyleSheet(mutedSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px; margin-left: 24px;")));
     fields_->addWidget(line);
     return box;
 }

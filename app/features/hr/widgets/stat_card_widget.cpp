@@ -1,6 +1,6 @@
 #include "app/features/hr/widgets/stat_card_widget.h"
 
-#include "app/features/hr/widgets/hr_muted_ink.h"
+#include "app/theme/muted_ink.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QGuiApplication>
@@ -53,7 +53,7 @@ void StatCardWidget::build(const QString& title, const QString& value, const QSt
     column->setContentsMargins(16, 14, 16, 14);
     auto* titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("statTitle"));
-    titleLabel->setStyleSheet(hrMutedSheet(QStringLiteral("color:palette(placeholder-text);font-size:12px;")));
+    titleLabel->setStyleSheet(mutedSheet(QStringLiteral("color:palette(placeholder-text);font-size:12px;")));
     // Above the figure on either side: an English title would otherwise keep to
     // the left of an Arabic card while its figure sits at the right.
     titleLabel->setAlignment((QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |

@@ -7,6 +7,7 @@
 #include "app/widgets/document_list/orders_filter_popup.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/tab_place.h"
+#include "app/theme/muted_ink.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,7 +108,7 @@ QWidget* PurchasePage::buildEmptyState(QWidget* parent)
 {
     emptyLabel_ = new QLabel(parent);
     emptyLabel_->setAlignment(Qt::AlignCenter);
-    emptyLabel_->setStyleSheet(QStringLiteral("font-size:16px;color:palette(placeholder-text);"));
+    emptyLabel_->setStyleSheet(mutedSheet(QStringLiteral("font-size:16px;color:palette(placeholder-text);")));
     return emptyLabel_;
 }
 

@@ -5,6 +5,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
+#include "app/theme/muted_ink.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,7 +141,7 @@ QWidget* ReceiveProductsDialog::buildTitle()
     auto* name = new QLabel(t("Receive Products", "استلام المنتجات"), title);
     name->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
     auto* order = new QLabel(t("Order", "طلب") + QStringLiteral(" #") + invoice_.number(), title);
-    order->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
+    order->setStyleSheet(mutedSheet(QStringLiteral("color:palette(placeholder-text);")));
     texts->addWidget(name);
     texts->addWidget(order);
     row->addLayout(texts, 1);
@@ -179,7 +180,7 @@ QWidget* ReceiveProductsDialog::buildSummary()
                                       color.isValid() ? QStringLiteral("color:%1;").arg(color.name()) : QString()));
         auto* label = new QLabel(caption, box);
         label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color:palette(placeholder-text);font-size:12px;"));
+        label->setStyleSheet(mutedSheet(QStringLiteral("color:palette(placeholder-text);font-size:12px;")));
         cell->addWidget(value);
         cell->addWidget(label);
         row->addLayout(cell, 1);
@@ -237,7 +238,7 @@ QWidget* ReceiveProductsDialog::buildQuantityRow(int line, QWidget* card)
     row->setContentsMargins(0, 0, 0, 0);
     auto* left = new QVBoxLayout;
     auto* orderedCaption = new QLabel(t("Ordered", "المطلوب"), rowWidget);
-    orderedCaption->setStyleSheet(QStringLiteral("color:palette(placeholder-text);font-size:12px;"));
+    orderedCaption->setStyleSheet(mutedSheet(QStringLiteral("color:palette(placeholder-text);font-size:12px;")));
     left->addWidget(orderedCaption);
     // Digits alone read as left-to-right text: keep them under their caption.
     auto* ordered = new QLabel(QString::number(quantities_.line(line).quantity), rowWidget);
@@ -266,7 +267,7 @@ QWidget* ReceiveProductsDialog::buildQuantityRow(int line, QWidget* card)
         widgets.rightCaption->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(ink(kSuccess).name()));
         auto* max = new QLabel(t("Max:", "الحد الأقصى:") + QLatin1Char(' ') + QString::number(quantities_.remaining(line)),
                                rowWidget);
-        max->setStyleSheet(QStringLiteral("color:palette(placeholder-text);font-size:12px;"));
+        max->setStyleSheet(mutedSheet(QStringLiteral("color:palette(placeholder-text);font-size:12px;")));
         captions->addWidget(max);
         auto* stepper = new QHBoxLayout;
         widgets.minus = quantityButton(rowWidget, 0xe15b, line, -1);

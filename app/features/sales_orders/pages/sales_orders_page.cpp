@@ -12,6 +12,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/tab_place.h"
 #include "app/widgets/theme_change.h"
+#include "app/theme/muted_ink.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -164,7 +165,7 @@ QWidget* SalesOrdersPage::buildLoadMoreRow(QWidget* parent)
 {
     loadMoreText_ = new QLabel(t("Scroll to load more...", "مرر لتحميل المزيد..."), parent);
     loadMoreText_->setAlignment(Qt::AlignCenter);
-    loadMoreText_->setStyleSheet(QStringLiteral("color:palette(placeholder-text);padding:8px;"));
+    loadMoreText_->setStyleSheet(mutedSheet(QStringLiteral("color:palette(placeholder-text);padding:8px;")));
     return loadMoreText_;
 }
 
