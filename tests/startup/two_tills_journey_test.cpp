@@ -164,6 +164,26 @@ protected:
         const pqxx::result rows = tx.exec(sql);
         return rows.empty() || rows[0][0].is_null() ? QString() : QString::fromStdString(rows[0][0].c_str());
     }
+    // The product the count journeys move: till A makes "Tea" with an opening
+    // stock of 8 and sends it; till B, started next, has it and stays open.
+    void teaOnBothTills(QString& tea)
+    {
+        const auto serverStock = [&] {
+            return remote("SELECT stock_qty::text FROM public.products WHERE id = '" + tea.toStdString() + "'");
+        };
+        ASSERT_NO_FATAL_FAILURE(start(kTillA));
+        Product p;
+        p.name = QStringLiteral("Tea");
+        p.price = 2;
+        p.stockQuantity = 8;
+        p.displayStockQuantity = 8;
+        tea = ProductDataService(AppDatabase::getInstance()).addProduct(p);
+        ASSERT_TRUE(syncUntil([&] { return serverStock() == QLatin1String("8"); })) << serverStock().toStdString();
+        ASSERT_NO_FATAL_FAILURE(start(kTillB));
+        ASSERT_TRUE(syncUntil([&] {
+            return WarehouseStockService(AppDatabase::getInstance()).getProductsWithAggregateStock().value(tea, -1) == 8;
+        }));
+    }
     // Full sync runs until `done` holds.
     static bool syncUntil(const std::function<bool()>& done)
     {
@@ -446,19 +466,7 @@ TEST_F(TwoTillsJourney, CountsOnTwoTillsEndAtTheLaterCountWithTheOtherOnTheStock
     const auto serverStock = [&] {
         return remote("SELECT stock_qty::text FROM public.products WHERE id = '" + tea.toStdString() + "'");
     };
-    // Till A makes the product with an opening stock of 8; till B has it.
-    ASSERT_NO_FATAL_FAILURE(start(kTillA));
-    {
-        Product p;
-        p.name = QStringLiteral("Tea");
-        p.price = 2;
-        p.stockQuantity = 8;
-        p.displayStockQuantity = 8;
-        tea = ProductDataService(AppDatabase::getInstance()).addProduct(p);
-    }
-    ASSERT_TRUE(syncUntil([&] { return serverStock() == QLatin1String("8"); })) << serverStock().toStdString();
-    ASSERT_NO_FATAL_FAILURE(start(kTillB));
-    ASSERT_TRUE(syncUntil([&] { return shelf() == 8; }));
+    ASSERT_NO_FATAL_FAILURE(teaOnBothTills(tea));
 
     // B counts 27 and A, which has not seen it, 30; A's count goes up first, then B's.
     count(27);
@@ -513,19 +521,8 @@ TEST_F(TwoTillsJourney, ACountOverAMoveItsTillHadNotPulledEndsAtTheCountAndLater
     const auto serverStock = [&] {
         return remote("SELECT stock_qty::text FROM public.products WHERE id = '" + tea.toStdString() + "'");
     };
-    ASSERT_NO_FATAL_FAILURE(start(kTillA));
-    {
-        Product p;
-        p.name = QStringLiteral("Tea");
-        p.price = 2;
-        p.stockQuantity = 8;
-        p.displayStockQuantity = 8;
-        tea = ProductDataService(AppDatabase::getInstance()).addProduct(p);
-    }
-    ASSERT_TRUE(syncUntil([&] { return serverStock() == QLatin1String("8"); })) << serverStock().toStdString();
+    ASSERT_NO_FATAL_FAILURE(teaOnBothTills(tea));
     // B takes one back and sends it; A, which has not pulled it, counts 30.
-    ASSERT_NO_FATAL_FAILURE(start(kTillB));
-    ASSERT_TRUE(syncUntil([&] { return shelf() == 8; }));
     WarehouseStockService(AppDatabase::getInstance()).adjustStock(tea, defaultWarehouse(), 1, QStringLiteral("Returned"));
     ASSERT_TRUE(syncUntil([&] { return serverStock() == QLatin1String("9"); })) << serverStock().toStdString();
     ASSERT_NO_FATAL_FAILURE(start(kTillA));

@@ -2,6 +2,7 @@
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
+#include "tests/support/icon_label_span.h"
 #include "tests/support/readability.h"
 
 #include <QApplication>
@@ -238,22 +239,7 @@ TEST(ThemeStyleSheet, AnIconButtonsIconAndLabelStandTogetherInBothDirections)
             if (*c.ownSheet) button.setStyleSheet(QString::fromLatin1(c.ownSheet).arg(fill.name(), ink.name()));
             button.resize(420, 44);
             const QImage image = button.grab().toImage();
-            int iconLeft = image.width(), iconRight = -1, textLeft = image.width(), textRight = -1;
-            const auto near = [](QColor a, QColor b, int by) {
-                return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <
-                       by;
-            };
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) {
-                    const QColor at = image.pixelColor(x, y);
-                    if (near(at, iconColour, 30)) {
-                        iconLeft = std::min(iconLeft, x);
-                        iconRight = std::max(iconRight, x);
-                    } else if (near(at, ink, 120) && !near(at, fill, 120)) {
-                        textLeft = std::min(textLeft, x);
-                        textRight = std::max(textRight, x);
-                    }
-                }
+            const auto [iconLeft, iconRight, textLeft, textRight] = orvo::test::findIconAndLabel(image, iconColour, ink, fill);
             ASSERT_GE(iconRight, 0) << "no icon drawn";
             ASSERT_GE(textRight, 0) << "no label drawn";
             // Side by side, a few pixels apart, the icon before the label.

@@ -1,6 +1,7 @@
 // The reports screen offscreen over a real business file: the staged load and
 // the kept report, failures and Retry, overlapping loads, sign-out, the
 // cached-data chip, the tabs' figures, the date picker and the export.
+#include "tests/pages/page_test_theme.h"
 #include "tests/features/reports/report_page_fixture.h"
 #include "app/theme/readable_tone.h"
 
@@ -427,9 +428,7 @@ TEST_F(SalesReportPageTest, TrendRowsReadFromTheirStartOnTheCard)
 {
     AllReportData data;
     data.trends = {SalesDataPoint{QStringLiteral("2027-01"), 100, 3}};
-    const QString sheet = qApp->styleSheet();
-    const QPalette palette = QApplication::palette();
-    const QFont font = QApplication::font();
+    const test::KeptTheme kept;
     applyTheme(AppTheme::darkTheme());
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         const bool rtl = direction == Qt::RightToLeft;
@@ -472,11 +471,6 @@ TEST_F(SalesReportPageTest, TrendRowsReadFromTheirStartOnTheCard)
             << "the list on " << card.pixelColor(below).name().toStdString();
         pages.clear();
     }
-    QApplication::setLayoutDirection(Qt::LeftToRight);
-    qApp->setStyleSheet(sheet);
-    QApplication::setPalette(palette);
-    QApplication::setFont(font);
-    AppTheme::setCurrent(AppTheme::lightTheme());
 }
 
 // The lists' and breakdown's rules are thin lines in the divider colour (a
@@ -703,9 +697,7 @@ TEST_F(SalesReportPageTest, TheFilterMenuAppliesQuickRangesAndShowsTheChosenOnes
 TEST_F(SalesReportPageTest, TheFilterMenuReadsWholeAndItsDateBoxesShowTheirIcons)
 {
     addSales(1);
-    const QString sheet = qApp->styleSheet();
-    const QPalette palette = QApplication::palette();
-    const QFont font = QApplication::font();
+    const test::KeptTheme kept;
     QStringList all;
     for (ThemeData (*theme)() : {&AppTheme::oceanBlueTheme, &AppTheme::darkTheme}) {
         applyTheme(theme());
@@ -736,11 +728,6 @@ TEST_F(SalesReportPageTest, TheFilterMenuReadsWholeAndItsDateBoxesShowTheirIcons
             pages.clear();
         }
     }
-    QApplication::setLayoutDirection(Qt::LeftToRight);
-    qApp->setStyleSheet(sheet);
-    QApplication::setPalette(palette);
-    QApplication::setFont(font);
-    AppTheme::setCurrent(AppTheme::lightTheme());
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -750,9 +737,7 @@ TEST_F(SalesReportPageTest, TheFilterMenuReadsWholeAndItsDateBoxesShowTheirIcons
 TEST_F(SalesReportPageTest, EveryTabReadsUnderTheProgramsThemeInBothLanguages)
 {
     addEveryTabData();
-    const QString sheet = qApp->styleSheet();
-    const QPalette palette = QApplication::palette();
-    const QFont font = QApplication::font();
+    const test::KeptTheme kept;
     const struct {
         ThemeData (*theme)();
         const char* name;
@@ -779,11 +764,6 @@ TEST_F(SalesReportPageTest, EveryTabReadsUnderTheProgramsThemeInBothLanguages)
             pages.clear();
         }
     }
-    QApplication::setLayoutDirection(Qt::LeftToRight);
-    qApp->setStyleSheet(sheet);
-    QApplication::setPalette(palette);
-    QApplication::setFont(font);
-    AppTheme::setCurrent(AppTheme::lightTheme());
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -121,14 +121,7 @@ TEST_F(EmployeeDetails, ANewHireShowsItsTypeUntilItHasAJob)
 // switched while the page is open gives them the new theme's.
 TEST_F(EmployeeDetails, CaptionsAreMutedInEveryThemeSwitchedWhileOpen)
 {
-    const QString sheet = qApp->styleSheet();
-    const QPalette palette = QApplication::palette();
-    const ThemeData before = AppTheme::current();
-    const auto restore = qScopeGuard([&] {
-        AppTheme::setCurrent(before);
-        qApp->setStyleSheet(sheet);
-        QApplication::setPalette(palette);
-    });
+    const test::KeptTheme kept;
     test::applyTheme(AppTheme::lightTheme());
     EmployeeDetailsPage page(context(), employee());
     ASSERT_TRUE(landed(page, EmployeeDetailsPage::overviewTab));

@@ -4,6 +4,7 @@
 // without a backend, and the Groups tab: counts, guarded delete, the class
 // form, moving students in and out of a class, the admin field and an event
 // for a class. Grabs of each view.
+#include "tests/pages/page_test_theme.h"
 #include "tests/support/stand_in_contact_screens.h"
 #include "tests/support/unavailable_chat_road.h"
 #include "app/features/contacts/services/contact_chat_road.h"
@@ -969,14 +970,7 @@ TEST_F(StudentsPageScreenTest, AnEventSavedForAClassLinksItsStudents)
 // View glyph was drawn black on the light theme's black button).
 TEST_F(StudentsPageScreenTest, TheAddButtonDrawsItsPlusAndShowsItsLabelOnlyWhenWide)
 {
-    const QString sheet = qApp->styleSheet();
-    const QPalette palette = QApplication::palette();
-    const ThemeData before = AppTheme::current();
-    const auto restore = qScopeGuard([&] {
-        AppTheme::setCurrent(before);
-        qApp->setStyleSheet(sheet);
-        QApplication::setPalette(palette);
-    });
+    const test::KeptTheme kept;
     enrol(QStringLiteral("Ali"));
     const struct {
         int width;
