@@ -1,6 +1,7 @@
 #include "tests/startup/orvo_process.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -89,6 +90,7 @@ OrvoRun::OrvoRun(const OrvoInstallation& installation, const QStringList& argume
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(installation.program(), arguments);
     process_.waitForStarted(30000);
+    pid_ = process_.processId();
 }
 
 OrvoRun::~OrvoRun()
@@ -136,6 +138,16 @@ QStringList OrvoRun::lines()
     return result;
 }
 
+// A wait cut short because the program is gone says how it went, with the
+// lines the callers print rarely reaching that far back.
+bool OrvoRun::tellEnded(const QString& awaited)
+{
+    std::fprintf(stderr, "orvo (pid %lld) ended (%s) while \"%s\" was awaited; its last lines:\n%s\n",
+                 static_cast<long long>(pid_), qPrintable(endState()), qPrintable(awaited),
+                 qPrintable(output().right(3000)));
+    return false;
+}
+
 bool OrvoRun::waitForLine(const QString& line, const QString& after, int guardMs)
 {
     QDeadlineTimer deadline(guardMs);
@@ -146,7 +158,8 @@ bool OrvoRun::waitForLine(const QString& line, const QString& after, int guardMs
         // A message matches by its start: error lines carry " | error: ..." after it.
         if (from >= 0 && std::any_of(all.begin() + from, all.end(), [&](const QString& l) { return l.startsWith(line); }))
             return true;
-        if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) return false;
+        if (deadline.hasExpired()) return false;
+        if (process_.state() == QProcess::NotRunning) return tellEnded(line);
         process_.waitForReadyRead(200);
     }
 }
@@ -158,7 +171,8 @@ bool OrvoRun::waitForLineCount(const QString& line, qsizetype count, int guardMs
         const QStringList all = lines();
         if (std::count_if(all.begin(), all.end(), [&](const QString& l) { return l.startsWith(line); }) >= count)
             return true;
-        if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) return false;
+        if (deadline.hasExpired()) return false;
+        if (process_.state() == QProcess::NotRunning) return tellEnded(line);
         process_.waitForReadyRead(200);
     }
 }

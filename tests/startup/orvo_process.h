@@ -64,8 +64,10 @@ private:
     // program's stdout reaches the pipe in blocks that can end mid-line, and
     // a stderr line landing there would be read as part of another.
     void drain();
+    bool tellEnded(const QString& awaited);
 
     QProcess process_;
+    qint64 pid_ = 0;
     QByteArray out_;
     QByteArray partialOut_;
     QByteArray partialErr_;
