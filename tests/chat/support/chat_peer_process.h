@@ -49,7 +49,8 @@ public:
     // After launch(): true once the peer said "ready".
     bool waitReady(QString* error)
     {
-        const QString first = nextLine();
+        // Its sign-in and its chat's start, each with a bound of its own.
+        const QString first = nextLine(180000);
         if (first != QLatin1String("ready")) {
             *error = first.isEmpty() ? QStringLiteral("no answer") : first;
             if (process_.state() == QProcess::NotRunning)
@@ -118,9 +119,9 @@ private:
         }
         return process_.state() == QProcess::NotRunning;
     }
-    QString nextLine()
+    QString nextLine(int ms = 120000)
     {
-        (void)QTest::qWaitFor([&] { return readLines() || !answers_.isEmpty(); }, 120000);
+        (void)QTest::qWaitFor([&] { return readLines() || !answers_.isEmpty(); }, ms);
         return answers_.isEmpty() ? QString() : answers_.takeFirst();
     }
 
