@@ -13,6 +13,8 @@
 // of reach (30 on A, 27 on B): once both are back, A first, the later count
 // is the figure on both Stock pages and the server, and A's Stock page tells
 // of its own count that was replaced.
+// Apart, on two programs of their own: an order marked for the kitchen,
+// taken on A for a little later, is on B's order display at its time.
 // The cases run in sequence on the two programs, started once and
 // restarted where a case needs it: two real windows are costly to start.
 #include "app/services/remote/password_hasher.h"
@@ -605,6 +607,64 @@ TEST_F(TwoTillsWindowJourney, AnOrderCompletedOnOneTillIsRefusedOnTheOtherWithIt
     const QString record = waitForLine(a_, said);
     if (seenBy_[&a_] != seenBy_[&b_]) EXPECT_FALSE(record.contains(QLatin1String("Both counted from"))) << record.toStdString();
     EXPECT_FALSE(record.isEmpty()) << "no record of the replaced count on A's Stock page:\n" << a_.bus.states(pumping()).toStdString();
+}
+
+// The business's kitchen display is on. An order for a customer, marked for
+// the kitchen and due a minute and a half ahead, is taken on till A and goes
+// up; till B pulls it, and B's order display, started as B's till starts it
+// (B's installation, screen and bus, the launcher's arguments), shows it
+// once its time has come and not before.
+TEST_F(TwoTillsWindowJourney, AKitchenOrderTakenForLaterOnOneTillIsOnTheOtherTillsDisplayAtItsTime)
+{
+    orvo::test::execute(*cluster_.connect(db_),
+        "INSERT INTO public.schema_features (feature_name, is_enabled, enabled_at) VALUES ('kitchen_display', true, now()) "
+        "ON CONFLICT (feature_name) DO UPDATE SET is_enabled = true, enabled_at = now();");
+    ASSERT_TRUE(start(a_));
+    stop(a_);
+    const QDateTime due = QDateTime::currentDateTime().addSecs(90);
+    const QString seeded = local(a_, QStringLiteral(
+        "INSERT INTO products (id, barcode, name, price, cost, stock_qty, display_stock_qty, updated_at, is_pushed) "
+        "VALUES ('%1', 'CR-1', 'Croissant', 1.5, 0.5, 20, 20, CAST(strftime('%s', 'now') AS INTEGER), 0);"
+        "INSERT INTO contacts (id, name, is_customer, updated_at, is_pushed) "
+        "VALUES ('%2', 'Rana', 1, CAST(strftime('%s', 'now') AS INTEGER), 0);"
+        "INSERT INTO order_events (title, event_date_time, total, customer_id, customer_name, items, details, created_at, "
+        "updated_at, is_pushed) VALUES ('Rana', %3, 3.0, '%2', 'Rana', '[{\"productId\":\"%1\",\"productName\":"
+        "\"Croissant\",\"productBarcode\":\"CR-1\",\"quantity\":2,\"unitPrice\":1.5}]', '{\"kitchen\":1}', "
+        "CAST(strftime('%s', 'now') AS INTEGER), CAST(strftime('%s', 'now') AS INTEGER), 0);"
+        "SELECT COUNT(*) FROM order_events;").arg(kCroissant, kRana).arg(due.toSecsSinceEpoch()));
+    ASSERT_EQ(seeded, QStringLiteral("1")) << seeded.toStdString();
+    ASSERT_TRUE(start(a_));
+    ASSERT_TRUE(waitOnBoth([&] { return remote("SELECT count(*)::text FROM public.order_events") == QLatin1String("1"); },
+                           180000))
+        << "the order never went up: " << a_.run->output().right(4000).toStdString();
+
+    // B's display runs beside B's till from its start, its board empty.
+    ASSERT_TRUE(start(b_));
+    const QString user = QFileInfo(b_.file).completeBaseName().mid(4);
+    OrvoRun display(b_.installation, {QStringLiteral("0"), QStringLiteral("kitchen_display"), user},
+                    b_.bus.environmentFor(b_.x.environmentFor(b_.installation.environment())));
+    const auto watching = [&](auto done) { return waitOnBoth([&] { display.pump(0); return done(); }, 240000); };
+    ASSERT_TRUE(watching([&] { return display.output().contains(QStringLiteral("Kitchen display installed")); }))
+        << display.output().right(4000).toStdString();
+    ASSERT_TRUE(watching([&] {
+        return local(b_, QStringLiteral("SELECT json_extract(details, '$.kitchen') FROM order_events")) == QLatin1String("1");
+    })) << "till B never got the order: " << b_.run->output().right(4000).toStdString();
+    // On the board by the negated id of B's row, as new.
+    const QString onBoard = QStringLiteral("-%1:new").arg(local(b_, QStringLiteral("SELECT id FROM order_events")));
+    const auto shown = [&] {
+        for (const QString& line : display.lines())
+            if (line.contains(QLatin1String("Kitchen display installed")) && line.contains(onBoard)) return true;
+        return false;
+    };
+    std::optional<QDateTime> early;
+    ASSERT_TRUE(watching([&] {
+        if (!shown()) return false;
+        if (QDateTime::currentDateTime() < due.addSecs(-1)) early = QDateTime::currentDateTime();
+        return true;
+    })) << "the display never showed the order: " << display.output().right(4000).toStdString();
+    phase(QStringLiteral("on B's display: ") + onBoard);
+    EXPECT_FALSE(early) << "on the display " << early->secsTo(due) << " s before its time";
+    EXPECT_FALSE(display.output().contains(QStringLiteral("ERROR: AddressSanitizer")));
 }
 
 }  // namespace
