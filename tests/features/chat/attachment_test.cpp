@@ -982,6 +982,13 @@ TEST_F(AttachmentPickerTest, TheSheetsStandOnTheConversationNotAcrossTheChatList
             EXPECT_EQ(shown.bottom(), pane.bottom()) << arabic;
             EXPECT_NEAR(shown.center().x(), pane.center().x(), 1) << arabic;
             EXPECT_EQ(shown.width(), AttachmentSheet::maxWidth) << arabic;
+            // Its edge shows over the conversation: the top and side lines
+            // differ from the sheet's own background just inside them.
+            const QImage drawn = sheet->grab().toImage();
+            const QPoint inside(drawn.width() / 2, 4);
+            for (const QPoint edge : {QPoint(drawn.width() / 2, 0), QPoint(0, drawn.height() / 2),
+                                      QPoint(drawn.width() - 1, drawn.height() / 2)})
+                EXPECT_NE(drawn.pixelColor(edge), drawn.pixelColor(inside)) << arabic << " " << edge.x() << "," << edge.y();
         }
         gallery->reject();
         attach->reject();
