@@ -33,7 +33,9 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -945,6 +947,54 @@ TEST_F(AttachmentPickerTest, ArabicGrabs)
     QCoreApplication::processEvents();
     grabToPng(page, QStringLiteral("document_preview_arabic"));
     page->reject();
+}
+
+// Beside a chat list, as the messages page shows it: both sheets stand on the
+// conversation's bottom edge, centred on it, never across the divider (the
+// dialog's own placement centred them on the whole window).
+TEST_F(AttachmentPickerTest, TheSheetsStandOnTheConversationNotAcrossTheChatList)
+{
+    for (const bool arabic : {false, true}) {
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto* list = new QListWidget(&window);
+        list->setFixedWidth(560);
+        row->addWidget(list);
+        row->addWidget(screen_.get(), 1);
+        window.resize(1280, 720);
+        window.show();
+        ORVO_TRY_VERIFY(screen_->isVisible() && screen_->width() == 720);
+        const QRect pane(screen_->mapToGlobal(QPoint(0, 0)), screen_->size());
+        QSignalSpy sheets(&picker(), &AttachmentPicker::sheetOpened);
+        picker().showAttachmentOptions();
+        auto* attach = next<QDialog>("sheet", sheets);
+        ASSERT_TRUE(attach) << arabic;
+        picker().showGalleryOptions();
+        auto* gallery = next<QDialog>("gallery", sheets);
+        ASSERT_TRUE(gallery) << arabic;
+        for (QDialog* sheet : {attach, gallery}) {
+            ORVO_TRY_VERIFY(sheet->isVisible());
+            const QRect shown = sheet->geometry();
+            EXPECT_TRUE(pane.contains(shown)) << arabic << " " << qPrintable(sheet->objectName());
+            EXPECT_EQ(shown.bottom(), pane.bottom()) << arabic;
+            EXPECT_NEAR(shown.center().x(), pane.center().x(), 1) << arabic;
+            EXPECT_EQ(shown.width(), AttachmentSheet::maxWidth) << arabic;
+            // Its edge shows over the conversation: the top and side lines
+            // differ from the sheet's own background just inside them.
+            const QImage drawn = sheet->grab().toImage();
+            const QPoint inside(drawn.width() / 2, 4);
+            for (const QPoint edge : {QPoint(drawn.width() / 2, 0), QPoint(0, drawn.height() / 2),
+                                      QPoint(drawn.width() - 1, drawn.height() / 2)})
+                EXPECT_NE(drawn.pixelColor(edge), drawn.pixelColor(inside)) << arabic << " " << edge.x() << "," << edge.y();
+        }
+        gallery->reject();
+        attach->reject();
+        row->removeWidget(screen_.get());
+        screen_->setParent(nullptr);
+    }
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvo {
 
 using chat::Logger;
@@ -28,6 +30,30 @@ AttachmentPicker::AttachmentPicker(QWidget* composer, AttachmentSends sends, QOb
 bool AttachmentPicker::composerShown() const { return composer_ && composer_->isVisible(); }
 
 QWidget* AttachmentPicker::host() const { return composer_ ? composer_->window() : nullptr; }
+
+QWidget* AttachmentPicker::pane() const
+{
+    if (auto* owner = qobject_cast<QWidget*>(parent())) return owner;
+    return composer_;
+}
+
+void AttachmentPicker::placeSheet(QDialog* sheet) const
+{
+    // A bottom sheet of the conversation: centred on its pane and standing on
+    // the pane's bottom edge over the composer, never across the chat list
+    // beside it (Qt would centre a dialog on the whole window).
+    QWidget* over = pane();
+    if (!over) return;
+    sheet->ensurePolished();
+    sheet->adjustSize();
+    const QRect area(over->mapToGlobal(QPoint(0, 0)), over->size());
+    const QSize size = sheet->size().boundedTo(area.size());
+    const int x = area.left() + (area.width() - size.width()) / 2;
+    const int y = area.bottom() + 1 - size.height();
+    // The sheet's own area, not its frame: a window manager's title bar, if
+    // any, goes above it.
+    sheet->setGeometry(QRect(QPoint(x, std::max(area.top(), y)), size));
+}
 
 QString AttachmentPicker::nameFilter(const QString& label, const QStringList& extensions)
 {
@@ -50,6 +76,7 @@ void AttachmentPicker::showAttachmentOptions()
          {QStringLiteral("attachDocument"), AttachmentSheet::attachFile, chat_text::pick("Document", "مستند"),
           [self] { if (self) self->pickDocument(); }}},
         host());
+    placeSheet(sheet);
     sheet->open();
     emit sheetOpened(sheet);
 }
@@ -75,6 +102,7 @@ void AttachmentPicker::showGalleryOptions()
          {QStringLiteral("galleryVideos"), AttachmentSheet::videocam, chat_text::pick("Videos", "الفيديوهات"),
           pickWith(AttachmentRules::videoExtensions())}},
         host());
+    placeSheet(sheet);
     sheet->open();
     emit sheetOpened(sheet);
 }

@@ -68,6 +68,10 @@ signals:
 private:
     [[nodiscard]] bool composerShown() const;
     [[nodiscard]] QWidget* host() const;
+    // The conversation the sheets belong to: the widget that owns the picker
+    // (the chat screen), else the composer.
+    [[nodiscard]] QWidget* pane() const;
+    void placeSheet(QDialog* sheet) const;
     QFileDialog* openFileDialog(const QString& title, bool many, const QString& filter);
     void openCameraCapture(bool video);
 

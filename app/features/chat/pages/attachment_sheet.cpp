@@ -85,6 +85,25 @@ AttachmentSheet::AttachmentSheet(const QString& title, std::vector<AttachmentOpt
     setFixedWidth(maxWidth);
 }
 
+QColor AttachmentSheet::edgeColor()
+{
+    QColor edge = AppTheme::current().scheme.onSurface;
+    edge.setAlphaF(0.25f);
+    return edge;
+}
+
+void AttachmentSheet::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(QPen(edgeColor(), 1));
+    const QRect r = rect();
+    // The bottom edge stands on the conversation's own.
+    painter.drawLine(r.topLeft(), r.topRight());
+    painter.drawLine(r.topLeft(), r.bottomLeft());
+    painter.drawLine(r.topRight(), r.bottomRight());
+}
+
 void AttachmentSheet::tap(const QString& name)
 {
     for (const AttachmentOption& option : options_) {

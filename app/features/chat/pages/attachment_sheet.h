@@ -40,6 +40,13 @@ public:
     [[nodiscard]] static QDialog* cameraDialog(bool canCapture, std::function<void()> onPhoto,
                                                std::function<void()> onVideo, QWidget* parent);
 
+    // Its top and side edges, drawn: over a white conversation the sheet
+    // would have no edge at all.
+    [[nodiscard]] static QColor edgeColor();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     std::vector<AttachmentOption> options_;
 };
