@@ -142,6 +142,14 @@ TEST(SyncRowsBarTest, ItKeepsClearOfTheHeadersSearchAndTitleInBothDirections)
             EXPECT_FALSE(line.intersects(split->geometry())) << "the line over the split button";
             EXPECT_TRUE(area.headerBar()->rect().contains(line));
             EXPECT_GE(line.width(), 160) << "too little room to read";
+            // The text fits its room whole, or keeps its count with an ellipsis and tells the rest on hovering.
+            const QString shown = bar->label()->text();
+            EXPECT_TRUE(bar->rect().contains(bar->label()->geometry()));
+            EXPECT_GE(bar->label()->width(), bar->label()->minimumSizeHint().width()) << "cut: " << shown.toStdString();
+            if (shown != bar->fullText()) {
+                EXPECT_TRUE(shown.contains(QChar(0x2026)) && shown.endsWith(QStringLiteral("3"))) << shown.toStdString();
+                EXPECT_EQ(bar->label()->toolTip(), bar->fullText());
+            }
             // Beside the search on its trailing side, the wider one.
             if (c.direction == Qt::LeftToRight)
                 EXPECT_GE(line.left(), search.right());
