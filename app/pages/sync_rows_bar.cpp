@@ -79,6 +79,8 @@ void SyncRowsBar::fitText()
     }
     if (room <= 0) label_->setText(shown = QString());
     label_->setToolTip(shown == fullText_ ? QString() : fullText_);
+    // Read aloud whole, however little of it the header shows.
+    label_->setAccessibleName(fullText_);
 }
 
 void SyncRowsBar::setRunning(bool on)

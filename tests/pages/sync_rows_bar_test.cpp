@@ -149,6 +149,7 @@ TEST(SyncRowsBarTest, ItKeepsClearOfTheHeadersSearchAndTitleInBothDirections)
             if (shown != bar->fullText()) {
                 EXPECT_TRUE(shown.contains(QChar(0x2026)) && shown.endsWith(QStringLiteral("3"))) << shown.toStdString();
                 EXPECT_EQ(bar->label()->toolTip(), bar->fullText());
+                EXPECT_EQ(bar->label()->accessibleName(), bar->fullText());
             }
             // Beside the search on its trailing side, the wider one.
             if (c.direction == Qt::LeftToRight)
