@@ -11,11 +11,15 @@
 #include "app/widgets/text_look.h"
 #include "app/widgets/theme_change.h"
 
+#include <QChildEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
 
 namespace orvo {
 
@@ -82,14 +86,19 @@ QWidget* HomeContentArea::buildHeader()
     title_->setObjectName(QStringLiteral("headerTitle"));
     headerLayout_->addWidget(title_);
     headerLayout_->addSpacing(16);
-    // The sync's rows line has a place of its own in the header, kept while
+    // The sync's rows line has a room of its own in the header, kept while
     // it is hidden: its coming and going never moves the page under the pointer.
-    auto* rows = new SyncRowsBar(&SyncProgressService::instance(), header);
-    QSizePolicy kept = rows->sizePolicy();
-    kept.setHorizontalPolicy(QSizePolicy::Expanding);
-    kept.setRetainSizeWhenHidden(true);
-    rows->setSizePolicy(kept);
-    headerLayout_->addWidget(rows, 1);
+    // The line itself stays out of the layout: what floats over the header
+    // (the assistant's search, centred on it) cuts the room, and the line
+    // takes the widest piece left.
+    rowsRoom_ = new QWidget(header);
+    rowsRoom_->setObjectName(QStringLiteral("syncRowsRoom"));
+    rowsRoom_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    rowsRoom_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    headerLayout_->addWidget(rowsRoom_, 1);
+    rows_ = new SyncRowsBar(&SyncProgressService::instance(), header);
+    header->installEventFilter(this);
+    rowsRoom_->installEventFilter(this);
 
     splitButton_ = iconButton(QStringLiteral("splitViewButton"), header);
     directionButton_ = iconButton(QStringLiteral("toggleSplitDirectionButton"), header);
@@ -105,6 +114,51 @@ QWidget* HomeContentArea::buildHeader()
     header_ = header;
     ThemeChange::follow(header, [this] { restyleHeader(); });
     return header;
+}
+
+bool HomeContentArea::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == header_ && type == QEvent::ChildAdded) {
+        // Widgets set over the header later (the search) are watched as they come.
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child != rows_) child->installEventFilter(this);
+    } else if (watched != header_ && watched != rows_ &&
+               (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)) {
+        placeRows();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomeContentArea::placeRows()
+{
+    if (!rows_ || !rowsRoom_) return;
+    const QRect room = rowsRoom_->geometry();
+    // Free stretches of the room's width, cut by every shown widget over it.
+    std::vector<std::pair<int, int>> free{{room.left(), room.right() + 1}};
+    constexpr int kGap = 12;
+    for (QObject* object : header_->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child == rows_ || child == rowsRoom_ || child->isHidden()) continue;
+        const QRect at = child->geometry();
+        if (!at.intersects(room)) continue;
+        const int cutFrom = at.left() - kGap;
+        const int cutTo = at.right() + 1 + kGap;
+        std::vector<std::pair<int, int>> left;
+        for (const auto& [from, to] : free) {
+            if (cutTo <= from || cutFrom >= to) {
+                left.emplace_back(from, to);
+                continue;
+            }
+            if (cutFrom > from) left.emplace_back(from, cutFrom);
+            if (cutTo < to) left.emplace_back(cutTo, to);
+        }
+        free = std::move(left);
+    }
+    std::pair<int, int> widest{room.left(), room.left()};
+    for (const auto& piece : free)
+        if (piece.second - piece.first > widest.second - widest.first) widest = piece;
+    rows_->setGeometry(widest.first, room.top(), widest.second - widest.first, room.height());
 }
 
 void HomeContentArea::restyleHeader()

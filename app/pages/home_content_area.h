@@ -46,12 +46,15 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildHeader();
     // The header's colours and icons from the current theme.
     void restyleHeader();
     void refresh();
+    // The sync's rows line over the widest part of its room nothing else covers.
+    void placeRows();
     void enterSplit();
     void leaveSplit();
 
@@ -62,6 +65,8 @@ private:
     QLabel* indicatorIcon_ = nullptr;
     QWidget* separator_ = nullptr;
     QLabel* title_ = nullptr;
+    QWidget* rowsRoom_ = nullptr;
+    QWidget* rows_ = nullptr;
     QToolButton* splitButton_ = nullptr;
     QToolButton* directionButton_ = nullptr;
     QToolButton* swapButton_ = nullptr;

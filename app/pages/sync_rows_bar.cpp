@@ -11,18 +11,25 @@
 
 namespace orvo {
 
+namespace {
+constexpr int kMargin = 16;
+constexpr int kSpacing = 12;
+constexpr int kBarMinimum = 48;
+}  // namespace
+
 SyncRowsBar::SyncRowsBar(SyncProgressService* progress, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("syncRowsBar"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 4, 16, 4);
-    row->setSpacing(12);
+    row->setContentsMargins(kMargin, 4, kMargin, 4);
+    row->setSpacing(kSpacing);
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("syncRowsLabel"));
     bar_ = new QProgressBar(this);
     bar_->setObjectName(QStringLiteral("syncRowsProgress"));
     bar_->setTextVisible(false);
     bar_->setFixedHeight(6);
+    bar_->setMinimumWidth(kBarMinimum);
     row->addWidget(label_);
     row->addWidget(bar_, 1);
     setVisible(false);
@@ -41,12 +48,39 @@ void SyncRowsBar::showRows(const SyncProgressService::TableRows& rows)
         return;
     }
     const SyncTexts& texts = AppLocalizations::of(this).sync();
-    label_->setText(texts.paragraph(texts.tableRows(rows.table, rows.done, rows.total)));
+    fullText_ = texts.paragraph(texts.tableRows(rows.table, rows.done, rows.total));
+    fitText();
     // A bar counts in int: large tables are shown in proportion.
     const qint64 total = std::max<qint64>(rows.total, 1);
     bar_->setRange(0, 1000);
     bar_->setValue(int(std::min<qint64>(rows.done, total) * 1000 / total));
     setVisible(true);
+}
+
+void SyncRowsBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitText();
+}
+
+void SyncRowsBar::fitText()
+{
+    // The header gives the line what the search leaves: a line cut short
+    // loses the middle of its words, keeping the count at its end, and tells
+    // the whole of it on hovering.
+    const int room = std::max(0, width() - 2 * kMargin - kSpacing - kBarMinimum);
+    // The label measures its own text (shaping, direction marks) a pixel or
+    // two wider than the font's elision does: cut until the label fits.
+    QString shown = fullText_;
+    for (int fit = room; fit > 0; --fit) {
+        shown = label_->fontMetrics().elidedText(fullText_, Qt::ElideMiddle, fit);
+        label_->setText(shown);
+        if (label_->minimumSizeHint().width() <= room) break;
+    }
+    if (room <= 0) label_->setText(shown = QString());
+    label_->setToolTip(shown == fullText_ ? QString() : fullText_);
+    // Read aloud whole, however little of it the header shows.
+    label_->setAccessibleName(fullText_);
 }
 
 void SyncRowsBar::setRunning(bool on)

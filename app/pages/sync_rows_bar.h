@@ -22,13 +22,20 @@ public:
 
     [[nodiscard]] QLabel* label() const { return label_; }
     [[nodiscard]] QProgressBar* bar() const { return bar_; }
+    // The line's whole text, which the label shows cut to its room.
+    [[nodiscard]] QString fullText() const { return fullText_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showRows(const SyncProgressService::TableRows& rows);
     void setRunning(bool on);
+    void fitText();
 
     QLabel* label_ = nullptr;
     QProgressBar* bar_ = nullptr;
+    QString fullText_;
     bool running_ = false;
 };
 

@@ -3,6 +3,8 @@
 // both languages), shows nothing before a report or for a table with nothing
 // to bring, and goes when the run ends; in the home frame it comes and goes
 // without moving the page under the pointer.
+#include "app/features/assistant/widgets/zibbo_header_bar.h"
+#include "app/features/assistant/widgets/zibbo_places.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/home_content_area.h"
 #include "app/pages/home_controller.h"
@@ -13,6 +15,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
+#include <QToolButton>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +100,67 @@ TEST(SyncRowsBarTest, ItsComingAndGoingNeverMovesThePage)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(body->geometry(), before);
+}
+
+// The assistant's search lies centred over the header, outside its layout:
+// the line takes a room of its own beside it, in both reading directions and
+// as the window's width moves the search, and overlaps neither it, the title
+// nor the split button.
+TEST(SyncRowsBarTest, ItKeepsClearOfTheHeadersSearchAndTitleInBothDirections)
+{
+    SyncProgressService& progress = SyncProgressService::instance();
+    struct Case {
+        const char* locale;
+        Qt::LayoutDirection direction;
+    };
+    const Case cases[] = {{"en", Qt::LeftToRight}, {"ar", Qt::RightToLeft}};
+    for (const Case& c : cases) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        HomeController home([] { return HomeFeatureFlags{}; });
+        HomeContentArea area(&home);
+        area.setLayoutDirection(c.direction);
+        auto* body = area.findChild<QWidget*>(QStringLiteral("homeBody"));
+        ZibboPlaces places(&area, area.headerBar(), body, [] { return false; }, [](QWidget*) {});
+        area.resize(1280, 600);
+        area.show();
+        auto* bar = area.findChild<SyncRowsBar*>();
+        auto* title = area.findChild<QLabel*>(QStringLiteral("headerTitle"));
+        auto* split = area.findChild<QToolButton*>(QStringLiteral("splitViewButton"));
+        ASSERT_TRUE(bar && title && split);
+        emit progress.syncingChanged(true);
+        progress.updateTableRows({QStringLiteral("products"), 1, 3});
+        ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->isVisible(); }, 5000));
+        for (const int width : {1280, 1024, 760}) {
+            SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(width));
+            area.resize(width, 600);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QRect search = places.headerBar()->geometry();
+            const QRect line = bar->geometry();
+            ASSERT_TRUE(places.headerBar()->isVisible());
+            EXPECT_FALSE(line.intersects(search)) << "the line under the search";
+            EXPECT_FALSE(line.intersects(title->geometry())) << "the line over the title";
+            EXPECT_FALSE(line.intersects(split->geometry())) << "the line over the split button";
+            EXPECT_TRUE(area.headerBar()->rect().contains(line));
+            EXPECT_GE(line.width(), 160) << "too little room to read";
+            // The text fits its room whole, or keeps its count with an ellipsis and tells the rest on hovering.
+            const QString shown = bar->label()->text();
+            EXPECT_TRUE(bar->rect().contains(bar->label()->geometry()));
+            EXPECT_GE(bar->label()->width(), bar->label()->minimumSizeHint().width()) << "cut: " << shown.toStdString();
+            if (shown != bar->fullText()) {
+                EXPECT_TRUE(shown.contains(QChar(0x2026)) && shown.endsWith(QStringLiteral("3"))) << shown.toStdString();
+                EXPECT_EQ(bar->label()->toolTip(), bar->fullText());
+                EXPECT_EQ(bar->label()->accessibleName(), bar->fullText());
+            }
+            // Beside the search on its trailing side, the wider one.
+            if (c.direction == Qt::LeftToRight)
+                EXPECT_GE(line.left(), search.right());
+            else
+                EXPECT_LE(line.right(), search.left());
+        }
+        grabToPng(&area, QStringLiteral("sync_rows_bar_beside_search_%1").arg(QString::fromLatin1(c.locale)));
+        emit progress.syncingChanged(false);
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
 }  // namespace
