@@ -1,6 +1,7 @@
 // The sales documents list built offscreen over a real business file:
 // paging, tabs and filters, selection, the actions through its questions,
 // and grabs of what it shows.
+#include "tests/pages/page_test_theme.h"
 #include "tests/support/accessibility_check.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
@@ -167,6 +168,23 @@ protected:
 
     QString soap;
     Contact buyer;
+    // The program-wide light style, as the running program has it.
+    static void underProgramStyle()
+    {
+        QApplication::setPalette(AppTheme::lightTheme().palette());
+        qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::lightTheme()));
+    }
+    // A page of one sales order, shown, its filter popup open.
+    void openFilterPopup(OrdersFilterPopup*& popup)
+    {
+        page = makePage({plain(1, QStringLiteral("salesOrder"))});
+        page->resize(1100, 600);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        page->showFilterPopup();
+        popup = page->filterPopup();
+        ASSERT_NE(popup, nullptr);
+    }
     std::unique_ptr<SalesOrdersPage> page;
     QStringList asked;
     bool answer = true;
@@ -461,10 +479,8 @@ TEST_F(SalesOrdersPageTest, LabelsOnlyForDeliveryOrdersAndACancelledSizeDialogPr
 // text colour, as its icon is, not in the buttons' own colour.
 TEST_F(SalesOrdersPageTest, InactiveTabLabelsAreMutedUnderTheProgramStyle)
 {
-    const QString before = qApp->styleSheet();
-    const QPalette palette = QApplication::palette();
-    QApplication::setPalette(AppTheme::lightTheme().palette());
-    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::lightTheme()));
+    const test::KeptTheme kept;
+    underProgramStyle();
     page = makePage({plain(1, QStringLiteral("salesOrder"))});
     page->resize(1100, 600);
     page->show();
@@ -487,8 +503,6 @@ TEST_F(SalesOrdersPageTest, InactiveTabLabelsAreMutedUnderTheProgramStyle)
         ASSERT_NE(tab, nullptr) << name;
         EXPECT_GE(darkest(tab), muted.lightness() - 12) << name;
     }
-    qApp->setStyleSheet(before);
-    QApplication::setPalette(palette);
 }
 
 // The chosen tab carries a 3 by 16 bar in its colour before its icon, or
@@ -553,17 +567,10 @@ TEST_F(SalesOrdersPageTest, TheChosenTabsBarStandsBeforeItsIconOnTheReadingSide)
 // chosen), with the check mark only on the chosen one.
 TEST_F(SalesOrdersPageTest, FilterOptionsAreRowsOnThePopupUnderTheProgramStyle)
 {
-    const QString before = qApp->styleSheet();
-    const QPalette palette = QApplication::palette();
-    QApplication::setPalette(AppTheme::lightTheme().palette());
-    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::lightTheme()));
-    page = makePage({plain(1, QStringLiteral("salesOrder"))});
-    page->resize(1100, 600);
-    page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
-    page->showFilterPopup();
-    OrdersFilterPopup* popup = page->filterPopup();
-    ASSERT_NE(popup, nullptr);
+    const test::KeptTheme kept;
+    underProgramStyle();
+    OrdersFilterPopup* popup = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openFilterPopup(popup));
     const QColor surface = popup->palette().color(QPalette::Base);
     const QStringList options{QStringLiteral("All Payments"), QStringLiteral("Paid Only"), QStringLiteral("Date"),
                               QStringLiteral("Total")};
@@ -588,25 +595,16 @@ TEST_F(SalesOrdersPageTest, FilterOptionsAreRowsOnThePopupUnderTheProgramStyle)
         EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text())) << locale;
     }
     page->closeFilterPopup();
-    qApp->setStyleSheet(before);
-    QApplication::setPalette(palette);
 }
 
 // A tap on an option rebuilds the open popup: every row still shows its label
 // (after "by customer" the left column's rows were drawn without their text).
 TEST_F(SalesOrdersPageTest, AnOpenPopupKeepsItsLabelsAfterAnOptionIsTapped)
 {
-    const QString before = qApp->styleSheet();
-    const QPalette palette = QApplication::palette();
-    QApplication::setPalette(AppTheme::lightTheme().palette());
-    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::lightTheme()));
-    page = makePage({plain(1, QStringLiteral("salesOrder"))});
-    page->resize(1100, 600);
-    page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
-    page->showFilterPopup();
-    OrdersFilterPopup* popup = page->filterPopup();
-    ASSERT_NE(popup, nullptr);
+    const test::KeptTheme kept;
+    underProgramStyle();
+    OrdersFilterPopup* popup = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openFilterPopup(popup));
     auto* group = popup->findChild<QPushButton*>(QStringLiteral("by customer"));
     ASSERT_NE(group, nullptr);
     group->click();
@@ -634,18 +632,14 @@ TEST_F(SalesOrdersPageTest, AnOpenPopupKeepsItsLabelsAfterAnOptionIsTapped)
         EXPECT_EQ(line.pixelColor(0, line.height() / 2).rgb(), AppTheme::current().colors.divider.rgb());
     }
     page->closeFilterPopup();
-    qApp->setStyleSheet(before);
-    QApplication::setPalette(palette);
 }
 
 // A filter row's label stands where it stood when the row is chosen, the
 // mark taking room kept for it, in both directions under the program style.
 TEST_F(SalesOrdersPageTest, AFilterLabelStaysInPlaceWhenItsRowIsChosen)
 {
-    const QString before = qApp->styleSheet();
-    const QPalette palette = QApplication::palette();
-    QApplication::setPalette(AppTheme::lightTheme().palette());
-    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::lightTheme()));
+    const test::KeptTheme kept;
+    underProgramStyle();
     // Where the label ends, seen from the row's leading edge, in popup pixels.
     const auto labelEnd = [](QWidget* popup, QPushButton* option, bool rtl) {
         const QImage drawn = popup->grab(QRect(option->mapTo(popup, QPoint(0, 0)), option->size())).toImage();
@@ -688,8 +682,6 @@ TEST_F(SalesOrdersPageTest, AFilterLabelStaysInPlaceWhenItsRowIsChosen)
         page->closeFilterPopup();
     }
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
-    qApp->setStyleSheet(before);
-    QApplication::setPalette(palette);
 }
 
 // The sheet shows its heading (a popup menu draws no title of its own), an
@@ -1079,10 +1071,8 @@ TEST_F(SalesOrdersPageTest, TabFormFollowsTheWidthAndThePopupLinesUpWithItsButto
 // Under the program style its entries are rows on the list's surface, not filled buttons.
 TEST_F(SalesOrdersPageTest, TheReturnsCardTogglesItsListAndAChoiceFilters)
 {
-    const QString before = qApp->styleSheet();
-    const QPalette palette = QApplication::palette();
-    QApplication::setPalette(AppTheme::lightTheme().palette());
-    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::lightTheme()));
+    const test::KeptTheme kept;
+    underProgramStyle();
     page = makePage(manyOrders(3));
     page->resize(1000, 600);
     page->show();
@@ -1111,8 +1101,6 @@ TEST_F(SalesOrdersPageTest, TheReturnsCardTogglesItsListAndAChoiceFilters)
     EXPECT_TRUE(card->isActive());
     EXPECT_EQ(card->selectedItemName(), QStringLiteral("Credit Notes"));
     page.reset();
-    qApp->setStyleSheet(before);
-    QApplication::setPalette(palette);
 }
 
 // The returns list's rows start where the page's text starts: the marker,
