@@ -95,6 +95,23 @@ protected:
     static QString password(const Till& till) { return QString::fromLatin1(till.user) + QStringLiteral("-till-5"); }
     QString remote(const std::string& sql) const { return orvo::test::queryText(*cluster_.connect(db_), sql); }
     static QString local(const Till& till, const QString& sql) { return orvo::test::sqliteAnswer(till.file, sql); }
+    // Till A's file, A stopped: the shop's croissant, its customer Rana and
+    // her order of two croissants due at `due` (an SQL expression) with its
+    // `details`, and `more` besides; answers how many orders the file holds.
+    QString seedRanasOrder(const QString& due, const QString& details, const QString& more = {}) const
+    {
+        return local(a_, QStringLiteral(
+            "INSERT INTO products (id, barcode, name, price, cost, stock_qty, display_stock_qty, updated_at, is_pushed) "
+            "VALUES ('%1', 'CR-1', 'Croissant', 1.5, 0.5, 20, 20, CAST(strftime('%s', 'now') AS INTEGER), 0);"
+            "INSERT INTO contacts (id, name, is_customer, updated_at, is_pushed) "
+            "VALUES ('%2', 'Rana', 1, CAST(strftime('%s', 'now') AS INTEGER), 0);"
+            "%5"
+            "INSERT INTO order_events (title, event_date_time, total, customer_id, customer_name, items, details, "
+            "created_at, updated_at, is_pushed) VALUES ('Rana', %3, 3.0, '%2', 'Rana', '[{\"productId\":\"%1\","
+            "\"productName\":\"Croissant\",\"productBarcode\":\"CR-1\",\"quantity\":2,\"unitPrice\":1.5}]', %4, "
+            "CAST(strftime('%s', 'now') AS INTEGER), CAST(strftime('%s', 'now') AS INTEGER), 0);"
+            "SELECT COUNT(*) FROM order_events;").arg(kCroissant, kRana, due, details, more));
+    }
     void phase(const QString& what) const
     {
         std::cerr << "[" << clock_.elapsed() << " ms] " << what.toStdString() << std::endl;
@@ -485,20 +502,12 @@ TEST_F(TwoTillsWindowJourney, AnOrderCompletedOnOneTillIsRefusedOnTheOtherWithIt
     // taken there, go up with its next start.
     ASSERT_TRUE(start(a_));
     stop(a_);
-    const QString seeded = local(a_, QStringLiteral(
-        "INSERT INTO products (id, barcode, name, price, cost, stock_qty, display_stock_qty, updated_at, is_pushed) "
-        "VALUES ('%1', 'CR-1', 'Croissant', 1.5, 0.5, 20, 20, CAST(strftime('%s', 'now') AS INTEGER), 0);"
-        "INSERT INTO contacts (id, name, is_customer, updated_at, is_pushed) "
-        "VALUES ('%2', 'Rana', 1, CAST(strftime('%s', 'now') AS INTEGER), 0);"
-        "INSERT OR IGNORE INTO settings (id) VALUES (1);"
-        "UPDATE settings SET company_name = 'Two Tills Cafe', require_pos_session_before_selling = 0, "
-        "payment_methods = '[\"Cash\",\"Card\"]', updated_at = CAST(strftime('%s', 'now') AS INTEGER), is_pushed = 0;"
-        "INSERT INTO order_events (title, event_date_time, total, customer_id, customer_name, items, created_at, "
-        "updated_at, is_pushed) VALUES ('Rana', CAST(strftime('%s', date('now', '+1 day')) AS INTEGER) + 36000, 3.0, "
-        "'%2', 'Rana', '[{\"productId\":\"%1\",\"productName\":\"Croissant\",\"productBarcode\":\"CR-1\","
-        "\"quantity\":2,\"unitPrice\":1.5}]', CAST(strftime('%s', 'now') AS INTEGER), "
-        "CAST(strftime('%s', 'now') AS INTEGER), 0);"
-        "SELECT COUNT(*) FROM order_events;").arg(kCroissant, kRana));
+    const QString seeded = seedRanasOrder(
+        QStringLiteral("CAST(strftime('%s', date('now', '+1 day')) AS INTEGER) + 36000"), QStringLiteral("NULL"),
+        QStringLiteral("INSERT OR IGNORE INTO settings (id) VALUES (1);"
+                       "UPDATE settings SET company_name = 'Two Tills Cafe', require_pos_session_before_selling = 0, "
+                       "payment_methods = '[\"Cash\",\"Card\"]', updated_at = CAST(strftime('%s', 'now') AS INTEGER), "
+                       "is_pushed = 0;"));
     ASSERT_EQ(seeded, QStringLiteral("1")) << seeded.toStdString();
     ASSERT_TRUE(start(a_));
     ASSERT_TRUE(waitOnBoth([&] { return remote("SELECT count(*)::text FROM public.order_events") == QLatin1String("1"); },
@@ -622,16 +631,8 @@ TEST_F(TwoTillsWindowJourney, AKitchenOrderTakenForLaterOnOneTillIsOnTheOtherTil
     ASSERT_TRUE(start(a_));
     stop(a_);
     const QDateTime due = QDateTime::currentDateTime().addSecs(90);
-    const QString seeded = local(a_, QStringLiteral(
-        "INSERT INTO products (id, barcode, name, price, cost, stock_qty, display_stock_qty, updated_at, is_pushed) "
-        "VALUES ('%1', 'CR-1', 'Croissant', 1.5, 0.5, 20, 20, CAST(strftime('%s', 'now') AS INTEGER), 0);"
-        "INSERT INTO contacts (id, name, is_customer, updated_at, is_pushed) "
-        "VALUES ('%2', 'Rana', 1, CAST(strftime('%s', 'now') AS INTEGER), 0);"
-        "INSERT INTO order_events (title, event_date_time, total, customer_id, customer_name, items, details, created_at, "
-        "updated_at, is_pushed) VALUES ('Rana', %3, 3.0, '%2', 'Rana', '[{\"productId\":\"%1\",\"productName\":"
-        "\"Croissant\",\"productBarcode\":\"CR-1\",\"quantity\":2,\"unitPrice\":1.5}]', '{\"kitchen\":1}', "
-        "CAST(strftime('%s', 'now') AS INTEGER), CAST(strftime('%s', 'now') AS INTEGER), 0);"
-        "SELECT COUNT(*) FROM order_events;").arg(kCroissant, kRana).arg(due.toSecsSinceEpoch()));
+    const QString seeded =
+        seedRanasOrder(QString::number(due.toSecsSinceEpoch()), QStringLiteral("'{\"kitchen\":1}'"));
     ASSERT_EQ(seeded, QStringLiteral("1")) << seeded.toStdString();
     ASSERT_TRUE(start(a_));
     ASSERT_TRUE(waitOnBoth([&] { return remote("SELECT count(*)::text FROM public.order_events") == QLatin1String("1"); },
