@@ -4,7 +4,6 @@
 #include "app/data/app_database.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/sales_tables.h"
-#include "app/features/packaging/services/packaging_service.h"
 #include "app/models/delivery_order.h"
 #include "app/services/sync/catalogue_sync_services.h"
 #include "app/services/sync/integer_server_ids.h"
@@ -354,10 +353,14 @@ void ProductPackageSyncService::ensurePackagePushed(AppDatabase& db, pqxx::conne
 {
     if (productId.isEmpty()) return;
     try {
-        const auto relation = PackagingService(db).getBaseProductForPackage(productId);
-        if (!relation) return;
+        // A product with more than one live relation is treated as no package,
+        // as the packaging rules do.
+        const auto relations = db.productPackages().select(
+            QStringLiteral("WHERE package_product_id = ? AND deleted_at IS NULL ORDER BY id"), {productId});
+        if (relations.size() != 1) return;
+        const qint64 relationId = relations.front().id;
         const auto known = db.connection().queryValue("SELECT remote_id FROM product_packages WHERE id = ? AND is_pushed = 1",
-                                                      {sql::SqlValue(relation->id)});
+                                                      {sql::SqlValue(relationId)});
         if (known && !known->isNull()) {
             pqxx::read_transaction tx(remote);
             const bool there = !sync_sql::exec(tx, QStringLiteral("SELECT 1 FROM public.product_packages WHERE id = $1"),
@@ -367,8 +370,8 @@ void ProductPackageSyncService::ensurePackagePushed(AppDatabase& db, pqxx::conne
             if (there) return;
         }
         AppLogger::i(QStringLiteral("Product %1 is a package product - sending its relation first").arg(productId));
-        if (!ProductPackageSyncService(db).pushSingle(QVariant(relation->id)))
-            AppLogger::w(QStringLiteral("Package relation %1 did not reach the server").arg(relation->id));
+        if (!ProductPackageSyncService(db).pushSingle(QVariant(relationId)))
+            AppLogger::w(QStringLiteral("Package relation %1 did not reach the server").arg(relationId));
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error ensuring product_packages row is pushed for product %1").arg(productId), error);
     }
