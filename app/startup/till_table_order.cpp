@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/features/pos/pos_registration.h"
+#include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/invoice_editing.h"
 #include "app/features/pos/widgets/table_selector.h"
 #include "app/features/pos/widgets/till_page.h"
@@ -61,7 +62,11 @@ void linkManage()
 
 QHash<QString, int> tabCounts()
 {
-    if (TillPage* till = currentTill()) return TillTablesLink::openTabCounts(till->tabs().sessions());
+    if (TillPage* till = currentTill()) {
+        std::vector<std::optional<QString>> tables;
+        for (const CartTab& tab : till->tabs().sessions()) tables.push_back(tab ? tab->selectedTableId : std::nullopt);
+        return TillTablesLink::openTabCounts(tables);
+    }
     return TillTablesLink::storedTabCounts(AppDatabase::getInstance());
 }
 

@@ -1,7 +1,7 @@
 // Registers the inventory module's pages with the main window at start-up.
 #pragma once
 
-#include "app/features/inventory/services/product_details_options.h"
+#include "app/pages/product_details_options.h"
 #include "app/pages/stock_adjust.h"
 #include "app/utils/required.h"
 

@@ -3,7 +3,7 @@
 // behind the dot on its entry is bound by the composition root.
 #pragma once
 
-#include "app/features/inventory/services/product_details_options.h"
+#include "app/pages/product_details_options.h"
 #include "app/utils/required.h"
 
 #include <QString>

@@ -6,7 +6,7 @@
 // by its parent (the main window's pane or a test).
 #pragma once
 
-#include "app/features/inventory/services/product_details_options.h"
+#include "app/pages/product_details_options.h"
 #include "app/features/inventory/widgets/product_details_prompts.h"
 #include "app/features/inventory/widgets/product_details_state.h"
 #include "app/features/warehouse/services/warehouse_stock_info.h"

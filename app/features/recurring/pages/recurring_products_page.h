@@ -7,7 +7,7 @@
 // subscription. UI thread; owned by the main window's pane (or a test).
 #pragma once
 
-#include "app/features/inventory/services/product_details_options.h"
+#include "app/pages/product_details_options.h"
 #include "app/features/recurring/services/recurring_page_data.h"
 #include "app/utils/required.h"
 

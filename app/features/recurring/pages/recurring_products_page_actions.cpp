@@ -3,9 +3,10 @@
 #include "app/features/recurring/pages/recurring_products_page.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/switch_ids.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
-#include "app/features/nursery/nursery_feature.h"
+#include "app/features/core/feature_row_store.h"
 #include "app/features/recurring/services/subscription_alert_service.h"
 #include "app/features/recurring/services/subscription_service.h"
 #include "app/features/recurring/widgets/price_plans_dialog.h"
@@ -119,9 +120,13 @@ void RecurringProductsPage::showSubscribeDialog()
     if (nurseryProbe_) {
         nurseryOn = nurseryProbe_();
     } else {
-        NurseryFeature nursery([this]() -> AppDatabase& { return db_; });
-        nursery.initialize();
-        nurseryOn = nursery.isEnabled();
+        // The school module's stored switch, off when it was never set or cannot be read.
+        try {
+            const auto row = FeatureRowStore::read(db_, switches::nursery.name());
+            nurseryOn = row && row->isEnabled;
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error reading the nursery switch"), error);
+        }
     }
     AppLogger::i(QStringLiteral("Nursery feature enabled: ") + (nurseryOn ? QStringLiteral("true") : QStringLiteral("false")));
     std::vector<Product> products;

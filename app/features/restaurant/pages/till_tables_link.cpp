@@ -9,11 +9,11 @@
 
 namespace orvo {
 
-QHash<QString, int> TillTablesLink::openTabCounts(const std::vector<CartTab>& tabs)
+QHash<QString, int> TillTablesLink::openTabCounts(const std::vector<std::optional<QString>>& tabTables)
 {
     QHash<QString, int> counts;
-    for (const CartTab& tab : tabs) {
-        if (tab && tab->selectedTableId) ++counts[*tab->selectedTableId];
+    for (const auto& table : tabTables) {
+        if (table && !table->isEmpty()) ++counts[*table];
     }
     return counts;
 }

@@ -6,7 +6,6 @@
 #include "app/features/restaurant/pages/tables_management_content.h"
 #include "app/features/restaurant/pages/tables_management_page.h"
 #include "app/features/restaurant/pages/till_tables_link.h"
-#include "app/features/pos/models/cart_session.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/data/data_service/data_service_fixture.h"
@@ -262,12 +261,10 @@ TEST_F(TablesContentTest, TheTillsCartTabsGiveThePageItsBadges)
 {
     addLayout();
     TablesSelection::current().selectAllFloors();
-    std::vector<CartTab> tabs;
-    for (const char* table : {"t1", "t2", "t1", ""}) {
-        auto tab = std::make_shared<CartSession>(QStringLiteral("Order %1").arg(tabs.size() + 1));
-        if (*table) tab->selectedTableId = QString::fromLatin1(table);
-        tabs.push_back(tab);
-    }
+    std::vector<std::optional<QString>> tabs;
+    for (const char* table : {"t1", "t2", "t1", ""})
+        tabs.push_back(*table ? std::optional<QString>(QString::fromLatin1(table)) : std::nullopt);
+    tabs.push_back(QString());
     const QHash<QString, int> counts = TillTablesLink::openTabCounts(tabs);
     EXPECT_EQ(counts, (QHash<QString, int>{{QStringLiteral("t1"), 2}, {QStringLiteral("t2"), 1}}));
 
