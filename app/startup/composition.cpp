@@ -32,7 +32,7 @@
 #include "app/features/nursery/nursery_module.h"
 #include "app/features/nursery/services/group_attendance_stats_service.h"
 #include "app/features/packaging/packaging_module.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "app/providers/auth_provider.h"
 #include "app/services/kitchen/kitchen_display_launcher.h"
 #include "app/services/layout/split_view_service.h"

@@ -6,7 +6,7 @@
 #include "base/sqlite/transaction.h"
 #include "app/features/calendar/services/order_event_items.h"
 #include "app/features/calendar/services/order_event_json.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "app/models/business_rule_error.h"
 
 #include <QJsonDocument>

@@ -12,7 +12,7 @@
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/calendar/services/order_event_items.h"
 #include "app/features/pos/models/json_fields.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "app/models/business_rule_error.h"
 
 namespace orvo {

@@ -14,7 +14,7 @@
 #include "app/models/order_type.h"
 #include "app/theme/readable_tone.h"
 #include "app/theme/app_theme.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/user_session.h"
 #include "app/data/queries/pos_session_queries.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/document_data_service.h"
 #include "app/data/data_service/document_reader.h"

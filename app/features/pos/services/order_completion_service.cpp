@@ -8,7 +8,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/data/tables/app_database_base.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "app/features/pos/services/preparation_ticket_service.h"
 #include "app/models/business_rule_error.h"
 

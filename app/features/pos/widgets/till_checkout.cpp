@@ -4,7 +4,7 @@
 #include "app/features/pos/services/cart_totals.h"
 #include "app/features/pos/services/checkout_payment.h"
 #include "app/features/pos/services/checkout_receipt.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "app/features/pos/services/receipt_service.h"
 #include "app/features/pos/widgets/checkout_payment_dialog.h"
 #include "app/widgets/payment_method_dialog.h"

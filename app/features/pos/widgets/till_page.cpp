@@ -8,7 +8,7 @@
 #include "app/features/pos/services/cart_editor.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/pos/services/cart_tabs.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/widgets/till_offline_marker.h"

@@ -2,7 +2,7 @@
 
 #include "app/features/pos/services/cart_editor.h"
 #include "app/features/pos/services/cart_tabs.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "app/features/pos/widgets/cart_sidebar.h"
 #include "app/features/pos/widgets/cash_session_controller.h"
 #include "app/features/pos/widgets/pos_content.h"

@@ -1,6 +1,6 @@
 #include "app/features/recurring/services/recurring_product_service.h"
 
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"

@@ -9,7 +9,7 @@
 #include "app/widgets/document_list/order_card_delegate.h"
 #include "app/services/money/currency_service.h"
 #include "app/widgets/material_icons.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 
 #include <QDialog>
 #include <QLabel>

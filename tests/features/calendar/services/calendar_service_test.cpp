@@ -2,7 +2,7 @@
 // writes (its number, items and details texts), the history lines and
 // synchronisation marks of the rewrites, and an id no row has.
 #include "app/data/queries/planning_queries.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "base/sqlite/connection.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/models/business_rule_error.h"

@@ -6,7 +6,7 @@
 #include "base/sqlite/connection.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/calendar/services/scheduled_order_completion_service.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "app/models/business_rule_error.h"
 #include "tests/data/data_service/data_service_fixture.h"
 

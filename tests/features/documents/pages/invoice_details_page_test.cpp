@@ -8,7 +8,7 @@
 #include "app/data/tables/school_tables.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/documents/services/return_service.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "tests/data/data_service/data_service_fixture.h"

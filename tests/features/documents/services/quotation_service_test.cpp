@@ -7,7 +7,7 @@
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/documents/services/quotation_service.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "app/models/business_rule_error.h"
 #include "tests/data/data_service/data_service_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/documents/services/return_service.h"
 #include "app/features/pos/services/cash_session_service.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "app/features/reports/services/report_document_reader.h"
 #include "app/models/business_rule_error.h"
 #include "tests/data/data_service/data_service_fixture.h"

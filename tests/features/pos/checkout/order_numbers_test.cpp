@@ -9,7 +9,7 @@
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/features/pos/services/order_completion_service.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "app/data/data_service/document_data_service.h"
 #include "tests/data/data_service/data_service_fixture.h"
 

@@ -5,7 +5,7 @@
 // amount paid; the rules refuse a dine-in order without a table; a
 // scheduled order waits for a customer; an edited document keeps its number.
 #include "app/data/data_service/contact_data_service.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/data/queries/settings_queries.h"
 #include "app/features/pos/widgets/checkout_dialog.h"

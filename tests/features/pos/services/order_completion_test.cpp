@@ -4,7 +4,7 @@
 // checkout rules, the supplier of a purchase order, the warehouse the product
 // figures follow, editing a stored document, and an LBP business.
 #include "app/data/data_service/document_reader.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/pos/services/cart_tabs.h"

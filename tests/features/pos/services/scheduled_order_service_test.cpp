@@ -4,7 +4,7 @@
 // or not at all; cancelling stores no document; older rows without product
 // ids still complete.
 #include "app/data/queries/planning_queries.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "base/sqlite/connection.h"

@@ -4,7 +4,7 @@
 // panel, Complete with "Pay Later" stores an unpaid document with its
 // products and stock, and Cancel marks the order cancelled.
 #include "app/data/queries/settings_queries.h"
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 #include "app/features/pos/services/receipt.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"

@@ -1,4 +1,4 @@
-#include "app/features/pos/services/order_numbers.h"
+#include "app/services/numbering/order_numbers.h"
 
 #include "app/data/app_database.h"
 #include "app/data/queries/local_day.h"
