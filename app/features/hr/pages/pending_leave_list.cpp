@@ -2,7 +2,6 @@
 
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/widgets/employee_avatar.h"
-#include "app/widgets/cards_on_page.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -147,7 +146,7 @@ public:
         const QColor quiet = dark ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80);
         const QColor edge = dark ? QColor(0x4B, 0x55, 0x63) : QColor(0xE5, 0xE7, 0xEB);
         painter->setPen(keyed ? QPen(option.palette.highlight().color(), 2) : QPen(edge));
-        painter->setBrush(cardFill());
+        painter->setBrush(option.palette.base());
         painter->drawRoundedRect(QRectF(g.card).adjusted(1, 1, -1, -1), 10, 10);
         painter->drawPixmap(g.avatar, avatar(card.initials, painter->device()->devicePixelRatioF()));
 
@@ -248,7 +247,7 @@ PendingLeaveList::PendingLeaveList(QWidget* parent) : QListView(parent)
     setObjectName(QStringLiteral("pendingLeaveList"));
     setModel(new PendingLeaveModel(this));
     setItemDelegate(new PendingLeaveDelegate(this));
-    showCardsOnPage(*this);
+    setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::NoSelection);

@@ -486,11 +486,11 @@ TEST_F(Timesheets, TheEventsViewShowsEachEmployeeAsACardOnThePage)
         const QColor page = tab.palette().color(QPalette::Window);
         const QColor fill(shot.pixel(card.center().x(), card.top() + 6));
         // Between two cards and below the last one lies the page itself.
-        EXPECT_EQ(QColor(shot.pixel(card.center().x(), row.bottom())).name(), page.name()) << "the gap between cards";
-        EXPECT_EQ(QColor(shot.pixel(card.center().x(), origin.y() + list->viewport()->height() - 4)).name(), page.name())
+        EXPECT_EQ(QColor(shot.pixel(card.center().x(), row.bottom())).name().toStdString(), page.name().toStdString()) << "the gap between cards";
+        EXPECT_EQ(QColor(shot.pixel(card.center().x(), origin.y() + list->viewport()->height() - 4)).name().toStdString(), page.name().toStdString())
             << "the list's empty end";
-        EXPECT_NE(fill.name(), page.name()) << "the card stands out from the page";
-        EXPECT_NE(QColor(shot.pixel(card.center().x(), card.top())).name(), fill.name()) << "the card has its border";
+        EXPECT_NE(fill.name().toStdString(), page.name().toStdString()) << "the card stands out from the page";
+        EXPECT_NE(QColor(shot.pixel(card.center().x(), card.top())).name().toStdString(), fill.name().toStdString()) << "the card has its border";
         // Ink columns of the card's middle rows, from the reading start.
         const auto inked = [&](int x, int top, int bottom) {
             for (int y = top; y <= bottom; ++y)
