@@ -206,6 +206,8 @@ AttendanceEventsView::AttendanceEventsView(HrServiceContext context, QWidget* pa
     create_ = new QPushButton(attendanceText("Create Work Schedule Event", "إنشاء حدث جدول العمل"), listPane);
     create_->setObjectName(QStringLiteral("createWorkScheduleEvent"));
     column->addWidget(create_, 0, Qt::AlignCenter);
+    // Under a message the list holds only that line: the button stands right below it.
+    column->addStretch(0);
     stack_->addWidget(loadingPane);
     stack_->addWidget(listPane);
     root->addWidget(stack_, 1);
@@ -249,6 +251,7 @@ void AttendanceEventsView::select(const QString& employeeId)
 void AttendanceEventsView::showEmployees()
 {
     list_->clear();
+    list_->setMaximumHeight(QWIDGETSIZE_MAX);
     create_->hide();
     const QString noSchedule = attendanceText("No schedule defined", "لا يوجد جدول محدد");
     for (const auto& e : employees_) {
@@ -263,6 +266,7 @@ void AttendanceEventsView::showEmployees()
 void AttendanceEventsView::showEvents(const QString& employeeId)
 {
     list_->clear();
+    list_->setMaximumHeight(QWIDGETSIZE_MAX);
     if (employeeId.isEmpty()) {
         create_->hide();
         addMessage(attendanceText("Invalid employee ID", "معرف الموظف غير صالح"));
@@ -285,6 +289,7 @@ void AttendanceEventsView::addMessage(const QString& text)
     auto* item = new QListWidgetItem(text, list_);
     item->setData(kindRole, int(LineKind::message));
     item->setFlags(Qt::ItemIsEnabled);
+    list_->setMaximumHeight(list_->sizeHintForRow(list_->row(item)) + 2 * list_->frameWidth() + 8);
 }
 
 QStringList AttendanceEventsView::shownLines() const

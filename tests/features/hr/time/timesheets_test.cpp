@@ -345,6 +345,13 @@ TEST_F(Timesheets, TheTimeAndAttendanceTab)
     EXPECT_EQ(events->selector()->currentData().toString(), "e2");
     EXPECT_EQ(events->shownLines(), QStringList{"No attendance events found"});
     EXPECT_TRUE(events->createButton()->isVisibleTo(events));
+    // The button stands right under its message, not at the foot of the tab.
+    QApplication::processEvents();
+    auto* shownList = events->findChild<QListWidget*>(QStringLiteral("attendanceList"));
+    ASSERT_TRUE(shownList);
+    const QRect message = shownList->visualRect(shownList->model()->index(0, 0))
+                              .translated(shownList->viewport()->mapTo(shownList->parentWidget(), QPoint(0, 0)));
+    EXPECT_LE(events->createButton()->geometry().top() - message.bottom(), 24);
     // Without a schedule the press makes nothing, and says so.
     events->createButton()->click();
     EXPECT_EQ(count("attendance_events"), 0);
