@@ -469,6 +469,9 @@ TEST_F(Timesheets, TheEventsViewShowsEachEmployeeAsACardOnThePage)
         Qt::LayoutDirection direction;
         bool dark;
     };
+    db->connection().execute("INSERT INTO contacts (id, name, updated_at) VALUES ('c1', 'Haddad', ?)", {now});
+    db->connection().execute("UPDATE employees SET contact_id = 'c1', work_schedule = 'Mon-Fri 9:00-17:00' WHERE id = 'e1'");
+    ASSERT_TRUE(EmployeeAttendanceService(context()).createWorkScheduleEvent(QStringLiteral("e1"), now));
     for (const Case& c : {Case{"en", Qt::LeftToRight, false}, Case{"ar", Qt::RightToLeft, true},
                           Case{"ar", Qt::RightToLeft, false}}) {
         SCOPED_TRACE(std::string(c.locale) + (c.dark ? " dark" : " light"));
@@ -520,6 +523,24 @@ TEST_F(Timesheets, TheEventsViewShowsEachEmployeeAsACardOnThePage)
                                                        << ", arms " << tailX;
         // Nothing typed stands for the arrow.
         for (const QString& line : events->shownLines()) EXPECT_FALSE(line.contains(QChar(0x203A)) || line.contains(QChar(0x2039)));
+        // An event's card: its icon at the start, its kind in small grey at the end.
+        events->select(QStringLiteral("e1"));
+        ASSERT_EQ(list->count(), 1);
+        QApplication::processEvents();
+        const QImage eventShot = tab.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect eventCard = list->visualRect(list->model()->index(0, 0)).translated(origin).adjusted(2, 3, -2, -3);
+        const QColor eventFill(eventShot.pixel(eventCard.center().x(), eventCard.top() + 6));
+        const auto inkedIn = [&](int from, int to) {
+            for (int x = std::min(from, to); x <= std::max(from, to); ++x)
+                for (int y = eventCard.center().y() - 6; y <= eventCard.center().y() + 6; ++y)
+                    if (QColor(eventShot.pixel(x, y)).name() != eventFill.name()) return true;
+            return false;
+        };
+        const int startEdge = rtl ? eventCard.right() - 12 : eventCard.left() + 12;
+        const int endEdge2 = rtl ? eventCard.left() + 12 : eventCard.right() - 12;
+        EXPECT_TRUE(inkedIn(startEdge, rtl ? startEdge - 39 : startEdge + 39)) << "the event's icon";
+        EXPECT_TRUE(inkedIn(endEdge2, rtl ? endEdge2 + 30 : endEdge2 - 30)) << "the event's kind";
+        events->select(QStringLiteral("all"));
         test::grabToPng(&tab, QStringLiteral("hr_time_attendance_event_cards_%1%2")
                                   .arg(QLatin1String(c.locale), c.dark ? QStringLiteral("_dark") : QString()));
     }
