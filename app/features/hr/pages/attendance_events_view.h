@@ -30,13 +30,15 @@ public:
 
     [[nodiscard]] bool isLoading() const { return loading_; }
     [[nodiscard]] QComboBox* selector() const { return selector_; }
-    // The shown list's lines.
+    // The shown list's lines: the title, an event's kind in brackets, and
+    // under it the schedule or the description.
     [[nodiscard]] QStringList shownLines() const;
     [[nodiscard]] QPushButton* createButton() const { return create_; }
 
 private:
     void showEmployees();
     void showEvents(const QString& employeeId);
+    void addMessage(const QString& text);
 
     HrServiceContext context_;
     std::vector<Employee> employees_;

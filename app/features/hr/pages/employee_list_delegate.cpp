@@ -9,6 +9,7 @@
 #include "app/features/hr/widgets/status_badge_widget.h"
 #include "app/theme/readable_tone.h"
 #include "base/workers/worker_pool.h"
+#include "app/widgets/cards_on_page.h"
 
 #include <QFutureWatcher>
 #include <QGuiApplication>
@@ -118,8 +119,7 @@ void EmployeeListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->setRenderHint(QPainter::Antialiasing);
     const QRect card = option.rect.adjusted(2, 4, -2, -4);
     frames_.paint(p, QRectF(card), 10,
-                  option.state & QStyle::State_MouseOver ? option.palette.color(QPalette::AlternateBase)
-                                                         : option.palette.color(QPalette::Base),
+                  option.state & QStyle::State_MouseOver ? cardHoverFill(option.palette) : cardFill(),
                   option.palette.color(QPalette::Mid));
     const int cy = card.center().y();
     const int pad = 12;

@@ -9,6 +9,7 @@
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/widgets/employee_avatar.h"
 #include "app/widgets/enter_activates.h"
+#include "app/widgets/cards_on_page.h"
 
 #include <QLabel>
 #include <QListView>
@@ -35,7 +36,7 @@ EmployeesPage::EmployeesPage(HrServiceContext context, QWidget* parent)
     list_->setItemDelegate(delegate_);
     connect(delegate_, &EmployeeListDelegate::avatarReady, list_->viewport(), qOverload<>(&QWidget::update));
     list_->setUniformItemSizes(true);
-    list_->setFrameShape(QFrame::NoFrame);
+    showCardsOnPage(*list_);
     list_->setMouseTracking(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     const auto open = [this](const QModelIndex& index) { emit viewEmployeeRequested(model_->employeeAt(index.row())); };

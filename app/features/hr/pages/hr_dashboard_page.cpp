@@ -12,6 +12,7 @@
 #include "app/features/hr/widgets/stat_card_widget.h"
 #include "app/widgets/enter_activates.h"
 #include "base/sqlite/connection.h"
+#include "app/widgets/cards_on_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,7 +72,7 @@ HrDashboardPage::HrDashboardPage(HrServiceContext context, QWidget* parent)
     list_ = new QListView(content);
     list_->setModel(recent_);
     list_->setItemDelegate(new EmployeeListDelegate(recent_, list_));
-    list_->setFrameShape(QFrame::NoFrame);
+    showCardsOnPage(*list_);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const auto open = [this](const QModelIndex& index) { emit viewEmployeeRequested(recent_->employeeAt(index.row())); };
     connect(list_, &QListView::clicked, this, open);

@@ -5,6 +5,7 @@
 #include "app/widgets/card_frame_cache.h"
 #include "app/widgets/text_layout_cache.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/cards_on_page.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -167,7 +168,7 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setRenderHint(QPainter::Antialiasing);
     const bool hovered = option.state & QStyle::State_MouseOver;
     sharedCardPaint().frames.paint(painter, QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 12,
-                  hovered ? pal.color(QPalette::AlternateBase) : pal.color(QPalette::Base), pal.color(QPalette::Mid));
+                  hovered ? cardHoverFill(pal) : cardFill(), pal.color(QPalette::Mid));
 
     // Date boxes of days to come are green, other icons the module's violet.
     const QColor accent = card.muted              ? QColor(0x9C, 0xA3, 0xAF)

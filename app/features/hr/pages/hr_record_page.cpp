@@ -10,6 +10,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/material_icons.h"
 #include "base/workers/worker_pool.h"
+#include "app/widgets/cards_on_page.h"
 
 #include <QLabel>
 #include <QFutureWatcher>
@@ -137,7 +138,7 @@ void HrRecordPage::buildViews()
     view_->setObjectName(QStringLiteral("hrRecordList"));
     view_->setModel(model_);
     view_->setItemDelegate(delegate_);
-    view_->setFrameShape(QFrame::NoFrame);
+    showCardsOnPage(*view_);
     // Group headings are lower than cards.
     view_->setUniformItemSizes(!family_.groupOf && !family_.alertLines);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -20,6 +20,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/theme_change.h"
 #include "base/workers/worker_pool.h"
+#include "app/widgets/cards_on_page.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -349,7 +350,7 @@ QWidget* AttendanceEventsPage::buildBody()
     list_->setObjectName(QStringLiteral("eventCards"));
     list_->setModel(model_);
     list_->setItemDelegate(delegate_);
-    list_->setFrameShape(QFrame::NoFrame);
+    showCardsOnPage(*list_);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setUniformItemSizes(false);
     list_->setMouseTracking(true);

@@ -218,7 +218,8 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
     const bool deleted = s.deletedAt.has_value();
     QColor fill = cardFill(selected);
     if (deleted) fill = cardTint(scheme.onSurface, 0.05);
-    cache.frames.paint(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, fill,
+    // Laid on the surface itself: a tinted card over the page would read darker than its colours were chosen for.
+    cache.frames.paint(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, toneOver(fill, scheme.surface),
                        selected ? cardTint(scheme.primary, 0.5) : cardTint(scheme.onSurface, 0.12), selected ? 1.5 : 1.0);
 
     const QRect avatar = paintAvatar(p, cache, card, s, fill, rtl);

@@ -30,6 +30,7 @@
 #include "app/widgets/card_tab_strip.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
+#include "app/widgets/cards_on_page.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -270,7 +271,7 @@ QWidget* StudentsPage::buildStudentsTab()
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setUniformItemSizes(false);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setFrameShape(QFrame::NoFrame);
+    showCardsOnPage(*list_);
     list_->setMouseTracking(true);
     list_->setFocusPolicy(Qt::TabFocus);
     list_->setAccessibleName(inProgramLanguage("Students", "الطلاب"));

@@ -17,6 +17,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/cards_on_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -116,7 +117,7 @@ void StudentsPage::buildGroupsTab()
                              groupArea_);
     QWidget* groupEmptyView = emptyStateView(groupArea_, 0xe7ef, groupEmpty_);  // group
     groupList_ = new QListWidget(groupArea_);
-    groupList_->setFrameShape(QFrame::NoFrame);
+    showCardsOnPage(*groupList_);
     groupList_->setSpacing(3);
     connect(groupList_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { selectGroup(item->data(Qt::UserRole).toLongLong()); });

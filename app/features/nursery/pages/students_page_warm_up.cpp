@@ -7,6 +7,7 @@
 #include "app/widgets/idle_warm_up.h"
 #include "app/widgets/card_tab_strip.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/cards_on_page.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -81,7 +82,7 @@ QWidget* warmList()
     list->setModel(model);
     list->setItemDelegate(new StudentCardDelegate(list));
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setFrameShape(QFrame::NoFrame);
+    showCardsOnPage(*list);
     return list;
 }
 

@@ -88,7 +88,8 @@ StudentAttendanceDialog::StudentAttendanceDialog(AppDatabase& db, qint64 student
 {
     setObjectName(QStringLiteral("studentAttendanceDialog"));
     setWindowTitle(inProgramLanguage("Attendance History", "سجل الحضور"));
-    setLayoutDirection(Qt::LeftToRight);  // English only
+    // The dialog reads the program's way, as every Arabic screen does: the
+    // header is mirrored with the figures, the filters and the grid under it.
     AttendanceHistoryPerson person{studentId_, options_.isContact, options_.contactId};
     controller_ = std::make_unique<AttendanceHistoryController>(db_, person, today_, std::move(workerDatabase));
     auto* layout = new QVBoxLayout(this);
@@ -136,9 +137,11 @@ void StudentAttendanceDialog::buildHeader(QVBoxLayout* layout)
     auto* name = new QLabel(band);
     name->setObjectName(QStringLiteral("personName"));
     name->setText(name->fontMetrics().elidedText(studentName_, Qt::ElideRight, 220));
-    // Both beside the calendar symbol on this left-to-right band: an Arabic
-    // title otherwise aligned by its own direction, away to the band's middle.
-    for (QLabel* label : {title, name}) label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    // Both beside the calendar symbol, at the band's reading start: a label
+    // aligns a text by the text's own direction, so a Latin name on the
+    // Arabic band stood away at its middle.
+    const Qt::Alignment start = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    for (QLabel* label : {title, name}) label->setAlignment(start | Qt::AlignAbsolute | Qt::AlignVCenter);
     titles->addWidget(name);
     row->addLayout(titles, 1);
     buildSwitcher(row);

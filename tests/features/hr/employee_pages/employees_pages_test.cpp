@@ -6,14 +6,18 @@
 #include "app/features/hr/widgets/stat_card_widget.h"
 #include "app/features/hr/widgets/status_badge_widget.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/theme_change.h"
 #include "base/workers/worker_pool.h"
 #include "tests/features/hr/employees/employees_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThreadPool>
 
@@ -195,6 +199,55 @@ TEST_F(EmployeeListPages, AnEmptyDashboard)
     EXPECT_EQ(cards[3]->badgeText(), "");
     EXPECT_TRUE(page.findChild<QLabel*>("noEmployees")->isVisibleTo(&page));
     grab(&page, QStringLiteral("dashboard_empty"));
+}
+
+// The employee cards stand on the page, each with its border, in every theme:
+// the program's sheet filled the list with the cards' own colour (white on
+// white, #2D2D2D around dark cards), so the borders hardly showed.
+TEST_F(EmployeeListPages, TheListsShowTheirCardsOnThePageInEveryTheme)
+{
+    addStaffRows();
+    const ThemeData before = AppTheme::current();
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        AppTheme::setCurrent(before);
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+    });
+    for (const bool dark : {false, true}) {
+        ThemeChange::apply(dark ? AppTheme::darkTheme() : AppTheme::oceanBlueTheme());
+        for (const bool dashboard : {false, true}) {
+            SCOPED_TRACE(std::string(dashboard ? "dashboard" : "employees") + (dark ? ", dark" : ", light"));
+            std::unique_ptr<QWidget> page;
+            if (dashboard) {
+                auto* p = new HrDashboardPage(context());
+                p->setValues({QString(), std::nullopt, false, 0});
+                page.reset(p);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return p->loadCount() == 1 && !p->isLoading(); }));
+            } else {
+                auto* p = new EmployeesPage(context());
+                p->setValues({QString(), std::nullopt, false, 0});
+                page.reset(p);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return p->loadCount() == 1 && !p->isLoading(); }));
+            }
+            page->resize(1000, 560);
+            page->show();
+            QCoreApplication::processEvents();
+            auto* list = page->findChild<QListView*>();
+            ASSERT_TRUE(list && list->model()->rowCount() > 0);
+            const QImage shot = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QPoint origin = list->viewport()->mapTo(page.get(), QPoint(0, 0));
+            const QRect row = list->visualRect(list->model()->index(0, 0)).translated(origin);
+            const int x = row.center().x();
+            const QString ground = page->palette().color(QPalette::Window).name();
+            EXPECT_EQ(QColor(shot.pixel(x, row.top() + 1)).name().toStdString(), ground.toStdString()) << "above the first card lies the page";
+            EXPECT_EQ(QColor(shot.pixel(x, row.top() + 20)).name().toStdString(), AppTheme::current().cardColor.name().toStdString())
+                << "the card wears the theme's card colour";
+            EXPECT_NE(QColor(shot.pixel(x, row.top() + 4)).name().toStdString(), AppTheme::current().cardColor.name().toStdString())
+                << "its border";
+        }
+    }
 }
 
 TEST_F(EmployeeListPages, DashboardFiguresAndRecentEmployees)

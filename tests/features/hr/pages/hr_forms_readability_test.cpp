@@ -608,9 +608,11 @@ TEST_F(HrFormsReadability, CardPillsReadInTheDarkTheme)
     const QImage image = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect card = page->cardRect(0);
     // The title line between the leading circle and the card's buttons.
-    const QRect line(card.left() + 70, card.top() + 4, page->buttonRect(0, HrCardAction::complete).left() - card.left() - 74,
+    // (The row's first 6 px are its margin, where the page shows.)
+    const QRect line(card.left() + 70, card.top() + 6, page->buttonRect(0, HrCardAction::complete).left() - card.left() - 74,
                      34);
-    const QRgb cardColour = image.pixel(card.left() + 60, card.bottom() - 4);
+    // Inside the card, clear of the row's 6 px margin where the page shows.
+    const QRgb cardColour = image.pixel(card.left() + 60, card.bottom() - 10);
     // Each pill is a run of its tint's colour; three of them: vendor, format, status.
     QList<QRect> pills;
     for (int pill = 0; pill < 3; ++pill) {
@@ -623,9 +625,26 @@ TEST_F(HrFormsReadability, CardPillsReadInTheDarkTheme)
         ASSERT_FALSE(counts.empty()) << "pill " << pill;
         const QRgb tint = std::max_element(counts.begin(), counts.end(),
                                            [](const auto& l, const auto& r) { return l.second < r.second; })->first;
+        // The first run of the tint, up to the card between it and the next
+        // pill (two pills of one colour share a tint on a lighter card).
+        int seedX = -1, seedY = -1;
+        for (int x = line.left(); x <= line.right() && seedX < 0; ++x)
+            for (int y = line.top(); y <= line.bottom(); ++y)
+                if (image.pixel(x, y) == tint && std::none_of(pills.begin(), pills.end(), [&](const QRect& r) { return r.contains(x, y); })) {
+                    seedX = x;
+                    seedY = y;
+                    break;
+                }
+        ASSERT_GE(seedX, 0) << "pill " << pill;
+        int runY = seedY;
+        for (int y = line.top(); y <= line.bottom(); ++y)  // the pill's middle: its longest row of tint
+            if (image.pixel(seedX + 2, y) == tint) runY = y;
+        runY = (seedY + runY) / 2;
+        int endX = seedX;
+        while (endX < line.right() && image.pixel(endX + 1, runY) != cardColour) ++endX;
         QRect box;
         for (int y = line.top(); y <= line.bottom(); ++y)
-            for (int x = line.left(); x <= line.right(); ++x)
+            for (int x = seedX; x <= endX; ++x)
                 if (image.pixel(x, y) == tint) box |= QRect(x, y, 1, 1);
         pills << box;
         EXPECT_GE(test::textContrast(image, box.adjusted(6, 2, -6, -2)), 4.5) << "pill " << pill;

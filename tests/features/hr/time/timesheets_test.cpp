@@ -339,12 +339,19 @@ TEST_F(Timesheets, TheTimeAndAttendanceTab)
     ASSERT_TRUE(events);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !events->isLoading(); }, 30000));
     EXPECT_EQ(events->shownLines(),
-              (QStringList{"Fe1 Haddad\nMon-Fri 9:00-17:00  ›", "Fe2 Nassar\nNo schedule defined  ›"}));
+              (QStringList{"Fe1 Haddad\nMon-Fri 9:00-17:00", "Fe2 Nassar\nNo schedule defined"}));
     EXPECT_EQ(events->selector()->count(), 3);
     events->select(QStringLiteral("e2"));
     EXPECT_EQ(events->selector()->currentData().toString(), "e2");
     EXPECT_EQ(events->shownLines(), QStringList{"No attendance events found"});
     EXPECT_TRUE(events->createButton()->isVisibleTo(events));
+    // The button stands right under its message, not at the foot of the tab.
+    QApplication::processEvents();
+    auto* shownList = events->findChild<QListWidget*>(QStringLiteral("attendanceList"));
+    ASSERT_TRUE(shownList);
+    const QRect message = shownList->visualRect(shownList->model()->index(0, 0))
+                              .translated(shownList->viewport()->mapTo(shownList->parentWidget(), QPoint(0, 0)));
+    EXPECT_LE(events->createButton()->geometry().top() - message.bottom(), 24);
     // Without a schedule the press makes nothing, and says so.
     events->createButton()->click();
     EXPECT_EQ(count("attendance_events"), 0);
@@ -387,10 +394,9 @@ TEST_F(Timesheets, TheTabInArabic)
     ASSERT_TRUE(events);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !events->isLoading(); }, 30000));
     EXPECT_EQ(events->selector()->itemText(0), QString::fromUtf8("جميع الموظفين"));
-    EXPECT_EQ(events->shownLines().last(), QString::fromUtf8("Fe2 Nassar\nلا يوجد جدول محدد  ‹"));
+    EXPECT_EQ(events->shownLines().last(), QString::fromUtf8("Fe2 Nassar\nلا يوجد جدول محدد"));
     auto* lines = events->findChild<QListWidget*>(QStringLiteral("attendanceList"));
     ASSERT_TRUE(lines && lines->count() == 2);
-    EXPECT_FALSE(lines->item(0)->icon().isNull()) << "each line leads with the employee's initials";
     // An event's kind reads in Arabic beside its stored name.
     db->connection().execute("INSERT INTO contacts (id, name, updated_at) VALUES ('c1', 'Haddad', ?)", {now});
     db->connection().execute("UPDATE employees SET contact_id = 'c1', work_schedule = 'Mon-Fri 9:00-17:00' WHERE id = 'e1'");
@@ -440,4 +446,102 @@ TEST_F(Timesheets, TheWeekArrowsPointOutwardsInBothDirections)
         EXPECT_EQ(shown("nextWeek"), glyph(c.next)) << int(c.direction);
     }
     qApp->setLayoutDirection(Qt::LeftToRight);
+}
+
+// The events view lists each employee as a card of its own on the page: the
+// initials badge at the reading start, the name, and a drawn chevron at the
+// end pointing the way the page reads. It was a plain list with a typed "‹"
+// after the schedule, in a filled box of the cards' own colour.
+TEST_F(Timesheets, TheEventsViewShowsEachEmployeeAsACardOnThePage)
+{
+    const ThemeData before = AppTheme::current();
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        AppTheme::setCurrent(before);
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+        qApp->setLayoutDirection(Qt::LeftToRight);
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    });
+    struct Case {
+        const char* locale;
+        Qt::LayoutDirection direction;
+        bool dark;
+    };
+    db->connection().execute("INSERT INTO contacts (id, name, updated_at) VALUES ('c1', 'Haddad', ?)", {now});
+    db->connection().execute("UPDATE employees SET contact_id = 'c1', work_schedule = 'Mon-Fri 9:00-17:00' WHERE id = 'e1'");
+    ASSERT_TRUE(EmployeeAttendanceService(context()).createWorkScheduleEvent(QStringLiteral("e1"), now));
+    for (const Case& c : {Case{"en", Qt::LeftToRight, false}, Case{"ar", Qt::RightToLeft, true},
+                          Case{"ar", Qt::RightToLeft, false}}) {
+        SCOPED_TRACE(std::string(c.locale) + (c.dark ? " dark" : " light"));
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        qApp->setLayoutDirection(c.direction);
+        ThemeChange::apply(c.dark ? AppTheme::darkTheme() : AppTheme::oceanBlueTheme());
+        TimeAttendancePage tab(context());
+        tab.resize(900, 420);
+        tab.show();
+        tab.showInnerTab(1);
+        auto* events = qobject_cast<AttendanceEventsView*>(tab.currentView());
+        ASSERT_TRUE(events);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !events->isLoading(); }, 30000));
+        auto* list = events->findChild<QListWidget*>(QStringLiteral("attendanceList"));
+        ASSERT_TRUE(list && list->count() == 2);
+        QApplication::processEvents();
+        const QImage shot = tab.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint origin = list->viewport()->mapTo(&tab, QPoint(0, 0));
+        const QRect row = list->visualRect(list->model()->index(0, 0)).translated(origin);
+        const QRect card = row.adjusted(2, 3, -2, -3);
+        const bool rtl = c.direction == Qt::RightToLeft;
+        const QColor page = tab.palette().color(QPalette::Window);
+        const QColor fill(shot.pixel(card.center().x(), card.top() + 6));
+        // Between two cards and below the last one lies the page itself.
+        EXPECT_EQ(QColor(shot.pixel(card.center().x(), row.bottom())).name().toStdString(), page.name().toStdString()) << "the gap between cards";
+        EXPECT_EQ(QColor(shot.pixel(card.center().x(), origin.y() + list->viewport()->height() - 4)).name().toStdString(), page.name().toStdString())
+            << "the list's empty end";
+        EXPECT_NE(fill.name().toStdString(), page.name().toStdString()) << "the card stands out from the page";
+        EXPECT_NE(QColor(shot.pixel(card.center().x(), card.top())).name().toStdString(), fill.name().toStdString()) << "the card has its border";
+        // Ink columns of the card's middle rows, from the reading start.
+        const auto inked = [&](int x, int top, int bottom) {
+            for (int y = top; y <= bottom; ++y)
+                if (QColor(shot.pixel(x, y)).name() != fill.name()) return true;
+            return false;
+        };
+        const int avatarCentre = rtl ? card.right() - 12 - 20 : card.left() + 12 + 20;
+        EXPECT_TRUE(inked(avatarCentre, card.center().y() - 2, card.center().y() + 2)) << "the initials badge";
+        // The chevron: in the last 32 px at the card's end, its point towards the end.
+        const int endEdge = rtl ? card.left() + 12 : card.right() - 12;
+        int tipX = -1, tailX = -1;
+        for (int i = 0; i < 24; ++i) {
+            const int x = rtl ? endEdge + i : endEdge - i;
+            if (tipX < 0 && inked(x, card.center().y() - 1, card.center().y() + 1)) tipX = x;
+            if (tailX < 0 && inked(x, card.center().y() - 7, card.center().y() - 5)) tailX = x;
+        }
+        ASSERT_GE(tipX, 0) << "a chevron is drawn at the card's end";
+        ASSERT_GE(tailX, 0);
+        EXPECT_TRUE(rtl ? tipX < tailX : tipX > tailX) << "the chevron points to the reading end: tip " << tipX
+                                                       << ", arms " << tailX;
+        // Nothing typed stands for the arrow.
+        for (const QString& line : events->shownLines()) EXPECT_FALSE(line.contains(QChar(0x203A)) || line.contains(QChar(0x2039)));
+        // An event's card: its icon at the start, its kind in small grey at the end.
+        events->select(QStringLiteral("e1"));
+        ASSERT_EQ(list->count(), 1);
+        QApplication::processEvents();
+        const QImage eventShot = tab.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect eventCard = list->visualRect(list->model()->index(0, 0)).translated(origin).adjusted(2, 3, -2, -3);
+        const QColor eventFill(eventShot.pixel(eventCard.center().x(), eventCard.top() + 6));
+        const auto inkedIn = [&](int from, int to) {
+            for (int x = std::min(from, to); x <= std::max(from, to); ++x)
+                for (int y = eventCard.center().y() - 6; y <= eventCard.center().y() + 6; ++y)
+                    if (QColor(eventShot.pixel(x, y)).name() != eventFill.name()) return true;
+            return false;
+        };
+        const int startEdge = rtl ? eventCard.right() - 12 : eventCard.left() + 12;
+        const int endEdge2 = rtl ? eventCard.left() + 12 : eventCard.right() - 12;
+        EXPECT_TRUE(inkedIn(startEdge, rtl ? startEdge - 39 : startEdge + 39)) << "the event's icon";
+        EXPECT_TRUE(inkedIn(endEdge2, rtl ? endEdge2 + 30 : endEdge2 - 30)) << "the event's kind";
+        events->select(QStringLiteral("all"));
+        test::grabToPng(&tab, QStringLiteral("hr_time_attendance_event_cards_%1%2")
+                                  .arg(QLatin1String(c.locale), c.dark ? QStringLiteral("_dark") : QString()));
+    }
 }

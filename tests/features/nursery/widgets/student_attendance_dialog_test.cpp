@@ -542,57 +542,70 @@ TEST_F(StudentAttendanceDialogTest, TheMonthReadsOnTheDarkTheme)
 
 namespace orvo {
 
-// The band stays left to right on an Arabic desktop too: its period arrows
-// point outwards there as well (text arrows were mirrored by the program's
-// direction and pointed at the period).
-// On the band the title and the name stand beside the calendar symbol in
-// both languages: the Arabic title aligned by its own direction, away from it.
-TEST_F(StudentAttendanceDialogTest, TheTitleStandsBesideTheCalendarSymbolInBothLanguages)
+// The dialog reads the program's way: in Arabic the header is mirrored with
+// the grid under it (the band stayed left to right over the mirrored page's
+// dialog, its title away from its symbol). The calendar symbol leads the
+// band with the title and the name beside it, the close button ends it, and
+// the period arrows point outwards, in both languages.
+TEST_F(StudentAttendanceDialogTest, TheHeaderReadsTheDialogsWayMirroredWithTheGrid)
 {
-    const auto restore = qScopeGuard([] { LocaleService::instance().setLocale(QStringLiteral("en"), false); });
-    for (const char* locale : {"en", "ar"}) {
-        SCOPED_TRACE(locale);
-        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+    const auto restore = qScopeGuard([] {
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        qApp->setLayoutDirection(Qt::LeftToRight);
+    });
+    const auto glyph = [](char16_t icon) { return MaterialIcons::icon(icon, Qt::white, 20).pixmap(20, 20).toImage(); };
+    struct Case {
+        const char* locale;
+        Qt::LayoutDirection direction;
+    };
+    for (const Case& c : {Case{"en", Qt::LeftToRight}, Case{"ar", Qt::RightToLeft}}) {
+        SCOPED_TRACE(c.locale);
+        const bool rtl = c.direction == Qt::RightToLeft;
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        qApp->setLayoutDirection(c.direction);
         const auto d = open(1, QStringLiteral("Ann Lee"));
+        EXPECT_EQ(d->layoutDirection(), c.direction);
         auto* band = d->findChild<QWidget*>(QStringLiteral("historyHeader"));
         auto* icon = d->findChild<QLabel*>(QStringLiteral("historyCalendarIcon"));
-        ASSERT_TRUE(band && icon);
+        auto* period = d->findChild<QLabel*>(QStringLiteral("periodLabel"));
+        auto* previous = d->findChild<QToolButton*>(QStringLiteral("headerPrevious"));
+        auto* next = d->findChild<QToolButton*>(QStringLiteral("headerNext"));
+        auto* close = d->findChild<QToolButton*>(QStringLiteral("headerClose"));
+        ASSERT_TRUE(band && icon && period && previous && next && close);
+        const auto x = [&](QWidget* w) { return w->mapTo(band, QPoint(0, 0)).x(); };
+        // From the reading start: symbol, titles, previous, period, next, close.
+        const std::vector<int> order{x(icon), x(previous), x(period), x(next), x(close)};
+        for (size_t i = 1; i < order.size(); ++i)
+            EXPECT_TRUE(rtl ? order[i] < order[i - 1] : order[i] > order[i - 1]) << "item " << i << " of the band";
+        EXPECT_EQ(previous->icon().pixmap(20, 20).toImage(), glyph(rtl ? 0xe5cc : 0xe5cb)) << "previous points outwards";
+        EXPECT_EQ(next->icon().pixmap(20, 20).toImage(), glyph(rtl ? 0xe5cb : 0xe5cc)) << "next points outwards";
+        EXPECT_EQ(previous->accessibleName(), rtl ? QStringLiteral("السابق") : QStringLiteral("Previous"));
+        // The title and the name stand beside the symbol, on its reading-end side.
         const QImage shot = band->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int symbolEdge = rtl ? x(icon) : x(icon) + icon->width();
         for (const char* name : {"historyTitle", "personName"}) {
             auto* label = d->findChild<QLabel*>(QLatin1String(name));
             ASSERT_TRUE(label) << name;
             const QRect area(label->mapTo(band, QPoint(0, 0)), label->size());
-            const QRgb ground = shot.pixel(area.right(), area.center().y());
-            int first = -1;
-            for (int x = area.left(); x <= area.right() && first < 0; ++x)
+            const QRgb ground = shot.pixel(rtl ? area.left() : area.right(), area.center().y());
+            const auto inked = [&](int px) {
                 for (int y = area.top(); y <= area.bottom(); ++y)
-                    if (shot.pixel(x, y) != ground) {
-                        first = x;
-                        break;
-                    }
-            ASSERT_GE(first, 0) << name << " is drawn";
-            EXPECT_LE(first - icon->mapTo(band, QPoint(icon->width(), 0)).x(), 16) << name << " stands beside the symbol";
+                    if (shot.pixel(px, y) != ground) return true;
+                return false;
+            };
+            int nearest = -1;
+            for (int i = 0; i < area.width() && nearest < 0; ++i)
+                if (const int px = rtl ? area.right() - i : area.left() + i; inked(px)) nearest = px;
+            ASSERT_GE(nearest, 0) << name << " is drawn";
+            EXPECT_LE(std::abs(nearest - symbolEdge), 16) << name << " stands beside the symbol";
         }
+        // The month grid under the band reads the same way: Monday's column at the start.
+        const auto cells = d->findChildren<QWidget*>(QStringLiteral("monthCell"));
+        ASSERT_GE(cells.size(), 7);
+        const auto left = [&](QWidget* w) { return w->mapTo(d.get(), QPoint(0, 0)).x(); };
+        int first = left(cells[0]);
+        for (int i = 1; i < 7; ++i) EXPECT_TRUE(rtl ? left(cells[i]) < first : left(cells[i]) > first) << "day " << i;
     }
-}
-
-TEST_F(StudentAttendanceDialogTest, ThePeriodArrowsPointOutwardsOnAnArabicDesktop)
-{
-    const auto glyph = [](char16_t icon) { return MaterialIcons::icon(icon, Qt::white, 20).pixmap(20, 20).toImage(); };
-    for (const Qt::LayoutDirection desktop : {Qt::LeftToRight, Qt::RightToLeft}) {
-        qApp->setLayoutDirection(desktop);
-        const auto d = open(1, QStringLiteral("Ann Lee"));
-        const auto shown = [&](const char* name) {
-            auto* b = d->findChild<QToolButton*>(QLatin1String(name));
-            return b ? b->icon().pixmap(20, 20).toImage() : QImage();
-        };
-        EXPECT_EQ(shown("headerPrevious"), glyph(0xe5cb)) << int(desktop);  // chevron left
-        EXPECT_EQ(shown("headerNext"), glyph(0xe5cc)) << int(desktop);      // chevron right
-        auto* previous = d->findChild<QToolButton*>(QStringLiteral("headerPrevious"));
-        ASSERT_TRUE(previous);
-        EXPECT_EQ(previous->accessibleName(), QStringLiteral("Previous"));
-    }
-    qApp->setLayoutDirection(Qt::LeftToRight);
 }
 
 }  // namespace orvo
