@@ -1,9 +1,9 @@
 // The sync engine against the bare work it stands on, on the test cluster:
 // a pull of 10,000 (and 100,000) remote expenses into a new business file
-// against COPY TO STDOUT into a bare SQLite transaction writing ten columns
-// without an index (and, for comparison, the business file's table shape,
-// its six secondary indexes built after the rows as the engine's first pull
-// builds them); a push of
+// against COPY TO STDOUT into a bare SQLite transaction writing the business
+// file's table shape, its six secondary indexes built after the rows as the
+// engine's first pull builds them (the user's work: the pages read by those
+// indexes), and, for comparison, ten columns without an index; a push of
 // 10,000 unpushed rows against a bare SQLite read sent by COPY FROM STDIN
 // (which marks nothing sent); and the UI thread
 // while both run on a worker, and while a first pull fills a new file: the

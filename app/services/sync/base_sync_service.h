@@ -225,6 +225,8 @@ private:
                      const QHash<QString, sql::SqlValue>& sent);
     // A row the batch stored on the server as read: marked, its changes settled at `mark`.
     void settleSent(const PushItem& item, std::optional<qint64> mark);
+    // The same once its mark was tried (`marked`: written, the row unchanged since read).
+    void settleMarked(const PushItem& item, bool marked, std::optional<qint64> mark);
     // A row sent unmarked with fields held back: those stay to be sent (false: none held).
     bool noteHeldBack(const PushItem& item);
     // Conflict records other devices left for this table since the last look.
@@ -246,6 +248,8 @@ private:
     // Marks the rows of a sent batch; `accepted` holds the server's mark of each row of a guarded one.
     void markBatch(const std::vector<PushItem>& batch, const QHash<QString, qint64>* accepted = nullptr);
     void sendUpsert(pqxx::dbtransaction& tx, PushBatch& batch);
+    // Row `index` of `batch` as text, `width` columns: the one made ahead when there, else made now.
+    static void textRow(PushBatch& batch, std::size_t index, int width, std::vector<std::optional<std::string>>& row);
     // A refused batch's rows from `from` again in one transaction, committed
     // up to the first row the server refuses (rolled back alone in its
     // savepoint), whose index is returned.
@@ -257,6 +261,10 @@ private:
     void withInsertOnly(PushStatement& statement) const;
     // True when marked (the row unchanged since read).
     bool markPushed(const PushItem& item);
+    // Marks rows of `batch` from `from` in one statement, each only while unchanged
+    // since read; the rows it took end where it returns.
+    [[nodiscard]] std::size_t markChunk(const std::vector<PushItem>& batch, std::size_t from,
+                                        const std::function<std::optional<qint64>(const PushItem&)>& markOf);
     [[nodiscard]] PushStatement statementFor(const SyncRow& row);
     [[nodiscard]] QString rowKey(const QVariant& id) const;
     [[nodiscard]] const QStringList& localColumns();

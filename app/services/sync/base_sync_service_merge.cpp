@@ -144,8 +144,13 @@ SyncRow BaseSyncService::remoteRowMap(const QVariantList& values) const
 
 void BaseSyncService::settleSent(const PushItem& item, std::optional<qint64> mark)
 {
+    settleMarked(item, markPushed(item), mark);
+}
+
+void BaseSyncService::settleMarked(const PushItem& item, bool marked, std::optional<qint64> mark)
+{
     const QString id = item.row.value(QStringLiteral("id")).toString();
-    if (markPushed(item)) {
+    if (marked) {
         if (pending_.contains(id))
             tracking().sent(id, mark);
         else if (mark)

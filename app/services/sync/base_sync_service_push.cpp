@@ -92,6 +92,9 @@ struct BaseSyncService::PushBatch {
     // Sent guarded (every statement generic): the server's answer, by id.
     bool guarded = false;
     std::vector<push_copy::RowGuard> guards;
+    // The rows as the server reads them (by index), made on the building
+    // thread; the sender takes each once and makes any it lacks itself.
+    std::vector<push_copy::TextRow> text;
     QHash<QString, qint64> accepted;
     // Rows sent one by one after the batch: held back (no statement), sent
     // but left unsent (no id to mark), or of the other kind than the batch.
@@ -179,6 +182,16 @@ std::unique_ptr<BaseSyncService::PushBatch> BaseSyncService::takeBatch(std::vect
     if (batch->guarded) {
         batch->guards.reserve(batch->items.size());
         for (const PushItem& item : batch->items) batch->guards.push_back(guardFor(item));
+    }
+    // Made here while the batch before is on its way: the sender's thread is the one the push waits for.
+    const std::size_t width = std::size_t(pushSql().remoteNames.size());
+    if (batch->batchable && !batch->statements && width <= std::size_t(push_copy::kMaxColumns)) {
+        batch->text.reserve(batch->items.size());
+        for (const PushItem& item : batch->items) {
+            push_copy::TextRow& row = batch->text.emplace_back();
+            row.reserve(width);
+            for (std::size_t i = 0; i < width; ++i) row.push_back(sync_values::toRemoteParam(item.statement.params.value(qsizetype(i))));
+        }
     }
     return batch;
 }
@@ -345,17 +358,108 @@ void BaseSyncService::markBatch(const std::vector<PushItem>& batch, const QHash<
     };
     // Marks commit in short transactions too (each mark stands alone).
     LocalBatch marks(db_.connection(), kLocalBatchMs);
-    for (std::size_t next = 0; next < batch.size(); ++next) {
+    for (std::size_t next = 0; next < batch.size();) {
         marks.open();
-        const PushItem& item = batch[next];
-        if (config_->afterPush)
-            config_->afterPush(*item.statement.pushId);
-        else
-            settleSent(item, acceptedMark(item));
-        if (next + 1 < batch.size() && !marks.due()) continue;
+        if (config_->afterPush) {
+            config_->afterPush(*batch[next].statement.pushId);
+            ++next;
+        } else {
+            next = markChunk(batch, next, acceptedMark);
+        }
+        if (next < batch.size() && !marks.due()) continue;
         tracking().noteMarks(std::exchange(marksToNote_, {}));
         marks.end();
     }
+}
+
+namespace {
+
+bool markCompared(const QString& column)
+{
+    return column != QLatin1String("is_pushed") && column != QLatin1String("id");
+}
+
+// A local id as text: RETURNING gives the stored form, whose type may differ from the bound one.
+QString idKey(const sql::SqlValue& id)
+{
+    switch (id.type()) {
+    case sql::SqlValue::Type::integer: return QString::number(id.integer());
+    case sql::SqlValue::Type::real: return QString::number(id.real(), 'g', 17);
+    case sql::SqlValue::Type::text: return id.text();
+    case sql::SqlValue::Type::bytes: return QString::fromLatin1(id.bytes().toHex());
+    case sql::SqlValue::Type::null: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::size_t BaseSyncService::markChunk(const std::vector<PushItem>& batch, std::size_t from,
+                                       const std::function<std::optional<qint64>(const PushItem&)>& markOf)
+{
+    // The rows read by one statement share their columns; a row of other
+    // columns starts a chunk of its own.
+    const SyncRow& first = batch[from].row;
+    QStringList names;
+    for (auto it = first.constBegin(); it != first.constEnd(); ++it)
+        if (markCompared(it.key())) names << it.key();
+    const auto sameColumns = [&names](const SyncRow& row) {
+        qsizetype at = 0;
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+            if (!markCompared(it.key())) continue;
+            if (at >= names.size() || names.at(at) != it.key()) return false;
+            ++at;
+        }
+        return at == names.size();
+    };
+    // Bound values stay well under SQLite's limit of 32766 a statement.
+    constexpr std::size_t kRowsPerMark = 128;
+    const std::size_t width = std::size_t(names.size()) + 1;
+    const std::size_t most = std::max<std::size_t>(1, std::min(kRowsPerMark, 30000 / width));
+    std::size_t end = from + 1;
+    while (end < batch.size() && end - from < most && sameColumns(batch[end].row)) ++end;
+
+    const QString table = ChangeTracking::plainName(config_->localTableName);
+    sql::Args args;
+    args.reserve((end - from) * width);
+    for (std::size_t i = from; i < end; ++i) {
+        const QVariant id = batch[i].row.value(QStringLiteral("id"));
+        push_mark::beforeMark(db_.connection(), table, id);
+        args.push_back(sync_sql::localId(id));
+        for (auto it = batch[i].row.constBegin(); it != batch[i].row.constEnd(); ++it)
+            if (markCompared(it.key())) args.push_back(sync_values::toLocal(it.value()));
+    }
+    // Each row marked only when every column still holds what was read and
+    // sent: an edit made meanwhile (even in the same second) keeps it unsent.
+    QString holders = QStringLiteral("(?") + QStringLiteral(",?").repeated(names.size()) + QLatin1Char(')');
+    QStringList rows;
+    rows.reserve(qsizetype(end - from));
+    for (std::size_t i = from; i < end; ++i) rows << holders;
+    QStringList conditions{QStringLiteral("t.id = sent.column1")};
+    for (qsizetype i = 0; i < names.size(); ++i)
+        conditions << QStringLiteral("t.\"%1\" IS sent.column%2").arg(names.at(i)).arg(i + 2);
+    QString sets = QStringLiteral("is_pushed = 1");
+    for (const QString& flag : config_->clearedAfterPush.value_or(QStringList{})) sets += QStringLiteral(", ") + flag + QStringLiteral(" = 0");
+    const QString sql = QStringLiteral("UPDATE %1 AS t SET %2 FROM (VALUES %3) AS sent WHERE %4 RETURNING id")
+                            .arg(config_->localTableName, sets, rows.join(QLatin1Char(',')), conditions.join(QStringLiteral(" AND ")));
+    QSet<QString> marked;
+    marked.reserve(qsizetype(end - from));
+    {
+        auto statement = db_.connection().prepare(sql);
+        statement->bindAll(args);
+        while (statement->step()) marked.insert(idKey(statement->columnValue(0)));
+        statement->reset();
+    }
+    for (std::size_t i = from; i < end; ++i) {
+        const PushItem& item = batch[i];
+        const QVariant id = item.row.value(QStringLiteral("id"));
+        const bool ok = marked.contains(idKey(sync_sql::localId(id)));
+        // Refused: the row stays unsent, restamped so the server's copy of this push
+        // (restamped on its clock) never counts as newer than the edit.
+        if (!ok && item.row.contains(QStringLiteral("updated_at"))) push_mark::keepUnsent(db_.connection(), table, id);
+        settleMarked(item, ok, markOf(item));
+    }
+    return end;
 }
 
 namespace {
@@ -382,6 +486,16 @@ std::string textArray(const std::vector<std::optional<std::string>>& values)
 
 }  // namespace
 
+void BaseSyncService::textRow(PushBatch& batch, std::size_t index, int width, push_copy::TextRow& row)
+{
+    if (index < batch.text.size() && batch.text[index].size() == std::size_t(width)) {
+        std::swap(row, batch.text[index]);
+        return;
+    }
+    const QVariantList& params = batch.items[index].statement.params;
+    for (int i = 0; i < width; ++i) row[std::size_t(i)] = sync_values::toRemoteParam(params.value(i));
+}
+
 void BaseSyncService::sendUpsert(pqxx::dbtransaction& tx, PushBatch& batch)
 {
     if (batch.statements) {
@@ -404,10 +518,7 @@ void BaseSyncService::sendUpsert(pqxx::dbtransaction& tx, PushBatch& batch)
         }
         const push_copy::Accepted accepted = push_copy::guardedUpsert(
             tx, config_->remoteTable, p.remoteNames, ids, batch.items.size(),
-            [&batch, width](std::size_t index, push_copy::TextRow& row) {
-                const QVariantList& params = batch.items[index].statement.params;
-                for (int i = 0; i < width; ++i) row[std::size_t(i)] = sync_values::toRemoteParam(params.value(i));
-            },
+            [&batch, width](std::size_t index, push_copy::TextRow& row) { textRow(batch, index, width, row); },
             batch.guards, firstPush_ ? push_copy::Ids::unseen : push_copy::Ids::maybeThere);
         for (const auto& [id, mark] : accepted) {
             const QString server = QString::fromStdString(id).toLower();
@@ -430,10 +541,7 @@ void BaseSyncService::sendUpsert(pqxx::dbtransaction& tx, PushBatch& batch)
         }
         // Each row is made text as it is written, while the server reads the rows before it.
         push_copy::upsert(tx, config_->remoteTable, p.remoteNames, p.assignments, ids, batch.items.size(),
-                          [&batch, width](std::size_t index, push_copy::TextRow& row) {
-                              const QVariantList& params = batch.items[index].statement.params;
-                              for (int i = 0; i < width; ++i) row[std::size_t(i)] = sync_values::toRemoteParam(params.value(i));
-                          },
+                          [&batch, width](std::size_t index, push_copy::TextRow& row) { textRow(batch, index, width, row); },
                           firstPush_ ? push_copy::Ids::unseen : push_copy::Ids::maybeThere);
         return;
     }

@@ -173,13 +173,22 @@ void ChangeTracking::dropField(const QString& rowId, const QString& column)
 
 void ChangeTracking::noteMarks(const std::vector<std::pair<QString, qint64>>& marks)
 {
-    if (marks.empty()) return;
-    QJsonArray list;
-    for (const auto& [id, mark] : marks) list.append(QJsonArray{id, double(mark)});
-    c_.execute("INSERT INTO sync_row_marks (table_name, row_id, mark) "
-               "SELECT ?, json_extract(value, '$[0]'), json_extract(value, '$[1]') FROM json_each(?) WHERE true "
-               "ON CONFLICT (table_name, row_id) DO UPDATE SET mark = excluded.mark",
-               {table_, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
+    // Bound rows, a few hundred a statement: a batch's marks without a text of them built and parsed again.
+    constexpr std::size_t kRowsPerStatement = 256;
+    for (std::size_t from = 0; from < marks.size(); from += kRowsPerStatement) {
+        const std::size_t end = std::min(marks.size(), from + kRowsPerStatement);
+        std::string sql = "INSERT INTO sync_row_marks (table_name, row_id, mark) VALUES ";
+        sql::Args args;
+        args.reserve(1 + 2 * (end - from));
+        args.emplace_back(table_);
+        for (std::size_t i = from; i < end; ++i) {
+            sql += i == from ? "(?1, ?, ?)" : ", (?1, ?, ?)";
+            args.emplace_back(marks[i].first);
+            args.emplace_back(marks[i].second);
+        }
+        sql += " ON CONFLICT (table_name, row_id) DO UPDATE SET mark = excluded.mark";
+        c_.execute(sql, args);
+    }
 }
 
 void ChangeTracking::noteMark(const QString& rowId, qint64 mark)

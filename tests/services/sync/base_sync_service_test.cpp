@@ -1,5 +1,6 @@
 #include "app/services/sync/base_sync_service.h"
 
+#include "app/services/sync/push_mark.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/services/sync/sync_connection.h"
@@ -405,6 +406,112 @@ TEST_F(BaseSyncServiceTest, AFirstPushWithARowTheServerHoldsUpsertsTheBatch)
     EXPECT_EQ(queryText(*c, "SELECT title FROM public.expenses WHERE id = '" + known.toStdString() + "'"),
               QStringLiteral("new"));
     EXPECT_EQ(a.count(QStringLiteral("is_pushed = 0")), 0);
+}
+
+// Rows are marked sent a few hundred to a statement, each only while it
+// still holds what was read: rows edited between the push's read and its
+// mark (in the same second) stay unsent, in any statement of the batch,
+// and every marked row's server mark is the one the server gave it.
+TEST_F(BaseSyncServiceTest, RowsEditedWhileTheirBatchWentUpStayUnsentAndTheRestAreMarkedWithTheServersMark)
+{
+    const Device a = account_->newDevice();
+    std::vector<QString> ids;
+    const qint64 at = now();
+    a.run([&](AppDatabase& db) {
+        sql::Transaction t(db.connection());
+        for (int i = 0; i < 300; ++i) {
+            ids.push_back(newId());
+            db.connection().execute("INSERT INTO expenses (id, title, description, amount, category, expense_date_time, "
+                                    "color, updated_at, is_pushed) VALUES (?, ?, 'd', ?, 'rent', 1700000000, 7, ?, 0)",
+                                    {ids.back(), QStringLiteral("row %1").arg(i), i, sql::SqlValue(at)});
+        }
+        t.commit();
+    });
+    // The first row of the batch, one inside the second statement, the last.
+    const QSet<QString> edited{ids[0], ids[200], ids[299]};
+    push_mark::setBeforeMarkForTesting([&](sql::Connection& c, const QString& table, const QVariant& id) {
+        if (table == QLatin1String("expenses") && edited.contains(id.toString()))
+            c.execute("UPDATE expenses SET title = 'edited', is_pushed = 0 WHERE id = ?", {id.toString()});
+    });
+    struct Unhook {
+        ~Unhook() { push_mark::setBeforeMarkForTesting({}); }
+    } unhook;
+    a.run([](AppDatabase& db) { BaseSyncService(db, QStringLiteral("expenses"), expensesConfig()).push(); });
+    push_mark::setBeforeMarkForTesting({});
+    EXPECT_EQ(remoteCount(), 300);
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 0")), 3);
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 0 AND title = 'edited'")), 3);
+    // The server's mark of each marked row, as the server holds it.
+    auto c = account_->connect();
+    const long long serverMark = queryNumber(*c, "SELECT min(sync_xid) FROM public.expenses");
+    EXPECT_EQ(queryNumber(*c, "SELECT count(DISTINCT sync_xid) FROM public.expenses"), 1);
+    long long noted = 0;
+    long long right = 0;
+    a.run([&](AppDatabase& db) {
+        noted = db.connection().queryValue("SELECT count(*) FROM sync_row_marks WHERE table_name = 'expenses'")->integer();
+        right = db.connection()
+                    .queryValue("SELECT count(*) FROM sync_row_marks m JOIN expenses e ON e.id = m.row_id "
+                                "WHERE m.table_name = 'expenses' AND m.mark = ? AND e.is_pushed = 1",
+                                {sql::SqlValue(serverMark)})
+                    ->integer();
+    });
+    EXPECT_GE(noted, 297);
+    EXPECT_EQ(right, 297);
+    a.sync();
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 0")), 0);
+    EXPECT_EQ(remoteCount("title = 'edited'"), 3);
+}
+
+// A first push of a batch too large to go bound, on a table that refuses
+// COPY into itself: the rows go through the batch table; one row the
+// server holds already (its watermark and mark lost) takes the insert that
+// leaves it to the merge, and the rest arrive in the batch's one transaction.
+TEST_F(BaseSyncServiceTest, AFirstPushOfFortyRowsWithOneTheServerHoldsArrivesWholeThroughTheBatchTable)
+{
+    account_->schemaExec("CREATE FUNCTION public.sync_test_no_copy() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                         "IF current_query() ILIKE 'COPY%' THEN RAISE EXCEPTION 'no COPY here'; END IF; RETURN NULL; END $$; "
+                         "CREATE TRIGGER sync_test_no_copy BEFORE INSERT ON public.expenses FOR EACH STATEMENT "
+                         "EXECUTE FUNCTION public.sync_test_no_copy()");
+    struct Restore {
+        SyncAccount& account;
+        ~Restore()
+        {
+            account.schemaExec("DROP TRIGGER sync_test_no_copy ON public.expenses; DROP FUNCTION public.sync_test_no_copy()");
+        }
+    } restore{*account_};
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "one row on the server" : "none on the server");
+        account_->reset();
+        const Device a = account_->newDevice();
+        const QString known = newId();
+        if (held) {
+            a.putExpense(known, QStringLiteral("old"), now());
+            a.run([](AppDatabase& db) { BaseSyncService(db, QStringLiteral("expenses"), expensesConfig()).push(); });
+            ASSERT_EQ(remoteCount(), 1);
+            // Its watermark and its mark lost: the device holds it as never sent.
+            a.run([](AppDatabase& db) { db.connection().exec("DELETE FROM sync_states; DELETE FROM sync_row_marks"); });
+            a.putExpense(known, QStringLiteral("new"), now());
+        }
+        for (int i = 0; i < 40; ++i) a.putExpense(newId(), QStringLiteral("fresh %1").arg(i), now());
+        a.run([](AppDatabase& db) { BaseSyncService(db, QStringLiteral("expenses"), expensesConfig()).push(); });
+        auto c = account_->connect();
+        EXPECT_EQ(remoteCount(), 41 - (held ? 0 : 1));
+        EXPECT_EQ(remoteCount("title LIKE 'fresh %'"), 40);
+        EXPECT_EQ(queryNumber(*c, "SELECT count(DISTINCT sync_xid) FROM public.expenses WHERE title LIKE 'fresh %'"), 1);
+        EXPECT_EQ(a.count(QStringLiteral("is_pushed = 0")), 0);
+        // Each fresh row's noted mark is the one the server gave it.
+        const long long mark =
+            queryNumber(*c, "SELECT min(sync_xid) FROM public.expenses WHERE title LIKE 'fresh %'");
+        long long right = 0;
+        a.run([&](AppDatabase& db) {
+            right = db.connection()
+                        .queryValue("SELECT count(*) FROM sync_row_marks m JOIN expenses e ON e.id = m.row_id WHERE "
+                                    "m.table_name = 'expenses' AND e.title LIKE 'fresh %' AND m.mark = ?",
+                                    {sql::SqlValue(mark)})
+                        ->integer();
+        });
+        EXPECT_EQ(right, 40);
+    }
 }
 
 TEST_F(BaseSyncServiceTest, LostAcknowledgementAndEditAfterTheReadAreSentAgainWithoutDuplicates)
