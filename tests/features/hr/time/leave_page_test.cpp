@@ -10,6 +10,9 @@
 #include "app/features/hr/widgets/hr_choice_field.h"
 #include "app/features/hr/widgets/leave_calendar.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/calendar_days_accessible.h"
 #include "base/sqlite/connection.h"
@@ -469,6 +472,59 @@ TEST_F(LeavePage, AssistiveToolsReadEachCardWholeAndPressItsChoices)
     }
 }
 
+// Previous and Next carry drawn chevrons pointing back and on in the page's
+// direction, Next's after its label, in the filled button's label colour.
+// The page is built first and takes its direction from the window it is
+// placed in afterwards, as in the program (chevrons chosen while building
+// pointed inwards on the Arabic page); a later move to the other direction
+// and a theme switch are followed too.
+TEST_F(LeavePage, TheMonthButtonsChevronsPointBackAndOnInTheDirectionTheyAreShownIn)
+{
+    const ThemeData before = AppTheme::current();
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        AppTheme::setCurrent(before);
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+    });
+    QWidget window;  // outlives the page placed in it
+    window.resize(1000, 560);
+    auto page = openPage();
+    constexpr char16_t kLeft = 0xe5cb, kRight = 0xe5cc;
+    struct Case {
+        Qt::LayoutDirection direction;
+        char16_t previous, next;
+        bool dark;
+    };
+    for (const Case& c : {Case{Qt::RightToLeft, kRight, kLeft, false}, Case{Qt::LeftToRight, kLeft, kRight, false},
+                          Case{Qt::RightToLeft, kRight, kLeft, true}}) {
+        SCOPED_TRACE(std::string(c.direction == Qt::RightToLeft ? "right to left" : "left to right") +
+                     (c.dark ? " dark" : " light"));
+        window.setLayoutDirection(c.direction);
+        if (!page->parentWidget()) {
+            page->setParent(&window);
+            window.show();
+            page->show();
+        }
+        if (c.dark) ThemeChange::apply(AppTheme::darkTheme());
+        ASSERT_EQ(page->layoutDirection(), c.direction);
+        QPushButton* previous = page->previousButton();
+        QPushButton* next = page->nextButton();
+        const QColor ink = AppTheme::current().scheme.onPrimary;
+        const auto glyph = [&](char16_t icon) { return MaterialIcons::icon(icon, ink, 18).pixmap(18, 18).toImage(); };
+        EXPECT_EQ(previous->icon().pixmap(18, 18).toImage(), glyph(c.previous)) << "Previous";
+        EXPECT_EQ(next->icon().pixmap(18, 18).toImage(), glyph(c.next)) << "Next";
+        // Previous leads from the reading start with its chevron first; Next's chevron stands after its label.
+        EXPECT_EQ(previous->layoutDirection(), c.direction);
+        EXPECT_NE(next->layoutDirection(), c.direction);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const bool previousOnTheRight =
+            previous->mapTo(page.get(), QPoint(0, 0)).x() > next->mapTo(page.get(), QPoint(0, 0)).x();
+        EXPECT_EQ(previousOnTheRight, c.direction == Qt::RightToLeft);
+    }
+}
+
 // The Leave tab's words, dates and figures in each language: in Arabic no
 // English word is left, dates take Arabic month names and figures read left
 // to right.
@@ -484,10 +540,10 @@ TEST_F(LeavePage, TheTabInEachLanguage)
         const char* approved;
     };
     const std::vector<Words> cases{
-        {"en", {"March 2026", "‹  Previous", "Next  ›", "Pending Requests"},
+        {"en", {"March 2026", "Previous", "Next", "Pending Requests"},
          {"Annual Leave • Mar 20, 2026 - Mar 21, 2026 (1.5 days)", "Pending", "Reject", "Approve"}, "Sunday",
          "Leave request approved"},
-        {"ar", {"مارس \u20662026\u2069", "‹  السابق", "التالي  ›", "الطلبات المعلقة"},
+        {"ar", {"مارس \u20662026\u2069", "السابق", "التالي", "الطلبات المعلقة"},
          {"Annual Leave • 20 مارس، 2026 - 21 مارس، 2026 (\u20661.5\u2069 يوم)", "معلق", "رفض", "موافقة"}, "الأحد",
          "تمت الموافقة على طلب الإجازة"},
     };
