@@ -11,6 +11,8 @@
 #include "app/features/hr/widgets/leave_calendar.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
+#include "app/widgets/button_tone_filter.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/theme_change.h"
 #include "app/widgets/accessible_names.h"
@@ -32,6 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTableView>
@@ -472,13 +476,64 @@ TEST_F(LeavePage, AssistiveToolsReadEachCardWholeAndPressItsChoices)
     }
 }
 
-// Previous and Next carry drawn chevrons pointing back and on in the page's
-// direction, Next's after its label, in the filled button's label colour.
-// The page is built first and takes its direction from the window it is
-// placed in afterwards, as in the program (chevrons chosen while building
-// pointed inwards on the Arabic page); a later move to the other direction
-// and a theme switch are followed too.
-TEST_F(LeavePage, TheMonthButtonsChevronsPointBackAndOnInTheDirectionTheyAreShownIn)
+// Where a grabbed month button shows its chevron and which way it points:
+// the chevron is the run of ink columns at the button's one end (`atRight`),
+// and it points right when its middle row's ink lies right of its top row's.
+struct ShownChevron {
+    bool found = false;
+    bool pointsRight = false;
+    int left = 0, right = 0;  // its columns
+    int labelLeft = 0, labelRight = 0;  // every other column with ink
+};
+ShownChevron chevronOf(QAbstractButton* button, bool atRight, const QColor& ink)
+{
+    const QImage shot = button->grab().toImage();
+    const auto inky = [&](int x, int y) {
+        const QColor at = shot.pixelColor(x, y);
+        return std::abs(at.red() - ink.red()) + std::abs(at.green() - ink.green()) + std::abs(at.blue() - ink.blue()) < 200;
+    };
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < shot.width(); ++x) {
+        bool any = false;
+        for (int y = 0; y < shot.height() && !any; ++y) any = inky(x, y);
+        if (!any) continue;
+        if (!runs.empty() && runs.back().second >= x - 1) runs.back().second = x;
+        else runs.emplace_back(x, x);
+    }
+    ShownChevron found;
+    if (runs.size() < 2) return found;
+    const auto chevron = atRight ? runs.back() : runs.front();
+    found.found = true;
+    found.left = chevron.first;
+    found.right = chevron.second;
+    found.labelLeft = atRight ? runs.front().first : runs[1].first;
+    found.labelRight = atRight ? runs[runs.size() - 2].second : runs.back().second;
+    int top = -1, bottom = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = chevron.first; x <= chevron.second; ++x)
+            if (inky(x, y)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    const auto meanX = [&](int y) {
+        double sum = 0;
+        int count = 0;
+        for (int x = chevron.first; x <= chevron.second; ++x)
+            if (inky(x, y)) sum += x, ++count;
+        return count ? sum / count : 0.0;
+    };
+    found.pointsRight = meanX((top + bottom) / 2) > meanX(top);
+    return found;
+}
+
+// Previous and Next carry drawn chevrons pointing back and on (outwards) in
+// the page's direction, Previous's before its label and Next's after it, in
+// the filled button's label colour: read from the buttons as drawn, under
+// the program's sheet, its button filter and the application's direction as
+// the program sets them. A page built in one direction and shown in the
+// other follows (chevrons chosen once while building pointed inwards), and
+// so does a theme switch.
+TEST_F(LeavePage, TheMonthButtonsChevronsPointOutwardsInTheDirectionTheyAreShownIn)
 {
     const ThemeData before = AppTheme::current();
     const QString sheet = qApp->styleSheet();
@@ -487,41 +542,48 @@ TEST_F(LeavePage, TheMonthButtonsChevronsPointBackAndOnInTheDirectionTheyAreShow
         AppTheme::setCurrent(before);
         qApp->setStyleSheet(sheet);
         QApplication::setPalette(palette);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
     });
-    QWidget window;  // outlives the page placed in it
-    window.resize(1000, 560);
-    auto page = openPage();
-    constexpr char16_t kLeft = 0xe5cb, kRight = 0xe5cc;
+    ButtonToneFilter::install(*qApp);
     struct Case {
-        Qt::LayoutDirection direction;
-        char16_t previous, next;
+        const char* name;
+        Qt::LayoutDirection built, shown;
         bool dark;
     };
-    for (const Case& c : {Case{Qt::RightToLeft, kRight, kLeft, false}, Case{Qt::LeftToRight, kLeft, kRight, false},
-                          Case{Qt::RightToLeft, kRight, kLeft, true}}) {
-        SCOPED_TRACE(std::string(c.direction == Qt::RightToLeft ? "right to left" : "left to right") +
-                     (c.dark ? " dark" : " light"));
-        window.setLayoutDirection(c.direction);
-        if (!page->parentWidget()) {
-            page->setParent(&window);
-            window.show();
-            page->show();
-        }
+    for (const Case& c : {Case{"Arabic", Qt::RightToLeft, Qt::RightToLeft, false},
+                          Case{"English", Qt::LeftToRight, Qt::LeftToRight, false},
+                          Case{"Arabic, dark", Qt::RightToLeft, Qt::RightToLeft, true},
+                          Case{"built left to right, shown in Arabic", Qt::LeftToRight, Qt::RightToLeft, false}}) {
+        SCOPED_TRACE(c.name);
+        ThemeChange::apply(before);
+        QApplication::setLayoutDirection(c.built);
+        qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+        QWidget window;  // outlives the page placed in it
+        window.resize(1000, 560);
+        auto page = openPage();
+        QApplication::setLayoutDirection(c.shown);
+        window.setLayoutDirection(c.shown);
+        page->setParent(&window);
+        window.show();
+        page->show();
         if (c.dark) ThemeChange::apply(AppTheme::darkTheme());
-        ASSERT_EQ(page->layoutDirection(), c.direction);
-        QPushButton* previous = page->previousButton();
-        QPushButton* next = page->nextButton();
-        const QColor ink = AppTheme::current().scheme.onPrimary;
-        const auto glyph = [&](char16_t icon) { return MaterialIcons::icon(icon, ink, 18).pixmap(18, 18).toImage(); };
-        EXPECT_EQ(previous->icon().pixmap(18, 18).toImage(), glyph(c.previous)) << "Previous";
-        EXPECT_EQ(next->icon().pixmap(18, 18).toImage(), glyph(c.next)) << "Next";
-        // Previous leads from the reading start with its chevron first; Next's chevron stands after its label.
-        EXPECT_EQ(previous->layoutDirection(), c.direction);
-        EXPECT_NE(next->layoutDirection(), c.direction);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_EQ(page->layoutDirection(), c.shown);
+        const bool rtl = c.shown == Qt::RightToLeft;
+        const QColor ink = AppTheme::current().scheme.onPrimary;
+        // Previous stands at the reading start with its chevron first; Next at the end with its chevron last.
+        const ShownChevron previous = chevronOf(page->previousButton(), rtl, ink);
+        const ShownChevron next = chevronOf(page->nextButton(), !rtl, ink);
+        ASSERT_TRUE(previous.found && next.found);
+        EXPECT_EQ(previous.pointsRight, rtl) << "Previous points inwards";
+        EXPECT_EQ(next.pointsRight, !rtl) << "Next points inwards";
+        EXPECT_LE(previous.right - previous.left, 10) << "the first ink is the chevron alone";
+        EXPECT_LE(next.right - next.left, 10) << "the last ink is the chevron alone";
         const bool previousOnTheRight =
-            previous->mapTo(page.get(), QPoint(0, 0)).x() > next->mapTo(page.get(), QPoint(0, 0)).x();
-        EXPECT_EQ(previousOnTheRight, c.direction == Qt::RightToLeft);
+            page->previousButton()->mapTo(page.get(), QPoint(0, 0)).x() > page->nextButton()->mapTo(page.get(), QPoint(0, 0)).x();
+        EXPECT_EQ(previousOnTheRight, rtl);
+        test::grabToPng(page->previousButton()->parentWidget(),
+                  QStringLiteral("leave_month_bar_%1").arg(QString::fromLatin1(c.name).replace(' ', '_').remove(',')));
     }
 }
 
