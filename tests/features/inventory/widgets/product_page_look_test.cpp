@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -69,6 +70,54 @@ TEST_F(ProductPageTest, OrganisationTabShowsRunningBarsWhileItsListsLoad)
 // The top bar and the header by the width they have: words beside icons when
 // wide, icons alone (words kept in the tooltips) below 700, and the short
 // title below 450. Every chip carries its icon in both layouts.
+// Each tab of the strip shows its icon just before its label, the two
+// together in the middle of the tab, in both reading directions, chosen or
+// not (Qt's tabs put the icon at the tab's edge, about 60 px from "Packaging").
+TEST_F(ProductPageTest, TabsShowTheirIconBesideTheirLabelInTheMiddle)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(cola);
+        auto page = open(options);
+        page->setLayoutDirection(direction);
+        page->resize(1100, 760);
+        QCoreApplication::processEvents();
+        QTabBar* bar = page->tabs()->tabBar();
+        ASSERT_GE(bar->count(), 2);
+        const QImage shot = bar->grab().toImage();
+        for (int i = 0; i < bar->count(); ++i) {
+            SCOPED_TRACE(bar->tabText(i).toStdString());
+            const QRect tab = bar->tabRect(i);
+            const QColor fill = shot.pixelColor(tab.center().x(), tab.top() + 3);
+            std::vector<std::pair<int, int>> runs;
+            for (int x = tab.left() + 4; x < tab.right() - 4; ++x) {
+                bool ink = false;
+                for (int y = tab.top() + 6; y < tab.bottom() - 6 && !ink; ++y) {
+                    const QColor at = shot.pixelColor(x, y);
+                    ink = std::abs(at.red() - fill.red()) + std::abs(at.green() - fill.green()) +
+                              std::abs(at.blue() - fill.blue()) > 180;
+                }
+                if (!ink) continue;
+                if (!runs.empty() && runs.back().second >= x - 3) runs.back().second = x;
+                else runs.emplace_back(x, x);
+            }
+            ASSERT_GE(runs.size(), 2u) << "an icon and a label";
+            // The icon is the run at the reading start; the label what follows it.
+            const bool rtl = direction == Qt::RightToLeft;
+            const auto icon = rtl ? runs.back() : runs.front();
+            const int gap = rtl ? icon.first - runs[runs.size() - 2].second - 1 : runs[1].first - icon.second - 1;
+            EXPECT_LE(icon.second - icon.first + 1, 20) << "the first ink is the icon alone";
+            EXPECT_GE(gap, 4);
+            EXPECT_LE(gap, 12) << "the icon stands away from its label";
+            const int groupCentre = (runs.front().first + runs.back().second) / 2;
+            EXPECT_LE(std::abs(groupCentre - tab.center().x()), 4) << "the icon and label off the tab's middle";
+        }
+        orvo::test::grabToPng(bar, QStringLiteral("product_tabs_%1").arg(direction == Qt::LeftToRight ? "ltr" : "rtl"));
+    }
+}
+
 TEST_F(ProductPageTest, HeaderShowsIconsAloneWhenNarrow)
 {
     const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
