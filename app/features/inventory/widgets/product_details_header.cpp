@@ -104,6 +104,8 @@ QWidget* ProductDetailsPage::buildTopBar()
     row->addSpacing(12);
     newButton_ = new QPushButton(productText("New", "جديد"), bar);
     newButton_->setObjectName(QStringLiteral("product_new"));
+    // Outlined in the primary colour beside the filled Save/Edit.
+    newButton_->setProperty("variant", QStringLiteral("outlined"));
     newButton_->setToolTip(productText("New Product", "منتج جديد"));
     connect(newButton_, &QPushButton::clicked, this, &ProductDetailsPage::createNewProduct);
     row->addWidget(newButton_);
@@ -206,7 +208,7 @@ void ProductDetailsPage::refreshTopBar()
     saveOrEdit_->setText(compactHeader_ ? QString() : saveOrEdit);
     saveOrEdit_->setToolTip(saveOrEdit);
     saveOrEdit_->setAccessibleName(saveOrEdit);
-    newButton_->setIcon(MaterialIcons::icon(kHeaderAddIcon, onPrimary, 18));
+    newButton_->setIcon(MaterialIcons::icon(kHeaderAddIcon, AppTheme::current().components.outlinedButton.foreground, 18));
     newButton_->setText(compactHeader_ ? QString() : productText("New", "جديد"));
     newButton_->setAccessibleName(productText("New", "جديد"));
 }

@@ -8,6 +8,8 @@
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
+#include "app/widgets/material_icons.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTabBar>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -70,6 +73,38 @@ TEST_F(ProductPageTest, OrganisationTabShowsRunningBarsWhileItsListsLoad)
 // The top bar and the header by the width they have: words beside icons when
 // wide, icons alone (words kept in the tooltips) below 700, and the short
 // title below 450. Every chip carries its icon in both layouts.
+// Save/Edit is filled with the primary colour and New beside it is outlined
+// in it (New was a second filled button), under the program's sheet.
+TEST_F(ProductPageTest, NewIsOutlinedBesideTheFilledSaveOrEdit)
+{
+    const QString sheet = qApp->styleSheet();
+    const auto restore = qScopeGuard([&] { qApp->setStyleSheet(sheet); });
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(cola);
+    auto page = open(options);
+    page->resize(1100, 760);
+    QCoreApplication::processEvents();
+    auto* edit = page->findChild<QPushButton*>(QStringLiteral("product_save_or_edit"));
+    auto* add = page->findChild<QPushButton*>(QStringLiteral("product_new"));
+    ASSERT_TRUE(edit && add);
+    const QColor primary = AppTheme::current().scheme.primary;
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
+    };
+    // Inside the button, between its rounded edge and its label.
+    const auto inside = [](QPushButton* b) { return b->grab().toImage().pixelColor(6, b->height() / 2); };
+    EXPECT_TRUE(near(inside(edit), primary)) << inside(edit).name().toStdString();
+    EXPECT_FALSE(near(inside(add), primary)) << "New is filled: " << inside(add).name().toStdString();
+    // Its plus in the outlined button's colour, which reads on what is behind it.
+    const QImage plus = add->icon().pixmap(18, 18).toImage();
+    const QImage expected =
+        MaterialIcons::icon(0xe145, AppTheme::current().components.outlinedButton.foreground, 18).pixmap(18, 18).toImage();
+    EXPECT_EQ(plus, expected);
+    orvo::test::grabToPng(add->parentWidget(), QStringLiteral("product_top_bar_buttons"));
+}
+
 // Each tab of the strip shows its icon just before its label, the two
 // together in the middle of the tab, in both reading directions, chosen or
 // not (Qt's tabs put the icon at the tab's edge, about 60 px from "Packaging").
