@@ -302,7 +302,11 @@ void ProductDetailsPage::applyTabStripLook()
 void ProductDetailsPage::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange && tabs_) applyTabStripLook();
+    if (event->type() == QEvent::LayoutDirectionChange && tabs_) {
+        applyTabStripLook();
+        // The Actions button's arrow follows its word in the new direction.
+        refreshHeader();
+    }
 }
 
 void ProductDetailsPage::resizeEvent(QResizeEvent* event)

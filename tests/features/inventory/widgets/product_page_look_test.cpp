@@ -73,6 +73,61 @@ TEST_F(ProductPageTest, OrganisationTabShowsRunningBarsWhileItsListsLoad)
 // The top bar and the header by the width they have: words beside icons when
 // wide, icons alone (words kept in the tooltips) below 700, and the short
 // title below 450. Every chip carries its icon in both layouts.
+// The Actions button is in the primary colour: "Actions" followed by its
+// drop-down arrow at the reading end, or the three dots alone when compact
+// (Qt's menu arrow hung under the word, and beside the dots too).
+TEST_F(ProductPageTest, ActionsReadsItsWordThenItsArrowOrShowsTheDotsAlone)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    const QColor primary = AppTheme::current().scheme.primary;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft})
+        for (const bool compact : {false, true}) {
+            SCOPED_TRACE(std::string(direction == Qt::LeftToRight ? "left to right" : "right to left") +
+                         (compact ? ", compact" : ", wide"));
+            ProductDetailsOptions options;
+            options.product = *ProductEditorService(*db).loadProduct(cola);
+            auto page = open(options);
+            page->setLayoutDirection(direction);
+            page->setMinimumWidth(0);
+            page->resize(compact ? ProductDetailsPage::kCompactHeaderWidth - 1 + 48 : 1100, 760);
+            QCoreApplication::processEvents();
+            auto* actions = page->findChild<QToolButton*>(QStringLiteral("product_actions"));
+            ASSERT_TRUE(actions);
+            const QImage shot = actions->grab().toImage();
+            // Columns and rows holding the primary colour.
+            std::vector<std::pair<int, int>> runs;
+            int top = shot.height(), bottom = -1;
+            for (int x = 0; x < shot.width(); ++x) {
+                bool ink = false;
+                for (int y = 0; y < shot.height(); ++y) {
+                    const QColor at = shot.pixelColor(x, y);
+                    if (std::abs(at.red() - primary.red()) + std::abs(at.green() - primary.green()) +
+                            std::abs(at.blue() - primary.blue()) < 120) {
+                        ink = true;
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+                }
+                if (!ink) continue;
+                if (!runs.empty() && runs.back().second >= x - 2) runs.back().second = x;
+                else runs.emplace_back(x, x);
+            }
+            ASSERT_FALSE(runs.empty()) << "nothing in the primary colour";
+            EXPECT_LE(bottom - top, 20) << "something hangs under the word";
+            if (compact) {
+                EXPECT_EQ(runs.size(), 1u) << "the dots alone";
+                EXPECT_LE(runs.front().second - runs.front().first, 6) << "the dots alone";
+            } else {
+                ASSERT_GE(runs.size(), 2u);
+                // The arrow is the narrow run at the reading end, apart from the word.
+                const auto arrow = direction == Qt::LeftToRight ? runs.back() : runs.front();
+                const auto word = direction == Qt::LeftToRight ? runs[runs.size() - 2] : runs[1];
+                EXPECT_LE(arrow.second - arrow.first + 1, 12) << "the reading end is not the arrow";
+                EXPECT_GE(word.second - word.first + 1, 20) << "the word before the arrow";
+            }
+        }
+}
+
 // Save/Edit is filled with the primary colour and New beside it is outlined
 // in it (New was a second filled button), under the program's sheet.
 TEST_F(ProductPageTest, NewIsOutlinedBesideTheFilledSaveOrEdit)
