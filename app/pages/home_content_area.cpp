@@ -89,10 +89,10 @@ QWidget* HomeContentArea::buildHeader()
     // The sync's rows line has a room of its own in the header, kept while
     // it is hidden: its coming and going never moves the page under the pointer.
     // The line itself stays out of the layout: what floats over the header
-    // (the assistant's search, centred on it) cuts the room, and the line
-    // takes the widest piece left.
+    // (the assistant's search, centred in this room) cuts the room, and the
+    // line takes the widest piece left.
     rowsRoom_ = new QWidget(header);
-    rowsRoom_->setObjectName(QStringLiteral("syncRowsRoom"));
+    rowsRoom_->setObjectName(QLatin1String(kHeaderRoomName));
     rowsRoom_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     rowsRoom_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     headerLayout_->addWidget(rowsRoom_, 1);
@@ -155,9 +155,14 @@ void HomeContentArea::placeRows()
         }
         free = std::move(left);
     }
+    // Of two pieces as wide, the one on the reading end.
+    const bool rtl = header_->layoutDirection() == Qt::RightToLeft;
     std::pair<int, int> widest{room.left(), room.left()};
-    for (const auto& piece : free)
-        if (piece.second - piece.first > widest.second - widest.first) widest = piece;
+    for (const auto& piece : free) {
+        const int width = piece.second - piece.first;
+        const int best = widest.second - widest.first;
+        if (width > best || (width == best && !rtl)) widest = piece;
+    }
     rows_->setGeometry(widest.first, room.top(), widest.second - widest.first, room.height());
 }
 

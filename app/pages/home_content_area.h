@@ -24,6 +24,9 @@ class HomeContentArea : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHeaderHeight = 40;
+    // The header's width between its title and its buttons, shared by the
+    // assistant's search (centred in it) and the sync's rows line.
+    static constexpr const char* kHeaderRoomName = "syncRowsRoom";
 
     explicit HomeContentArea(HomeController* home, QWidget* parent = nullptr);
 

@@ -93,6 +93,7 @@
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/focus_return.h"
 #include "app/widgets/focus_ring.h"
+#include "app/widgets/tooltip_fit.h"
 
 #include "base/workers/worker_pool.h"
 #include "chat/services/active_chat_manager.h"
@@ -499,6 +500,7 @@ void Composition::build(const CompositionServices& services)
         FocusReturn::install(*app);
         AccessibleNames::install(*app);
         DialogScreenFit::install(*app);
+        TooltipFit::install(*app);
     }
     // The sync runs a module's tables only while it is switched on, and hands
     // the switches it pulled to the modules.

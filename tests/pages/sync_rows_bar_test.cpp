@@ -102,7 +102,8 @@ TEST(SyncRowsBarTest, ItsComingAndGoingNeverMovesThePage)
     EXPECT_EQ(body->geometry(), before);
 }
 
-// The assistant's search lies centred over the header, outside its layout:
+// The assistant's search lies over the header, outside its layout, centred in
+// the width the title and the buttons leave:
 // the line takes a room of its own beside it, in both reading directions and
 // as the window's width moves the search, and overlaps neither it, the title
 // nor the split button.
@@ -120,7 +121,9 @@ TEST(SyncRowsBarTest, ItKeepsClearOfTheHeadersSearchAndTitleInBothDirections)
         HomeContentArea area(&home);
         area.setLayoutDirection(c.direction);
         auto* body = area.findChild<QWidget*>(QStringLiteral("homeBody"));
-        ZibboPlaces places(&area, area.headerBar(), body, [] { return false; }, [](QWidget*) {});
+        auto* room = area.headerBar()->findChild<QWidget*>(QLatin1String(HomeContentArea::kHeaderRoomName));
+        ASSERT_NE(room, nullptr);
+        ZibboPlaces places(&area, area.headerBar(), body, [] { return false; }, [](QWidget*) {}, room);
         area.resize(1280, 600);
         area.show();
         auto* bar = area.findChild<SyncRowsBar*>();

@@ -540,7 +540,7 @@ TEST_P(LeaveJourney, TabReachesTheCalendarInTheDarkThemeAndItsDaysAreReadByTheir
     ASSERT_TRUE(signIn(maya_, QStringLiteral("maya")));
     ASSERT_TRUE(waitForSyncs(maya_, 1)) << maya_.run->output().right(4000).toStdString();
     ASSERT_NO_FATAL_FAILURE(openLeavePage(maya_, words, shell));
-    ASSERT_TRUE(tabTo(maya_, QString::fromUtf8(english ? "Next  ›" : "التالي  ›"), 40)) << trail();
+    ASSERT_TRUE(tabTo(maya_, QString::fromUtf8(english ? "Next" : "التالي"), 40)) << trail();
     ASSERT_TRUE(stepOnce(maya_, QStringLiteral("Tab"), focusedControl(maya_)).value_or(QString()) ==
                 QStringLiteral("table: ") + inLanguage(today, "MMMM yyyy"))
         << focusedControl(maya_).toStdString() << "\n" << shows(maya_).toStdString();

@@ -7,6 +7,7 @@
 #include "app/features/assistant/widgets/zibbo_places.h"
 #include "app/features/assistant/widgets/zibbo_overlay.h"
 #include "app/features/core/feature_manager.h"
+#include "app/pages/home_content_area.h"
 #include "app/pages/pos_home_page.h"
 #include "app/services/layout/split_view_service.h"
 #include "tests/support/screenshot.h"
@@ -16,6 +17,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace orvo {
 namespace {
@@ -36,6 +39,12 @@ TEST(AssistantScreensTest, MainWindowOffersTheHeaderBarAndOpensTheOverlayByKey) 
         ASSERT_NE(bar, nullptr);
         EXPECT_TRUE(bar->isVisible());
         EXPECT_FALSE(frame.findChild<ZibboFab*>()->isVisible());
+        // In the middle of what the header's title and buttons leave, not of the whole header.
+        auto* room = bar->parentWidget()->findChild<QWidget*>(QLatin1String(HomeContentArea::kHeaderRoomName),
+                                                              Qt::FindDirectChildrenOnly);
+        ASSERT_NE(room, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_LE(std::abs(bar->geometry().center().x() - room->geometry().center().x()), 1);
         orvo::test::grabToPng(&frame, "zibbo_main_window_header");
 
         struct Case {

@@ -6,6 +6,7 @@
 #include "app/features/assistant/widgets/zibbo_places.h"
 #include "app/features/assistant/widgets/zibbo_overlay.h"
 #include "app/features/core/feature_manager.h"
+#include "app/pages/home_content_area.h"
 #include "app/pages/main_app_home.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
@@ -76,8 +77,10 @@ void attachAssistant(ZibboService& service, POSHomePage* frame, QWidget* header,
     currentFrame() = frame;
     SplitViewService* splitView = splitViewPort();
     const auto open = [&service](QWidget* context) { ZibboOverlay::show(context, service); };
+    auto* room = header->findChild<QWidget*>(QLatin1String(HomeContentArea::kHeaderRoomName),
+                                             Qt::FindDirectChildrenOnly);
     auto* places = new ZibboPlaces(frame, header, pageArea,
-                                   [splitView] { return splitView && splitView->isSplitEnabled(); }, open);
+                                   [splitView] { return splitView && splitView->isSplitEnabled(); }, open, room);
     // Turning split view on or off resizes no window: the search button follows it itself.
     if (splitView) QObject::connect(splitView, &SplitViewService::changed, places, &ZibboPlaces::refresh);
     QObject::connect(frame, &POSHomePage::assistantRequested, frame, [frame, open] { open(frame); });

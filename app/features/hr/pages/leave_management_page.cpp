@@ -8,8 +8,12 @@
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/widgets/leave_calendar.h"
 #include "app/l10n/bidi_text.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 #include "base/sqlite/connection.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -162,8 +166,12 @@ QWidget* LeaveManagementPage::buildCalendarPane()
     column->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
     const HrPageWords w;
-    previous_ = flatButton(w("‹  Previous", "‹  السابق"), QStringLiteral("previousMonth"), pane);
-    next_ = flatButton(w("Next  ›", "التالي  ›"), QStringLiteral("nextMonth"), pane);
+    previous_ = flatButton(w("Previous", "السابق"), QStringLiteral("previousMonth"), pane);
+    next_ = flatButton(w("Next", "التالي"), QStringLiteral("nextMonth"), pane);
+    // Drawn chevrons, chosen again whenever the page's direction changes: the
+    // page takes its window's direction only once it is placed in it, after
+    // it is built (typed "‹" and "›" pointed inwards on an Arabic page).
+    ThemeChange::follow(previous_, [this] { pointChevrons(); });
     title_ = new QLabel(pane);
     title_->setObjectName(QStringLiteral("monthTitle"));
     title_->setAlignment(Qt::AlignCenter);
@@ -193,6 +201,28 @@ QWidget* LeaveManagementPage::buildCalendarPane()
         setFocusedDay(day, firstOfMonth(day) != firstOfMonth(focused_));
     });
     return pane;
+}
+
+void LeaveManagementPage::pointChevrons()
+{
+    if (!previous_ || !next_) return;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    constexpr char16_t kChevronLeft = 0xe5cb, kChevronRight = 0xe5cc;
+    const char16_t back = rtl ? kChevronRight : kChevronLeft, on = rtl ? kChevronLeft : kChevronRight;
+    // Next carries its chevron after its label: a button lays its icon out
+    // first, so it reads in the other direction.
+    next_->setLayoutDirection(rtl ? Qt::LeftToRight : Qt::RightToLeft);
+    previous_->setProperty("glyph", int(back));
+    next_->setProperty("glyph", int(on));
+    const QColor ink = AppTheme::current().scheme.onPrimary;
+    previous_->setIcon(MaterialIcons::icon(back, ink, 18));
+    next_->setIcon(MaterialIcons::icon(on, ink, 18));
+}
+
+void LeaveManagementPage::changeEvent(QEvent* event)
+{
+    HrTabPage::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) pointChevrons();
 }
 
 QWidget* LeaveManagementPage::buildPendingPane()

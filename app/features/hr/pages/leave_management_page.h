@@ -70,7 +70,13 @@ public:
 signals:
     void loaded();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Previous's and Next's chevrons pointing back and on in the page's
+    // present direction, in the theme's label colour on the filled button.
+    void pointChevrons();
     QWidget* buildCalendarPane();
     QWidget* buildPendingPane();
     void setFocusedDay(const QDate& day, bool load);

@@ -25,6 +25,7 @@ constexpr char16_t kHeaderChevronRight = 0xe5cc;
 constexpr char16_t kHeaderSaveIcon = 0xe161;
 constexpr char16_t kHeaderEditIcon = 0xe3c9;
 constexpr char16_t kHeaderAddIcon = 0xe145;
+constexpr char16_t kHeaderDropDownIcon = 0xe5c5;  // arrow_drop_down
 constexpr char16_t kHeaderActiveIcon = 0xe86c;    // check_circle
 constexpr char16_t kHeaderInactiveIcon = 0xe5c9;  // cancel
 constexpr char16_t kHeaderProductIcon = 0xe1a1;   // inventory box
@@ -104,6 +105,8 @@ QWidget* ProductDetailsPage::buildTopBar()
     row->addSpacing(12);
     newButton_ = new QPushButton(productText("New", "جديد"), bar);
     newButton_->setObjectName(QStringLiteral("product_new"));
+    // Outlined in the primary colour beside the filled Save/Edit.
+    newButton_->setProperty("variant", QStringLiteral("outlined"));
     newButton_->setToolTip(productText("New Product", "منتج جديد"));
     connect(newButton_, &QPushButton::clicked, this, &ProductDetailsPage::createNewProduct);
     row->addWidget(newButton_);
@@ -206,7 +209,7 @@ void ProductDetailsPage::refreshTopBar()
     saveOrEdit_->setText(compactHeader_ ? QString() : saveOrEdit);
     saveOrEdit_->setToolTip(saveOrEdit);
     saveOrEdit_->setAccessibleName(saveOrEdit);
-    newButton_->setIcon(MaterialIcons::icon(kHeaderAddIcon, onPrimary, 18));
+    newButton_->setIcon(MaterialIcons::icon(kHeaderAddIcon, AppTheme::current().components.outlinedButton.foreground, 18));
     newButton_->setText(compactHeader_ ? QString() : productText("New", "جديد"));
     newButton_->setAccessibleName(productText("New", "جديد"));
 }
@@ -271,9 +274,19 @@ void ProductDetailsPage::refreshChipIcons()
     }
     for (QLabel* words : {recurringCaption_, recurringState_, recurringTrailing_}) words->setVisible(!compactHeader_);
     recurringChip_->setMinimumSize(recurringChip_->layout()->totalMinimumSize());
-    actions_->setIcon(compactHeader_ ? MaterialIcons::icon(kHeaderMoreIcon, palette().color(QPalette::WindowText), 20)
-                                     : QIcon());
-    actions_->setToolButtonStyle(compactHeader_ ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
+    // In the primary colour: "Actions" followed by a drop-down arrow, or the
+    // three dots alone when compact. The arrow is the button's icon (Qt's menu
+    // indicator hung below the word, and beside the dots too); a tool button
+    // sets its icon first, so the wide one reads in the other direction.
+    const QColor primary = theme.scheme.primary;
+    const QString actionsSheet =
+        QStringLiteral("QToolButton { color: %1; } QToolButton::menu-indicator { image: none; width: 0px; }")
+            .arg(primary.name());
+    if (actions_->styleSheet() != actionsSheet) actions_->setStyleSheet(actionsSheet);
+    actions_->setIcon(MaterialIcons::icon(compactHeader_ ? kHeaderMoreIcon : kHeaderDropDownIcon, primary, 20));
+    actions_->setToolButtonStyle(compactHeader_ ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    if (compactHeader_) actions_->unsetLayoutDirection();
+    else actions_->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
 }
 
 }  // namespace orvo

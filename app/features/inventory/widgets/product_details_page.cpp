@@ -33,6 +33,8 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextLayout>
@@ -202,6 +204,58 @@ void ProductDetailsPage::takeStoredChanges()
 
 namespace {
 
+// The tab strip's buttons show their icon and label together in the middle of
+// the tab, the icon before the label in the reading direction: Qt's tabs put
+// the icon at the tab's edge, far from a short label. The shapes (fill,
+// border, hover, rounded ends) stay the sheet's.
+class IconBesideLabelTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+    static constexpr int kIcon = 18, kGap = 8, kPadding = 14;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        const ColorSchemeData& scheme = AppTheme::current().scheme;
+        for (int i = 0; i < count(); ++i) {
+            QStyleOptionTab option;
+            initStyleOption(&option, i);
+            const QIcon icon = option.icon;
+            const QString text = option.text;
+            option.icon = QIcon();
+            option.text.clear();
+            painter.drawControl(QStyle::CE_TabBarTabShape, option);
+            const bool selected = i == currentIndex();
+            QFont font = this->font();
+            font.setWeight(selected ? QFont::Bold : QFont::Medium);
+            painter.setFont(font);
+            QString shown = text;
+            shown.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+            shown.remove(QLatin1Char('&'));
+            shown.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+            const QFontMetrics metrics(font);
+            const QRect tab = option.rect;
+            const int room = std::max(0, tab.width() - 2 * kPadding - kIcon - kGap);
+            shown = metrics.elidedText(shown, Qt::ElideRight, room);
+            const int group = kIcon + kGap + metrics.horizontalAdvance(shown);
+            const bool rtl = layoutDirection() == Qt::RightToLeft;
+            const int start = tab.left() + (tab.width() - group) / 2;
+            const QRect iconAt(rtl ? start + group - kIcon : start, tab.center().y() - kIcon / 2 + 1, kIcon, kIcon);
+            const QRect textAt(rtl ? start : start + kIcon + kGap, tab.top(), group - kIcon - kGap, tab.height());
+            icon.paint(&painter, iconAt, Qt::AlignCenter, isTabEnabled(i) ? QIcon::Normal : QIcon::Disabled,
+                       selected ? QIcon::On : QIcon::Off);
+            painter.setPen(selected ? scheme.onPrimary : scheme.onSurface);
+            painter.drawText(textAt, Qt::AlignVCenter | Qt::AlignHCenter | Qt::TextSingleLine, shown);
+        }
+    }
+};
+
+class ProductTabWidget : public QTabWidget {
+public:
+    explicit ProductTabWidget(QWidget* parent) : QTabWidget(parent) { setTabBar(new IconBesideLabelTabBar(this)); }
+};
+
 // A tab taller than the window scrolls: without this the page's minimum height
 // is the tallest tab's, and a window held below it squeezes the tiles until their
 // labels are cut and their values gone.
@@ -248,7 +302,11 @@ void ProductDetailsPage::applyTabStripLook()
 void ProductDetailsPage::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange && tabs_) applyTabStripLook();
+    if (event->type() == QEvent::LayoutDirectionChange && tabs_) {
+        applyTabStripLook();
+        // The Actions button's arrow follows its word in the new direction.
+        refreshHeader();
+    }
 }
 
 void ProductDetailsPage::resizeEvent(QResizeEvent* event)
@@ -291,7 +349,7 @@ void ProductDetailsPage::buildLayout()
     main->setSpacing(16);
     auto* card = new QVBoxLayout;
     card->addWidget(buildNameBlock());
-    tabs_ = new QTabWidget(this);
+    tabs_ = new ProductTabWidget(this);
     tabs_->setObjectName(QStringLiteral("product_tabs"));
     informationTab_ = new ProductInformationTab(*this);
     organisationTab_ = new ProductOrganisationTab(*this);

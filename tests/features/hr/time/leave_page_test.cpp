@@ -10,6 +10,11 @@
 #include "app/features/hr/widgets/hr_choice_field.h"
 #include "app/features/hr/widgets/leave_calendar.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
+#include "app/widgets/button_tone_filter.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/calendar_days_accessible.h"
 #include "base/sqlite/connection.h"
@@ -29,6 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTableView>
@@ -469,6 +476,117 @@ TEST_F(LeavePage, AssistiveToolsReadEachCardWholeAndPressItsChoices)
     }
 }
 
+// Where a grabbed month button shows its chevron and which way it points:
+// the chevron is the run of ink columns at the button's one end (`atRight`),
+// and it points right when its middle row's ink lies right of its top row's.
+struct ShownChevron {
+    bool found = false;
+    bool pointsRight = false;
+    int left = 0, right = 0;  // its columns
+    int labelLeft = 0, labelRight = 0;  // every other column with ink
+};
+ShownChevron chevronOf(QAbstractButton* button, bool atRight, const QColor& ink)
+{
+    const QImage shot = button->grab().toImage();
+    const auto inky = [&](int x, int y) {
+        const QColor at = shot.pixelColor(x, y);
+        return std::abs(at.red() - ink.red()) + std::abs(at.green() - ink.green()) + std::abs(at.blue() - ink.blue()) < 200;
+    };
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < shot.width(); ++x) {
+        bool any = false;
+        for (int y = 0; y < shot.height() && !any; ++y) any = inky(x, y);
+        if (!any) continue;
+        if (!runs.empty() && runs.back().second >= x - 1) runs.back().second = x;
+        else runs.emplace_back(x, x);
+    }
+    ShownChevron found;
+    if (runs.size() < 2) return found;
+    const auto chevron = atRight ? runs.back() : runs.front();
+    found.found = true;
+    found.left = chevron.first;
+    found.right = chevron.second;
+    found.labelLeft = atRight ? runs.front().first : runs[1].first;
+    found.labelRight = atRight ? runs[runs.size() - 2].second : runs.back().second;
+    int top = -1, bottom = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = chevron.first; x <= chevron.second; ++x)
+            if (inky(x, y)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    const auto meanX = [&](int y) {
+        double sum = 0;
+        int count = 0;
+        for (int x = chevron.first; x <= chevron.second; ++x)
+            if (inky(x, y)) sum += x, ++count;
+        return count ? sum / count : 0.0;
+    };
+    found.pointsRight = meanX((top + bottom) / 2) > meanX(top);
+    return found;
+}
+
+// Previous and Next carry drawn chevrons pointing back and on (outwards) in
+// the page's direction, Previous's before its label and Next's after it, in
+// the filled button's label colour: read from the buttons as drawn, under
+// the program's sheet, its button filter and the application's direction as
+// the program sets them. A page built in one direction and shown in the
+// other follows (chevrons chosen once while building pointed inwards), and
+// so does a theme switch.
+TEST_F(LeavePage, TheMonthButtonsChevronsPointOutwardsInTheDirectionTheyAreShownIn)
+{
+    const ThemeData before = AppTheme::current();
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        AppTheme::setCurrent(before);
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    ButtonToneFilter::install(*qApp);
+    struct Case {
+        const char* name;
+        Qt::LayoutDirection built, shown;
+        bool dark;
+    };
+    for (const Case& c : {Case{"Arabic", Qt::RightToLeft, Qt::RightToLeft, false},
+                          Case{"English", Qt::LeftToRight, Qt::LeftToRight, false},
+                          Case{"Arabic, dark", Qt::RightToLeft, Qt::RightToLeft, true},
+                          Case{"built left to right, shown in Arabic", Qt::LeftToRight, Qt::RightToLeft, false}}) {
+        SCOPED_TRACE(c.name);
+        ThemeChange::apply(before);
+        QApplication::setLayoutDirection(c.built);
+        qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+        QWidget window;  // outlives the page placed in it
+        window.resize(1000, 560);
+        auto page = openPage();
+        QApplication::setLayoutDirection(c.shown);
+        window.setLayoutDirection(c.shown);
+        page->setParent(&window);
+        window.show();
+        page->show();
+        if (c.dark) ThemeChange::apply(AppTheme::darkTheme());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_EQ(page->layoutDirection(), c.shown);
+        const bool rtl = c.shown == Qt::RightToLeft;
+        const QColor ink = AppTheme::current().scheme.onPrimary;
+        // Previous stands at the reading start with its chevron first; Next at the end with its chevron last.
+        const ShownChevron previous = chevronOf(page->previousButton(), rtl, ink);
+        const ShownChevron next = chevronOf(page->nextButton(), !rtl, ink);
+        ASSERT_TRUE(previous.found && next.found);
+        EXPECT_EQ(previous.pointsRight, rtl) << "Previous points inwards";
+        EXPECT_EQ(next.pointsRight, !rtl) << "Next points inwards";
+        EXPECT_LE(previous.right - previous.left, 10) << "the first ink is the chevron alone";
+        EXPECT_LE(next.right - next.left, 10) << "the last ink is the chevron alone";
+        const bool previousOnTheRight =
+            page->previousButton()->mapTo(page.get(), QPoint(0, 0)).x() > page->nextButton()->mapTo(page.get(), QPoint(0, 0)).x();
+        EXPECT_EQ(previousOnTheRight, rtl);
+        test::grabToPng(page->previousButton()->parentWidget(),
+                  QStringLiteral("leave_month_bar_%1").arg(QString::fromLatin1(c.name).replace(' ', '_').remove(',')));
+    }
+}
+
 // The Leave tab's words, dates and figures in each language: in Arabic no
 // English word is left, dates take Arabic month names and figures read left
 // to right.
@@ -484,10 +602,10 @@ TEST_F(LeavePage, TheTabInEachLanguage)
         const char* approved;
     };
     const std::vector<Words> cases{
-        {"en", {"March 2026", "‹  Previous", "Next  ›", "Pending Requests"},
+        {"en", {"March 2026", "Previous", "Next", "Pending Requests"},
          {"Annual Leave • Mar 20, 2026 - Mar 21, 2026 (1.5 days)", "Pending", "Reject", "Approve"}, "Sunday",
          "Leave request approved"},
-        {"ar", {"مارس \u20662026\u2069", "‹  السابق", "التالي  ›", "الطلبات المعلقة"},
+        {"ar", {"مارس \u20662026\u2069", "السابق", "التالي", "الطلبات المعلقة"},
          {"Annual Leave • 20 مارس، 2026 - 21 مارس، 2026 (\u20661.5\u2069 يوم)", "معلق", "رفض", "موافقة"}, "الأحد",
          "تمت الموافقة على طلب الإجازة"},
     };

@@ -37,6 +37,7 @@
 #include <QFrame>
 #include <QToolButton>
 #include <QImage>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -218,6 +219,60 @@ TEST_F(InventoryPageTest, StockLandingChangesTheShownFiguresWithoutListingAgain)
     EXPECT_EQ(shown(1 - teaRow), QStringLiteral("0"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return content().pendingStockLoads() == 0; }, 20000));
     EXPECT_EQ(resets.count(), 0) << "the products were listed again";
+}
+
+// "Add Product" follows its plus with a gap in both reading directions (Qt
+// set the label 2 px from the icon's box, which the plus fills: it read
+// "+Add Product"); narrow, the plus alone keeps its own box.
+TEST_F(InventoryPageTest, TheAddButtonsLabelStandsApartFromItsPlus)
+{
+    const auto restore = qScopeGuard([] {
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    struct Case {
+        const char* locale;
+        Qt::LayoutDirection direction;
+    };
+    for (const Case& c : {Case{"en", Qt::LeftToRight}, Case{"ar", Qt::RightToLeft}}) {
+        SCOPED_TRACE(c.locale);
+        // As the program switches a language: the application takes its direction.
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        QApplication::setLayoutDirection(c.direction);
+        open();
+        QCoreApplication::processEvents();
+        auto* add = content().findChild<QToolButton*>(QStringLiteral("addProductButton"));
+        ASSERT_NE(add, nullptr);
+        ASSERT_EQ(add->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        const QImage shot = add->grab().toImage();
+        const QColor fill = AppTheme::current().scheme.primary;
+        // Columns holding ink (anything far from the fill) across the button's middle rows.
+        std::vector<bool> ink(shot.width(), false);
+        for (int x = 0; x < shot.width(); ++x)
+            for (int y = shot.height() / 3; y < shot.height() * 2 / 3; ++y) {
+                const QColor at = shot.pixelColor(x, y);
+                if (std::abs(at.red() - fill.red()) + std::abs(at.green() - fill.green()) +
+                        std::abs(at.blue() - fill.blue()) > 150)
+                    ink[x] = true;
+            }
+        // The plus is the run of ink at the reading start; the gap is the blank run after it.
+        std::vector<std::pair<int, int>> runs;
+        for (int x = 0; x < shot.width(); ++x)
+            if (ink[x] && (runs.empty() || runs.back().second != x - 1)) runs.emplace_back(x, x);
+            else if (ink[x]) runs.back().second = x;
+        ASSERT_GE(runs.size(), 3u) << "the plus and the label's letters";
+        const int gap = c.direction == Qt::LeftToRight ? runs[1].first - runs[0].second - 1
+                                                       : runs.back().first - runs[runs.size() - 2].second - 1;
+        const auto plus = c.direction == Qt::LeftToRight ? runs.front() : runs.back();
+        EXPECT_GE(gap, 6) << "the label against its plus";
+        EXPECT_LE(gap, 14) << "the label far from its plus";
+        EXPECT_LE(plus.second - plus.first + 1, 16) << "the first run is the plus alone";
+        grabToPng(add, QStringLiteral("inventory_add_button_%1").arg(QString::fromLatin1(c.locale)));
+        page->resize(650, 700);
+        ORVO_TRY_COMPARE(add->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_EQ(add->iconSize(), QSize(20, 20));
+        page.reset();
+    }
 }
 
 TEST_F(InventoryPageTest, ArabicLayoutAndFilterPopup)

@@ -8,6 +8,8 @@
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
+#include "app/widgets/material_icons.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -21,6 +23,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTabBar>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -69,6 +73,141 @@ TEST_F(ProductPageTest, OrganisationTabShowsRunningBarsWhileItsListsLoad)
 // The top bar and the header by the width they have: words beside icons when
 // wide, icons alone (words kept in the tooltips) below 700, and the short
 // title below 450. Every chip carries its icon in both layouts.
+// The Actions button is in the primary colour: "Actions" followed by its
+// drop-down arrow at the reading end, or the three dots alone when compact
+// (Qt's menu arrow hung under the word, and beside the dots too).
+TEST_F(ProductPageTest, ActionsReadsItsWordThenItsArrowOrShowsTheDotsAlone)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    const QColor primary = AppTheme::current().scheme.primary;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft})
+        for (const bool compact : {false, true}) {
+            SCOPED_TRACE(std::string(direction == Qt::LeftToRight ? "left to right" : "right to left") +
+                         (compact ? ", compact" : ", wide"));
+            ProductDetailsOptions options;
+            options.product = *ProductEditorService(*db).loadProduct(cola);
+            auto page = open(options);
+            page->setLayoutDirection(direction);
+            page->setMinimumWidth(0);
+            page->resize(compact ? ProductDetailsPage::kCompactHeaderWidth - 1 + 48 : 1100, 760);
+            QCoreApplication::processEvents();
+            auto* actions = page->findChild<QToolButton*>(QStringLiteral("product_actions"));
+            ASSERT_TRUE(actions);
+            const QImage shot = actions->grab().toImage();
+            // Columns and rows holding the primary colour.
+            std::vector<std::pair<int, int>> runs;
+            int top = shot.height(), bottom = -1;
+            for (int x = 0; x < shot.width(); ++x) {
+                bool ink = false;
+                for (int y = 0; y < shot.height(); ++y) {
+                    const QColor at = shot.pixelColor(x, y);
+                    if (std::abs(at.red() - primary.red()) + std::abs(at.green() - primary.green()) +
+                            std::abs(at.blue() - primary.blue()) < 120) {
+                        ink = true;
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+                }
+                if (!ink) continue;
+                if (!runs.empty() && runs.back().second >= x - 2) runs.back().second = x;
+                else runs.emplace_back(x, x);
+            }
+            ASSERT_FALSE(runs.empty()) << "nothing in the primary colour";
+            EXPECT_LE(bottom - top, 20) << "something hangs under the word";
+            if (compact) {
+                EXPECT_EQ(runs.size(), 1u) << "the dots alone";
+                EXPECT_LE(runs.front().second - runs.front().first, 6) << "the dots alone";
+            } else {
+                ASSERT_GE(runs.size(), 2u);
+                // The arrow is the narrow run at the reading end, apart from the word.
+                const auto arrow = direction == Qt::LeftToRight ? runs.back() : runs.front();
+                const auto word = direction == Qt::LeftToRight ? runs[runs.size() - 2] : runs[1];
+                EXPECT_LE(arrow.second - arrow.first + 1, 12) << "the reading end is not the arrow";
+                EXPECT_GE(word.second - word.first + 1, 20) << "the word before the arrow";
+            }
+        }
+}
+
+// Save/Edit is filled with the primary colour and New beside it is outlined
+// in it (New was a second filled button), under the program's sheet.
+TEST_F(ProductPageTest, NewIsOutlinedBesideTheFilledSaveOrEdit)
+{
+    const QString sheet = qApp->styleSheet();
+    const auto restore = qScopeGuard([&] { qApp->setStyleSheet(sheet); });
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(cola);
+    auto page = open(options);
+    page->resize(1100, 760);
+    QCoreApplication::processEvents();
+    auto* edit = page->findChild<QPushButton*>(QStringLiteral("product_save_or_edit"));
+    auto* add = page->findChild<QPushButton*>(QStringLiteral("product_new"));
+    ASSERT_TRUE(edit && add);
+    const QColor primary = AppTheme::current().scheme.primary;
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
+    };
+    // Inside the button, between its rounded edge and its label.
+    const auto inside = [](QPushButton* b) { return b->grab().toImage().pixelColor(6, b->height() / 2); };
+    EXPECT_TRUE(near(inside(edit), primary)) << inside(edit).name().toStdString();
+    EXPECT_FALSE(near(inside(add), primary)) << "New is filled: " << inside(add).name().toStdString();
+    // Its plus in the outlined button's colour, which reads on what is behind it.
+    const QImage plus = add->icon().pixmap(18, 18).toImage();
+    const QImage expected =
+        MaterialIcons::icon(0xe145, AppTheme::current().components.outlinedButton.foreground, 18).pixmap(18, 18).toImage();
+    EXPECT_EQ(plus, expected);
+    orvo::test::grabToPng(add->parentWidget(), QStringLiteral("product_top_bar_buttons"));
+}
+
+// Each tab of the strip shows its icon just before its label, the two
+// together in the middle of the tab, in both reading directions, chosen or
+// not (Qt's tabs put the icon at the tab's edge, about 60 px from "Packaging").
+TEST_F(ProductPageTest, TabsShowTheirIconBesideTheirLabelInTheMiddle)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(cola);
+        auto page = open(options);
+        page->setLayoutDirection(direction);
+        page->resize(1100, 760);
+        QCoreApplication::processEvents();
+        QTabBar* bar = page->tabs()->tabBar();
+        ASSERT_GE(bar->count(), 2);
+        const QImage shot = bar->grab().toImage();
+        for (int i = 0; i < bar->count(); ++i) {
+            SCOPED_TRACE(bar->tabText(i).toStdString());
+            const QRect tab = bar->tabRect(i);
+            const QColor fill = shot.pixelColor(tab.center().x(), tab.top() + 3);
+            std::vector<std::pair<int, int>> runs;
+            for (int x = tab.left() + 4; x < tab.right() - 4; ++x) {
+                bool ink = false;
+                for (int y = tab.top() + 6; y < tab.bottom() - 6 && !ink; ++y) {
+                    const QColor at = shot.pixelColor(x, y);
+                    ink = std::abs(at.red() - fill.red()) + std::abs(at.green() - fill.green()) +
+                              std::abs(at.blue() - fill.blue()) > 180;
+                }
+                if (!ink) continue;
+                if (!runs.empty() && runs.back().second >= x - 3) runs.back().second = x;
+                else runs.emplace_back(x, x);
+            }
+            ASSERT_GE(runs.size(), 2u) << "an icon and a label";
+            // The icon is the run at the reading start; the label what follows it.
+            const bool rtl = direction == Qt::RightToLeft;
+            const auto icon = rtl ? runs.back() : runs.front();
+            const int gap = rtl ? icon.first - runs[runs.size() - 2].second - 1 : runs[1].first - icon.second - 1;
+            EXPECT_LE(icon.second - icon.first + 1, 20) << "the first ink is the icon alone";
+            EXPECT_GE(gap, 4);
+            EXPECT_LE(gap, 12) << "the icon stands away from its label";
+            const int groupCentre = (runs.front().first + runs.back().second) / 2;
+            EXPECT_LE(std::abs(groupCentre - tab.center().x()), 4) << "the icon and label off the tab's middle";
+        }
+        orvo::test::grabToPng(bar, QStringLiteral("product_tabs_%1").arg(direction == Qt::LeftToRight ? "ltr" : "rtl"));
+    }
+}
+
 TEST_F(ProductPageTest, HeaderShowsIconsAloneWhenNarrow)
 {
     const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
