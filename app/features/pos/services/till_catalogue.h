@@ -24,6 +24,10 @@ class AppDatabase;
 
 using ProductList = std::shared_ptr<const std::vector<Product>>;
 
+// Drops the last hold on a list on the program's worker pool: a catalogue of
+// 20,000 products takes milliseconds to free, which the UI thread need not spend.
+void releaseOnWorker(std::shared_ptr<const void> held);
+
 class TillCatalogue {
 public:
     static constexpr const char* kAll = "All";
@@ -35,8 +39,44 @@ public:
         QHash<QString, qint64> stock;
     };
 
+    // What the grid can show of the catalogue: the products that are not
+    // recurring, with the stock laid over, and each one's lower-cased name
+    // and barcode for the search.
+    struct Sellable {
+        std::vector<Product> products;
+        std::vector<QString> names;
+        std::vector<QString> barcodes;
+    };
+    using Snapshot = std::shared_ptr<const std::vector<Product>>;
+
+    // One read of the catalogue made ready on a worker: the products, their
+    // look-ups, the top level's chips and, when the stock was read with them,
+    // the grid's whole list; adopt() only swaps them in.
+    struct Prepared {
+        Snapshot products;
+        QHash<QString, int> barcodeIndex;
+        QHash<QString, int> idIndex;
+        QStringList topCategories;
+        std::optional<QHash<QString, qint64>> stock;
+        std::shared_ptr<const Sellable> sellable;
+    };
+    // Any thread. Without a stock the overlay in place stays and is laid over on use.
+    [[nodiscard]] static Prepared prepare(std::vector<Product> products, std::optional<QHash<QString, qint64>> stock);
+    void adopt(Prepared prepared);
+
+    // A stock read laid over the products it was read for, on a worker.
+    struct PreparedStock {
+        Snapshot products;
+        QHash<QString, qint64> stock;
+        std::shared_ptr<const Sellable> sellable;
+    };
+    [[nodiscard]] static PreparedStock prepareStock(Snapshot products, QHash<QString, qint64> stock);
+    // The list is taken only when the catalogue is still the one it was laid over.
+    void adoptStock(PreparedStock prepared);
+    [[nodiscard]] const Snapshot& snapshot() const { return products_; }
+
     void setProducts(std::vector<Product> products);
-    [[nodiscard]] const std::vector<Product>& products() const { return products_; }
+    [[nodiscard]] const std::vector<Product>& products() const { return *products_; }
     // The catalogue product of this id, as stored (no stock overlay).
     [[nodiscard]] std::optional<Product> productById(const QString& id) const;
 
@@ -88,12 +128,16 @@ private:
     [[nodiscard]] bool inSelectedCategory(const Product& product) const;
     [[nodiscard]] Product withStock(const Product& product) const;
     void invalidate();
+    [[nodiscard]] const std::shared_ptr<const Sellable>& sellable() const;
+    // Hands the lists held so far to a worker to free.
+    void releaseHeld();
 
-    std::vector<Product> products_;
+    Snapshot products_ = std::make_shared<const std::vector<Product>>();
     QString selectedCategory_ = QString::fromLatin1(kAll);
     std::optional<QString> parentCategory_;
     QString searchQuery_;
     QHash<QString, qint64> stock_;
+    mutable std::shared_ptr<const Sellable> sellable_;
     mutable ProductList filtered_;
     // The chips of the current list and drill-down; a cart change asks again.
     mutable std::optional<QStringList> categories_;
