@@ -95,6 +95,14 @@ std::shared_ptr<const TillCatalogue::Sellable> sellableOf(const std::vector<Prod
 
 }  // namespace
 
+ProductRows::ProductRows(std::vector<Product> products)
+{
+    auto own = std::make_shared<const std::vector<Product>>(std::move(products));
+    rows_.reserve(own->size());
+    for (const Product& product : *own) rows_.push_back(&product);
+    owner_ = std::move(own);
+}
+
 void releaseOnWorker(std::shared_ptr<const void> held)
 {
     if (!held) return;
@@ -239,21 +247,20 @@ ProductList TillCatalogue::filteredProducts() const
 {
     if (filtered_) return filtered_;
     const std::shared_ptr<const Sellable>& all = sellable();
-    // The whole catalogue is the list itself: nothing copied.
-    if (selectedCategory_ == QLatin1String(kAll) && searchQuery_.isEmpty()) {
-        filtered_ = ProductList(all, &all->products);
-        return filtered_;
-    }
-    auto list = std::make_shared<std::vector<Product>>();
+    const bool everything = selectedCategory_ == QLatin1String(kAll) && searchQuery_.isEmpty();
+    std::vector<const Product*> rows;
+    rows.reserve(everything ? all->products.size() : 0);
     // The query is not trimmed: a leading space is part of what was typed.
     const QString query = searchQuery_.toLower();
     for (size_t i = 0; i < all->products.size(); ++i) {
         const Product& product = all->products[i];
-        if (!inSelectedCategory(product)) continue;
-        if (!query.isEmpty() && !all->names[i].contains(query) && !all->barcodes[i].contains(query)) continue;
-        list->push_back(product);
+        if (!everything) {
+            if (!inSelectedCategory(product)) continue;
+            if (!query.isEmpty() && !all->names[i].contains(query) && !all->barcodes[i].contains(query)) continue;
+        }
+        rows.push_back(&product);
     }
-    filtered_ = std::move(list);
+    filtered_ = std::make_shared<const ProductRows>(all, std::move(rows));
     return filtered_;
 }
 

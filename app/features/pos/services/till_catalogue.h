@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,7 +24,53 @@ namespace orvo {
 
 class AppDatabase;
 
-using ProductList = std::shared_ptr<const std::vector<Product>>;
+// The grid's list, in order: rows of a list it keeps alive, so a search over
+// 20,000 products picks its matches without copying one.
+class ProductRows {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Product;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Product*;
+        using reference = const Product&;
+        explicit const_iterator(std::vector<const Product*>::const_iterator at) : at_(at) {}
+        reference operator*() const { return **at_; }
+        pointer operator->() const { return *at_; }
+        const_iterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+    private:
+        std::vector<const Product*>::const_iterator at_;
+    };
+
+    ProductRows() = default;
+    // A list of its own.
+    explicit ProductRows(std::vector<Product> products);
+    // `rows` point into what `owner` holds.
+    ProductRows(std::shared_ptr<const void> owner, std::vector<const Product*> rows)
+        : owner_(std::move(owner)), rows_(std::move(rows))
+    {
+    }
+
+    [[nodiscard]] size_t size() const { return rows_.size(); }
+    [[nodiscard]] bool empty() const { return rows_.empty(); }
+    [[nodiscard]] const Product& operator[](size_t row) const { return *rows_[row]; }
+    [[nodiscard]] const Product& at(size_t row) const { return *rows_.at(row); }
+    [[nodiscard]] const_iterator begin() const { return const_iterator(rows_.begin()); }
+    [[nodiscard]] const_iterator end() const { return const_iterator(rows_.end()); }
+
+private:
+    std::shared_ptr<const void> owner_;
+    std::vector<const Product*> rows_;
+};
+
+using ProductList = std::shared_ptr<const ProductRows>;
 
 // Drops the last hold on a list on the program's worker pool: a catalogue of
 // 20,000 products takes milliseconds to free, which the UI thread need not spend.
