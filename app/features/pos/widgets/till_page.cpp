@@ -347,8 +347,17 @@ void TillPage::reloadWarehouseStockOnWorker()
         readingStock_ = false;
         if (read == stockReads_) {
             try {
-                catalogue_.adoptStock(watcher->future().takeResult());
-                refresh();
+                TillCatalogue::PreparedStock stock = watcher->future().takeResult();
+                if (stock.products != catalogue_.snapshot()) {
+                    // Products came in meanwhile: read again for them rather
+                    // than lay the figures over 20,000 products here.
+                    releaseOnWorker(std::move(stock.products));
+                    releaseOnWorker(std::move(stock.sellable));
+                    stockAgain_ = true;
+                } else {
+                    catalogue_.adoptStock(std::move(stock));
+                    refresh();
+                }
             } catch (const std::exception& error) {
                 AppLogger::e(QStringLiteral("Error loading POS warehouse stock"), error);  // the previous overlay stays
             }
