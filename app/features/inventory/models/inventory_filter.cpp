@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 namespace orvo {
 
@@ -72,6 +73,12 @@ std::vector<Product> InventoryFilter::apply(const std::vector<Product>& active, 
 std::vector<int> InventoryFilter::matchingRows(const std::vector<Product>& start) const
 {
     std::vector<int> rows;
+    // Nothing chosen lists every row: the first frame of 20,000 products need not read each one.
+    if (selectedCategory == QLatin1String(kAll) && searchQuery.isEmpty() && !hasPriceFilter() && !selectedType) {
+        rows.resize(start.size());
+        std::iota(rows.begin(), rows.end(), 0);
+        return rows;
+    }
     rows.reserve(start.size());
     for (size_t i = 0; i < start.size(); ++i)
         if (matches(start[i])) rows.push_back(static_cast<int>(i));

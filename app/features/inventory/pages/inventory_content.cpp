@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <tuple>
 #include <utility>
@@ -60,6 +61,7 @@ public:
         return job;
     }
     [[nodiscard]] std::optional<QString> drilledInto() const { return filter_.selectedParentCategory; }
+    [[nodiscard]] bool ready() const { return names_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
     QStringList take()
     {
         work();
@@ -179,6 +181,8 @@ void InventoryContent::startOwedLoads()
         --pendingLoads_;
         return true;
     };
+    updatePriceRange();
+    if (!chipNames_ && listed_) rebuildChips();
     if (owed(owesStock_)) reloadWarehouseStock();
     if (owed(owesDeleted_)) loadDeletedProductsOnWorker();
     if (owed(owesPlans_)) reloadServicePlans();
@@ -370,9 +374,17 @@ void InventoryContent::setProducts(ProductList products)
     productsSet_ = true;
     chipNames_.reset();
     chipNamesJob_ = ChipNamesJob::start(products_, filter_);
-    PriceRange::update(filter_, *products_, !filter_.priceRangeInitialized);
+    // The bounds read every product's price (most of a millisecond over 20,000
+    // cold rows); before the first frame no price filter is set, so they wait for it.
+    owesPriceRange_ = true;
+    if (firstFramePainted_) updatePriceRange();
     refresh();
     reloadServicePlans();
+}
+
+void InventoryContent::updatePriceRange()
+{
+    if (std::exchange(owesPriceRange_, false)) PriceRange::update(filter_, *products_, !filter_.priceRangeInitialized);
 }
 
 void InventoryContent::reloadServicePlans()
@@ -615,12 +627,20 @@ void InventoryContent::rebuildChips()
 {
     // The names change with the list or the drill-down, not with a keystroke.
     const std::optional<QString> drilled = filter_.selectedParentCategory;
+    QStringList waiting;
     if (!chipNames_ || chipNamesFor_ != drilled) {
-        const std::shared_ptr<ChipNamesJob> job = std::exchange(chipNamesJob_, nullptr);
-        chipNames_ = job && job->drilledInto() == drilled ? job->take() : filter_.categories(*products_);
-        chipNamesFor_ = drilled;
+        if (!firstFramePainted_ && chipNamesJob_ && chipNamesJob_->drilledInto() == drilled && !chipNamesJob_->ready()) {
+            // The first frame does not wait for the worker's walk over every
+            // product (a millisecond of 20,000): "All" alone until it is painted.
+            chipNames_.reset();
+            waiting << QString::fromLatin1(InventoryFilter::kAll);
+        } else {
+            const std::shared_ptr<ChipNamesJob> job = std::exchange(chipNamesJob_, nullptr);
+            chipNames_ = job && job->drilledInto() == drilled ? job->take() : filter_.categories(*products_);
+            chipNamesFor_ = drilled;
+        }
     }
-    const QStringList& names = *chipNames_;
+    const QStringList& names = chipNames_ ? *chipNames_ : waiting;
     QStringList key = names;
     key << filter_.selectedCategory;
     if (key == shownChips_) return;

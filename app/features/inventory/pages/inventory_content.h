@@ -129,6 +129,8 @@ private:
     void rebuildChips();
     void applyStock(QHash<QString, qint64> stock, quint64 generation);
     void reloadServicePlans();
+    // The filter's price bounds over the products handed in, when they are owed.
+    void updatePriceRange();
     void loadDeletedProductsOnWorker();
     // The loads asked before the first frame, started once it is painted.
     void startOwedLoads();
@@ -157,6 +159,7 @@ private:
     bool owesStock_ = false;
     bool owesPlans_ = false;
     bool owesDeleted_ = false;
+    bool owesPriceRange_ = false;  // the filter's price bounds, for the products handed in last
     std::optional<QString> selectedWarehouseId_;
     bool warehouseEnabled_ = false;
     InventoryViewMode viewMode_ = InventoryViewMode::grid;

@@ -127,6 +127,7 @@ void InventoryContent::chooseFilterOption(const QString& key)
         if (active.empty()) return;
         chooseWarehouse(prompts_.chooseWarehouse(this, active));
     } else if (key == QLatin1String("price_filter")) {
+        updatePriceRange();
         if (const auto range = prompts_.priceSheet(this, filter_)) {
             filter_.rangeStart = range->first;
             filter_.rangeEnd = range->second;

@@ -7,8 +7,10 @@
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "base/workers/worker_pool.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace orvo {
 
@@ -32,24 +34,150 @@ QStringList sortedDistinct(QSet<QString> names)
     return list;
 }
 
+QHash<QString, int> barcodeIndexOf(const std::vector<Product>& products)
+{
+    QHash<QString, int> index;
+    index.reserve(static_cast<qsizetype>(products.size()));
+    for (int i = 0; i < static_cast<int>(products.size()); ++i) {
+        const Product& product = products[static_cast<size_t>(i)];
+        if (product.isRecurring || !product.barcode || product.barcode->isEmpty()) continue;
+        // The first in catalogue order wins.
+        if (!index.contains(*product.barcode)) index.insert(*product.barcode, i);
+    }
+    return index;
+}
+
+QHash<QString, int> idIndexOf(const std::vector<Product>& products)
+{
+    QHash<QString, int> index;
+    index.reserve(static_cast<qsizetype>(products.size()));
+    for (int i = 0; i < static_cast<int>(products.size()); ++i) index.insert(products[static_cast<size_t>(i)].id, i);
+    return index;
+}
+
+// The chips of the top level, or of the category `parent` when drilled in.
+QStringList categoriesOf(const std::vector<Product>& products, const std::optional<QString>& parent)
+{
+    QSet<QString> names;
+    for (const Product& product : products) {
+        if (product.isRecurring) continue;
+        if (!parent) {
+            names.insert(categoryOf(product));
+        } else if (categoryOf(product) == *parent) {
+            names.insert(subcategoryOf(product));
+        }
+    }
+    QStringList entries{QString::fromLatin1(TillCatalogue::kAll)};
+    if (parent) entries << *parent;
+    return entries + sortedDistinct(std::move(names));
+}
+
+std::shared_ptr<const TillCatalogue::Sellable> sellableOf(const std::vector<Product>& products,
+                                                          const QHash<QString, qint64>& stock)
+{
+    auto sellable = std::make_shared<TillCatalogue::Sellable>();
+    sellable->products.reserve(products.size());
+    sellable->names.reserve(products.size());
+    sellable->barcodes.reserve(products.size());
+    for (const Product& product : products) {
+        if (product.isRecurring) continue;
+        Product& copy = sellable->products.emplace_back(product);
+        if (!stock.isEmpty()) {
+            const qint64 quantity = stock.value(product.id, 0);
+            copy.stockQuantity = quantity;
+            copy.displayStockQuantity = quantity;
+        }
+        sellable->names.push_back(product.name.toLower());
+        sellable->barcodes.push_back(product.barcode.value_or(QString()).toLower());
+    }
+    return sellable;
+}
+
 }  // namespace
+
+ProductRows::ProductRows(std::vector<Product> products)
+{
+    auto own = std::make_shared<const std::vector<Product>>(std::move(products));
+    rows_.reserve(own->size());
+    for (const Product& product : *own) rows_.push_back(&product);
+    owner_ = std::move(own);
+}
+
+void releaseOnWorker(std::shared_ptr<const void> held)
+{
+    if (!held) return;
+    (void)QtConcurrent::run(orvo::workerPool(), [held = std::move(held)]() mutable { held.reset(); });
+}
+
+TillCatalogue::Prepared TillCatalogue::prepare(std::vector<Product> products,
+                                               std::optional<QHash<QString, qint64>> stock)
+{
+    Prepared prepared;
+    prepared.barcodeIndex = barcodeIndexOf(products);
+    prepared.idIndex = idIndexOf(products);
+    prepared.topCategories = categoriesOf(products, std::nullopt);
+    if (stock) prepared.sellable = sellableOf(products, *stock);
+    prepared.stock = std::move(stock);
+    prepared.products = std::make_shared<const std::vector<Product>>(std::move(products));
+    return prepared;
+}
+
+void TillCatalogue::adopt(Prepared prepared)
+{
+    releaseHeld();
+    products_ = prepared.products ? std::move(prepared.products) : std::make_shared<const std::vector<Product>>();
+    barcodeIndex_ = std::move(prepared.barcodeIndex);
+    idIndex_ = std::move(prepared.idIndex);
+    if (parentCategory_) categories_.reset();
+    else categories_ = std::move(prepared.topCategories);
+    if (prepared.stock) {
+        stock_ = std::move(*prepared.stock);
+        sellable_ = std::move(prepared.sellable);
+    }
+}
+
+TillCatalogue::PreparedStock TillCatalogue::prepareStock(Snapshot products, QHash<QString, qint64> stock)
+{
+    PreparedStock prepared;
+    if (products) prepared.sellable = sellableOf(*products, stock);
+    prepared.products = std::move(products);
+    prepared.stock = std::move(stock);
+    return prepared;
+}
+
+void TillCatalogue::adoptStock(PreparedStock prepared)
+{
+    const bool laidOverThese = prepared.products == products_ && prepared.sellable;
+    releaseOnWorker(std::exchange(sellable_, {}));
+    releaseOnWorker(std::exchange(filtered_, {}));
+    stock_ = std::move(prepared.stock);
+    if (laidOverThese) sellable_ = std::move(prepared.sellable);
+    releaseOnWorker(std::move(prepared.products));
+}
+
+void TillCatalogue::releaseHeld()
+{
+    using Lookups = std::pair<std::optional<QHash<QString, int>>, std::optional<QHash<QString, int>>>;
+    releaseOnWorker(std::make_shared<const Lookups>(std::exchange(barcodeIndex_, std::nullopt),
+                                                    std::exchange(idIndex_, std::nullopt)));
+    releaseOnWorker(std::exchange(filtered_, {}));
+    releaseOnWorker(std::exchange(sellable_, {}));
+    releaseOnWorker(std::exchange(products_, {}));
+}
 
 void TillCatalogue::setProducts(std::vector<Product> products)
 {
-    products_ = std::move(products);
+    releaseHeld();
+    products_ = std::make_shared<const std::vector<Product>>(std::move(products));
     invalidate();
 }
 
 std::optional<Product> TillCatalogue::productById(const QString& id) const
 {
-    if (!idIndex_) {
-        idIndex_.emplace();
-        idIndex_->reserve(static_cast<qsizetype>(products_.size()));
-        for (int i = 0; i < static_cast<int>(products_.size()); ++i) idIndex_->insert(products_[i].id, i);
-    }
+    if (!idIndex_) idIndex_ = idIndexOf(*products_);
     const auto found = idIndex_->constFind(id);
     if (found == idIndex_->cend()) return std::nullopt;
-    return products_[static_cast<size_t>(*found)];
+    return (*products_)[static_cast<size_t>(*found)];
 }
 
 void TillCatalogue::selectCategory(const QString& entry)
@@ -77,11 +205,13 @@ void TillCatalogue::setSearchQuery(const QString& query)
 void TillCatalogue::setWarehouseStock(QHash<QString, qint64> stock)
 {
     stock_ = std::move(stock);
-    filtered_.reset();
+    releaseOnWorker(std::exchange(sellable_, {}));
+    releaseOnWorker(std::exchange(filtered_, {}));
 }
 
 void TillCatalogue::invalidate()
 {
+    sellable_.reset();
     filtered_.reset();
     categories_.reset();
     barcodeIndex_.reset();
@@ -107,53 +237,42 @@ Product TillCatalogue::withStock(const Product& product) const
     return copy;
 }
 
+const std::shared_ptr<const TillCatalogue::Sellable>& TillCatalogue::sellable() const
+{
+    if (!sellable_) sellable_ = sellableOf(*products_, stock_);
+    return sellable_;
+}
+
 ProductList TillCatalogue::filteredProducts() const
 {
     if (filtered_) return filtered_;
-    auto list = std::make_shared<std::vector<Product>>();
+    const std::shared_ptr<const Sellable>& all = sellable();
+    const bool everything = selectedCategory_ == QLatin1String(kAll) && searchQuery_.isEmpty();
+    std::vector<const Product*> rows;
+    rows.reserve(everything ? all->products.size() : 0);
+    // The query is not trimmed: a leading space is part of what was typed.
     const QString query = searchQuery_.toLower();
-    for (const Product& product : products_) {
-        if (product.isRecurring || !inSelectedCategory(product)) continue;
-        // The query is not trimmed: a leading space is part of what was typed.
-        if (!query.isEmpty() && !product.name.toLower().contains(query) &&
-            !product.barcode.value_or(QString()).toLower().contains(query)) {
-            continue;
+    for (size_t i = 0; i < all->products.size(); ++i) {
+        const Product& product = all->products[i];
+        if (!everything) {
+            if (!inSelectedCategory(product)) continue;
+            if (!query.isEmpty() && !all->names[i].contains(query) && !all->barcodes[i].contains(query)) continue;
         }
-        list->push_back(withStock(product));
+        rows.push_back(&product);
     }
-    filtered_ = std::move(list);
+    filtered_ = std::make_shared<const ProductRows>(all, std::move(rows));
     return filtered_;
 }
 
 QStringList TillCatalogue::categories() const
 {
-    if (categories_) return *categories_;
-    QSet<QString> names;
-    for (const Product& product : products_) {
-        if (product.isRecurring) continue;
-        if (!parentCategory_) {
-            names.insert(categoryOf(product));
-        } else if (categoryOf(product) == *parentCategory_) {
-            names.insert(subcategoryOf(product));
-        }
-    }
-    QStringList entries{QString::fromLatin1(kAll)};
-    if (parentCategory_) entries << *parentCategory_;
-    categories_ = entries + sortedDistinct(std::move(names));
+    if (!categories_) categories_ = categoriesOf(*products_, parentCategory_);
     return *categories_;
 }
 
 void TillCatalogue::prepareLookups() const
 {
-    if (barcodeIndex_) return;
-    barcodeIndex_.emplace();
-    barcodeIndex_->reserve(static_cast<qsizetype>(products_.size()));
-    for (int i = 0; i < static_cast<int>(products_.size()); ++i) {
-        const Product& product = products_[static_cast<size_t>(i)];
-        if (product.isRecurring || !product.barcode || product.barcode->isEmpty()) continue;
-        // The first in catalogue order wins.
-        if (!barcodeIndex_->contains(*product.barcode)) barcodeIndex_->insert(*product.barcode, i);
-    }
+    if (!barcodeIndex_) barcodeIndex_ = barcodeIndexOf(*products_);
 }
 
 std::optional<Product> TillCatalogue::findByBarcode(const QString& code) const
@@ -161,7 +280,7 @@ std::optional<Product> TillCatalogue::findByBarcode(const QString& code) const
     prepareLookups();
     const auto found = barcodeIndex_->constFind(code);
     if (found == barcodeIndex_->cend()) return std::nullopt;
-    return withStock(products_[static_cast<size_t>(*found)]);
+    return withStock((*products_)[static_cast<size_t>(*found)]);
 }
 
 bool TillCatalogue::isSystemWalkIn(const Contact& contact)

@@ -35,10 +35,11 @@ void ProductGridModel::setProducts(ProductList products)
     if (products == products_) return;
     const int oldLength = productCount();
     beginResetModel();
-    products_ = std::move(products);
+    ProductList shown = std::exchange(products_, std::move(products));
     priceTexts_.clear();
     if (productCount() != oldLength) displayed_ = kFirstCount;
     endResetModel();
+    releaseOnWorker(std::move(shown));
 }
 
 void ProductGridModel::setCart(const CartLines& cart)

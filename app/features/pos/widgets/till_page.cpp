@@ -59,6 +59,26 @@ QString pageText(const char* english, const char* arabic)
     return QString::fromUtf8(AppLocalizations::of().localeName() == QLatin1String("en") ? english : arabic);
 }
 
+// The catalogue and the till's stock read and made ready on a worker, so that
+// a sync's burst of products costs the UI thread only the swap and a page of
+// tiles. Throws when the products cannot be read; a failed stock read is
+// logged and leaves the overlay in place.
+QFuture<TillCatalogue::Prepared> prepareCatalogueOnWorker(const QString& path)
+{
+    return QtConcurrent::run(orvo::workerPool(), [path] {
+        const auto db = AppDatabase::open(path);
+        std::vector<Product> products = DataService(*db).products().loadProducts();
+        std::optional<QHash<QString, qint64>> stock;
+        try {
+            stock = TillCatalogue::loadPosWarehouseStock(*db).stock;
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading POS warehouse stock"), error);
+        }
+        db->connection().close();
+        return TillCatalogue::prepare(std::move(products), std::move(stock));
+    });
+}
+
 }  // namespace
 
 TillPage::TillPage(AppDatabase& db, TillPagePorts ports, QWidget* parent)
@@ -170,23 +190,24 @@ void TillPage::reloadProducts()
         return;
     }
     reloadingProducts_ = true;
-    auto* watcher = new QFutureWatcher<std::vector<Product>>(this);
+    // The stock is read with the products; a stock read begun before lands on nothing.
+    ++stockReads_;
+    auto* watcher = new QFutureWatcher<TillCatalogue::Prepared>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
         reloadingProducts_ = false;
         try {
-            catalogue_.setProducts(watcher->result());
-            prepareScanLookups();
+            catalogue_.adopt(watcher->future().takeResult());
             followSavedProducts();
             addScannedFromServer();
         } catch (const std::exception& error) {
             // The grid keeps what it showed.
             AppLogger::e(QStringLiteral("Error reloading products"), error);
         }
-        reloadWarehouseStockOnWorker();
+        refresh();
         if (productsChanged_) scheduleCatalogueApply();
     });
-    watcher->setFuture(DataService::loadProductsOnWorker(db_.connection().path()));
+    watcher->setFuture(prepareCatalogueOnWorker(db_.connection().path()));
 }
 
 void TillPage::fetchScanned(const QString& code)
@@ -235,26 +256,27 @@ TillPage::~TillPage()
 void TillPage::loadCatalogue()
 {
     QPointer<TillPage> guard(this);
-    auto* watcher = new QFutureWatcher<std::vector<Product>>(this);
+    ++stockReads_;
+    auto* watcher = new QFutureWatcher<TillCatalogue::Prepared>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
-        std::vector<Product> products;
+        TillCatalogue::Prepared prepared;
         try {
-            products = watcher->result();
+            prepared = watcher->future().takeResult();
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error loading products"), error);
             EnhancedSnackBar::showError(this, QStringLiteral("Failed to load products: ") +
                                                   QString::fromUtf8(error.what()));
+            prepared = TillCatalogue::prepare({}, std::nullopt);
         }
-        catalogue_.setProducts(std::move(products));
-        prepareScanLookups();
+        catalogue_.adopt(std::move(prepared));
         try {
             contacts_ = DataService(db_).contacts().loadContacts();
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error loading contacts"), error);
         }
         catalogueRead_ = true;
-        reloadWarehouseStock();
+        refresh();
         if (productsChanged_ || stockChanged_ || contactsChanged_) scheduleCatalogueApply();
         QPointer<TillPage> self(this);
         whileAlive(this, tabs_->restoreDrafts(catalogue_.products(), contacts_))
@@ -269,7 +291,7 @@ void TillPage::loadCatalogue()
                 emit self->loaded();
             });
     });
-    watcher->setFuture(DataService::loadProductsOnWorker(db_.connection().path()));
+    watcher->setFuture(prepareCatalogueOnWorker(db_.connection().path()));
 }
 
 void TillPage::reloadContacts()
@@ -319,14 +341,23 @@ void TillPage::reloadWarehouseStockOnWorker()
     }
     readingStock_ = true;
     const int read = ++stockReads_;
-    auto* watcher = new QFutureWatcher<TillCatalogue::WarehouseStock>(this);
+    auto* watcher = new QFutureWatcher<TillCatalogue::PreparedStock>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, read] {
         watcher->deleteLater();
         readingStock_ = false;
         if (read == stockReads_) {
             try {
-                catalogue_.setWarehouseStock(watcher->result().stock);
-                refresh();
+                TillCatalogue::PreparedStock stock = watcher->future().takeResult();
+                if (stock.products != catalogue_.snapshot()) {
+                    // Products came in meanwhile: read again for them rather
+                    // than lay the figures over 20,000 products here.
+                    releaseOnWorker(std::move(stock.products));
+                    releaseOnWorker(std::move(stock.sellable));
+                    stockAgain_ = true;
+                } else {
+                    catalogue_.adoptStock(std::move(stock));
+                    refresh();
+                }
             } catch (const std::exception& error) {
                 AppLogger::e(QStringLiteral("Error loading POS warehouse stock"), error);  // the previous overlay stays
             }
@@ -334,11 +365,12 @@ void TillPage::reloadWarehouseStockOnWorker()
         if (std::exchange(stockAgain_, false)) reloadWarehouseStockOnWorker();
     });
     const QString path = db_.connection().path();
-    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), [path] {
+    // The grid's list is laid over on the worker, for the products shown now.
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), [path, products = catalogue_.snapshot()]() mutable {
         const auto db = AppDatabase::open(path);
         TillCatalogue::WarehouseStock stock = TillCatalogue::loadPosWarehouseStock(*db);
         db->connection().close();
-        return stock;
+        return TillCatalogue::prepareStock(std::move(products), std::move(stock.stock));
     }));
 }
 
@@ -663,12 +695,6 @@ void TillPage::selectCustomer()
         }
         page->refresh();
     });
-}
-
-void TillPage::prepareScanLookups()
-{
-    // In an idle turn after the load: the first scan finds its index built.
-    QTimer::singleShot(0, this, [this] { catalogue_.prepareLookups(); });
 }
 
 void TillPage::refresh()

@@ -95,7 +95,6 @@ public:
     void reloadContacts();
     // Hands the current state to the content area and the sidebar.
     void refresh();
-    void prepareScanLookups();
 
     // The settings and switches as the till reads them now.
     [[nodiscard]] TillSettings settings() const;

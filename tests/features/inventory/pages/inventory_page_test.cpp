@@ -1694,6 +1694,35 @@ TEST_F(InventoryPageTest, AChipClickedInTheBarChoosesItsCategory)
     EXPECT_EQ(content().model()->productCount(), 3);
 }
 
+// The view's first frame does not wait for the price bounds (they read every
+// product); a price sheet asked for before any frame still gets them, and the
+// range chosen there filters.
+TEST_F(InventoryPageTest, APriceSheetAskedBeforeTheFirstFrameIsOfferedTheProductsBounds)
+{
+    std::optional<std::pair<double, double>> offered;
+    prompts.priceSheet = [&offered](QWidget*, const InventoryFilter& f) {
+        offered = std::pair{f.minPrice, f.maxPrice};
+        return std::optional(std::pair{3.0, 10.0});
+    };
+    ProductImageCache images{[](const QString&) { return std::optional<QByteArray>(); }};
+    InventoryContentInputs inputs;
+    inputs.featureOn = [](const QString&) { return false; };
+    InventoryContent view(*db, &images, std::move(inputs), prompts);
+    std::vector<Product> products;
+    for (const double price : {4.0, 2.0, 30.0}) {
+        Product p;
+        p.id = p.name = QStringLiteral("P%1").arg(price);
+        p.price = price;
+        products.push_back(p);
+    }
+    view.setProducts(std::move(products));
+    view.chooseFilterOption(QStringLiteral("price_filter"));
+    ASSERT_TRUE(offered.has_value());
+    EXPECT_EQ(*offered, (std::pair{2.0, 30.0}));
+    ASSERT_EQ(view.filteredProducts().size(), 1u);
+    EXPECT_EQ(view.filteredProducts().front().price, 4.0);
+}
+
 // The select-all button, the archived and price chips and the bulk buttons
 // are made when first needed: each comes in its place and does its work.
 TEST_F(InventoryPageTest, HeaderChipsAndBulkButtonsComeWhenNeeded)

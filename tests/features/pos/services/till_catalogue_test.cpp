@@ -36,18 +36,27 @@ QStringList idsOf(const orvo::ProductList& list)
     return ids;
 }
 
+std::vector<Product> sampleProducts()
+{
+    return {product(QStringLiteral("Cola"), QStringLiteral("Drinks"), QStringLiteral("Soda"), QStringLiteral("500")),
+            product(QStringLiteral("Juice"), QStringLiteral("Drinks"), QStringLiteral("Fresh")),
+            product(QStringLiteral("Bun"), QStringLiteral("bakery")),
+            product(QStringLiteral("Bread"), QStringLiteral("Bakery"), {}, QStringLiteral("xcola9")),
+            product(QStringLiteral("Bag"), {}),
+            product(QStringLiteral("Gym"), QStringLiteral("Services"), {}, QStringLiteral("700"), true)};
+}
+
+// Ids with their shown stock: "Cola:4".
+QStringList stockedIdsOf(const orvo::ProductList& list)
+{
+    QStringList ids;
+    for (const Product& p : *list) ids << QStringLiteral("%1:%2").arg(p.id).arg(p.displayStockQuantity);
+    return ids;
+}
+
 class TillCatalogueTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        catalogue.setProducts({product(QStringLiteral("Cola"), QStringLiteral("Drinks"), QStringLiteral("Soda"),
-                                       QStringLiteral("500")),
-                               product(QStringLiteral("Juice"), QStringLiteral("Drinks"), QStringLiteral("Fresh")),
-                               product(QStringLiteral("Bun"), QStringLiteral("bakery")),
-                               product(QStringLiteral("Bread"), QStringLiteral("Bakery"), {}, QStringLiteral("xcola9")),
-                               product(QStringLiteral("Bag"), {}),
-                               product(QStringLiteral("Gym"), QStringLiteral("Services"), {}, QStringLiteral("700"), true)});
-    }
+    void SetUp() override { catalogue.setProducts(sampleProducts()); }
     TillCatalogue catalogue;
 };
 
@@ -106,6 +115,60 @@ TEST_F(TillCatalogueTest, WarehouseStockIsLaidOverTheListAndTheScan)
     EXPECT_EQ(catalogue.findByBarcode(QStringLiteral("500"))->stockQuantity, 4);
     catalogue.setWarehouseStock({});
     EXPECT_EQ(catalogue.filteredProducts()->at(1).displayStockQuantity, 9) << "an empty map keeps the own figures";
+}
+
+// The till reads the catalogue and its stock on a worker and only swaps them
+// in: what it shows must be what the same rows set on the UI thread show,
+// whatever is chosen, drilled in or not.
+TEST_F(TillCatalogueTest, ACatalogueMadeReadyOnAWorkerShowsWhatTheSameRowsSetHereShow)
+{
+    const QHash<QString, qint64> stock{{QStringLiteral("Cola"), 4}, {QStringLiteral("Bun"), 2}};
+    struct Case {
+        QString category;
+        QString query;
+    };
+    const Case cases[] = {
+        {QStringLiteral("All"), {}},
+        {QStringLiteral("All"), QStringLiteral("COLA")},
+        {QStringLiteral("Drinks"), {}},
+        {QStringLiteral("Drinks"), QStringLiteral("j")},
+        {QStringLiteral("bakery"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.category + QLatin1Char('/') + c.query).toStdString());
+        TillCatalogue here;
+        TillCatalogue ready;
+        for (TillCatalogue* each : {&here, &ready}) {
+            each->selectCategory(c.category);
+            each->setSearchQuery(c.query);
+        }
+        here.setProducts(sampleProducts());
+        here.setWarehouseStock(stock);
+        ready.adopt(TillCatalogue::prepare(sampleProducts(), stock));
+        EXPECT_EQ(stockedIdsOf(ready.filteredProducts()), stockedIdsOf(here.filteredProducts()));
+        EXPECT_EQ(ready.categories(), here.categories());
+        ASSERT_TRUE(ready.findByBarcode(QStringLiteral("500")).has_value());
+        EXPECT_EQ(ready.findByBarcode(QStringLiteral("500"))->stockQuantity, 4);
+        EXPECT_FALSE(ready.findByBarcode(QStringLiteral("700")).has_value()) << "recurring products are not sold here";
+        EXPECT_EQ(ready.productById(QStringLiteral("Gym"))->name, QStringLiteral("Gym"));
+    }
+}
+
+// A stock read runs on a worker while a sync brings more products: laid over
+// the list it began with, it would show the catalogue as it was before them.
+TEST_F(TillCatalogueTest, AStockReadBegunBeforeAReloadIsLaidOverTheProductsShownNow)
+{
+    auto read = TillCatalogue::prepareStock(catalogue.snapshot(), {{QStringLiteral("Cola"), 4}});
+    std::vector<Product> grown = sampleProducts();
+    grown.push_back(product(QStringLiteral("Tea"), QStringLiteral("Drinks")));
+    catalogue.adopt(TillCatalogue::prepare(std::move(grown), std::nullopt));
+    catalogue.adoptStock(std::move(read));
+    EXPECT_EQ(stockedIdsOf(catalogue.filteredProducts()),
+              (QStringList{"Cola:4", "Juice:0", "Bun:0", "Bread:0", "Bag:0", "Tea:0"}));
+
+    // Products read without their stock keep the overlay in place.
+    catalogue.adopt(TillCatalogue::prepare(sampleProducts(), std::nullopt));
+    EXPECT_EQ(stockedIdsOf(catalogue.filteredProducts()), (QStringList{"Cola:4", "Juice:0", "Bun:0", "Bread:0", "Bag:0"}));
 }
 
 TEST(TillCatalogueNames, SystemWalkInContact)

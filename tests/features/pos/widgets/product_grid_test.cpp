@@ -23,18 +23,23 @@ using orvo::ProductGridModel;
 using orvo::ProductList;
 using orvo::ProductTileGeometry;
 
-ProductList makeProducts(int count, const QString& prefix = QStringLiteral("p"))
+std::vector<Product> makeProductVector(int count, const QString& prefix = QStringLiteral("p"))
 {
-    auto list = std::make_shared<std::vector<Product>>();
+    std::vector<Product> list;
     for (int i = 0; i < count; ++i) {
         Product p;
         p.id = prefix + QString::number(i);
         p.name = QStringLiteral("Product %1").arg(i);
         p.price = 1.5 + i;
         p.displayStockQuantity = i;
-        list->push_back(p);
+        list.push_back(p);
     }
     return list;
+}
+
+ProductList makeProducts(int count, const QString& prefix = QStringLiteral("p"))
+{
+    return std::make_shared<const orvo::ProductRows>(makeProductVector(count, prefix));
 }
 
 TEST(ProductTileGeometry, ColumnsAndTileSizeFollowTheWidth)
@@ -120,10 +125,10 @@ TEST_F(ProductGridTest, AnotherListLengthStartsAgainAtAHundred)
 
 TEST_F(ProductGridTest, BadgesSumTheLinesOfOneProductKey)
 {
-    auto products = makeProducts(3);
-    auto list = std::make_shared<std::vector<Product>>(*products);
-    (*list)[1].barcode = QStringLiteral("111");
-    (*list)[2].barcode = QStringLiteral("111");  // shares the barcode of product 1
+    std::vector<Product> products = makeProductVector(3);
+    products[1].barcode = QStringLiteral("111");
+    products[2].barcode = QStringLiteral("111");  // shares the barcode of product 1
+    const auto list = std::make_shared<const orvo::ProductRows>(std::move(products));
     grid.setProducts(list);
     orvo::SelectedAttributeOption large;
     large.optionId = QStringLiteral("large");
