@@ -157,6 +157,8 @@ QWidget* StudentContactForm::buildBasicColumn()
     }
     date_ = new QPushButton(inProgramLanguage("Select Date of Birth *", "اختر تاريخ الميلاد *"), inner);
     date_->setObjectName(QStringLiteral("dateOfBirth"));
+    // A box like the fields around it: filled with the primary, the button hid its primary calendar icon.
+    date_->setProperty("variant", QStringLiteral("outlined"));
     date_->setIcon(MaterialIcons::icon(0xe7e9, AppTheme::current().scheme.primary, 18));
     connect(date_, &QPushButton::clicked, this, [this] {
         QDialog dialog(this);

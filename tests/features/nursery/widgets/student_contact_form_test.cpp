@@ -10,6 +10,8 @@
 #include "app/widgets/notification_card.h"
 #include "tests/features/contacts/widgets/scripted_contact_prompts.h"
 #include "tests/features/nursery/school_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
@@ -305,6 +307,41 @@ TEST_F(StudentContactFormTest, ALinkedContactLeavesATypedParentName)
     EXPECT_EQ(edit(QStringLiteral("parentName"))->text(), QStringLiteral("Mother"));
     EXPECT_EQ(edit(QStringLiteral("parentEmail"))->text(), QStringLiteral("mother@example.com"));
     EXPECT_TRUE(edit(QStringLiteral("parentPhone"))->text().isEmpty()) << "the contact has no phone";
+}
+
+// The header's Save and the date of birth box read under every theme: Save
+// wrote white on the dark theme's light grey primary (about 1.9:1), and the
+// date box, filled with the primary, hid its primary calendar icon.
+TEST_F(StudentContactFormTest, SaveAndTheDateBoxReadInEveryTheme)
+{
+    const KeptTheme kept;
+    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
+        SCOPED_TRACE(theme().isDark() ? "dark" : "light");
+        applyTheme(theme());
+        auto& f = open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        const QImage shot = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto area = [&f](QWidget* w) { return QRect(w->mapTo(&f, QPoint(0, 0)), w->size()).adjusted(3, 3, -3, -3); };
+        auto* save = f.findChild<QPushButton*>(QStringLiteral("saveButton"));
+        auto* date = f.findChild<QPushButton*>(QStringLiteral("dateOfBirth"));
+        ASSERT_TRUE(save && date);
+        EXPECT_GE(textContrast(shot, area(save)), 4.5) << "Save's words";
+        // Each icon's own colour against what the button shows behind it.
+        for (QPushButton* button : {save, date}) {
+            const QImage glyph = button->icon().pixmap(18).toImage();
+            QRgb ink = 0;
+            for (int y = 0; y < glyph.height() && !ink; ++y)
+                for (int x = 0; x < glyph.width(); ++x)
+                    if (qAlpha(glyph.pixel(x, y)) == 255) {
+                        ink = glyph.pixel(x, y);
+                        break;
+                    }
+            const QRect r = area(button);
+            const QRgb ground = shot.pixel(r.left() + 2, r.center().y());
+            EXPECT_GE(contrastRatio(ink, ground), 3.0) << button->objectName().toStdString();
+        }
+        form.reset();
+    }
 }
 
 }  // namespace
