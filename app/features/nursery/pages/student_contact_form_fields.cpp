@@ -4,6 +4,7 @@
 
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/country_picker.h"
 #include "app/widgets/material_icons.h"
 
@@ -153,6 +154,11 @@ QWidget* StudentContactForm::buildBasicColumn()
     if (student_) {
         QLineEdit* id = line(QStringLiteral("studentId"), inProgramLanguage("Student ID (Auto-generated)", "رقم الطالب (يُنشأ تلقائياً)"), v);
         id->setReadOnly(true);
+        // Shown, not edited: a muted fill apart from the fields' own, its text still readable.
+        const ThemeData& theme = AppTheme::current();
+        const QColor fill = theme.isDark() ? theme.colors.surfaceVariant : theme.colors.surfaceContainer;
+        id->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: %2; }")
+                              .arg(fill.name(), readableTone(theme.colors.textSecondary, fill).name()));
         id->setText(student_->studentId.value_or(inProgramLanguage("Not synced yet", "لم تتم المزامنة بعد")));
     }
     date_ = new QPushButton(inProgramLanguage("Select Date of Birth *", "اختر تاريخ الميلاد *"), inner);

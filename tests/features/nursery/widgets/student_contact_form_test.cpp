@@ -311,10 +311,12 @@ TEST_F(StudentContactFormTest, ALinkedContactLeavesATypedParentName)
 
 // The header's Save and the date of birth box read under every theme: Save
 // wrote white on the dark theme's light grey primary (about 1.9:1), and the
-// date box, filled with the primary, hid its primary calendar icon.
-TEST_F(StudentContactFormTest, SaveAndTheDateBoxReadInEveryTheme)
+// date box, filled with the primary, hid its primary calendar icon; the
+// read-only student ID looked like a field to type in.
+TEST_F(StudentContactFormTest, SaveTheDateBoxAndTheStudentIdReadInEveryTheme)
 {
     const KeptTheme kept;
+    std::optional<qint64> kept_id;
     for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
         SCOPED_TRACE(theme().isDark() ? "dark" : "light");
         applyTheme(theme());
@@ -340,6 +342,22 @@ TEST_F(StudentContactFormTest, SaveAndTheDateBoxReadInEveryTheme)
             const QRgb ground = shot.pixel(r.left() + 2, r.center().y());
             EXPECT_GE(contrastRatio(ink, ground), 3.0) << button->objectName().toStdString();
         }
+        form.reset();
+        // An edit's student ID is shown in a muted fill apart from the fields' own, still readable.
+        if (!kept_id) kept_id = StudentProfileService(*db).createStudent(ann());
+        db->connection().execute("UPDATE students SET student_id = 'S-0007'");
+        auto& edit = open(*db->students().selectOne(QStringLiteral("WHERE id = ?"), {*kept_id}));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+        const QImage filled = edit.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto inner = [&edit](const char* name) {
+            auto* w = edit.findChild<QLineEdit*>(QLatin1String(name));
+            return w ? QRect(w->mapTo(&edit, QPoint(0, 0)), w->size()).adjusted(6, 6, -6, -6) : QRect();
+        };
+        const QRect id = inner("studentId"), first = inner("firstName");
+        ASSERT_TRUE(id.isValid() && first.isValid());
+        EXPECT_NE(filled.pixel(id.right() - 4, id.center().y()), filled.pixel(first.right() - 4, first.center().y()))
+            << "the ID's fill is the fields' own";
+        EXPECT_GE(textContrast(filled, id), 4.5) << "the ID reads";
         form.reset();
     }
 }
