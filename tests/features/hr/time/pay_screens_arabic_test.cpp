@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,30 @@ using namespace orvo;
 namespace {
 
 using D = sql::DateTime;
+
+// Whether, laid out right to left as an Arabic card draws it, every "$" of
+// `text` stands before its figure from the left, as typed.
+bool signsLeadTheirFigures(const QString& text)
+{
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(4000);
+    layout.endLayout();
+    const auto left = [&line](qsizetype at) {
+        const auto runs = line.glyphRuns(int(at), 1);
+        return runs.isEmpty() ? -1.0 : runs.first().boundingRect().left();
+    };
+    bool any = false;
+    for (qsizetype at = text.indexOf(u'$'); at >= 0; at = text.indexOf(u'$', at + 1)) {
+        any = true;
+        if (left(at) >= left(at + 1)) return false;  // the sign and its first digit
+    }
+    return any;
+}
 
 // Arabic and right to left as the program sets them; back to English
 // whatever a case does.
@@ -118,7 +143,9 @@ TEST_F(PayScreensArabic, PayslipsAndBenefitsReadInArabicAndSearchWhatTheyShow)
     ASSERT_EQ(slips->listModel()->rowCount(), 1);
     const HrCard slip = slips->listModel()->cardAt(0);
     EXPECT_EQ(slip.subtitle, "1 فبراير، 2026 - 28 فبراير، 2026\u200F  ·  \u200Fتاريخ الدفع: 1 مارس، 2026");
-    EXPECT_EQ(slip.chips, (QStringList{"إجمالي الراتب $1,200.50", "صافي الراتب $1,000.00"}));
+    // Each amount isolated left to right: its sign stayed in the Arabic and read "1,200.50$".
+    EXPECT_EQ(slip.chips, (QStringList{"إجمالي الراتب \u2066$1,200.50\u2069", "صافي الراتب \u2066$1,000.00\u2069"}));
+    for (const QString& chip : slip.chips) EXPECT_TRUE(signsLeadTheirFigures(chip)) << chip.toStdString();
     const std::vector<std::pair<QString, int>> searches{{"مارس", 1}, {"فبراير", 0}, {"haddad", 1}, {"mar", 0}};
     for (const auto& [search, count] : searches) {
         slips->setValues(HrPageValues{search});
@@ -142,7 +169,9 @@ TEST_F(PayScreensArabic, PayslipsAndBenefitsReadInArabicAndSearchWhatTheyShow)
     EXPECT_EQ(benefit.title, "تأمين الأسنان");
     EXPECT_EQ(benefit.badge, "مؤهل");
     // Marks keep "Smile" in its place between the Arabic parts.
-    EXPECT_EQ(benefit.subtitle, "الخطة: Smile\u200F  ·  \u200Fالموظف: $12.50/شهرياً • صاحب العمل: $0.00/شهرياً");
+    EXPECT_EQ(benefit.subtitle,
+              "الخطة: Smile\u200F  ·  \u200Fالموظف: \u2066$12.50\u2069/شهرياً • صاحب العمل: \u2066$0.00\u2069/شهرياً");
+    EXPECT_TRUE(signsLeadTheirFigures(benefit.subtitle));
     benefits->setValues(HrPageValues{QStringLiteral("الأسنان")});
     EXPECT_EQ(benefits->listModel()->rowCount(), 1) << "the shown label is searched";
     test::grabToPng(benefits.get(), QStringLiteral("hr_benefits_page_arabic"));
