@@ -501,9 +501,14 @@ QDialog* StudentAttendanceDialog::showRecordDetails(const AttendanceRecord& r)
     rows->addRow(inProgramLanguage("Date", "التاريخ"), new QLabel(longDay(r.attendanceDate.date()), d));
     if (r.checkInTime) rows->addRow(inProgramLanguage("Check-in", "تسجيل الدخول"), new QLabel(clock(*r.checkInTime, "h:mm AP"), d));
     if (r.checkOutTime) rows->addRow(inProgramLanguage("Check-out", "تسجيل الخروج"), new QLabel(clock(*r.checkOutTime, "h:mm AP"), d));
-    if (r.checkInTime && r.checkOutTime)
-        rows->addRow(inProgramLanguage("Duration", "المدة"),
-                     new QLabel(HistoryFmt::durationText(r.checkInTime->secsTo(*r.checkOutTime) / 60), d));
+    if (r.checkInTime && r.checkOutTime) {
+        // Arabic units on an Arabic sheet ("1 س 5 د"), not "1h 5m".
+        const qint64 minutes = r.checkInTime->secsTo(*r.checkOutTime) / 60;
+        const QString duration = !programIsArabic() ? HistoryFmt::durationText(minutes)
+                                 : minutes < 60     ? QStringLiteral("%1 د").arg(minutes)
+                                                    : QStringLiteral("%1 س %2 د").arg(minutes / 60).arg(minutes % 60);
+        rows->addRow(inProgramLanguage("Duration", "المدة"), new QLabel(duration, d));
+    }
     if (r.notes && !r.notes->isEmpty()) rows->addRow(inProgramLanguage("Notes", "ملاحظات"), new QLabel(*r.notes, d));
     addClose(d);
     d->open();

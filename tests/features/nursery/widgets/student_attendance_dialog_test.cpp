@@ -602,7 +602,7 @@ namespace orvo {
 // The detail sheets in both languages: the heading's symbol in its colour
 // (typed, it took the text colour), the heading from the reading side (a
 // Latin event name sat at the far side of an Arabic sheet), and an Arabic
-// day in its own order ("الاثنين, مارس 3, 2031" before).
+// day and duration in their own words ("الاثنين, مارس 3, 2031" and "1h 5m" before).
 TEST_F(StudentAttendanceDialogTest, TheSheetsHeadingsReadFromTheirSideWithTheirSymbolsInColour)
 {
     annAttends();
@@ -648,6 +648,15 @@ TEST_F(StudentAttendanceDialogTest, TheSheetsHeadingsReadFromTheirSideWithTheirS
         EXPECT_LE(recordGap, 16) << "the record's heading stands on the reading side";
         EXPECT_TRUE(recordColoured) << "the record's symbol in its status colour";
         recordSheet->close();
+        // A record with both times gives its duration in the sheet's language.
+        const auto came = std::find_if(c.records().begin(), c.records().end(),
+                                       [](const AttendanceRecord& r) { return r.attendanceDate.date() == QDate(2031, 3, 3); });
+        ASSERT_NE(came, c.records().end());
+        QDialog* timed = d->showRecordDetails(*came);
+        QStringList texts;
+        for (QLabel* label : timed->findChildren<QLabel*>()) texts << label->text();
+        EXPECT_TRUE(texts.contains(arabic ? QStringLiteral("1 س 5 د") : QStringLiteral("1h 5m"))) << texts.join('|').toStdString();
+        timed->close();
         QDialog* pending = d->showPendingSessionDetails(c.pendingSessions().front());
         const auto [pendingGap, pendingColoured] = read(pending, heading(pending), AttendanceHistoryFormat::pendingColor());
         EXPECT_LE(pendingGap, 16) << "the session's heading stands on the reading side";
