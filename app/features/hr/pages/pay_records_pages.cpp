@@ -113,7 +113,8 @@ HrRecordPage* makePayslipsPage(const HrServiceContext& context)
                         payslipDayText(words, e.payslip.payDate);
         card.chips = {words("Gross Pay ", "إجمالي الراتب ") + amountInLine(words, e.owner.currency, e.payslip.grossPay),
                       words("Net Pay ", "صافي الراتب ") + amountInLine(words, e.owner.currency, e.payslip.netPay)};
-        card.chipColor = kGreen;
+        // Net pay in the success colour, the gross beside it in a neutral one.
+        card.chipColors = {kGrey, kGreen};
         card.icon = 0xe8b0;  // receipt
         card.accent = QColor(0xF5, 0x9E, 0x0B);
         // An empty location is still one the vendor sent.
