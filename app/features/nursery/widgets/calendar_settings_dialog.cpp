@@ -15,9 +15,11 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvo {
 
@@ -209,19 +211,55 @@ QString CalendarSettingsDialog::previewText() const
     return QStringLiteral("Calendar will display %1 time slots per day").arg(WeekCalendarLayout::slotCount(result()));
 }
 
-void CalendarSettingsDialog::refresh()
+namespace {
+
+QColor mixed(const QColor& from, const QColor& to, double t)
+{
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t));
+}
+
+// A chip's look `chosen` of the way from unchosen (0) to chosen (1).
+QString chipLook(double chosen)
 {
     const auto& scheme = AppTheme::current().scheme;
+    const auto& colors = appColors();
+    return QStringLiteral("background:%1;color:%2;border:%3px solid %4;font-weight:%5;border-radius:8px;padding:6px;")
+        .arg(mixed(colors.surfaceVariant, scheme.primary, chosen).name(), mixed(colors.textSecondary, scheme.onPrimary, chosen).name())
+        .arg(chosen >= 0.5 ? QStringLiteral("1.5") : QStringLiteral("1"))
+        .arg(mixed(colors.border, scheme.primary, chosen).name())
+        .arg(chosen >= 0.5 ? 600 : 400);
+}
+
+}  // namespace
+
+void CalendarSettingsDialog::refresh()
+{
     for (int i = 0; i < 4; ++i) {
+        QPushButton* chip = chips_[i];
         const bool chosen = kChoices[i] == 0 ? custom_ : !custom_ && selected_ == kChoices[i];
-        chips_[i]->setProperty("chosen", chosen);
-        chips_[i]->setStyleSheet(chosen ? QStringLiteral("background:%1;color:%2;border:1.5px solid %1;font-weight:600;"
-                                                         "border-radius:8px;padding:6px;")
-                                              .arg(scheme.primary.name(), scheme.onPrimary.name())
-                                        : QStringLiteral("background:%1;color:%2;border:1px solid %3;border-radius:8px;"
-                                                         "padding:6px;")
-                                              .arg(appColors().surfaceVariant.name(), appColors().textSecondary.name(),
-                                                   appColors().border.name()));
+        const QVariant was = chip->property("chosen");
+        chip->setProperty("chosen", chosen);
+        if (!was.isValid() || was.toBool() == chosen) {
+            if (!was.isValid()) chip->setStyleSheet(chipLook(chosen ? 1.0 : 0.0));
+            continue;
+        }
+        // The change of choice over 150 ms; a change under way is taken over from where it stands.
+        double from = chosen ? 0.0 : 1.0;
+        for (auto* running : chip->findChildren<QVariantAnimation*>(QStringLiteral("intervalChipChange"))) {
+            from = running->currentValue().toDouble();
+            running->stop();
+        }
+        auto* change = new QVariantAnimation(chip);
+        change->setObjectName(QStringLiteral("intervalChipChange"));
+        change->setDuration(std::max(1, int(150 * std::abs((chosen ? 1.0 : 0.0) - from))));
+        change->setStartValue(from);
+        change->setEndValue(chosen ? 1.0 : 0.0);
+        connect(change, &QVariantAnimation::valueChanged, chip,
+                [chip](const QVariant& value) { chip->setStyleSheet(chipLook(value.toDouble())); });
+        chip->setStyleSheet(chipLook(from));
+        change->start(QAbstractAnimation::DeleteWhenStopped);
     }
     customBox_->setVisible(custom_);
     preview_->setText(previewText());

@@ -37,6 +37,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QWidgetAction>
 
 #include <algorithm>
@@ -795,6 +796,34 @@ TEST_F(AttendanceEventsPageTest, CalendarSettingsReadInOrderBesideTheirSymbolsOn
         near("startLabel", "startLabelSymbol");
         near("endLabel", "endLabelSymbol");
     }
+}
+
+// A new choice of interval fills its chip over 150 ms, and the old one
+// empties alike; the first look is not animated (the chips changed at once).
+TEST_F(AttendanceEventsPageTest, CalendarSettingsChipsChangeOverAHundredAndFiftyMilliseconds)
+{
+    CalendarSettingsDialog d({30, QTime(7, 0), QTime(18, 0)});
+    d.show();
+    const auto changes = [&] { return d.findChildren<QVariantAnimation*>(QStringLiteral("intervalChipChange")); };
+    EXPECT_TRUE(changes().isEmpty()) << "the first look is not animated";
+    const QString filled = QStringLiteral("background:") + AppTheme::current().scheme.primary.name();
+    auto* fifteen = d.findChild<QPushButton*>(QStringLiteral("intervalChip0"));
+    auto* thirty = d.findChild<QPushButton*>(QStringLiteral("intervalChip1"));
+    ASSERT_TRUE(fifteen && thirty);
+    EXPECT_TRUE(thirty->styleSheet().startsWith(filled));
+    fifteen->click();
+    const auto running = changes();
+    ASSERT_EQ(running.size(), 2) << "the old choice and the new one";
+    for (const QVariantAnimation* change : running) {
+        EXPECT_EQ(change->state(), QAbstractAnimation::Running);
+        EXPECT_GT(change->duration(), 0);
+        EXPECT_LE(change->duration(), 150);
+    }
+    EXPECT_FALSE(fifteen->styleSheet().startsWith(filled)) << "not filled at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes().isEmpty(); }, 5000));
+    EXPECT_TRUE(fifteen->styleSheet().startsWith(filled));
+    EXPECT_FALSE(thirty->styleSheet().startsWith(filled)) << "the old choice is emptied";
+    EXPECT_EQ(d.result().intervalMinutes, 15);
 }
 
 // The slot count's information box reads in every theme (about 2:1 on the dark one before).
