@@ -11,6 +11,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <utility>
 
 namespace orvo {
@@ -54,6 +56,39 @@ QWidget* formSection(const QString& title, QWidget* parent)
     return band;
 }
 
+// A text area as tall as its lines under the theme: sized before the
+// theme's font and padding came, a two-line area showed one line and a
+// scroll bar even when empty.
+class FittedTextArea : public QPlainTextEdit {
+public:
+    FittedTextArea(int lines, QWidget* parent) : QPlainTextEdit(parent), lines_(lines)
+    {
+        setProperty("lines", lines);
+        fitLines();
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool done = QPlainTextEdit::event(event);
+        if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            fitLines();
+        return done;
+    }
+
+private:
+    void fitLines()
+    {
+        const QMargins content = contentsMargins();
+        const QMargins view = viewportMargins();
+        const int around = 2 * frameWidth() + content.top() + content.bottom() + view.top() + view.bottom();
+        const int text = fontMetrics().lineSpacing() * lines_ + 2 * int(std::ceil(document()->documentMargin()));
+        if (height() != around + text || minimumHeight() != around + text) setFixedHeight(around + text);
+    }
+
+    int lines_;
+};
+
 }  // namespace
 
 QLineEdit* StudentContactForm::line(const QString& key, const QString& label, QVBoxLayout* column, const QString& hint)
@@ -79,10 +114,9 @@ QPlainTextEdit* StudentContactForm::lines(const QString& key, const QString& lab
                                           const QString& hint)
 {
     column->addWidget(new QLabel(label, this));
-    auto* edit = new QPlainTextEdit(this);
+    auto* edit = new FittedTextArea(rows, this);
     edit->setObjectName(key);
     edit->setPlaceholderText(hint);
-    edit->setFixedHeight(14 + rows * edit->fontMetrics().lineSpacing() + 10);
     connect(edit, &QPlainTextEdit::textChanged, this, &StudentContactForm::markChanged);
     column->addWidget(edit);
     texts_[key] = edit;

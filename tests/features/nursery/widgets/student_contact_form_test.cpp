@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -341,6 +342,18 @@ TEST_F(StudentContactFormTest, SaveTheDateBoxAndTheStudentIdReadInEveryTheme)
             const QRect r = area(button);
             const QRgb ground = shot.pixel(r.left() + 2, r.center().y());
             EXPECT_GE(contrastRatio(ink, ground), 3.0) << button->objectName().toStdString();
+        }
+        // Every text area shows its lines whole, with no scroll bar while empty.
+        for (const int tab : {StudentContactForm::parentTab, StudentContactForm::medicalTab, StudentContactForm::emergencyTab}) {
+            f.tabs()->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            for (QPlainTextEdit* area : f.findChildren<QPlainTextEdit*>()) {
+                if (!area->isVisible()) continue;
+                const int lines = std::max(1, area->property("lines").toInt());
+                const int needed = area->fontMetrics().lineSpacing() * lines + 2 * int(area->document()->documentMargin());
+                EXPECT_GE(area->viewport()->height(), needed) << area->objectName().toStdString();
+                EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << area->objectName().toStdString();
+            }
         }
         form.reset();
         // An edit's student ID is shown in a muted fill apart from the fields' own, still readable.
