@@ -3,6 +3,7 @@
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/services/employee_hiring_service.h"
 #include "app/theme/muted_ink.h"
+#include "app/theme/readable_tone.h"
 #include "app/l10n/bidi_text.h"
 #include "app/widgets/material_icons.h"
 
@@ -43,9 +44,15 @@ public:
         const QRect r = option.rect.adjusted(2, 2, -2, -2);
         const bool chosen = index.data(selectedRole).toBool();
         const QColor accent(0x8B, 0x5C, 0xF6);
+        const ThemeData& theme = AppTheme::current();
+        // A tint of the accent over the list, so the theme's text reads on it
+        // (a fixed pale violet held white names on the dark theme).
+        QColor tint = accent;
+        tint.setAlpha(38);
+        const QColor ground = chosen ? toneOver(tint, theme.components.dataTable.rows) : theme.components.dataTable.rows;
         if (chosen) {
             p->setPen(Qt::NoPen);
-            p->setBrush(QColor(0xED, 0xE9, 0xFE));
+            p->setBrush(tint);
             p->drawRoundedRect(r, 8, 8);
         }
         const bool rtl = option.direction == Qt::RightToLeft;
@@ -57,23 +64,26 @@ public:
         QFont bold = option.font;
         bold.setBold(true);
         p->setFont(bold);
-        p->setPen(chosen ? QColor(Qt::white) : option.palette.color(QPalette::Text));
+        // The grey circle is light in every theme: its letter stays dark.
+        p->setPen(chosen ? QColor(Qt::white) : QColor(0x37, 0x41, 0x51));
         p->drawText(circle, Qt::AlignCenter, index.data(letterRole).toString());
         const int check = chosen ? 24 : 0;
         QRect text = r.adjusted(d + 18, 4, -8 - check, -4);
         if (rtl) text = r.adjusted(8 + check, 4, -(d + 18), -4);
         const QString phone = index.data(phoneRole).toString();
-        const Qt::Alignment side = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        // Absolute: the painter mirrors a plain side on an Arabic desktop, which
+        // put a Latin name at the row's far end, away from its circle.
+        const Qt::Alignment side = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
         QFont name = option.font;
         name.setWeight(QFont::DemiBold);
         p->setFont(name);
-        p->setPen(option.palette.color(QPalette::Text));
+        p->setPen(readableTone(theme.scheme.onSurface, ground));
         const QRect nameRect = phone.isEmpty() ? text : text.adjusted(0, 0, 0, -text.height() / 2);
         p->drawText(nameRect, side, QFontMetrics(name).elidedText(index.data().toString(), Qt::ElideRight,
                                                                    nameRect.width()));
         if (!phone.isEmpty()) {
             p->setFont(option.font);
-            p->setPen(option.palette.color(QPalette::PlaceholderText));
+            p->setPen(readableTone(theme.colors.textSecondary, ground));
             p->drawText(text.adjusted(0, text.height() / 2, 0, 0), side, figureInLine(phone, rtl));
         }
         if (chosen) {
@@ -178,7 +188,8 @@ AddEmployeeStep1Dialog::AddEmployeeStep1Dialog(HrServiceContext context, CreateP
     next_->setObjectName(QStringLiteral("next"));
     // Forward points leftwards on a right-to-left page.
     const char16_t forward = QGuiApplication::isRightToLeft() ? 0xe5c4 : 0xe5c8;  // arrow back / forward
-    next_->setIcon(MaterialIcons::icon(forward, Qt::white, 18));
+    // In the filled button's label colour (white sat on the dark theme's light grey).
+    next_->setIcon(MaterialIcons::icon(forward, AppTheme::current().scheme.onPrimary, 18));
     next_->setProperty("glyph", int(forward));
     next_->setDefault(true);
     next_->setEnabled(false);

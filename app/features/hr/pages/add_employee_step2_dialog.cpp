@@ -5,6 +5,8 @@
 #include "app/features/hr/services/employee_hiring_service.h"
 #include "app/features/hr/services/organization_service.h"
 #include "app/l10n/bidi_text.h"
+#include "app/theme/muted_ink.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QCheckBox>
@@ -48,7 +50,8 @@ void AddEmployeeStep2Dialog::buildPerson()
     person->hide();
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("chosenPersonBox"));
-    box->setStyleSheet(QStringLiteral("#chosenPersonBox{border-radius:8px;background:#EDE9FE;}"));
+    // A tint of the accent, so the theme's text reads on it in every theme.
+    box->setStyleSheet(QStringLiteral("#chosenPersonBox{border-radius:8px;background:rgba(139,92,246,38);}"));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(8, 4, 4, 4);
     // The same letter circle as step 1, the name with the phone under it.
@@ -67,7 +70,10 @@ void AddEmployeeStep2Dialog::buildPerson()
     if (contact_.phoneNumber && !contact_.phoneNumber->isEmpty()) {
         auto* phone = new QLabel(figureInLine(*contact_.phoneNumber, box->isRightToLeft()), box);
         phone->setObjectName(QStringLiteral("chosenPersonPhone"));
-        phone->setStyleSheet(QStringLiteral("color:#4B5563;"));
+        // Muted, in a shade that reads on the tint.
+        phone->setStyleSheet(QStringLiteral("color:%1;").arg(
+            readableTone(appColors().textSecondary, toneOver(QColor(139, 92, 246, 38), palette().color(QPalette::Window)))
+                .name()));
         lines->addWidget(phone);
     }
     row->addLayout(lines, 1);
@@ -91,7 +97,7 @@ void AddEmployeeStep2Dialog::addBackButton()
         // A drawn arrow, pointing the way back in either direction (a typed one
         // lands on the wrong side of the word on a right-to-left page).
         const char16_t arrow = QGuiApplication::isRightToLeft() ? 0xe5c8 : 0xe5c4;  // arrow forward / back
-        back->setIcon(MaterialIcons::icon(arrow, Qt::white, 18));
+        back->setIcon(MaterialIcons::icon(arrow, AppTheme::current().scheme.onPrimary, 18));
         back->setProperty("glyph", int(arrow));
         connect(back, &QPushButton::clicked, this, &QDialog::reject);
         footer->insertWidget(at, back);

@@ -337,8 +337,10 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
     };
     pill(card.badge, card.badgeColor.isValid() ? card.badgeColor : QColor(0x64, 0x74, 0x8B), 0);
     // Laid from the trailing end inwards, so the last chip goes first to read in order.
-    for (auto it = card.chips.crbegin(); it != card.chips.crend(); ++it) 
-        pill(*it, card.chipColor.isValid() ? card.chipColor : QColor(0x3B, 0x82, 0xF6), 0);
+    for (qsizetype i = card.chips.size() - 1; i >= 0; --i) {
+        const QColor own = size_t(i) < card.chipColors.size() ? card.chipColors[size_t(i)] : QColor();
+        pill(card.chips[i], own.isValid() ? own : card.chipColor.isValid() ? card.chipColor : QColor(0x3B, 0x82, 0xF6), 0);
+    }
 
     const QColor text = card.muted ? option.palette.color(QPalette::PlaceholderText)
                                    : option.palette.color(QPalette::Text);

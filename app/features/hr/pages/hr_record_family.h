@@ -28,6 +28,7 @@ struct HrCard {
     QString alert;  // a red line under the subtitle (a failure the record carries); none when empty
     QStringList chips;  // small rounded labels at the trailing end
     QColor chipColor;  // blue when invalid
+    std::vector<QColor> chipColors;  // one chip's own colour, by its place; chipColor where none is given
     QString badge;   // a coloured label at the trailing end; none when empty
     QColor badgeColor;
     char16_t icon = 0;  // Material Icons code point in the leading circle

@@ -48,7 +48,9 @@ QString cardDetail(const LeaveRequest& request, const QString& type, const HrPag
         dates = w.day(*days.begin(), pattern);
         if (*days.rbegin() != *days.begin()) dates += QStringLiteral(" - ") + w.day(*days.rbegin(), pattern);
     }
-    return type + QStringLiteral(" • ") + dates + QStringLiteral(" (") +
+    // A Latin type isolated: it took the first day's figure into its own run
+    // ("Annual Leave • 4" read before "يناير").
+    return sentenceStart(true) + textInLine(type, true) + QStringLiteral(" • ") + dates + QStringLiteral(" (") +
            figureInLine(QString::number(request.daysRequested, 'f', 1), true) + QStringLiteral(" يوم)");
 }
 

@@ -6,6 +6,7 @@
 #include "app/features/hr/pages/payslip_details_dialog.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/pay_record_service.h"
+#include "app/l10n/bidi_text.h"
 #include "app/services/money/currency_service.h"
 
 #include <QHash>
@@ -83,6 +84,13 @@ QString payslipDayText(const HrPageWords& words, const sql::DateTime& value)
     return words.day(value.toQDateTime().date(), QStringLiteral("MMM dd, yyyy"));
 }
 
+// An amount after Arabic words: isolated, its sign stays before the figure
+// ("$1,200.50"); the sign was taken into the Arabic and read "1,200.50$".
+QString amountInLine(const HrPageWords& words, const QString& currency, double amount)
+{
+    return figureInLine(payAmountText(currency, amount), !words.english);
+}
+
 }  // namespace
 
 HrRecordPage* makePayslipsPage(const HrServiceContext& context)
@@ -103,9 +111,10 @@ HrRecordPage* makePayslipsPage(const HrServiceContext& context)
         card.subtitle = payslipDayText(words, e.payslip.payPeriodStart) + QStringLiteral(" - ") +
                         payslipDayText(words, e.payslip.payPeriodEnd) + words.separator() + words("Pay Date: ", "تاريخ الدفع: ") +
                         payslipDayText(words, e.payslip.payDate);
-        card.chips = {words("Gross Pay ", "إجمالي الراتب ") + payAmountText(e.owner.currency, e.payslip.grossPay),
-                      words("Net Pay ", "صافي الراتب ") + payAmountText(e.owner.currency, e.payslip.netPay)};
-        card.chipColor = kGreen;
+        card.chips = {words("Gross Pay ", "إجمالي الراتب ") + amountInLine(words, e.owner.currency, e.payslip.grossPay),
+                      words("Net Pay ", "صافي الراتب ") + amountInLine(words, e.owner.currency, e.payslip.netPay)};
+        // Net pay in the success colour, the gross beside it in a neutral one.
+        card.chipColors = {kGrey, kGreen};
         card.icon = 0xe8b0;  // receipt
         card.accent = QColor(0xF5, 0x9E, 0x0B);
         // An empty location is still one the vendor sent.
@@ -148,9 +157,9 @@ HrRecordPage* makeBenefitsPage(const HrServiceContext& context)
         if (b.coverageLevel) lines << words("Coverage: ", "التغطية: ") + *b.coverageLevel;
         if (b.enrollmentDate) lines << words("Enrolled: ", "تاريخ التسجيل: ") + payslipDayText(words, *b.enrollmentDate);
         if (b.employeeContribution > 0 || b.employerContribution > 0)
-            lines << words("Employee: ", "الموظف: ") + payAmountText(e.owner.currency, b.employeeContribution) +
+            lines << words("Employee: ", "الموظف: ") + amountInLine(words, e.owner.currency, b.employeeContribution) +
                          words("/mo • Employer: ", "/شهرياً • صاحب العمل: ") +
-                         payAmountText(e.owner.currency, b.employerContribution) + words("/mo", "/شهرياً");
+                         amountInLine(words, e.owner.currency, b.employerContribution) + words("/mo", "/شهرياً");
         card.subtitle = lines.join(words.separator());
         card.badge = b.eligible ? words("Eligible", "مؤهل") : words("Not Eligible", "غير مؤهل");
         card.badgeColor = b.eligible ? kGreen : kGrey;

@@ -1,6 +1,8 @@
 #include "app/features/hr/pages/payslip_details_dialog.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/l10n/bidi_text.h"
+#include "app/theme/muted_ink.h"
 #include "app/services/money/currency_service.h"
 
 #include <QDialogButtonBox>
@@ -37,16 +39,25 @@ PayslipDetailsDialog::PayslipDetailsDialog(const Payslip& payslip, const QString
     const QString netCaption = rows_[5].first;
 
     auto* root = new QVBoxLayout(this);
-    auto* title = new QLabel(windowTitle(), this);
+    // On an Arabic dialog the sentence reads from the right, the name first:
+    // a Latin name opening it made it a left-to-right line at the far side.
+    const bool rtl = !words.english;
+    auto* title = new QLabel(sentenceStart(rtl) + textInLine(employeeName, rtl) + words(" - Payslip", " - قسيمة الراتب"), this);
+    title->setObjectName(QStringLiteral("payslipTitle"));
     title->setStyleSheet(QStringLiteral("font-size:17px;font-weight:600;"));
     root->addWidget(title);
     auto* form = new QFormLayout;
     form->setHorizontalSpacing(32);
     for (const auto& [caption, value] : rows_) {
         auto* captionLabel = new QLabel(caption, this);
-        captionLabel->setStyleSheet(QStringLiteral("color:#6B7280;"));
+        captionLabel->setObjectName(QStringLiteral("payslipCaption"));
+        // The theme's muted colour: a fixed grey stood at about 2.8:1 on the dark theme.
+        captionLabel->setStyleSheet(QStringLiteral("color:%1;").arg(mutedInk()));
         auto* valueLabel = new QLabel(value, this);
-        valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        valueLabel->setObjectName(QStringLiteral("payslipValue"));
+        // Every value at the row's end: aligned by its own text an Arabic date
+        // went to one side and an amount to the other.
+        valueLabel->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight));
         if (caption == netCaption) valueLabel->setStyleSheet(QStringLiteral("font-weight:600;"));
         form->addRow(captionLabel, valueLabel);
     }

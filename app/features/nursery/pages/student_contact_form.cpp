@@ -122,11 +122,13 @@ QWidget* StudentContactForm::buildHeader()
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     row->addWidget(title);
     row->addStretch();
-    save_ = new QPushButton(MaterialIcons::icon(0xe161, Qt::white, 18),
+    // Words and icon in the theme's colour on its primary (white sat on the dark theme's light grey).
+    const auto& scheme = AppTheme::current().scheme;
+    save_ = new QPushButton(MaterialIcons::icon(0xe161, scheme.onPrimary, 18),
                             student_ ? inProgramLanguage("Update", "تحديث") : inProgramLanguage("Save", "حفظ"), bar);
     save_->setObjectName(QStringLiteral("saveButton"));
-    save_->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 6px 14px; border-radius: 6px;")
-                             .arg(AppTheme::current().scheme.primary.name()));
+    save_->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 6px 14px; border-radius: 6px;")
+                             .arg(scheme.primary.name(), scheme.onPrimary.name()));
     connect(save_, &QPushButton::clicked, this, &StudentContactForm::saveStudentContact);
     row->addWidget(save_);
     return bar;

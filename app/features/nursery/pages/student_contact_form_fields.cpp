@@ -4,12 +4,14 @@
 
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/country_picker.h"
 #include "app/widgets/material_icons.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <utility>
 
 namespace orvo {
@@ -53,6 +56,39 @@ QWidget* formSection(const QString& title, QWidget* parent)
     return band;
 }
 
+// A text area as tall as its lines under the theme: sized before the
+// theme's font and padding came, a two-line area showed one line and a
+// scroll bar even when empty.
+class FittedTextArea : public QPlainTextEdit {
+public:
+    FittedTextArea(int lines, QWidget* parent) : QPlainTextEdit(parent), lines_(lines)
+    {
+        setProperty("lines", lines);
+        fitLines();
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool done = QPlainTextEdit::event(event);
+        if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            fitLines();
+        return done;
+    }
+
+private:
+    void fitLines()
+    {
+        const QMargins content = contentsMargins();
+        const QMargins view = viewportMargins();
+        const int around = 2 * frameWidth() + content.top() + content.bottom() + view.top() + view.bottom();
+        const int text = fontMetrics().lineSpacing() * lines_ + 2 * int(std::ceil(document()->documentMargin()));
+        if (height() != around + text || minimumHeight() != around + text) setFixedHeight(around + text);
+    }
+
+    int lines_;
+};
+
 }  // namespace
 
 QLineEdit* StudentContactForm::line(const QString& key, const QString& label, QVBoxLayout* column, const QString& hint)
@@ -78,10 +114,9 @@ QPlainTextEdit* StudentContactForm::lines(const QString& key, const QString& lab
                                           const QString& hint)
 {
     column->addWidget(new QLabel(label, this));
-    auto* edit = new QPlainTextEdit(this);
+    auto* edit = new FittedTextArea(rows, this);
     edit->setObjectName(key);
     edit->setPlaceholderText(hint);
-    edit->setFixedHeight(14 + rows * edit->fontMetrics().lineSpacing() + 10);
     connect(edit, &QPlainTextEdit::textChanged, this, &StudentContactForm::markChanged);
     column->addWidget(edit);
     texts_[key] = edit;
@@ -153,10 +188,17 @@ QWidget* StudentContactForm::buildBasicColumn()
     if (student_) {
         QLineEdit* id = line(QStringLiteral("studentId"), inProgramLanguage("Student ID (Auto-generated)", "رقم الطالب (يُنشأ تلقائياً)"), v);
         id->setReadOnly(true);
+        // Shown, not edited: a muted fill apart from the fields' own, its text still readable.
+        const ThemeData& theme = AppTheme::current();
+        const QColor fill = theme.isDark() ? theme.colors.surfaceVariant : theme.colors.surfaceContainer;
+        id->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: %2; }")
+                              .arg(fill.name(), readableTone(theme.colors.textSecondary, fill).name()));
         id->setText(student_->studentId.value_or(inProgramLanguage("Not synced yet", "لم تتم المزامنة بعد")));
     }
     date_ = new QPushButton(inProgramLanguage("Select Date of Birth *", "اختر تاريخ الميلاد *"), inner);
     date_->setObjectName(QStringLiteral("dateOfBirth"));
+    // A box like the fields around it: filled with the primary, the button hid its primary calendar icon.
+    date_->setProperty("variant", QStringLiteral("outlined"));
     date_->setIcon(MaterialIcons::icon(0xe7e9, AppTheme::current().scheme.primary, 18));
     connect(date_, &QPushButton::clicked, this, [this] {
         QDialog dialog(this);

@@ -36,9 +36,11 @@ namespace {
 
 using HistoryFmt = AttendanceHistoryFormat;
 
+// Arabic in its own order ("السبت، 2 يناير، 2027"): the English pattern with
+// Arabic names read "السبت, يناير 2, 2027".
 QString longDay(QDate day)
 {
-    return inCalendarLanguage(day, QStringLiteral("dddd, MMMM d, yyyy"));
+    return cardDay(!programIsArabic(), day, QStringLiteral("dddd, MMMM d, yyyy"));
 }
 
 QString clock(const QDateTime& at, const char* pattern)
@@ -46,14 +48,31 @@ QString clock(const QDateTime& at, const char* pattern)
     return inCalendarLanguage(at.time(), QString::fromLatin1(pattern));
 }
 
-QDialog* sheet(QWidget* parent, const QString& title, QFormLayout** rows)
+// A sheet over the history, headed by `title` after its `symbol` drawn in
+// `colour` (on a tint of it when `tinted`), from the reading side: a typed
+// symbol took the text colour, and a Latin event name pushed the heading to
+// the far side of an Arabic sheet.
+QDialog* sheet(QWidget* parent, const QString& title, QFormLayout** rows, const QString& symbol = {},
+               const QColor& colour = {}, bool tinted = false)
 {
     auto* d = new QDialog(parent);
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->setObjectName(QStringLiteral("historySheet"));
-    d->setWindowTitle(title);
+    d->setWindowTitle(symbol.isEmpty() ? title : symbol + QLatin1Char(' ') + title);
     auto* layout = new QVBoxLayout(d);
-    auto* heading = new QLabel(title, d);
+    auto* heading = new QLabel(d);
+    if (symbol.isEmpty()) {
+        heading->setText(title);
+    } else {
+        heading->setTextFormat(Qt::RichText);
+        const QString ground =
+            tinted ? QStringLiteral("background-color:rgba(%1,%2,%3,50);").arg(colour.red()).arg(colour.green()).arg(colour.blue())
+                   : QString();
+        heading->setText(QStringLiteral("<span style=\"color:%1;%2\">&nbsp;%3&nbsp;</span> %4")
+                             .arg(colour.name(), ground, symbol.toHtmlEscaped(), title.toHtmlEscaped()));
+    }
+    heading->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                          (QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     heading->setObjectName(QStringLiteral("sheetTitle"));
     heading->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;"));
     layout->addWidget(heading);
@@ -480,14 +499,19 @@ QDialog* StudentAttendanceDialog::showRecordDetails(const AttendanceRecord& r)
 {
     QFormLayout* rows = nullptr;
     const QString event = AttendanceHistoryViews::eventName(*controller_, r.eventId, inProgramLanguage("Attendance Record", "سجل حضور"));
-    QDialog* d = sheet(this, HistoryFmt::statusSymbol(r.status) + QLatin1Char(' ') + event, &rows);
+    QDialog* d = sheet(this, event, &rows, HistoryFmt::statusSymbol(r.status), HistoryFmt::statusColor(r.status), true);
     rows->addRow(inProgramLanguage("Status", "الحالة"), coloured(HistoryFmt::statusName(r.status, !programIsArabic()), HistoryFmt::statusColor(r.status), d));
     rows->addRow(inProgramLanguage("Date", "التاريخ"), new QLabel(longDay(r.attendanceDate.date()), d));
     if (r.checkInTime) rows->addRow(inProgramLanguage("Check-in", "تسجيل الدخول"), new QLabel(clock(*r.checkInTime, "h:mm AP"), d));
     if (r.checkOutTime) rows->addRow(inProgramLanguage("Check-out", "تسجيل الخروج"), new QLabel(clock(*r.checkOutTime, "h:mm AP"), d));
-    if (r.checkInTime && r.checkOutTime)
-        rows->addRow(inProgramLanguage("Duration", "المدة"),
-                     new QLabel(HistoryFmt::durationText(r.checkInTime->secsTo(*r.checkOutTime) / 60), d));
+    if (r.checkInTime && r.checkOutTime) {
+        // Arabic units on an Arabic sheet ("1 س 5 د"), not "1h 5m".
+        const qint64 minutes = r.checkInTime->secsTo(*r.checkOutTime) / 60;
+        const QString duration = !programIsArabic() ? HistoryFmt::durationText(minutes)
+                                 : minutes < 60     ? QStringLiteral("%1 د").arg(minutes)
+                                                    : QStringLiteral("%1 س %2 د").arg(minutes / 60).arg(minutes % 60);
+        rows->addRow(inProgramLanguage("Duration", "المدة"), new QLabel(duration, d));
+    }
     if (r.notes && !r.notes->isEmpty()) rows->addRow(inProgramLanguage("Notes", "ملاحظات"), new QLabel(*r.notes, d));
     addClose(d);
     d->open();
@@ -497,7 +521,7 @@ QDialog* StudentAttendanceDialog::showRecordDetails(const AttendanceRecord& r)
 QDialog* StudentAttendanceDialog::showPendingSessionDetails(const PendingSession& session)
 {
     QFormLayout* rows = nullptr;
-    QDialog* d = sheet(this, QStringLiteral("\u23F1 ") + session.event.name, &rows);
+    QDialog* d = sheet(this, session.event.name, &rows, QStringLiteral("\u23F1"), HistoryFmt::pendingColor());
     rows->addRow(inProgramLanguage("Status", "الحالة"), coloured(inProgramLanguage("NOT MARKED", "غير مسجل"), HistoryFmt::pendingColor(), d));
     rows->addRow(inProgramLanguage("Date", "التاريخ"), new QLabel(longDay(session.date), d));
     if (const auto& hours = session.event.timeConstraint; hours && !hours->isOpenTime) {

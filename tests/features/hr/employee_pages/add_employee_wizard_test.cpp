@@ -6,6 +6,8 @@
 #include "app/features/hr/pages/employee_screens.h"
 #include "app/features/hr/widgets/hr_choice_field.h"
 #include "tests/features/hr/employees/employees_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/stand_in_contact_screens.h"
 
@@ -19,6 +21,8 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -268,3 +272,84 @@ TEST_F(AddEmployeeWizard, StepTwoBackAndChangeEndTheWizardStoringNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// The glyph's own colour: its first fully opaque pixel.
+QRgb glyphInk(const QIcon& icon)
+{
+    const QImage glyph = icon.pixmap(18).toImage();
+    for (int y = 0; y < glyph.height(); ++y)
+        for (int x = 0; x < glyph.width(); ++x)
+            if (qAlpha(glyph.pixel(x, y)) == 255) return glyph.pixel(x, y);
+    return 0;
+}
+
+}  // namespace
+
+// The chosen person reads in every theme and direction: on step 1's rows (the
+// chosen one's fixed pale violet held white names on the dark theme, the grey
+// circle a white letter) with a Latin name beside its circle on an Arabic
+// desktop (it stood at the row's far end), on step 2's person box, and the
+// arrows of Next and Back in their filled buttons' label colour.
+TEST_F(AddEmployeeWizard, ThePersonReadsBesideItsCircleInEveryThemeAndDirection)
+{
+    const test::KeptTheme kept;
+    const auto contact = *db->contacts().selectOne(QStringLiteral("WHERE id = 'c1'"));
+    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(testing::Message() << (theme().isDark() ? "dark" : "light") << " " << int(direction));
+            test::applyTheme(theme());
+            QApplication::setLayoutDirection(direction);
+            const bool rtl = direction == Qt::RightToLeft;
+            AddEmployeeStep1Dialog step1(context(), {});
+            step1.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&step1));
+            step1.selectRow(0);  // Ana Maria Lopez, with a phone; Celine Aoun stays unchosen
+            auto* list = step1.findChild<QListView*>(QStringLiteral("contactList"));
+            ASSERT_TRUE(list);
+            const QImage shot = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            for (int row = 0; row < 2; ++row) {
+                SCOPED_TRACE(row);
+                const QRect r = list->visualRect(list->model()->index(row, 0)).adjusted(2, 2, -2, -2);
+                const int d = r.height() - 12;
+                const QRect circle = rtl ? QRect(r.right() - 6 - d, r.top() + 6, d, d) : QRect(r.left() + 6, r.top() + 6, d, d);
+                EXPECT_GE(test::textContrast(shot, circle.adjusted(d / 4, d / 4, -d / 4, -d / 4)), 3.0) << "the letter";
+                // The words beside the circle, clear of it and of the check mark.
+                const QRect words = rtl ? QRect(r.left() + 36, r.top() + 4, r.width() - d - 54, r.height() - 8)
+                                        : QRect(r.left() + d + 18, r.top() + 4, r.width() - d - 54, r.height() - 8);
+                const QRect name = row == 0 ? words.adjusted(0, 0, 0, -words.height() / 2) : words;
+                EXPECT_GE(test::textContrast(shot, name), 4.5) << "the name";
+                if (row == 0) EXPECT_GE(test::textContrast(shot, words.adjusted(0, words.height() / 2, 0, 0)), 4.5) << "the phone";
+                // The name's ink starts within a few pixels of the circle.
+                const QRgb ground = shot.pixel(rtl ? name.left() : name.right(), name.top());
+                int nearest = -1;
+                for (int step = 0; step < name.width() && nearest < 0; ++step) {
+                    const int x = rtl ? name.right() - step : name.left() + step;
+                    for (int y = name.top(); y <= name.bottom(); ++y)
+                        if (test::contrastRatio(shot.pixel(x, y), ground) > 1.5) {
+                            nearest = step;
+                            break;
+                        }
+                }
+                EXPECT_GE(nearest, 0) << "the name is drawn";
+                EXPECT_LE(nearest, 16) << "the name stands beside its circle";
+            }
+            EXPECT_GE(test::contrastRatio(glyphInk(step1.nextButton()->icon()), theme().scheme.primary.rgb()), 3.0)
+                << "Next's arrow";
+
+            AddEmployeeStep2Dialog step2(context(), contact, QStringLiteral("USD"));
+            step2.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&step2));
+            const QImage form = step2.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            for (const char* label : {"chosenPerson", "chosenPersonPhone"}) {
+                auto* w = step2.findChild<QLabel*>(QLatin1String(label));
+                ASSERT_TRUE(w) << label;
+                EXPECT_GE(test::textContrast(form, QRect(w->mapTo(&step2, QPoint(0, 0)), w->size())), 4.5) << label;
+            }
+            auto* back = step2.findChild<QPushButton*>(QStringLiteral("backButton"));
+            ASSERT_TRUE(back);
+            EXPECT_GE(test::contrastRatio(glyphInk(back->icon()), theme().scheme.primary.rgb()), 3.0) << "Back's arrow";
+        }
+    }
+}

@@ -39,6 +39,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTableView>
+#include <QTextLayout>
 #include <QThreadPool>
 #include <QWheelEvent>
 
@@ -606,7 +607,7 @@ TEST_F(LeavePage, TheTabInEachLanguage)
          {"Annual Leave • Mar 20, 2026 - Mar 21, 2026 (1.5 days)", "Pending", "Reject", "Approve"}, "Sunday",
          "Leave request approved"},
         {"ar", {"مارس \u20662026\u2069", "السابق", "التالي", "الطلبات المعلقة"},
-         {"Annual Leave • 20 مارس، 2026 - 21 مارس، 2026 (\u20661.5\u2069 يوم)", "معلق", "رفض", "موافقة"}, "الأحد",
+         {"\u200F\u2068Annual Leave\u2069 • 20 مارس، 2026 - 21 مارس، 2026 (\u20661.5\u2069 يوم)", "معلق", "رفض", "موافقة"}, "الأحد",
          "تمت الموافقة على طلب الإجازة"},
     };
     for (const auto& c : cases) {
@@ -623,6 +624,28 @@ TEST_F(LeavePage, TheTabInEachLanguage)
         ASSERT_EQ(page->cardTexts().size(), 1u);
         for (const QString& text : c.card)
             EXPECT_TRUE(page->cardTexts()[0].contains(text)) << page->cardTexts()[0].join('|').toStdString();
+        if (QLatin1String(c.locale) == QLatin1String("ar")) {
+            // Laid out right to left as the card paints it, the type reads first
+            // and the first day stays with its month (the type's run took the "20").
+            QString detail;
+            const auto cards = page->cardTexts();
+            for (const QString& shown : cards[0])
+                if (shown.contains(QStringLiteral("Annual Leave"))) detail = shown;
+            ASSERT_FALSE(detail.isEmpty());
+            QTextLayout layout(detail, QFont());
+            QTextOption option;
+            option.setTextDirection(Qt::RightToLeft);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(4000);
+            layout.endLayout();
+            const auto left = [&line](qsizetype at) {
+                const auto runs = line.glyphRuns(int(at), 1);
+                return runs.isEmpty() ? -1.0 : runs.first().boundingRect().left();
+            };
+            EXPECT_GT(left(detail.indexOf(u'A')), left(detail.indexOf(QStringLiteral("20")))) << "the type reads before the dates";
+        }
         EXPECT_EQ(page->calendar()->locale().dayName(7, QLocale::LongFormat), QString::fromUtf8(c.sunday));
         QSignalSpy messages(page.get(), &HrTabPage::messageRequested);
         ASSERT_TRUE(page->approve(0));

@@ -116,6 +116,28 @@ TEST_F(PayRecords, PayslipsOfActiveEmployeesInTheirOwnCurrency)
     EXPECT_EQ(withoutVendor.rows().size(), 6u) << "no vendor row";
 }
 
+// Net pay stands out in the success colour; the gross beside it is neutral
+// (both were green). The green words sit in the net chip alone.
+TEST_F(PayRecords, OnlyTheNetPayChipIsGreen)
+{
+    addPayslip("u1", "usd", D::fromLocal(2026, 3, 1), 1300, 1100);
+    auto page = open(makePayslipsPage(context()));
+    ASSERT_EQ(page->listModel()->rowCount(), 1);
+    const QRect card = page->cardRect(0);
+    const QImage shot = page->listView()->viewport()->grab(card).toImage().convertToFormat(QImage::Format_RGB32);
+    int left = -1, right = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor p = shot.pixelColor(x, y);
+            if (p.green() - std::max(p.red(), p.blue()) < 60) continue;  // clearly green ink
+            if (left < 0 || x < left) left = x;
+            right = std::max(right, x);
+        }
+    ASSERT_GE(left, 0) << "the net pay is green";
+    const int net = page->fontMetrics().horizontalAdvance(QStringLiteral("Net Pay $1,100.00")) + 20;
+    EXPECT_LE(right - left, net) << "green beyond the net pay's chip";
+}
+
 TEST_F(PayRecords, ADownloadButtonOnlyWhereTheVendorSentADocument)
 {
     // Latest payment first: the rows come in this order.

@@ -12,6 +12,8 @@
 #include "app/l10n/app_localizations.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QCalendarWidget>
@@ -19,7 +21,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTest>
+
+#include <optional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +34,30 @@ using namespace orvo;
 namespace {
 
 using D = sql::DateTime;
+
+// Whether, laid out right to left as an Arabic card draws it, every "$" of
+// `text` stands before its figure from the left, as typed.
+bool signsLeadTheirFigures(const QString& text)
+{
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(4000);
+    layout.endLayout();
+    const auto left = [&line](qsizetype at) {
+        const auto runs = line.glyphRuns(int(at), 1);
+        return runs.isEmpty() ? -1.0 : runs.first().boundingRect().left();
+    };
+    bool any = false;
+    for (qsizetype at = text.indexOf(u'$'); at >= 0; at = text.indexOf(u'$', at + 1)) {
+        any = true;
+        if (left(at) >= left(at + 1)) return false;  // the sign and its first digit
+    }
+    return any;
+}
 
 // Arabic and right to left as the program sets them; back to English
 // whatever a case does.
@@ -118,7 +148,9 @@ TEST_F(PayScreensArabic, PayslipsAndBenefitsReadInArabicAndSearchWhatTheyShow)
     ASSERT_EQ(slips->listModel()->rowCount(), 1);
     const HrCard slip = slips->listModel()->cardAt(0);
     EXPECT_EQ(slip.subtitle, "1 فبراير، 2026 - 28 فبراير، 2026\u200F  ·  \u200Fتاريخ الدفع: 1 مارس، 2026");
-    EXPECT_EQ(slip.chips, (QStringList{"إجمالي الراتب $1,200.50", "صافي الراتب $1,000.00"}));
+    // Each amount isolated left to right: its sign stayed in the Arabic and read "1,200.50$".
+    EXPECT_EQ(slip.chips, (QStringList{"إجمالي الراتب \u2066$1,200.50\u2069", "صافي الراتب \u2066$1,000.00\u2069"}));
+    for (const QString& chip : slip.chips) EXPECT_TRUE(signsLeadTheirFigures(chip)) << chip.toStdString();
     const std::vector<std::pair<QString, int>> searches{{"مارس", 1}, {"فبراير", 0}, {"haddad", 1}, {"mar", 0}};
     for (const auto& [search, count] : searches) {
         slips->setValues(HrPageValues{search});
@@ -142,10 +174,67 @@ TEST_F(PayScreensArabic, PayslipsAndBenefitsReadInArabicAndSearchWhatTheyShow)
     EXPECT_EQ(benefit.title, "تأمين الأسنان");
     EXPECT_EQ(benefit.badge, "مؤهل");
     // Marks keep "Smile" in its place between the Arabic parts.
-    EXPECT_EQ(benefit.subtitle, "الخطة: Smile\u200F  ·  \u200Fالموظف: $12.50/شهرياً • صاحب العمل: $0.00/شهرياً");
+    EXPECT_EQ(benefit.subtitle,
+              "الخطة: Smile\u200F  ·  \u200Fالموظف: \u2066$12.50\u2069/شهرياً • صاحب العمل: \u2066$0.00\u2069/شهرياً");
+    EXPECT_TRUE(signsLeadTheirFigures(benefit.subtitle));
     benefits->setValues(HrPageValues{QStringLiteral("الأسنان")});
     EXPECT_EQ(benefits->listModel()->rowCount(), 1) << "the shown label is searched";
     test::grabToPng(benefits.get(), QStringLiteral("hr_benefits_page_arabic"));
+}
+
+// The payslip's figures read in both themes and directions: the captions in
+// the theme's muted colour (a fixed grey, about 2.8:1 on the dark theme),
+// every value flush at the rows' end (an Arabic date went to one side, an
+// amount to the other), and on an Arabic dialog the title from the right.
+TEST_F(PayScreensArabic, ThePayslipsFiguresStandInOneColumnAndReadInEveryTheme)
+{
+    const test::KeptTheme kept;
+    db->connection().execute(
+        "INSERT INTO payslips (id, employee_id, pay_period_start, pay_period_end, pay_date, gross_pay, net_pay, "
+        "total_taxes, vendor_name, updated_at) VALUES ('p1', 'e1', ?, ?, ?, 1200.5, 1000, 100, 'PayCo', ?)",
+        {D::fromLocal(2026, 2, 1), D::fromLocal(2026, 2, 28), D::fromLocal(2026, 3, 1), now});
+    const auto payslip = PayslipService(context()).getEmployeePayslips("e1").at(0);
+    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
+        for (const bool arabic : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (theme().isDark() ? "dark" : "light") << (arabic ? " ar" : " en"));
+            test::applyTheme(theme());
+            std::optional<ArabicPayProgram> program;
+            if (arabic) program.emplace();
+            PayslipDetailsDialog details(payslip, QStringLiteral("Omar Haddad"), QStringLiteral("USD"));
+            details.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&details));
+            const QImage shot = details.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const auto area = [&details](QWidget* w) { return QRect(w->mapTo(&details, QPoint(0, 0)), w->size()); };
+            // The ink's first and last columns in `r`.
+            const auto ink = [&shot](const QRect& r) {
+                const QRgb ground = shot.pixel(r.left(), r.top());
+                int first = -1, last = -1;
+                for (int x = r.left(); x <= r.right(); ++x)
+                    for (int y = r.top(); y <= r.bottom(); ++y)
+                        if (test::contrastRatio(shot.pixel(x, y), ground) > 1.5) {
+                            if (first < 0) first = x;
+                            last = x;
+                            break;
+                        }
+                return std::pair{first, last};
+            };
+            for (QLabel* caption : details.findChildren<QLabel*>(QStringLiteral("payslipCaption")))
+                EXPECT_GE(test::textContrast(shot, area(caption)), 4.5) << caption->text().toStdString();
+            std::set<int> ends;
+            for (QLabel* value : details.findChildren<QLabel*>(QStringLiteral("payslipValue"))) {
+                const auto [first, last] = ink(area(value));
+                ASSERT_GE(first, 0) << value->text().toStdString();
+                ends.insert((arabic ? first : last) / 4);  // within a few pixels
+            }
+            EXPECT_LE(ends.size(), 2u) << "the values end in one column";
+            auto* title = details.findChild<QLabel*>(QStringLiteral("payslipTitle"));
+            ASSERT_TRUE(title);
+            const QRect at = area(title);
+            const auto [first, last] = ink(at);
+            if (arabic) EXPECT_GE(last, at.right() - 16) << "the Arabic title reads from the right";
+            else EXPECT_LE(first, at.left() + 16);
+        }
+    }
 }
 
 }  // namespace

@@ -14,11 +14,13 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/pages/busy_spinner.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "base/workers/worker_pool.h"
 #include "tests/features/nursery/attendance_day_fixture.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/try_wait.h"
 
@@ -30,13 +32,17 @@
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <future>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -727,6 +733,124 @@ TEST_F(AttendanceEventsPageTest, GrabsOfTheCalendarAndSettingsInBothLanguages)
     EXPECT_EQ(arabic->calendar()->todayButton()->text(), QStringLiteral("اليوم"));
     QApplication::setLayoutDirection(Qt::LeftToRight);
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// The settings' words are English in both languages. On an Arabic desktop
+// they read as in English ("min 30" before), and each title stands beside
+// its symbol instead of at the far side of its row.
+TEST_F(AttendanceEventsPageTest, CalendarSettingsReadInOrderBesideTheirSymbolsOnAnArabicDesktop)
+{
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    const auto chipShots = [](Qt::LayoutDirection desktop) {
+        QApplication::setLayoutDirection(desktop);
+        CalendarSettingsDialog d({30, QTime(7, 0), QTime(18, 0)});
+        d.resize(400, d.sizeHint().height());
+        d.show();
+        std::vector<QImage> shots;
+        for (int i = 0; i < 4; ++i) {
+            auto* chip = d.findChild<QPushButton*>(QStringLiteral("intervalChip%1").arg(i));
+            shots.push_back(chip ? chip->grab().toImage() : QImage());
+        }
+        return shots;
+    };
+    const auto english = chipShots(Qt::LeftToRight);
+    const auto arabic = chipShots(Qt::RightToLeft);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_FALSE(english[i].isNull()) << i;
+        EXPECT_TRUE(arabic[i] == english[i]) << "chip " << i << " reads as in English";
+    }
+
+    for (const Qt::LayoutDirection desktop : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(int(desktop));
+        QApplication::setLayoutDirection(desktop);
+        CalendarSettingsDialog d({45, QTime(7, 0), QTime(18, 0)});
+        d.resize(400, d.sizeHint().height());
+        d.show();
+        const QImage shot = d.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const bool rtl = desktop == Qt::RightToLeft;
+        const auto near = [&](const char* name, const char* symbolName) {
+            auto* label = d.findChild<QLabel*>(QLatin1String(name));
+            auto* symbol = d.findChild<QLabel*>(QLatin1String(symbolName));
+            ASSERT_TRUE(label && symbol) << name;
+            const QRect area(label->mapTo(&d, QPoint(0, 0)), label->size());
+            const QRect mark(symbol->mapTo(&d, QPoint(0, 0)), symbol->size());
+            // The ink's edge on the symbol's side.
+            const QRgb ground = shot.pixel(rtl ? area.left() : area.right(), area.top());
+            int edge = -1;
+            for (int step = 0; step < area.width() && edge < 0; ++step) {
+                const int x = rtl ? area.right() - step : area.left() + step;
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    if (shot.pixel(x, y) != ground) {
+                        edge = x;
+                        break;
+                    }
+            }
+            ASSERT_GE(edge, 0) << name << " is drawn";
+            const int gap = rtl ? mark.left() - edge : edge - mark.right();
+            EXPECT_LE(gap, 24) << name << " stands beside its symbol";
+        };
+        near("settingsTitle", "settingsSymbol");
+        near("settingsSubtitle", "settingsSymbol");
+        near("intervalTitle", "intervalTitleSymbol");
+        near("hoursTitle", "hoursTitleSymbol");
+        near("startLabel", "startLabelSymbol");
+        near("endLabel", "endLabelSymbol");
+    }
+}
+
+// A new choice of interval fills its chip over 150 ms, and the old one
+// empties alike; the first look is not animated (the chips changed at once).
+TEST_F(AttendanceEventsPageTest, CalendarSettingsChipsChangeOverAHundredAndFiftyMilliseconds)
+{
+    CalendarSettingsDialog d({30, QTime(7, 0), QTime(18, 0)});
+    d.show();
+    const auto changes = [&] { return d.findChildren<QVariantAnimation*>(QStringLiteral("intervalChipChange")); };
+    EXPECT_TRUE(changes().isEmpty()) << "the first look is not animated";
+    const QString filled = QStringLiteral("background:") + AppTheme::current().scheme.primary.name();
+    auto* fifteen = d.findChild<QPushButton*>(QStringLiteral("intervalChip0"));
+    auto* thirty = d.findChild<QPushButton*>(QStringLiteral("intervalChip1"));
+    ASSERT_TRUE(fifteen && thirty);
+    EXPECT_TRUE(thirty->styleSheet().startsWith(filled));
+    fifteen->click();
+    const auto running = changes();
+    ASSERT_EQ(running.size(), 2) << "the old choice and the new one";
+    for (const QVariantAnimation* change : running) {
+        EXPECT_EQ(change->state(), QAbstractAnimation::Running);
+        EXPECT_GT(change->duration(), 0);
+        EXPECT_LE(change->duration(), 150);
+    }
+    EXPECT_FALSE(fifteen->styleSheet().startsWith(filled)) << "not filled at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes().isEmpty(); }, 5000));
+    EXPECT_TRUE(fifteen->styleSheet().startsWith(filled));
+    EXPECT_FALSE(thirty->styleSheet().startsWith(filled)) << "the old choice is emptied";
+    EXPECT_EQ(d.result().intervalMinutes, 15);
+}
+
+// The slot count's information box reads in every theme (about 2:1 on the dark one before).
+TEST_F(AttendanceEventsPageTest, CalendarSettingsPreviewReadsOnItsBoxInEveryTheme)
+{
+    const test::KeptTheme kept;
+    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
+        test::applyTheme(theme());
+        CalendarSettingsDialog d({30, QTime(7, 0), QTime(18, 0)});
+        d.resize(400, d.sizeHint().height());
+        d.show();
+        auto* preview = d.findChild<QLabel*>(QStringLiteral("slotPreview"));
+        ASSERT_TRUE(preview);
+        const QImage shot = d.grab(QRect(preview->mapTo(&d, QPoint(0, 0)), preview->size()))
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        // The box's ground is its commonest colour; its text the one farthest from it.
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y)];
+        const QColor ground(std::max_element(counts.begin(), counts.end(), [](auto a, auto b) {
+                                return a.second < b.second;
+                            })->first);
+        double best = 1;
+        for (const auto& [rgb, n] : counts) best = std::max(best, toneContrast(QColor(rgb), ground));
+        EXPECT_GE(best, 4.5) << (theme().isDark() ? "dark" : "light");
+    }
 }
 
 }  // namespace

@@ -609,3 +609,73 @@ TEST_F(StudentAttendanceDialogTest, TheHeaderReadsTheDialogsWayMirroredWithTheGr
 }
 
 }  // namespace orvo
+
+namespace orvo {
+
+// The detail sheets in both languages: the heading's symbol in its colour
+// (typed, it took the text colour), the heading from the reading side (a
+// Latin event name sat at the far side of an Arabic sheet), and an Arabic
+// day and duration in their own words ("الاثنين, مارس 3, 2031" and "1h 5m" before).
+TEST_F(StudentAttendanceDialogTest, TheSheetsHeadingsReadFromTheirSideWithTheirSymbolsInColour)
+{
+    annAttends();
+    const auto restore = qScopeGuard([] {
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        qApp->setLayoutDirection(Qt::LeftToRight);
+    });
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+        qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto d = open(1, QStringLiteral("Ann Lee"));
+        auto& c = d->controller();
+        const auto heading = [](QDialog* sheet) { return sheet->findChild<QLabel*>(QStringLiteral("sheetTitle")); };
+        // The heading's ink: its extreme column on the reading side, and whether `colour` is drawn in it.
+        const auto read = [arabic](QDialog* sheet, QLabel* title, const QColor& colour) {
+            // Wider than its heading, as a sheet with longer rows is.
+            sheet->resize(std::max(sheet->width(), 420), sheet->height());
+            QCoreApplication::processEvents();
+            const QImage shot = sheet->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect r(title->mapTo(sheet, QPoint(0, 0)), title->size());
+            const QRgb ground = shot.pixel(arabic ? r.left() : r.right(), r.top());
+            int side = -1;
+            bool coloured = false;
+            for (int x = r.left(); x <= r.right(); ++x)
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    const QColor p = shot.pixelColor(x, y);
+                    if (shot.pixel(x, y) == ground) continue;
+                    if (arabic ? x > side : side < 0) side = x;
+                    if (colour.isValid() && std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) +
+                                                    std::abs(p.blue() - colour.blue()) < 60)
+                        coloured = true;
+                }
+            return std::pair{arabic ? r.right() - side : side - r.left(), coloured};
+        };
+        QDialog* day = d->showDayDetails(QDate(2031, 3, 3));
+        ASSERT_TRUE(heading(day));
+        EXPECT_EQ(heading(day)->text(), arabic ? QStringLiteral("الاثنين، 3 مارس، 2031") : QStringLiteral("Monday, March 3, 2031"));
+        day->close();
+        const AttendanceRecord record = c.records().back();
+        QDialog* recordSheet = d->showRecordDetails(record);
+        const auto [recordGap, recordColoured] = read(recordSheet, heading(recordSheet), AttendanceHistoryFormat::statusColor(record.status));
+        EXPECT_LE(recordGap, 16) << "the record's heading stands on the reading side";
+        EXPECT_TRUE(recordColoured) << "the record's symbol in its status colour";
+        recordSheet->close();
+        // A record with both times gives its duration in the sheet's language.
+        const auto came = std::find_if(c.records().begin(), c.records().end(),
+                                       [](const AttendanceRecord& r) { return r.attendanceDate.date() == QDate(2031, 3, 3); });
+        ASSERT_NE(came, c.records().end());
+        QDialog* timed = d->showRecordDetails(*came);
+        QStringList texts;
+        for (QLabel* label : timed->findChildren<QLabel*>()) texts << label->text();
+        EXPECT_TRUE(texts.contains(arabic ? QStringLiteral("1 س 5 د") : QStringLiteral("1h 5m"))) << texts.join('|').toStdString();
+        timed->close();
+        QDialog* pending = d->showPendingSessionDetails(c.pendingSessions().front());
+        const auto [pendingGap, pendingColoured] = read(pending, heading(pending), AttendanceHistoryFormat::pendingColor());
+        EXPECT_LE(pendingGap, 16) << "the session's heading stands on the reading side";
+        EXPECT_TRUE(pendingColoured) << "the clock in violet";
+        pending->close();
+    }
+}
+
+}  // namespace orvo

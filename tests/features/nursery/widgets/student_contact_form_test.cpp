@@ -10,6 +10,8 @@
 #include "app/widgets/notification_card.h"
 #include "tests/features/contacts/widgets/scripted_contact_prompts.h"
 #include "tests/features/nursery/school_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -305,6 +308,71 @@ TEST_F(StudentContactFormTest, ALinkedContactLeavesATypedParentName)
     EXPECT_EQ(edit(QStringLiteral("parentName"))->text(), QStringLiteral("Mother"));
     EXPECT_EQ(edit(QStringLiteral("parentEmail"))->text(), QStringLiteral("mother@example.com"));
     EXPECT_TRUE(edit(QStringLiteral("parentPhone"))->text().isEmpty()) << "the contact has no phone";
+}
+
+// The header's Save and the date of birth box read under every theme: Save
+// wrote white on the dark theme's light grey primary (about 1.9:1), and the
+// date box, filled with the primary, hid its primary calendar icon; the
+// read-only student ID looked like a field to type in.
+TEST_F(StudentContactFormTest, SaveTheDateBoxAndTheStudentIdReadInEveryTheme)
+{
+    const KeptTheme kept;
+    std::optional<qint64> kept_id;
+    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
+        SCOPED_TRACE(theme().isDark() ? "dark" : "light");
+        applyTheme(theme());
+        auto& f = open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        const QImage shot = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto area = [&f](QWidget* w) { return QRect(w->mapTo(&f, QPoint(0, 0)), w->size()).adjusted(3, 3, -3, -3); };
+        auto* save = f.findChild<QPushButton*>(QStringLiteral("saveButton"));
+        auto* date = f.findChild<QPushButton*>(QStringLiteral("dateOfBirth"));
+        ASSERT_TRUE(save && date);
+        EXPECT_GE(textContrast(shot, area(save)), 4.5) << "Save's words";
+        // Each icon's own colour against what the button shows behind it.
+        for (QPushButton* button : {save, date}) {
+            const QImage glyph = button->icon().pixmap(18).toImage();
+            QRgb ink = 0;
+            for (int y = 0; y < glyph.height() && !ink; ++y)
+                for (int x = 0; x < glyph.width(); ++x)
+                    if (qAlpha(glyph.pixel(x, y)) == 255) {
+                        ink = glyph.pixel(x, y);
+                        break;
+                    }
+            const QRect r = area(button);
+            const QRgb ground = shot.pixel(r.left() + 2, r.center().y());
+            EXPECT_GE(contrastRatio(ink, ground), 3.0) << button->objectName().toStdString();
+        }
+        // Every text area shows its lines whole, with no scroll bar while empty.
+        for (const int tab : {StudentContactForm::parentTab, StudentContactForm::medicalTab, StudentContactForm::emergencyTab}) {
+            f.tabs()->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            for (QPlainTextEdit* area : f.findChildren<QPlainTextEdit*>()) {
+                if (!area->isVisible()) continue;
+                const int lines = std::max(1, area->property("lines").toInt());
+                const int needed = area->fontMetrics().lineSpacing() * lines + 2 * int(area->document()->documentMargin());
+                EXPECT_GE(area->viewport()->height(), needed) << area->objectName().toStdString();
+                EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << area->objectName().toStdString();
+            }
+        }
+        form.reset();
+        // An edit's student ID is shown in a muted fill apart from the fields' own, still readable.
+        if (!kept_id) kept_id = StudentProfileService(*db).createStudent(ann());
+        db->connection().execute("UPDATE students SET student_id = 'S-0007'");
+        auto& edit = open(*db->students().selectOne(QStringLiteral("WHERE id = ?"), {*kept_id}));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+        const QImage filled = edit.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto inner = [&edit](const char* name) {
+            auto* w = edit.findChild<QLineEdit*>(QLatin1String(name));
+            return w ? QRect(w->mapTo(&edit, QPoint(0, 0)), w->size()).adjusted(6, 6, -6, -6) : QRect();
+        };
+        const QRect id = inner("studentId"), first = inner("firstName");
+        ASSERT_TRUE(id.isValid() && first.isValid());
+        EXPECT_NE(filled.pixel(id.right() - 4, id.center().y()), filled.pixel(first.right() - 4, first.center().y()))
+            << "the ID's fill is the fields' own";
+        EXPECT_GE(textContrast(filled, id), 4.5) << "the ID reads";
+        form.reset();
+    }
 }
 
 }  // namespace
