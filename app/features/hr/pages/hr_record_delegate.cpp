@@ -30,10 +30,11 @@ constexpr int kAlertRow = 20;
 
 // A coloured text on a faint tint of its colour: a shade darker on a light
 // card, a mix towards white on a dark one (a darker shade there all but
-// vanished into the card).
-QColor onTint(const QColor& color, const QPalette& palette, int darker = 130)
+// vanished into the card). Judged by the card's own fill: the list under the
+// cards is see-through, so its palette's base says nothing of the card.
+QColor onTint(const QColor& color, int darker = 130)
 {
-    if (palette.color(QPalette::Base).lightness() >= 128) return color.darker(darker);
+    if (cardFill().lightness() >= 128) return color.darker(darker);
     const auto towardsWhite = [](float part) { return part + (1.0f - part) * 0.5f; };
     return QColor::fromRgbF(towardsWhite(color.redF()), towardsWhite(color.greenF()), towardsWhite(color.blueF()));
 }
@@ -267,7 +268,7 @@ void HrRecordDelegate::paintDateBox(QPainter* painter, const QStyleOptionViewIte
     QFont big = scaled(option.font, 1.2);
     big.setBold(true);
     painter->setFont(big);
-    painter->setPen(onTint(accent, option.palette, 120));
+    painter->setPen(onTint(accent, 120));
     painter->drawText(QRect(box.left(), box.top() - 2, box.width(), box.height() / 2 + 4), Qt::AlignHCenter | Qt::AlignBottom,
                       card.boxDay);
     const QFont small = scaled(option.font, 0.85);
@@ -330,7 +331,7 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
         painter->setPen(Qt::NoPen);
         painter->setBrush(fill);
         painter->drawRoundedRect(r, 11, 11);
-        painter->setPen(onTint(color, option.palette));
+        painter->setPen(onTint(color));
         TextLayoutCache::draw(painter, r, laid.text, Qt::AlignCenter);
         painter->setLayoutDirection(pageDirection);
         trailing += width + 8;
