@@ -339,9 +339,10 @@ TEST_F(WarehouseStockSyncTest, ASaleMadeWhileAPullRunsIsNotWrittenOverByItsRow)
     account_->remoteExec("INSERT INTO public.products (id, name) VALUES " + products.join(QLatin1Char(',')).toStdString());
     account_->remoteExec("INSERT INTO public.warehouse_stock (warehouse_id, product_id, stock_quantity) VALUES " +
                          remote.join(QLatin1Char(',')).toStdString());
-    // Written after the others, so pulled after them.
-    account_->remoteExec("INSERT INTO public.warehouse_stock (warehouse_id, product_id, stock_quantity) VALUES (" +
-                         q(warehouse_) + ", " + q(product_) + ", 40)");
+    // Written after the others and last by id too (rows marked only once a
+    // pull first meets the table are read in id order), so pulled after them.
+    account_->remoteExec("INSERT INTO public.warehouse_stock (id, warehouse_id, product_id, stock_quantity) VALUES "
+                         "('ffffffff-ffff-4fff-bfff-ffffffffffff', " + q(warehouse_) + ", " + q(product_) + ", 40)");
     const Device d = account_->newDevice();
     prepare(d);
     localExec(d, "INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES " +
