@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -102,6 +103,27 @@ void growAccount(pqxx::connection& server)
              "JOIN p ON p.n = 1 + (i.id * 7 + k) % " + n);
     tx.commit();
     orvo::test::execute(server, "ANALYZE");
+}
+
+// What a shelf left wrong needs: the product's stored stock rows, its moves
+// not booked on the server yet, and the program's lines about the stock steps
+// and the sale.
+std::string stockTrace(OrvoRun& run, const QString& file)
+{
+    const QString product = QString::fromStdString(kProductId);
+    const auto rows = [&](const QString& sql) { return orvo::test::sqliteAnswer(file, sql.arg(product)); };
+    const QStringList lines = run.output().split(QLatin1Char('\n')).filter(QRegularExpression(
+        QStringLiteral("WAREHOUSE_STOCK|PRODUCTS PULL|[Ss]tock|ompleted|Order ")));
+    return ("\nstored warehouse_stock (id|stock|display|pushed|updated): " +
+            rows(QStringLiteral("SELECT id || '|' || stock_quantity || '|' || display_stock_quantity || '|' || is_pushed || "
+                                "'|' || updated_at FROM warehouse_stock WHERE product_id = '%1'")) +
+            "\nstored product (stock|display|pushed): " +
+            rows(QStringLiteral("SELECT stock_qty || '|' || display_stock_qty || '|' || is_pushed FROM products WHERE id = '%1'")) +
+            "\nunbooked moves: " +
+            rows(QStringLiteral("SELECT group_concat(document || ' ' || quantity, ', ') FROM sync_unbooked_stock "
+                                "WHERE product_id = '%1'")) +
+            "\nthe program's stock lines:\n" + lines.mid(std::max<qsizetype>(0, lines.size() - 60)).join(QLatin1Char('\n')))
+        .toStdString();
 }
 
 class NewDeviceJourney : public ::testing::Test {
@@ -205,10 +227,12 @@ TEST_F(NewDeviceJourney, ANewDeviceSellsAScannedProductWhileItsFirstSyncRuns)
         << run.output().split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("Notice|ompleted|Receipt|print")))
                .join(QLatin1Char('\n')).toStdString()
         << "\n" << bus.states().toStdString();
-    const QString sold = waitForObject(run, bus, {QStringLiteral("list item\tJourney Tea\t"), QStringLiteral("Stock: 39")});
+    // The sale puts the shelf one lower itself; a reload of the catalogue
+    // after a page of the sync may come between, on two busy cores.
+    const QString sold = waitForObject(run, bus, {QStringLiteral("list item\tJourney Tea\t"), QStringLiteral("Stock: 39")}, 60000);
     const QString after = bus.states();
     orvo::test::keepScreen(x_, QStringLiteral("new_device_journey_sold"));
-    EXPECT_FALSE(sold.isEmpty()) << after.toStdString();
+    EXPECT_FALSE(sold.isEmpty()) << after.toStdString() << stockTrace(run, file);
     EXPECT_TRUE(after.contains(QStringLiteral("label\tCart is empty"))) << after.toStdString();
     ASSERT_TRUE(run.waitForLine(kSyncStepsEnded, kSyncStarted, 240000)) << run.output().right(6000).toStdString();
     const QString log = run.output();
@@ -227,7 +251,7 @@ TEST_F(NewDeviceJourney, ANewDeviceSellsAScannedProductWhileItsFirstSyncRuns)
         "SELECT (SELECT SUM(stock_quantity) FROM warehouse_stock WHERE product_id = '%1' AND deleted_at IS NULL) "
         "|| ' ' || (SELECT stock_qty FROM products WHERE id = '%1')").arg(QString::fromStdString(kProductId));
     const bool settled = orvo::test::waitOnProgram(run, [&] { return answer(localStock) == expected; }, 120000);
-    EXPECT_TRUE(settled) << "local stock: " << answer(localStock).toStdString();
+    EXPECT_TRUE(settled) << "local stock: " << answer(localStock).toStdString() << stockTrace(run, file);
     EXPECT_EQ(onServer("SELECT string_agg(w.code || ' ' || s.stock_quantity, ',') FROM public.warehouse_stock s "
                        "JOIN public.warehouses w ON w.id = s.warehouse_id WHERE s.product_id = " + product +
                        " AND s.deleted_at IS NULL"),

@@ -48,6 +48,7 @@ SyncTableConfig PostgresProductSyncService::makeConfig(PostgresProductSyncServic
     // A pulled product shows its synced stock and is clean.
     c.mapRemoteRow = [self](const SyncRow& row) -> std::optional<SyncRow> {
         SyncRow out = row;
+        self->refreshUnbooked();
         const qint64 unbooked = self->unbooked_.value(row.value(QStringLiteral("id")).toString());
         out.insert(QStringLiteral("display_stock_qty"),
                    unbooked == 0 ? row.value(QStringLiteral("stock_qty"))
@@ -80,14 +81,29 @@ SyncTableConfig PostgresProductSyncService::makeConfig(PostgresProductSyncServic
 
 void PostgresProductSyncService::pull()
 {
+    unbookedVersion_ = db().connection().dataVersion();
     unbooked_ = StockQueries(db().connection()).unbookedByProduct();
     try {
         BaseSyncService::pull();
     } catch (...) {
         unbooked_.clear();
+        unbookedVersion_.reset();
         throw;
     }
     unbooked_.clear();
+    unbookedVersion_.reset();
+}
+
+void PostgresProductSyncService::refreshUnbooked()
+{
+    // A row is stored inside the page's write transaction: a sale committed
+    // since the last read is counted there, not overwritten by the server's figure.
+    if (!unbookedVersion_) return;
+    auto& c = db().connection();
+    const qint64 version = c.dataVersion();
+    if (version == *unbookedVersion_) return;
+    unbookedVersion_ = version;
+    unbooked_ = StockQueries(c).unbookedByProduct();
 }
 
 void PostgresProductSyncService::pullThenPush(const SyncProgressCallback& onProgress,

@@ -13,6 +13,8 @@
 #include "app/services/sync/base_sync_service.h"
 #include "app/services/sync/sync_step.h"
 
+#include <optional>
+
 namespace orvo {
 
 class PostgresProductSyncService : public BaseSyncService {
@@ -37,6 +39,9 @@ private:
     BaseSyncService* prices_;
     SyncProgressCallback onProgress_;
     QHash<QString, qint64> unbooked_;  // product id -> stock moved here, not booked there (during a pull)
+    std::optional<qint64> unbookedVersion_;  // the file's data version unbooked_ was read at (during a pull)
+    // unbooked_ read again when another connection (a sale) committed since.
+    void refreshUnbooked();
 };
 
 }  // namespace orvo

@@ -174,6 +174,7 @@ void WarehouseStockSyncService::pull()
         c.exec("DELETE FROM sync_changes WHERE table_name = 'warehouse_stock'");
         tx.commit();
     }
+    caches.unbookedVersion = c.dataVersion();
     caches.unbooked = StockQueries(c).unbookedByPair();
     caches_ = std::move(caches);
     try {
@@ -183,6 +184,20 @@ void WarehouseStockSyncService::pull()
         throw;
     }
     caches_.reset();
+}
+
+const QHash<QString, qint64>& WarehouseStockSyncService::currentUnbooked()
+{
+    // Rows are stored inside the page's write transaction, so no sale can
+    // commit between this read and the row's write; one committed since the
+    // last read (a sale while a long pull runs) is counted, not overwritten.
+    auto& c = db().connection();
+    const qint64 version = c.dataVersion();
+    if (version != caches_->unbookedVersion) {
+        caches_->unbookedVersion = version;
+        caches_->unbooked = StockQueries(c).unbookedByPair();
+    }
+    return caches_->unbooked;
 }
 
 std::optional<SyncRow> WarehouseStockSyncService::mapRemoteRow(const SyncRow& row)
@@ -208,7 +223,7 @@ std::optional<SyncRow> WarehouseStockSyncService::mapRemoteRow(const SyncRow& ro
     // What is on the shelf here: the server's figure and what documents of
     // this device moved that the server has not booked yet.
     const QString pair = warehouse + QLatin1Char('|') + product;
-    const qint64 unbooked = caches_ ? caches_->unbooked.value(pair)
+    const qint64 unbooked = caches_ ? currentUnbooked().value(pair)
                                     : StockQueries(c).unbookedByPair().value(pair);
     out.insert(QStringLiteral("display_stock_quantity"),
                unbooked == 0 ? row.value(QStringLiteral("stock_quantity"))

@@ -40,7 +40,11 @@ private:
     struct PullCaches {
         QSet<QString> liveProducts;
         QHash<QString, qint64> unbooked;  // "warehouse|product" -> stock moved here, not booked there
+        qint64 unbookedVersion = 0;       // the file's data version `unbooked` was read at
     };
+    // `unbooked` as it stands: read again when another connection (a sale on
+    // the UI thread) committed since.
+    [[nodiscard]] const QHash<QString, qint64>& currentUnbooked();
     std::optional<PullCaches> caches_;
 };
 

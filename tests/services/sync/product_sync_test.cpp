@@ -6,7 +6,10 @@
 #include "app/services/sync/postgres_contacts_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
 #include "app/services/sync/sync_conflict_records.h"
+#include "base/sqlite/transaction.h"
 #include "tests/services/sync/catalogue_test_support.h"
+
+#include <functional>
 
 namespace orvo::test {
 namespace {
@@ -95,6 +98,64 @@ TEST_F(ProductSyncTest, AProductsServerStockIsItsWarehouseRowsSumWhateverItsPush
                            "is_pushed FROM products WHERE id = ?",
                         {id}),
               QStringLiteral("8/8/0/1"));
+}
+
+// The products' step with a hook after each page it stored.
+class PausingProductService : public PostgresProductSyncService {
+public:
+    PausingProductService(AppDatabase& db, std::function<void(int page)> hook)
+        : PostgresProductSyncService(db, {}, nullptr, nullptr), hook_(std::move(hook))
+    {
+    }
+
+protected:
+    void checkpoint(Checkpoint point, int count, pqxx::connection&) override
+    {
+        if (point == Checkpoint::pullPageCommitted) hook_(count);
+    }
+
+private:
+    std::function<void(int)> hook_;
+};
+
+// A first pull of a grown catalogue: a product the till fetched from the
+// server by its scan and sold while the pages before it were stored keeps
+// the sale when its own row comes; the figure read at the pull's start used
+// to be written over it.
+TEST_F(ProductSyncTest, AProductSoldWhileTheFirstPullRunsKeepsItsSaleWhenItsRowComes)
+{
+    constexpr int kOthers = 250;  // a first page holds 200: the sold product comes in the second
+    remoteExec("INSERT INTO public.products (id, name) SELECT gen_random_uuid(), 'Shelf ' || g FROM generate_series(1, " +
+               std::to_string(kOthers) + ") g");
+    // Written after the others and last by id too (rows marked only once a
+    // pull first meets the table are read in id order), so pulled after them.
+    const QString id = QStringLiteral("ffffffff-ffff-4fff-bfff-ffffffffffff");
+    const std::string warehouse = newUuid().toStdString();
+    remoteExec("INSERT INTO public.warehouses (id, name, code) VALUES ('" + warehouse + "', 'Shop', '" + warehouse + "')");
+    remoteExec("INSERT INTO public.products (id, name) VALUES ('" + id.toStdString() + "', 'Honey')");
+    remoteExec("INSERT INTO public.warehouse_stock (warehouse_id, product_id, stock_quantity) VALUES ('" + warehouse +
+               "', '" + id.toStdString() + "', 25)");
+    ASSERT_EQ(remote("SELECT stock_qty FROM public.products WHERE id = '" + id.toStdString() + "'"), QStringLiteral("25"));
+    const Device d = account_->newDevice();
+    d.run([&](AppDatabase& db) {
+        PausingProductService(db, [&](int page) {
+            if (page != 1) return;
+            // What the scan's fetch and the sale of one leave, on the till's own connection.
+            d.run([&](AppDatabase& till) {
+                sql::Transaction tx(till.connection());
+                till.connection().execute("INSERT INTO products (id, name, price, cost, stock_qty, display_stock_qty, "
+                                          "updated_at, is_pushed) VALUES (?, 'Honey', 7, 3, 24, 24, ?, 0)",
+                                          {id, sql::SqlValue(nowSecs())});
+                till.connection().execute("INSERT INTO sync_unbooked_stock (document, warehouse_id, product_id, quantity) "
+                                          "VALUES ('invoices:1', ?, ?, -1)",
+                                          {QString::fromStdString(warehouse), id});
+                tx.commit();
+            });
+        }).pull();
+    });
+    EXPECT_EQ(localText(d, "SELECT stock_qty || '/' || display_stock_qty FROM products WHERE id = ?", {id}).toStdString(),
+              "25/24");
+    EXPECT_EQ(localText(d, "SELECT count(*) FROM products").toStdString(), std::to_string(kOthers + 1));
 }
 
 // A local product clashing with a remote one, answered in different ways.

@@ -3,10 +3,13 @@
 // (with every child column), deletions carried, stock never sent as a figure,
 // a stocktake's count records, and stock pulled before its product.
 #include "app/data/app_database.h"
+#include "app/data/queries/stock_queries.h"
 #include "app/services/sync/warehouse_stock_sync_service.h"
 #include "app/services/sync/warehouse_sync_service.h"
 #include "base/sqlite/transaction.h"
 #include "tests/services/sync/stock_test_support.h"
+
+#include <functional>
 
 namespace orvo::test {
 namespace {
@@ -298,6 +301,76 @@ TEST_F(WarehouseStockSyncTest, StockOfAProductNotHereYetIsStoredOnceTheProductAr
     addLocalProduct(d, product_, QStringLiteral("Soap"));
     runStockSteps(d);
     EXPECT_EQ(localStock(d), QStringLiteral("7/7/0/1"));
+}
+
+// The stock step with a hook after each page it stored.
+class PausingStockService : public WarehouseStockSyncService {
+public:
+    PausingStockService(AppDatabase& db, std::function<void(int page)> hook)
+        : WarehouseStockSyncService(db), hook_(std::move(hook))
+    {
+    }
+
+protected:
+    void checkpoint(Checkpoint point, int count, pqxx::connection&) override
+    {
+        if (point == Checkpoint::pullPageCommitted) hook_(count);
+    }
+
+private:
+    std::function<void(int)> hook_;
+};
+
+// A sale made here (the till's own connection) while a pull is storing the
+// pages before its row's is counted on the server's figure when that row
+// comes, on the first pull into an empty table and on a later one; the
+// figure read before the sale used to be written over it, the sale shown
+// undone until it went up and a next pull came.
+TEST_F(WarehouseStockSyncTest, ASaleMadeWhileAPullRunsIsNotWrittenOverByItsRow)
+{
+    constexpr int kOthers = 250;  // a first page holds 200: the sold pair's row comes in the second
+    QStringList local, products, remote;
+    for (int i = 0; i < kOthers; ++i) {
+        const QString id = newUuid();
+        local << QStringLiteral("('%1', 'Shelf', 1, 1, 0, 1)").arg(id);
+        products << QStringLiteral("('%1', 'Shelf %2')").arg(id).arg(i);
+        remote << QStringLiteral("('%1', '%2', 100)").arg(warehouse_, id);
+    }
+    account_->remoteExec("INSERT INTO public.products (id, name) VALUES " + products.join(QLatin1Char(',')).toStdString());
+    account_->remoteExec("INSERT INTO public.warehouse_stock (warehouse_id, product_id, stock_quantity) VALUES " +
+                         remote.join(QLatin1Char(',')).toStdString());
+    // Written after the others and last by id too (rows marked only once a
+    // pull first meets the table are read in id order), so pulled after them.
+    account_->remoteExec("INSERT INTO public.warehouse_stock (id, warehouse_id, product_id, stock_quantity) VALUES "
+                         "('ffffffff-ffff-4fff-bfff-ffffffffffff', " + q(warehouse_) + ", " + q(product_) + ", 40)");
+    const Device d = account_->newDevice();
+    prepare(d);
+    localExec(d, "INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES " +
+                     local.join(QLatin1Char(',')).toStdString());
+    localExec(d, "UPDATE products SET stock_qty = 40, display_stock_qty = 40 WHERE id = ?", {product_});
+    const auto pullSellingOne = [&](int sale) {
+        d.run([&](AppDatabase& db) {
+            const SyncRun run(&db, {});
+            PausingStockService(db, [&](int page) {
+                if (page != 1) return;
+                d.run([&](AppDatabase& till) {
+                    StockQueries(till)
+                        .forDocument(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(sale)))
+                        .addDisplayStock(product_, warehouse_, -1);
+                });
+            }).pullThenPush();
+        });
+    };
+    pullSellingOne(1);
+    EXPECT_EQ(localStock(d).toStdString(), "40/39/0/1") << "first pull";
+    // Another till's sale of two is booked there; this one sells again while
+    // the next pull brings every row again.
+    account_->remoteExec("UPDATE public.warehouse_stock SET stock_quantity = 99 WHERE product_id <> " + q(product_));
+    account_->remoteExec("UPDATE public.warehouse_stock SET stock_quantity = 38 WHERE product_id = " + q(product_));
+    pullSellingOne(2);
+    EXPECT_EQ(localStock(d).toStdString(), "38/36/0/1") << "later pull";
+    EXPECT_EQ(localText(d, "SELECT count(*) FROM warehouse_stock WHERE display_stock_quantity = 99"),
+              QString::number(kOthers));
 }
 
 }  // namespace
