@@ -11,6 +11,9 @@
 #include <QPromise>
 #include <QSet>
 
+#include <optional>
+#include <utility>
+
 namespace orvo::chat {
 
 namespace {
@@ -38,6 +41,10 @@ struct MembershipChatSync::Tally {
     QSet<QString> localIds;
     std::vector<Chat> localChats;
     bool placeholders = false;  // placeholder direct chats were here as the run began
+    bool localRead = false;     // localChats hold the chats the memberships are matched with
+    bool ended = false;
+    std::optional<backend::QueryResult> answer;  // the memberships, once the server answered
+    std::optional<QFuture<void>> hydrating;      // the direct peers' names, asked before the answer
     int distinct = 0;
     int local = 0;
     int created = 0;
@@ -59,53 +66,70 @@ QFuture<void> MembershipChatSync::run(const QString& userId)
         tally->promise->finish();
         return future;
     }
-    // Without placeholder chats there is nothing to repair nor prune: the
-    // server is asked at once, and no step reads them again.
-    whenDone(ChatQueries(store_.database()).getDirectChatsWithPlaceholderPeer(), this, [this, tally](QFuture<std::vector<Chat>> read) {
+    // The server is asked at once, while the local chats are read: the pass
+    // runs beside a backfill page, whose run waits for it, and a local read
+    // before the request would queue it behind the page's stores.
+    const auto query = backend::RestQuery::from(QStringLiteral("participants"))
+                           .select(QStringLiteral("conversation_id, left_at, invite_status, conversations!inner(is_group)"))
+                           .eq(QStringLiteral("user_id"), tally->userId);
+    query_(QStringLiteral("sync_memberships"), query, 2, 15000, this, [this, tally](const backend::QueryResult& result) {
+        tally->answer = result;
+        matchMemberships(tally);
+    });
+    QFuture<std::vector<Chat>> chats = store_.getAllChats();
+    // Without placeholder chats there is nothing to repair nor prune, and the
+    // chats read beside them are the ones to match.
+    whenDone(ChatQueries(store_.database()).getDirectChatsWithPlaceholderPeer(), this, [this, tally, chats](QFuture<std::vector<Chat>> read) {
         if (const QString error = errorOf(read); !error.isEmpty()) return end(tally, error);
         tally->placeholders = !read.result().empty();
-        if (!tally->placeholders) return readMemberships(tally);
+        if (!tally->placeholders) return readLocalChats(tally, chats);
         whenDone(store_.membership().repairChatsWithPlaceholderDirectPeer(tally->userId), this, [this, tally](QFuture<void> done) {
             if (const QString error = errorOf(done); !error.isEmpty()) return end(tally, error);
             whenDone(store_.membership().pruneEmptyPlaceholderDirectChats(), this, [this, tally](QFuture<int> pruned) {
                 if (const QString error = errorOf(pruned); !error.isEmpty()) return end(tally, error);
-                readMemberships(tally);
+                readLocalChats(tally, store_.getAllChats());
             });
         });
     });
     return future;
 }
 
-void MembershipChatSync::readMemberships(const std::shared_ptr<Tally>& tally)
+void MembershipChatSync::readLocalChats(const std::shared_ptr<Tally>& tally, QFuture<std::vector<Chat>> chats)
 {
-    const auto query = backend::RestQuery::from(QStringLiteral("participants"))
-                           .select(QStringLiteral("conversation_id, left_at, invite_status, conversations!inner(is_group)"))
-                           .eq(QStringLiteral("user_id"), tally->userId);
-    query_(QStringLiteral("sync_memberships"), query, 2, 15000, this, [this, tally](const backend::QueryResult& result) {
-        if (!result.success) return end(tally, result.error);
-        const QJsonArray rows = result.data.toArray();
-        whenDone(store_.getAllChats(), this, [this, tally, rows](QFuture<std::vector<Chat>> read) {
-            try {
-                tally->localChats = read.result();
-            } catch (const std::exception& error) {
-                return end(tally, QString::fromUtf8(error.what()));
-            }
-            for (const Chat& chat : tally->localChats) tally->localIds.insert(chat.id);
-            QSet<QString> seen;
-            for (const QJsonValue& value : rows) {
-                const QJsonObject row = value.toObject();
-                const QString id = row.value(QStringLiteral("conversation_id")).toString();
-                if (!activeMembership(row) || id.isEmpty() || seen.contains(id)) continue;
-                seen.insert(id);
-                if (tally->localIds.contains(id)) ++tally->local;
-                else if (row.value(QStringLiteral("conversations")).toObject().value(QStringLiteral("is_group")) != QJsonValue(true))
-                    ++tally->deferred;
-                else tally->toCreate << id;
-            }
-            tally->distinct = int(seen.size());
-            createNext(tally);
-        });
+    whenDone(chats, this, [this, tally](QFuture<std::vector<Chat>> read) {
+        if (tally->ended) return;  // the answer failed meanwhile
+        try {
+            tally->localChats = read.result();
+        } catch (const std::exception& error) {
+            return end(tally, QString::fromUtf8(error.what()));
+        }
+        for (const Chat& chat : tally->localChats) tally->localIds.insert(chat.id);
+        tally->localRead = true;
+        // The direct peers' names need nothing of the answer (groups made from
+        // it are never direct): read while it is on its way.
+        if (!tally->placeholders) tally->hydrating = store_.hydrateDirectChatPeerProfiles(tally->localChats);
+        matchMemberships(tally);
     });
+}
+
+void MembershipChatSync::matchMemberships(const std::shared_ptr<Tally>& tally)
+{
+    if (tally->ended || !tally->answer || !tally->localRead) return;
+    const backend::QueryResult& result = *tally->answer;
+    if (!result.success) return end(tally, result.error);
+    QSet<QString> seen;
+    for (const QJsonValue& value : result.data.toArray()) {
+        const QJsonObject row = value.toObject();
+        const QString id = row.value(QStringLiteral("conversation_id")).toString();
+        if (!activeMembership(row) || id.isEmpty() || seen.contains(id)) continue;
+        seen.insert(id);
+        if (tally->localIds.contains(id)) ++tally->local;
+        else if (row.value(QStringLiteral("conversations")).toObject().value(QStringLiteral("is_group")) != QJsonValue(true))
+            ++tally->deferred;
+        else tally->toCreate << id;
+    }
+    tally->distinct = int(seen.size());
+    createNext(tally);
 }
 
 void MembershipChatSync::createNext(const std::shared_ptr<Tally>& tally)
@@ -144,7 +168,8 @@ void MembershipChatSync::refreshChats(const std::shared_ptr<Tally>& tally)
 void MembershipChatSync::refreshKnownChats(const std::shared_ptr<Tally>& tally)
 {
     const auto refresh = [this, tally] {
-        whenDone(store_.hydrateDirectChatPeerProfiles(tally->localChats), this, [this, tally](QFuture<void> hydrated) {
+        const QFuture<void> hydrating = tally->hydrating ? *tally->hydrating : store_.hydrateDirectChatPeerProfiles(tally->localChats);
+        whenDone(hydrating, this, [this, tally](QFuture<void> hydrated) {
             if (const QString error = errorOf(hydrated); !error.isEmpty()) return end(tally, error);
             whenDone(store_.membership().refreshGroupChatsMetadataFromServer(tally->localChats), this, [this, tally](QFuture<void> refreshed) {
                 if (const QString error = errorOf(refreshed); !error.isEmpty()) return end(tally, error);
@@ -219,6 +244,8 @@ void MembershipChatSync::refreshMembers(const std::shared_ptr<Tally>& tally)
 
 void MembershipChatSync::end(const std::shared_ptr<Tally>& tally, const QString& warning)
 {
+    // The answer and the local reads fail apart: the first failure ends the pass.
+    if (std::exchange(tally->ended, true)) return;
     if (!warning.isEmpty()) Logger::warning(QStringLiteral("⚠️ syncLocalChatsFromRemoteMembership: ") + warning);
     tally->promise->finish();
 }

@@ -6,10 +6,13 @@
 // never fails, each failure is logged.
 #pragma once
 
+#include "chat/database/tables/chats_tables.h"
 #include "chat/services/incoming_message_ports.h"
 
 #include <QFuture>
 #include <QObject>
+
+#include <vector>
 
 namespace orvo::chat {
 
@@ -25,7 +28,8 @@ public:
 
 private:
     struct Tally;
-    void readMemberships(const std::shared_ptr<Tally>& tally);
+    void readLocalChats(const std::shared_ptr<Tally>& tally, QFuture<std::vector<Chat>> chats);
+    void matchMemberships(const std::shared_ptr<Tally>& tally);
     void createNext(const std::shared_ptr<Tally>& tally);
     void refreshChats(const std::shared_ptr<Tally>& tally);
     void refreshKnownChats(const std::shared_ptr<Tally>& tally);

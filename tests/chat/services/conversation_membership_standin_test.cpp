@@ -27,6 +27,7 @@
 #include <QUuid>
 
 #include <chrono>
+#include <future>
 
 namespace orvo::test {
 namespace membership_standin {
@@ -430,6 +431,28 @@ TEST_F(ConversationMembershipStandinTest, TheMembershipPassReadsUnknownPeersToge
     EXPECT_EQ(a->chat(pair).participantId, c->id());
     EXPECT_FALSE(settled(a->service->getChatById(stray)).has_value());
     EXPECT_EQ(hydrated.size(), 2) << "c was known by name already";
+}
+
+// A backfill run waits for this pass, and the chat file's worker is then busy
+// storing the page: the memberships are asked before any local read answers.
+TEST_F(ConversationMembershipStandinTest, TheMembershipPassAsksTheServerWhileTheChatFileIsBusy)
+{
+    const QString id = makeConversation(false, QJsonValue::Null, a->id(), {a->id(), b->id()});
+    (void)settled(a->service->createChatRow(chat::NewChatRow::direct(id, b->id())));
+    QStringList asked;
+    chat::MembershipChatSync sync(*a->service, [&](const QString& label, const backend::RestQuery& query, int attempts,
+                                                   int timeoutMs, QObject* context, auto done) {
+        asked << label;
+        a->queries->query(label, *a->rest, query, attempts, std::chrono::milliseconds(timeoutMs), context, done);
+    });
+    std::promise<void> release;
+    QFuture<void> busy = a->service->database().run([held = release.get_future().share()](chat::ChatDatabaseBase&) { held.wait(); });
+    QFuture<void> pass = sync.run(a->id());
+    EXPECT_EQ(asked, QStringList{QStringLiteral("sync_memberships")}) << "the request waited for the chat file";
+    release.set_value();
+    settled(busy);
+    settled(pass);
+    EXPECT_EQ(a->chat(id).participantId, b->id());
 }
 
 TEST_F(ConversationMembershipStandinTest, GroupNamesAndAvatarsRefreshInChunksOfForty)
