@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -58,6 +59,20 @@ std::unique_ptr<QTemporaryDir> makeTempRoot(const char* program)
     return root;
 }
 
+// Preferences a test writes without its own store stay in the run's root:
+// in the user's folder, parallel shards of one program shared one file, read
+// each other's keys and waited on its lock (it grew past 250 KB). A test
+// program started by a test shares its parent's, as it shares its root.
+void keepPreferencesInTheRunsRoot()
+{
+    const QString root = qEnvironmentVariable(kTempRootVariable);
+    if (root.isEmpty()) return;
+    const QString folder = QDir(root).filePath(QStringLiteral("preferences"));
+    QDir().mkpath(folder);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -68,6 +83,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Before the application object: made first, removed last.
     const std::unique_ptr<QTemporaryDir> tempRoot = makeTempRoot(argc > 0 ? argv[0] : "tests");
+    keepPreferencesInTheRunsRoot();
     QApplication app(argc, argv);
     // A test that starts this program again names its one test with a filter;
     // the shard it runs in must not shard that child away.
