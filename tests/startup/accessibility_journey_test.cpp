@@ -38,6 +38,20 @@ using orvo::test::tabTo;
 using orvo::test::unnamed;
 using orvo::test::waitForObject;
 
+namespace {
+
+// Every stop the keys passed is named; a nameless one is told with its
+// neighbours and what the bus showed then.
+void expectEveryStopNamed(const QStringList& seen, const AccessibilityBus& bus)
+{
+    for (qsizetype i = 0; i < seen.size(); ++i)
+        EXPECT_FALSE(unnamed(seen[i])) << "unnamed stop " << seen[i].toStdString() << " after "
+                                       << seen.value(i - 1).toStdString() << ", before "
+                                       << seen.value(i + 1).toStdString() << "\n" << bus.states().toStdString();
+}
+
+}  // namespace
+
 TEST(AccessibilityJourney, SignsInAndWalksTheHomeFrameByKeyboardWithEveryControlNamedOnTheBus)
 {
     if (!QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
@@ -255,10 +269,7 @@ TEST(AccessibilityJourney, AddsAProductChangesASettingAndSellsItByKeyboardWithEv
     EXPECT_FALSE(waitForObject(run, bus, {QStringLiteral("push button\tProduct Name Keyboard Tea\t")}).isEmpty())
         << bus.states().toStdString();
 
-    for (qsizetype i = 0; i < seen.size(); ++i)
-        EXPECT_FALSE(unnamed(seen[i])) << "unnamed stop " << seen[i].toStdString() << " after "
-                                                             << seen.value(i - 1).toStdString() << ", before "
-                                                             << seen.value(i + 1).toStdString();
+    expectEveryStopNamed(seen, bus);
 }
 
 // Tab until the bus reports a focused `role` whose name starts with one of
@@ -378,7 +389,7 @@ TEST(AccessibilityJourney, SellsFromTheTilesAndOpensAnOrderAndAProductByKeysWith
     EXPECT_FALSE(waitForObject(run, bus, {QStringLiteral("push button\tReturn / Refund\t")}).isEmpty())
         << "Return opened no order\n" << bus.states().toStdString();
     // The stops so far are named; the order's details page has a check of its own.
-    for (const QString& stop : seen) EXPECT_FALSE(unnamed(stop)) << "unnamed stop: " << stop.toStdString();
+    expectEveryStopNamed(seen, bus);
     seen.clear();
 
     // Inventory: a product, opened by Return.
