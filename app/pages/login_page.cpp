@@ -11,7 +11,7 @@
 #include "app/pages/login_failure_dialog.h"
 #include "app/pages/login_failure_text.h"
 #include "app/pages/login_form_validator.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 #include "app/providers/auth_provider.h"
 #include "app/widgets/navigator.h"
 #include "app/services/connectivity/connectivity_service.h"

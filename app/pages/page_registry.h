@@ -6,7 +6,7 @@
 // opened route nobody registered is a programming error. UI thread.
 #pragma once
 
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 
 #include <QString>
 #include <QStringList>

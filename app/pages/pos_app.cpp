@@ -6,7 +6,7 @@
 #include "app/pages/auth_wrapper.h"
 #include "app/pages/login_page.h"
 #include "app/pages/page_registry.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 #include "app/providers/auth_provider.h"
 #include "app/services/layout/sidebar_settings_service.h"
 #include "app/theme/app_fonts.h"

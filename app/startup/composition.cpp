@@ -63,7 +63,7 @@
 #include "app/pages/home_page_catalog.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 #include "app/widgets/navigator.h"
 #include "app/services/backend/hosted_backend.h"
 #include "app/services/printing/printer_service.h"

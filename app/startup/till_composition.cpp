@@ -18,7 +18,7 @@
 #include "app/features/restaurant/pages/tables_management_content.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/pages/page_registry.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/scanned_product_fetch.h"

@@ -3,7 +3,7 @@
 #include "app/pages/auth_wrapper.h"
 #include "app/pages/login_page.h"
 #include "app/pages/page_registry.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 #include "app/pages/pos_app.h"
 #include "app/providers/auth_provider.h"
 #include "app/services/connectivity/connectivity_service.h"

@@ -32,7 +32,7 @@
 #include "app/pages/main_app_home.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 #include "app/providers/auth_provider.h"
 #include "app/services/layout/sidebar_settings_service.h"
 #include "app/services/money/currency_service.h"

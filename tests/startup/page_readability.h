@@ -19,7 +19,7 @@
 #include "app/pages/home_controller.h"
 #include "app/pages/home_page_pane.h"
 #include "app/pages/page_registry.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 #include "app/startup/composition.h"
 #include "app/widgets/dialog_screen_fit.h"
 #include "app/widgets/navigator.h"

@@ -27,7 +27,7 @@
 #include "app/models/business_rule_error.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 #include "app/services/money/money_settings_loader.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_progress_service.h"

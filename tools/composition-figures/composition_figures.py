@@ -251,7 +251,7 @@ def instance_calls(tree):
 
 def route_names(tree):
     names = {}
-    text = tree.text.get("app/pages/routes.h", "")
+    text = tree.text.get("app/core/routes.h", "")
     for match in ROUTE_DEFINITION.finditer(text):
         names[match.group(2)] = match.group(1)
     return names
@@ -263,7 +263,7 @@ def string_routes(tree):
     names = route_names(tree)
     registrations, opens, definitions = [], [], []
     for path in tree.files:
-        if path == "app/pages/routes.h" or path == "app/pages/page_registry.cpp":
+        if path == "app/core/routes.h" or path == "app/pages/page_registry.cpp":
             continue
         text = tree.text[path]
         for match in ROUTE_CALL.finditer(text):

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "app/features/core/app_feature.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 #include "app/services/sync/synced_table.h"
 
 #include <QString>

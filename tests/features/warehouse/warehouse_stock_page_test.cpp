@@ -18,7 +18,7 @@
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
 #include "app/features/warehouse/warehouse_registration.h"
 #include "app/pages/page_registry.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 #include "app/widgets/warehouse_selector.h"
 #include "app/services/money/currency_service.h"
 

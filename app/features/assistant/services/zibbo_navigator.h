@@ -3,7 +3,7 @@
 // screens' navigator carries it out through the page registry. Writes nothing.
 #pragma once
 
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -15,7 +15,7 @@
 #include "app/features/assistant/services/product_searchable.h"
 #include "app/features/assistant/services/student_searchable.h"
 #include "app/l10n/app_localizations.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/utils/while_alive.h"

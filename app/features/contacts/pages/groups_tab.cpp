@@ -9,7 +9,7 @@
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/features/shared_contacts/widgets/contact_text.h"
 #include "app/pages/page_registry.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 #include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"

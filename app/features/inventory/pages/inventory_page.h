@@ -10,7 +10,7 @@
 #pragma once
 
 #include "app/models/product.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 #include "app/pages/stock_adjust.h"
 #include "app/pages/unsaved_changes_page.h"
 

@@ -12,7 +12,7 @@
 #include "app/features/nursery/widgets/subject_card_list.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/calendar_locale.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "app/features/nursery/services/event_attendance_controller.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 
 #include <QPointer>
 #include <QWidget>

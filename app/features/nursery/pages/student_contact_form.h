@@ -11,7 +11,7 @@
 #include "app/features/nursery/widgets/student_phone_value.h"
 #include "app/features/shared_contacts/widgets/contact_prompts.h"
 #include "app/models/contact.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 
 #include <QDate>
 #include <QMap>

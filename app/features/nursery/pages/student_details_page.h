@@ -13,7 +13,7 @@
 #include "app/data/tables/school_tables.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/features/shared_contacts/widgets/contact_prompts.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 #include "app/pages/unsaved_changes_page.h"
 #include "app/utils/required.h"
 

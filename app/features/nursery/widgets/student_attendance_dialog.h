@@ -7,7 +7,7 @@
 #pragma once
 
 #include "app/features/nursery/services/attendance_history_controller.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

@@ -41,7 +41,7 @@
 #include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 #include "app/providers/auth_provider.h"
 #include "app/services/backend/chat_startup.h"
 #include "app/services/backend/hosted_backend.h"

@@ -12,7 +12,7 @@
 #include "app/pages/busy_spinner.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/page_registry.h"
-#include "app/pages/routes.h"
+#include "app/core/routes.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
