@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +108,17 @@ namespace orvo::test {
     const auto quarter = ink.begin() + static_cast<std::ptrdiff_t>(ink.size() / 4);
     std::nth_element(ink.begin(), quarter, ink.end(), std::greater<>());
     return *quarter;
+}
+
+// An icon's own colour: the first fully opaque pixel of its 18 px pixmap;
+// 0 when it has none.
+[[nodiscard]] inline QRgb glyphInk(const QIcon& icon)
+{
+    const QImage glyph = icon.pixmap(18).toImage();
+    for (int y = 0; y < glyph.height(); ++y)
+        for (int x = 0; x < glyph.width(); ++x)
+            if (qAlpha(glyph.pixel(x, y)) == 255) return glyph.pixel(x, y);
+    return 0;
 }
 
 // The text as written on the widget: a button's, or a label's with a buddy,

@@ -4,6 +4,7 @@
 #include "app/features/hr/widgets/hr_field_height.h"
 #include "app/theme/muted_ink.h"
 #include "app/l10n/calendar_locale.h"
+#include "app/widgets/fitted_text_area.h"
 #include "app/widgets/material_icons.h"
 
 #include <QCalendarWidget>
@@ -26,49 +27,10 @@
 
 #include <QCoreApplication>
 #include <QLayout>
-#include <QTextDocument>
 
 #include <algorithm>
-#include <cmath>
 
 namespace orvo {
-
-namespace {
-
-// A text area as tall as its lines under whatever frame, padding and font
-// the program-wide style gives it, so its text and hint are not cut.
-class HrTextArea : public QPlainTextEdit {
-public:
-    HrTextArea(int lines, QWidget* parent) : QPlainTextEdit(parent), lines_(lines)
-    {
-        setProperty("lines", lines);
-        fitLines();
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        const bool done = QPlainTextEdit::event(event);
-        if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange ||
-            event->type() == QEvent::StyleChange)
-            fitLines();
-        return done;
-    }
-
-private:
-    void fitLines()
-    {
-        const QMargins content = contentsMargins();
-        const QMargins view = viewportMargins();
-        const int around = 2 * frameWidth() + content.top() + content.bottom() + view.top() + view.bottom();
-        const int text = fontMetrics().lineSpacing() * lines_ + 2 * int(std::ceil(document()->documentMargin()));
-        if (height() != around + text || minimumHeight() != around + text) setFixedHeight(around + text);
-    }
-
-    int lines_;
-};
-
-}  // namespace
 
 HrFormDialog::HrFormDialog(Texts texts, QWidget* parent)
     : QDialog(parent), thing_(texts.thing), actionLabel_(texts.actionLabel)
@@ -254,7 +216,7 @@ QLineEdit* HrFormDialog::addLineField(const QString& name, const QString& label,
 QPlainTextEdit* HrFormDialog::addTextArea(const QString& name, const QString& label, const QString& hint, int lines,
                                           const QString& help)
 {
-    auto* edit = new HrTextArea(lines, this);
+    auto* edit = new FittedTextArea(lines, this);
     edit->setPlaceholderText(hint);
     edit->setTabChangesFocus(true);
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -6,12 +6,12 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/country_picker.h"
+#include "app/widgets/fitted_text_area.h"
 #include "app/widgets/material_icons.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +23,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <utility>
 
 namespace orvo {
@@ -56,38 +55,6 @@ QWidget* formSection(const QString& title, QWidget* parent)
     return band;
 }
 
-// A text area as tall as its lines under the theme: sized before the
-// theme's font and padding came, a two-line area showed one line and a
-// scroll bar even when empty.
-class FittedTextArea : public QPlainTextEdit {
-public:
-    FittedTextArea(int lines, QWidget* parent) : QPlainTextEdit(parent), lines_(lines)
-    {
-        setProperty("lines", lines);
-        fitLines();
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        const bool done = QPlainTextEdit::event(event);
-        if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            fitLines();
-        return done;
-    }
-
-private:
-    void fitLines()
-    {
-        const QMargins content = contentsMargins();
-        const QMargins view = viewportMargins();
-        const int around = 2 * frameWidth() + content.top() + content.bottom() + view.top() + view.bottom();
-        const int text = fontMetrics().lineSpacing() * lines_ + 2 * int(std::ceil(document()->documentMargin()));
-        if (height() != around + text || minimumHeight() != around + text) setFixedHeight(around + text);
-    }
-
-    int lines_;
-};
 
 }  // namespace
 

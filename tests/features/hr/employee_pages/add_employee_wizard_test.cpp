@@ -273,20 +273,6 @@ TEST_F(AddEmployeeWizard, StepTwoBackAndChangeEndTheWizardStoringNothing)
 
 }  // namespace
 
-namespace {
-
-// The glyph's own colour: its first fully opaque pixel.
-QRgb glyphInk(const QIcon& icon)
-{
-    const QImage glyph = icon.pixmap(18).toImage();
-    for (int y = 0; y < glyph.height(); ++y)
-        for (int x = 0; x < glyph.width(); ++x)
-            if (qAlpha(glyph.pixel(x, y)) == 255) return glyph.pixel(x, y);
-    return 0;
-}
-
-}  // namespace
-
 // The chosen person reads in every theme and direction: on step 1's rows (the
 // chosen one's fixed pale violet held white names on the dark theme, the grey
 // circle a white letter) with a Latin name beside its circle on an Arabic
@@ -335,7 +321,7 @@ TEST_F(AddEmployeeWizard, ThePersonReadsBesideItsCircleInEveryThemeAndDirection)
                 EXPECT_GE(nearest, 0) << "the name is drawn";
                 EXPECT_LE(nearest, 16) << "the name stands beside its circle";
             }
-            EXPECT_GE(test::contrastRatio(glyphInk(step1.nextButton()->icon()), theme().scheme.primary.rgb()), 3.0)
+            EXPECT_GE(test::contrastRatio(test::glyphInk(step1.nextButton()->icon()), theme().scheme.primary.rgb()), 3.0)
                 << "Next's arrow";
 
             AddEmployeeStep2Dialog step2(context(), contact, QStringLiteral("USD"));
@@ -349,7 +335,7 @@ TEST_F(AddEmployeeWizard, ThePersonReadsBesideItsCircleInEveryThemeAndDirection)
             }
             auto* back = step2.findChild<QPushButton*>(QStringLiteral("backButton"));
             ASSERT_TRUE(back);
-            EXPECT_GE(test::contrastRatio(glyphInk(back->icon()), theme().scheme.primary.rgb()), 3.0) << "Back's arrow";
+            EXPECT_GE(test::contrastRatio(test::glyphInk(back->icon()), theme().scheme.primary.rgb()), 3.0) << "Back's arrow";
         }
     }
 }

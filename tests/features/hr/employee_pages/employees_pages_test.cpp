@@ -11,6 +11,7 @@
 #include "base/workers/worker_pool.h"
 #include "tests/features/hr/employees/employees_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/pages/page_test_theme.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -207,14 +208,7 @@ TEST_F(EmployeeListPages, AnEmptyDashboard)
 TEST_F(EmployeeListPages, TheListsShowTheirCardsOnThePageInEveryTheme)
 {
     addStaffRows();
-    const ThemeData before = AppTheme::current();
-    const QString sheet = qApp->styleSheet();
-    const QPalette palette = QApplication::palette();
-    const auto restore = qScopeGuard([&] {
-        AppTheme::setCurrent(before);
-        qApp->setStyleSheet(sheet);
-        QApplication::setPalette(palette);
-    });
+    const test::KeptTheme kept;
     for (const bool dark : {false, true}) {
         ThemeChange::apply(dark ? AppTheme::darkTheme() : AppTheme::oceanBlueTheme());
         for (const bool dashboard : {false, true}) {

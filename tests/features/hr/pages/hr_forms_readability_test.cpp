@@ -321,14 +321,7 @@ TEST_F(HrFormsReadability, HeaderGlyphsReadInEveryThemeSwitchedWhileOpen)
         }
         // The add glyph's own colour against the button's fill.
         auto* add = page.findChild<QPushButton*>(QStringLiteral("hrAddButton"));
-        const QImage glyph = add->icon().pixmap(18).toImage();
-        QRgb ink = 0;
-        for (int y = 0; y < glyph.height() && !ink; ++y)
-            for (int x = 0; x < glyph.width(); ++x)
-                if (qAlpha(glyph.pixel(x, y)) == 255) {
-                    ink = glyph.pixel(x, y);
-                    break;
-                }
+        const QRgb ink = test::glyphInk(add->icon());
         ASSERT_NE(ink, 0u);
         EXPECT_GE(test::contrastRatio(ink, t.scheme.primary.rgb()), 3.0);
     }

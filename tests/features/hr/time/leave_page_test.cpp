@@ -22,6 +22,8 @@
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/accessibility_check.h"
 #include "tests/support/screenshot.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/drawn_order.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -39,7 +41,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTableView>
-#include <QTextLayout>
 #include <QThreadPool>
 #include <QWheelEvent>
 
@@ -536,15 +537,8 @@ ShownChevron chevronOf(QAbstractButton* button, bool atRight, const QColor& ink)
 // so does a theme switch.
 TEST_F(LeavePage, TheMonthButtonsChevronsPointOutwardsInTheDirectionTheyAreShownIn)
 {
+    const test::KeptTheme kept;
     const ThemeData before = AppTheme::current();
-    const QString sheet = qApp->styleSheet();
-    const QPalette palette = QApplication::palette();
-    const auto restore = qScopeGuard([&] {
-        AppTheme::setCurrent(before);
-        qApp->setStyleSheet(sheet);
-        QApplication::setPalette(palette);
-        QApplication::setLayoutDirection(Qt::LeftToRight);
-    });
     ButtonToneFilter::install(*qApp);
     struct Case {
         const char* name;
@@ -632,19 +626,10 @@ TEST_F(LeavePage, TheTabInEachLanguage)
             for (const QString& shown : cards[0])
                 if (shown.contains(QStringLiteral("Annual Leave"))) detail = shown;
             ASSERT_FALSE(detail.isEmpty());
-            QTextLayout layout(detail, QFont());
-            QTextOption option;
-            option.setTextDirection(Qt::RightToLeft);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            line.setLineWidth(4000);
-            layout.endLayout();
-            const auto left = [&line](qsizetype at) {
-                const auto runs = line.glyphRuns(int(at), 1);
-                return runs.isEmpty() ? -1.0 : runs.first().boundingRect().left();
-            };
-            EXPECT_GT(left(detail.indexOf(u'A')), left(detail.indexOf(QStringLiteral("20")))) << "the type reads before the dates";
+            const qsizetype type = detail.indexOf(u'A'), day = detail.indexOf(QStringLiteral("20"));
+            ASSERT_GE(day, 0) << detail.toStdString();
+            const std::vector<qreal> left = test::leftEdgesRightToLeft(detail);
+            EXPECT_GT(left[size_t(type)], left[size_t(day)]) << "the type reads before the dates";
         }
         EXPECT_EQ(page->calendar()->locale().dayName(7, QLocale::LongFormat), QString::fromUtf8(c.sunday));
         QSignalSpy messages(page.get(), &HrTabPage::messageRequested);

@@ -13,6 +13,7 @@
 #include "base/sqlite/connection.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/drawn_order.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
@@ -21,7 +22,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTextLayout>
 #include <QTest>
 
 #include <optional>
@@ -39,22 +39,11 @@ using D = sql::DateTime;
 // `text` stands before its figure from the left, as typed.
 bool signsLeadTheirFigures(const QString& text)
 {
-    QTextLayout layout(text, QFont());
-    QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(4000);
-    layout.endLayout();
-    const auto left = [&line](qsizetype at) {
-        const auto runs = line.glyphRuns(int(at), 1);
-        return runs.isEmpty() ? -1.0 : runs.first().boundingRect().left();
-    };
+    const std::vector<qreal> left = test::leftEdgesRightToLeft(text);
     bool any = false;
-    for (qsizetype at = text.indexOf(u'$'); at >= 0; at = text.indexOf(u'$', at + 1)) {
+    for (qsizetype at = text.indexOf(u'$'); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'$', at + 1)) {
         any = true;
-        if (left(at) >= left(at + 1)) return false;  // the sign and its first digit
+        if (left[size_t(at)] >= left[size_t(at + 1)]) return false;  // the sign and its first digit
     }
     return any;
 }

@@ -18,6 +18,7 @@
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_env.h"
+#include "tests/pages/page_test_theme.h"
 
 #include <QScopeGuard>
 #include <QApplication>
@@ -418,14 +419,7 @@ TEST_F(Timesheets, TheTabInArabic)
 // were white on its light grey button).
 TEST_F(Timesheets, TheWeekArrowsPointOutwardsInBothDirections)
 {
-    const ThemeData before = AppTheme::current();
-    const QString sheet = qApp->styleSheet();
-    const QPalette palette = QApplication::palette();
-    const auto restore = qScopeGuard([&] {
-        AppTheme::setCurrent(before);
-        qApp->setStyleSheet(sheet);
-        QApplication::setPalette(palette);
-    });
+    const test::KeptTheme kept;
     struct Case {
         Qt::LayoutDirection direction;
         char16_t previous, next;
@@ -454,14 +448,8 @@ TEST_F(Timesheets, TheWeekArrowsPointOutwardsInBothDirections)
 // after the schedule, in a filled box of the cards' own colour.
 TEST_F(Timesheets, TheEventsViewShowsEachEmployeeAsACardOnThePage)
 {
-    const ThemeData before = AppTheme::current();
-    const QString sheet = qApp->styleSheet();
-    const QPalette palette = QApplication::palette();
+    const test::KeptTheme kept;
     const auto restore = qScopeGuard([&] {
-        AppTheme::setCurrent(before);
-        qApp->setStyleSheet(sheet);
-        QApplication::setPalette(palette);
-        qApp->setLayoutDirection(Qt::LeftToRight);
         AppLocalizations::setActiveLocale(QStringLiteral("en"));
     });
     struct Case {

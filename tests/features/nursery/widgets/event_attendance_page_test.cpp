@@ -398,16 +398,7 @@ TEST_F(EventAttendancePageTest, TheSidebarCalendarDrawsEachDayInACircle)
 TEST_F(EventAttendancePageTest, TheDetailsPanelFitsItsWidthWithoutASidewaysBar)
 {
     // Under the program's theme: its fonts and scroll bars decide the widths.
-    const QString sheet = qApp->styleSheet();
-    const QPalette palette = QApplication::palette();
-    const QFont font = QApplication::font();
-    const ThemeData before = AppTheme::current();
-    const auto restore = qScopeGuard([&] {
-        AppTheme::setCurrent(before);
-        qApp->setStyleSheet(sheet);
-        QApplication::setPalette(palette);
-        QApplication::setFont(font);
-    });
+    const test::KeptTheme kept;
     test::applyTheme(AppTheme::lightTheme());
     const qint64 id = event(today);
     for (const int height : {760, 500}) {

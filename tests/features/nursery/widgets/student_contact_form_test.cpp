@@ -331,14 +331,7 @@ TEST_F(StudentContactFormTest, SaveTheDateBoxAndTheStudentIdReadInEveryTheme)
         EXPECT_GE(textContrast(shot, area(save)), 4.5) << "Save's words";
         // Each icon's own colour against what the button shows behind it.
         for (QPushButton* button : {save, date}) {
-            const QImage glyph = button->icon().pixmap(18).toImage();
-            QRgb ink = 0;
-            for (int y = 0; y < glyph.height() && !ink; ++y)
-                for (int x = 0; x < glyph.width(); ++x)
-                    if (qAlpha(glyph.pixel(x, y)) == 255) {
-                        ink = glyph.pixel(x, y);
-                        break;
-                    }
+            const QRgb ink = test::glyphInk(button->icon());
             const QRect r = area(button);
             const QRgb ground = shot.pixel(r.left() + 2, r.center().y());
             EXPECT_GE(contrastRatio(ink, ground), 3.0) << button->objectName().toStdString();

@@ -12,7 +12,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
-#include "tests/features/pos/drawn_order.h"
+#include "tests/support/drawn_order.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 

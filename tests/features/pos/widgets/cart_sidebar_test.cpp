@@ -15,7 +15,7 @@
 #include "app/models/money_settings.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
-#include "tests/features/pos/drawn_order.h"
+#include "tests/support/drawn_order.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
