@@ -382,6 +382,9 @@ TEST(AccessibilityJourney, SellsFromTheTilesAndOpensAnOrderAndAProductByKeysWith
     // Sales: the order just sold, opened by Return.
     ASSERT_TRUE(tabTo(run, x, bus, QStringLiteral("Sales"), seen, 120)) << trail();
     ASSERT_TRUE(press(QStringLiteral("space")));
+    // The page shown before the keys go on: on a busy machine the till's tiles,
+    // named as the products are, would take them otherwise.
+    ASSERT_FALSE(waitForObject(run, bus, {QStringLiteral("label\tSales\t")}).isEmpty()) << bus.states().toStdString();
     at = tabToRole(run, x, bus, QStringLiteral("list item"), {QString()}, seen, 60);
     if (!at) orvo::test::keepScreen(x, QStringLiteral("accessibility_journey_sales"));
     ASSERT_TRUE(at.has_value()) << trail();
@@ -395,6 +398,7 @@ TEST(AccessibilityJourney, SellsFromTheTilesAndOpensAnOrderAndAProductByKeysWith
     // Inventory: a product, opened by Return.
     ASSERT_TRUE(tabTo(run, x, bus, QStringLiteral("Inventory"), seen, 120)) << trail();
     ASSERT_TRUE(press(QStringLiteral("space")));
+    ASSERT_FALSE(waitForObject(run, bus, {QStringLiteral("label\tInventory\t")}).isEmpty()) << bus.states().toStdString();
     at = tabToRole(run, x, bus, QStringLiteral("list item"), teas, seen, 60);
     if (!at) orvo::test::keepScreen(x, QStringLiteral("accessibility_journey_inventory"));
     ASSERT_TRUE(at.has_value()) << trail();
