@@ -40,15 +40,16 @@ q() { psql -X -tA -v ON_ERROR_STOP=1 "$@"; }
 check "the demo account is made on a new home" 1 "$(grep -c 'The demo account was made' "$work/first")"
 password=$(cat "$dev/pg/demo_password")
 env_value() { sed -n "s/^$1=//p" "$dev/server/installation.env"; }
-pooler_port=$(cat "$dev/pooler/port")
 cluster() { sed -n "s/^$1=//p" "$dev/pg/env"; }
 admin() {
   PGHOST=localhost PGPORT=$(cluster ORVO_TEST_PG_PORT) PGUSER=$(cluster ORVO_TEST_PG_USER) \
     PGPASSWORD=$(cluster ORVO_TEST_PG_PASSWORD) PGSSLMODE=verify-full PGSSLROOTCERT=$(cluster ORVO_TEST_PG_SSLROOTCERT) q "$@"
 }
-# Through the pooler, verifying it as installations do.
+# Through the pooler, verifying it as installations do. Its port is read at
+# each call, as scripts/run reads it at each start: a start after the pooler
+# was stopped takes a new one when another program took the kept one.
 pooled() {  # role, password, database, SQL
-  PGHOST=$(env_value DB_HOST) PGPORT=$pooler_port PGUSER=$1 PGPASSWORD=$2 PGSSLMODE=verify-full \
+  PGHOST=$(env_value DB_HOST) PGPORT=$(cat "$dev/pooler/port") PGUSER=$1 PGPASSWORD=$2 PGSSLMODE=verify-full \
     PGSSLROOTCERT=$(env_value DB_SSLROOTCERT) q -d "$3" -F ' ' -c "$4"
 }
 check "the installation's env file is the command's, for the pooler" "640 orvo_login verify-full" \

@@ -452,6 +452,10 @@ protected:
             << desk.bus.tree().toStdString();
         ASSERT_TRUE(tabTo(desk, shell.people)) << trail() << desk.run->output().right(3000).toStdString();
         ASSERT_TRUE(key(desk, QStringLiteral("space")));
+        // The people page shown before the keys go on: on a busy machine they
+        // went round the till's page still shown.
+        ASSERT_FALSE(waitFor(desk, {QStringLiteral("\t") + u8(words.timeCategory) + QLatin1Char('\t')}).isEmpty())
+            << desk.bus.tree().toStdString();
         ASSERT_TRUE(tabTo(desk, u8(words.timeCategory), 20)) << trail() << desk.run->output().right(3000).toStdString();
         ASSERT_TRUE(key(desk, QStringLiteral("space")) && key(desk, QStringLiteral("Down")) && key(desk, QStringLiteral("Down")) &&
                     key(desk, QStringLiteral("Return")));
