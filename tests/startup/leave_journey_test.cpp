@@ -320,15 +320,32 @@ protected:
         seen_.clear();
         phase(step + QStringLiteral(" to ") + name);
         QString at = focusedControl(desk);
+        // A step the bus showed no move for (a busy program answers the bus
+        // before it takes the key) leaves later readings a key behind: the
+        // keys may already be past the control read last.
+        bool trailing = false;
         for (int i = 0; i < limit; ++i) {
             const auto now = stepOnce(desk, step, at);
             if (!now) {
                 seen_ << QStringLiteral("(no answer from the bus: ") + desk.bus.lastReadError() + QLatin1Char(')');
                 return false;
             }
+            trailing = trailing || *now == at;
             at = *now;
             seen_ << at;
-            if (at.section(QStringLiteral(": "), 1).startsWith(name)) return true;
+            if (!at.section(QStringLiteral(": "), 1).startsWith(name)) continue;
+            const bool tabbing = step == QLatin1String("Tab") || step == QLatin1String("shift+Tab");
+            if (!trailing || !tabbing) return true;
+            QString settled = at;
+            waitOnBoth([&] {
+                if (const auto f = readFocus(desk)) settled = *f;
+                return settled != at;
+            }, 5000);
+            if (settled == at) return true;
+            seen_ << QStringLiteral("(the keys were past it, at ") + settled + QLatin1Char(')');
+            const QString back = step == QLatin1String("Tab") ? QStringLiteral("shift+Tab") : QStringLiteral("Tab");
+            const auto returned = stepOnce(desk, back, settled);
+            return returned && returned->section(QStringLiteral(": "), 1).startsWith(name);
         }
         return false;
     }
