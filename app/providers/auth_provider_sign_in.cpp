@@ -91,8 +91,22 @@ void AuthProvider::login(const QString& username, const QString& password, QObje
                 });
         return;
     }
-    auto deliver = [guard, guarded, done = std::move(done)](const LoginResult& result) {
-        if (done && (!guarded || guard)) done(result);
+    // A worker that answers before the continuation is chained (a refusal
+    // within a few milliseconds on a busy machine) would run it inside this
+    // call: its result goes to the next turn instead, so a caller never hears
+    // the outcome before login() has returned.
+    const auto inCall = std::make_shared<bool>(true);
+    auto deliver = [this, inCall, guard, guarded, done = std::move(done)](const LoginResult& result) {
+        if (!done || (guarded && !guard)) return;
+        if (!*inCall) {
+            done(result);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this, [guard, guarded, done, result] {
+                if (!guarded || guard) done(result);
+            },
+            Qt::QueuedConnection);
     };
     std::shared_ptr<StatusRelay> relay(new StatusRelay, [](StatusRelay* r) { r->deleteLater(); });
     if (onStatus) {
@@ -131,6 +145,7 @@ void AuthProvider::login(const QString& username, const QString& password, QObje
         }
         completeLogin(username, password, *outcome.auth.user, outcome.mismatch, outcome.versionError, deliver);
     });
+    *inCall = false;
 }
 
 void AuthProvider::completeLogin(const QString& username, const QString& password, const QVariantMap& serverUser,
