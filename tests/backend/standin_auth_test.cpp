@@ -88,12 +88,15 @@ TEST_F(StandinAuthTest, RepeatedWrongPasswordsAreRefusedBeforeTheyAreChecked)
 {
     const StandinProcess::User user = server->createUser(QStringLiteral("gus"));
     const StandinProcess::User other = server->createUser(QStringLiteral("hal"));
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(signIn(user.email, QStringLiteral("guess-%1").arg(i)).status, 400);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(signIn(user.email, QStringLiteral("guess-%1").arg(i)).status, 400);
     // A second after the fifth failure at the earliest may the name try again:
     // answered within it, the right password was refused unread. (On a loaded
     // machine the second may have passed before it arrived; it is then read.)
+    // Timed from before the fifth is sent: the stand-in's second starts when
+    // it counts that failure, before its answer reaches the test.
     QElapsedTimer sinceFifth;
     sinceFifth.start();
+    EXPECT_EQ(signIn(user.email, QStringLiteral("guess-4")).status, 400);
     const HttpAnswer right = signIn(user.email, user.password);
     if (sinceFifth.elapsed() < 1000) {
         EXPECT_EQ(right.status, 429);
