@@ -17,8 +17,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -629,20 +630,19 @@ TEST_F(MediaSenderStandinTest, AnEndedSenderGivesItsSlotsBack)
     }
     EXPECT_EQ(a->limiter.activeCount(), 0);
     EXPECT_EQ(a->limiter.waiting(), 0);
-    // Lets a worker still waiting on the pipe go. Opened without waiting: a
-    // blocking open would wait for ever if the ended send never opened it.
-    const int writer = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
-    if (writer >= 0) {
-        const QByteArray bytes(1000, 'x');
-        // The ended send's worker may let go of the pipe between the open and
-        // the write (EPIPE): it is then gone already, which is what is wanted.
-        const auto keep = ::signal(SIGPIPE, SIG_IGN);
-        const auto wrote = ::write(writer, bytes.constData(), size_t(bytes.size()));
-        ::signal(SIGPIPE, keep);
-        if (wrote < 0) EXPECT_EQ(errno, EPIPE) << std::strerror(errno);
-        else EXPECT_EQ(wrote, bytes.size());
-        ::close(writer);
-    }
+    // Lets the ended send's worker go whenever it opens the pipe: a writer
+    // that waits for it. One open tried here missed a worker that came to the
+    // pipe later; it then kept a pooled thread for ever, and the program
+    // never exited. The writer reopens the pipe through a descriptor, so the
+    // test's folder may go first; if no worker ever comes, it ends with the
+    // program.
+    const int pipePath = ::open(pipe.toLocal8Bit().constData(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(pipePath, 0) << std::strerror(errno);
+    std::thread([pipePath] {
+        const int writer = ::open(("/proc/self/fd/" + std::to_string(pipePath)).c_str(), O_WRONLY | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+        ::close(pipePath);
+    }).detach();
     a->rebuildMedia();
     chat::MediaSendOptions next;
     next.providedMessageId = newId();
