@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -100,9 +101,17 @@ int main(int argc, char** argv)
     // ends, so nothing they hold is cut off by the exit handlers. Answers they
     // queued for the application object run while it still exists: dropped
     // with it, a chained continuation would run against a destroyed context.
+    // A worker that never ends (a test left it blocked) fails the program
+    // here by name, rather than as a runner's time-out ten minutes later.
+    constexpr int kWorkersBudgetMs = 120000;
     for (int round = 0; round < 3; ++round) {
-        orvo::workerPool()->waitForDone();
-        QThreadPool::globalInstance()->waitForDone();
+        if (!orvo::workerPool()->waitForDone(kWorkersBudgetMs) || !QThreadPool::globalInstance()->waitForDone(kWorkersBudgetMs)) {
+            std::fprintf(stderr, "A worker was still running %d s after the tests ended: a test left it blocked.\n",
+                         kWorkersBudgetMs / 1000);
+            std::fflush(stderr);
+            tempRoot->remove();
+            std::_Exit(result != 0 ? result : 1);
+        }
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
