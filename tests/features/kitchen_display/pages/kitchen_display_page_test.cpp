@@ -387,6 +387,32 @@ TEST_F(KitchenDisplayPageTest, TheFilterPopupTintsTheActiveDirectionAndDividesQu
     test::applyTheme();
 }
 
+// The selection mode's three floating buttons: each label reads on its fill
+// in every theme (white on the orange, the green and the dark theme's light
+// grey primary did not).
+TEST_F(KitchenDisplayPageTest, TheBulkButtonsLabelsReadOnTheirFills)
+{
+    addKitchen();
+    const struct {
+        const char* name;
+        ThemeData theme;
+    } themes[] = {{"light", AppTheme::lightTheme()}, {"ocean", AppTheme::oceanBlueTheme()}, {"dark", AppTheme::darkTheme()}};
+    for (const auto& t : themes) {
+        test::applyTheme(t.theme);
+        openPage();
+        page->controller().enterMultiSelectMode(ids[0]);
+        QCoreApplication::processEvents();
+        for (const char* status : {"preparing", "ready", "completed"}) {
+            auto* button = page->findChild<QPushButton*>(QStringLiteral("bulk_") + QLatin1String(status));
+            ASSERT_TRUE(button && button->isVisible()) << status;
+            const QColor fill(button->grab().toImage().pixel(button->width() / 2, 4));
+            EXPECT_GE(bestContrast(button, button->rect(), fill), 4.5) << t.name << " " << status << " on " << fill.name().toStdString();
+        }
+        page.reset();
+    }
+    test::applyTheme();
+}
+
 TEST_F(KitchenDisplayPageTest, BoardInEnglishAndArabic)
 {
     addKitchen();
