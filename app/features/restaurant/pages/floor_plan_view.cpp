@@ -3,7 +3,9 @@
 #include "app/features/restaurant/pages/floor_plan_edit_canvas.h"
 #include "app/features/restaurant/pages/table_tile_painter.h"
 #include "app/features/restaurant/services/tables_texts.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/literal_text.h"
+#include "app/widgets/material_icons.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -37,6 +39,22 @@ QToolButton* planButton(const QString& text, const QString& tip, const QString& 
     button->setObjectName(name);
     button->setAutoRaise(true);
     return button;
+}
+
+// Glyphs of the plan's buttons, drawn from the icon font (typed signs such
+// as "+" and "✎" came out as small text in the button's font).
+constexpr char16_t kPlanAddGlyph = 0xe145;
+constexpr char16_t kPlanEditGlyph = 0xe3c9;
+constexpr char16_t kPlanCheckGlyph = 0xe5ca;
+constexpr char16_t kPlanGridGlyph = 0xe9b0;
+constexpr char16_t kPlanOpenGlyph = 0xe89e;
+
+// Gives `button` a drawn glyph, before its words when it has any.
+void setPlanGlyph(QToolButton* button, char16_t glyph, const QColor& color, int size)
+{
+    button->setIcon(MaterialIcons::icon(glyph, color, size));
+    button->setIconSize(QSize(size, size));
+    button->setToolButtonStyle(button->text().isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
 }
 
 // A pill or chip: a flat button whose look says whether it is chosen.
@@ -296,15 +314,16 @@ void FloorPlanView::addPlanButtons(QLayout* row)
 {
     const auto section = selection_.selectedSection(controller_.plan());
     if (!section) return;
-    auto* add = planButton(QStringLiteral("+"), pick("Add table", "إضافة طاولة"), QStringLiteral("planAddTable"));
+    auto* add = planButton(QString(), pick("Add table", "إضافة طاولة"), QStringLiteral("planAddTable"));
+    setPlanGlyph(add, kPlanAddGlyph, kPlanPrimary, 22);
     add->setFixedSize(40, 40);
     add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 20px; font-size: 16pt; }")
                            .arg(rgba(kPlanPrimary, 0.18)));
     connect(add, &QToolButton::clicked, this, [this, id = section->id] {
         if (hooks_.addTable) hooks_.addTable(id);
     });
-    auto* edit = planButton(editMode_ ? QStringLiteral("✓") : QStringLiteral("✎"),
-                            editMode_ ? pick("Done", "تم") : pick("Edit", "تعديل"), QStringLiteral("planEditToggle"));
+    auto* edit = planButton(QString(), editMode_ ? pick("Done", "تم") : pick("Edit", "تعديل"), QStringLiteral("planEditToggle"));
+    setPlanGlyph(edit, editMode_ ? kPlanCheckGlyph : kPlanEditGlyph, editMode_ ? kPlanPrimary : AppTheme::current().scheme.onSurface, 20);
     edit->setFixedSize(40, 40);
     edit->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 20px; font-size: 14pt; }")
                             .arg(editMode_ ? rgba(kPlanPrimary, 0.18) : QStringLiteral("transparent")));
@@ -322,8 +341,8 @@ QWidget* FloorPlanView::buildPills()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     const bool all = selection_.showAllFloors();
-    auto* allPill = planPill(QStringLiteral("▦ ") + pick("All", "الكل"), all, kPlanTertiary, 15,
-                             QStringLiteral("allFloorsPill"));
+    auto* allPill = planPill(pick("All", "الكل"), all, kPlanTertiary, 15, QStringLiteral("allFloorsPill"));
+    setPlanGlyph(allPill, kPlanGridGlyph, all ? QColor(Qt::white) : kPlanTertiary, 16);
     connect(allPill, &QToolButton::clicked, this, [this] {
         if (selection_.showAllFloors()) selection_.leaveAllFloors(controller_.plan());
         else selection_.selectAllFloors();
@@ -393,7 +412,8 @@ QWidget* FloorPlanView::buildSectionChips(const QString& floorId, bool compact)
         connect(chip, &QToolButton::clicked, this, [this, id = section.id] { selection_.selectSection(id); });
         row->addWidget(chip);
     }
-    auto* add = planButton(QStringLiteral("+"), pick("Add section", "إضافة قسم"), QStringLiteral("planAddSection"));
+    auto* add = planButton(QString(), pick("Add section", "إضافة قسم"), QStringLiteral("planAddSection"));
+    setPlanGlyph(add, kPlanAddGlyph, kPlanPrimary, 18);
     connect(add, &QToolButton::clicked, this, [this, floorId] {
         if (hooks_.addSection) hooks_.addSection(floorId);
     });
@@ -494,7 +514,8 @@ QWidget* FloorPlanView::buildFloorCard(const db::Floor& floor)
     auto* title = new QHBoxLayout;
     auto* name = new QLabel(floor.name, card);
     name->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 600;"));
-    auto* open = planButton(QStringLiteral("↗"), floor.name, QStringLiteral("openFloor_") + floor.id, card);
+    auto* open = planButton(QString(), floor.name, QStringLiteral("openFloor_") + floor.id, card);
+    setPlanGlyph(open, kPlanOpenGlyph, AppTheme::current().scheme.onSurface, 14);
     connect(open, &QToolButton::clicked, this, [this, id = floor.id] { selection_.selectFloor(id); });
     title->addWidget(name);
     title->addWidget(open);
