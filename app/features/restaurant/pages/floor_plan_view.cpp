@@ -401,19 +401,32 @@ QWidget* FloorPlanView::buildSectionChips(const QString& floorId, bool compact)
     row->setSpacing(6);
     const auto sections = controller_.plan().sectionsByFloor.value(floorId);
     const QColor chipColor(0x62, 0x5B, 0x71);
+    // A chosen section chip is filled with the secondary container, its words
+    // in the colour made for it, semi-bold (not the filled secondary the
+    // floor pills take with the primary).
+    const auto sectionPill = [&chipColor](const QString& text, bool selected, const QString& name) {
+        QToolButton* chip = planPill(text, selected, chipColor, 14, name);
+        if (selected)
+            chip->setStyleSheet(QStringLiteral("QToolButton { background: #E8DEF8; color: #1D192B; font-weight: 600; "
+                                               "border-radius: 14px; padding: 6px 14px; }"));
+        return chip;
+    };
     if (!sections.empty()) {
-        auto* all = planPill(pick("All", "الكل"), !selection_.sectionId(), chipColor, 14, QStringLiteral("sectionAll"));
+        auto* all = sectionPill(pick("All", "الكل"), !selection_.sectionId(), QStringLiteral("sectionAll"));
         connect(all, &QToolButton::clicked, this, [this] { selection_.selectSection(std::nullopt); });
         row->addWidget(all);
     }
     for (const db::Section& section : sections) {
-        auto* chip = planPill(section.name, selection_.sectionId() == section.id, chipColor, 14,
-                              QStringLiteral("sectionChip_") + section.id);
+        auto* chip = sectionPill(section.name, selection_.sectionId() == section.id, QStringLiteral("sectionChip_") + section.id);
         connect(chip, &QToolButton::clicked, this, [this, id = section.id] { selection_.selectSection(id); });
         row->addWidget(chip);
     }
     auto* add = planButton(QString(), pick("Add section", "إضافة قسم"), QStringLiteral("planAddSection"));
     setPlanGlyph(add, kPlanAddGlyph, kPlanPrimary, 18);
+    // The plus in a small rounded tinted square.
+    add->setFixedSize(28, 28);
+    add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px; }")
+                           .arg(rgba(kPlanPrimary, 0.14)));
     connect(add, &QToolButton::clicked, this, [this, floorId] {
         if (hooks_.addSection) hooks_.addSection(floorId);
     });

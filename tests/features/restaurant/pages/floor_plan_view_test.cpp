@@ -8,6 +8,7 @@
 #include "app/features/restaurant/pages/tables_management_content.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/readable_tone.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
@@ -177,6 +178,35 @@ TEST_F(FloorPlanViewTest, TheChosenFloorIsSharedWithTheTillsPanel)
     EXPECT_EQ(panel->viewMode(), TablesViewMode::list);
     EXPECT_TRUE(panel->findChild<QWidget*>(QStringLiteral("chip_t1")));
     EXPECT_EQ(page->viewMode(), TablesViewMode::floorPlan) << "the full page offers only the plan";
+}
+
+// Under a chosen floor, the chosen section chip is filled with the light
+// secondary container and its words read on it; the others are a light tint;
+// the add-section plus stands in a tinted square of its own.
+TEST_F(FloorPlanViewTest, TheChosenSectionChipIsTheSecondaryContainerAndAddSectionIsASquare)
+{
+    auto content = make();
+    click(content.get(), QStringLiteral("floorPill_ground"));
+    click(content.get(), QStringLiteral("sectionChip_hall"));
+    auto* box = child<QWidget>(content.get(), QStringLiteral("sectionChips"));
+    ASSERT_TRUE(box);
+    const QImage drawn = box->grab().toImage();
+    const auto at = [&](QWidget* part, QPoint p) { return QColor(drawn.pixel(part->mapTo(box, p))); };
+    const QColor boxFill = QColor(drawn.pixel(3, drawn.height() / 2));
+    auto* chosen = child<QToolButton>(content.get(), QStringLiteral("sectionChip_hall"));
+    auto* other = child<QToolButton>(content.get(), QStringLiteral("sectionChip_terrace"));
+    auto* add = child<QToolButton>(content.get(), QStringLiteral("planAddSection"));
+    ASSERT_TRUE(chosen && other && add);
+    const QColor chosenFill = at(chosen, {chosen->width() / 2, 3});
+    EXPECT_EQ(chosenFill.name(), QStringLiteral("#e8def8"));
+    // The words: the darkest ink inside the chip.
+    double words = 0;
+    for (int y = 0; y < chosen->height(); ++y)
+        for (int x = 0; x < chosen->width(); ++x) words = std::max(words, toneContrast(at(chosen, {x, y}), chosenFill));
+    EXPECT_GE(words, 4.5);
+    EXPECT_LT(toneContrast(at(other, {other->width() / 2, 3}), boxFill), 1.3) << "unchosen: a light tint";
+    EXPECT_EQ(add->size(), QSize(28, 28));
+    EXPECT_GT(toneContrast(at(add, {3, add->height() / 2}), boxFill), 1.05) << "the plus sits on its own tinted square";
 }
 
 TEST_F(FloorPlanViewTest, TapsOpenThePanelOrTheEditDialogAndADragStoresThePosition)
