@@ -5,11 +5,13 @@
 #include "app/features/restaurant/pages/floor_plan_edit_canvas.h"
 #include "app/features/restaurant/pages/floor_plan_view.h"
 #include "app/features/restaurant/pages/table_dialogs.h"
+#include "app/features/restaurant/pages/table_tile_painter.h"
 #include "app/features/restaurant/pages/tables_management_content.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/readable_tone.h"
 #include "tests/data/data_service/data_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -198,7 +201,7 @@ TEST_F(FloorPlanViewTest, TheChosenSectionChipIsTheSecondaryContainerAndAddSecti
     auto* add = child<QToolButton>(content.get(), QStringLiteral("planAddSection"));
     ASSERT_TRUE(chosen && other && add);
     const QColor chosenFill = at(chosen, {chosen->width() / 2, 3});
-    EXPECT_EQ(chosenFill.name(), QStringLiteral("#e8def8"));
+    EXPECT_EQ(chosenFill.name().toStdString(), "#e8def8");
     // The words: the darkest ink inside the chip.
     double words = 0;
     for (int y = 0; y < chosen->height(); ++y)
@@ -207,6 +210,34 @@ TEST_F(FloorPlanViewTest, TheChosenSectionChipIsTheSecondaryContainerAndAddSecti
     EXPECT_LT(toneContrast(at(other, {other->width() / 2, 3}), boxFill), 1.3) << "unchosen: a light tint";
     EXPECT_EQ(add->size(), QSize(28, 28));
     EXPECT_GT(toneContrast(at(add, {3, add->height() / 2}), boxFill), 1.05) << "the plus sits on its own tinted square";
+}
+
+// A table's tile is its status colour's light tint over the page: its name
+// and its seats read on it in every theme and status (a fixed near-black
+// name vanished on the dark theme).
+TEST(TableTiles, TheirWordsReadOnTheirTintInEveryTheme)
+{
+    const test::KeptTheme kept;
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        test::applyTheme(theme);
+        for (const char* status : {"available", "occupied", "reserved", "billing"}) {
+            QImage image(120, 120, QImage::Format_ARGB32);
+            image.fill(theme.pageBackground);
+            QPainter painter(&image);
+            const QColor tone = TableTilePainter::statusColor(QString::fromLatin1(status));
+            TableTilePainter::paint(painter, QRectF(0, 0, 120, 120), tone, QStringLiteral("T4"), QStringLiteral("4p"),
+                                    TableTilePainter::fittedPlan(1.0));
+            painter.end();
+            QColor tint = tone;
+            tint.setAlphaF(0.15F);
+            const QColor tile = toneOver(tint, theme.pageBackground);
+            // Below the status dot: the name's lower half and the seats.
+            double best = 0;
+            for (int y = 60; y < 110; ++y)
+                for (int x = 10; x < 110; ++x) best = std::max(best, toneContrast(QColor(image.pixel(x, y)), tile));
+            EXPECT_GE(best, 4.5) << (theme.isDark() ? "dark " : "light ") << status;
+        }
+    }
 }
 
 TEST_F(FloorPlanViewTest, TapsOpenThePanelOrTheEditDialogAndADragStoresThePosition)
