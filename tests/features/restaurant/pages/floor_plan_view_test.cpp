@@ -222,20 +222,22 @@ TEST(TableTiles, TheirWordsReadOnTheirTintInEveryTheme)
         test::applyTheme(theme);
         for (const char* status : {"available", "occupied", "reserved", "billing"}) {
             QImage image(120, 120, QImage::Format_ARGB32);
-            image.fill(theme.pageBackground);
-            QPainter painter(&image);
             const QColor tone = TableTilePainter::statusColor(QString::fromLatin1(status));
-            TableTilePainter::paint(painter, QRectF(0, 0, 120, 120), tone, QStringLiteral("T4"), QStringLiteral("4p"),
-                                    TableTilePainter::fittedPlan(1.0));
-            painter.end();
             QColor tint = tone;
             tint.setAlphaF(0.15F);
             const QColor tile = toneOver(tint, theme.pageBackground);
-            // Below the status dot: the name's lower half and the seats.
-            double best = 0;
-            for (int y = 60; y < 110; ++y)
-                for (int x = 10; x < 110; ++x) best = std::max(best, toneContrast(QColor(image.pixel(x, y)), tile));
-            EXPECT_GE(best, 4.5) << (theme.isDark() ? "dark " : "light ") << status;
+            // The name alone, then the seats alone, each read below the status dot.
+            for (const bool name : {true, false}) {
+                image.fill(theme.pageBackground);
+                QPainter painter(&image);
+                TableTilePainter::paint(painter, QRectF(0, 0, 120, 120), tone, name ? QStringLiteral("T4") : QString(),
+                                        name ? QString() : QStringLiteral("4p"), TableTilePainter::fittedPlan(1.0));
+                painter.end();
+                double best = 0;
+                for (int y = 56; y < 110; ++y)
+                    for (int x = 10; x < 110; ++x) best = std::max(best, toneContrast(QColor(image.pixel(x, y)), tile));
+                EXPECT_GE(best, name ? 4.5 : 3.0) << (theme.isDark() ? "dark " : "light ") << status << (name ? " name" : " seats");
+            }
         }
     }
 }
