@@ -100,13 +100,18 @@ public:
         : QFrame(parent), drawing_(drawing), bounded_(bounded)
     {
         setObjectName(QStringLiteral("sectionPanel"));
-        setStyleSheet(QStringLiteral("#sectionPanel { background: rgba(0,0,0,0.035); border-radius: 8px; }"));
+        // A faint shade of the text colour: black on the light themes, white on the dark one.
+        const bool dark = AppTheme::current().isDark();
+        setStyleSheet(QStringLiteral("#sectionPanel { background: %1; border-radius: 8px; }")
+                          .arg(dark ? QStringLiteral("rgba(255,255,255,0.05)") : QStringLiteral("rgba(0,0,0,0.035)")));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 6, 0, 0);
         column->setSpacing(2);
         title_ = new QLabel(name, this);
         title_->setAlignment(Qt::AlignCenter);
-        title_->setStyleSheet(QStringLiteral("font-size: 12pt; font-weight: 500; color: rgba(0,0,0,0.6);"));
+        title_->setObjectName(QStringLiteral("sectionPanelTitle"));
+        title_->setStyleSheet(QStringLiteral("font-size: 12pt; font-weight: 500; color: %1;")
+                                  .arg(dark ? QStringLiteral("rgba(255,255,255,0.7)") : QStringLiteral("rgba(0,0,0,0.6)")));
         column->addWidget(title_);
         if (bounded_) {
             column->addWidget(drawing_, 1);

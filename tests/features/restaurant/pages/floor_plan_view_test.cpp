@@ -242,6 +242,30 @@ TEST(TableTiles, TheirWordsReadOnTheirTintInEveryTheme)
     }
 }
 
+// The all-floors overview's section panels name their section in a shade
+// that reads on the panel in every theme (black at 60 % vanished on the dark one).
+TEST_F(FloorPlanViewTest, SectionPanelsNameTheirSectionReadablyInEveryTheme)
+{
+    const test::KeptTheme kept;
+    for (const ThemeData& theme : {AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        test::applyTheme(theme);
+        auto content = make();
+        const QList<QLabel*> titles = content->findChildren<QLabel*>(QStringLiteral("sectionPanelTitle"));
+        ASSERT_FALSE(titles.isEmpty());
+        for (QLabel* title : titles) {
+            QWidget* panel = title->parentWidget();
+            const QImage drawn = content->grab(QRect(panel->mapTo(content.get(), QPoint(0, 0)), panel->size())).toImage();
+            const QColor fill(drawn.pixel(2, drawn.height() / 2));
+            double best = 0;
+            const QRect words(title->pos(), title->size());
+            for (int y = words.top(); y <= words.bottom(); ++y)
+                for (int x = words.left(); x <= words.right(); ++x)
+                    best = std::max(best, toneContrast(QColor(drawn.pixel(x, y)), fill));
+            EXPECT_GE(best, 4.5) << (theme.isDark() ? "dark " : "light ") << title->text().toStdString();
+        }
+    }
+}
+
 TEST_F(FloorPlanViewTest, TapsOpenThePanelOrTheEditDialogAndADragStoresThePosition)
 {
     auto content = make();
