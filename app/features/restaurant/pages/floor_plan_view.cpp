@@ -471,12 +471,22 @@ QWidget* FloorPlanView::buildPlanArea()
     }
     column->addWidget(content, 1);
     if (editMode_) {
-        auto* badge = new QLabel(QStringLiteral("✎ ") + pick("Edit", "تعديل"), area);
+        auto* badge = new QLabel(pick("Edit", "تعديل"), area);
         badge->setObjectName(QStringLiteral("editBadge"));
-        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px; padding: 3px 10px; "
+        // The pencil is drawn in the room the padding keeps before the word, on the reading side.
+        const bool rtl = badge->layoutDirection() == Qt::RightToLeft;
+        badge->setStyleSheet(QStringLiteral("background: %1; color: #1D192B; border-radius: 11px; padding: 3px %2px 3px %3px; "
                                             "font-weight: 600;")
-                                 .arg(QColor(0xEA, 0xDD, 0xFF).name()));
+                                 .arg(QColor(0xEA, 0xDD, 0xFF).name())
+                                 .arg(rtl ? 28 : 10)
+                                 .arg(rtl ? 10 : 28));
         badge->adjustSize();
+        auto* pencil = new QLabel(badge);
+        pencil->setObjectName(QStringLiteral("editBadgeIcon"));
+        pencil->setPixmap(MaterialIcons::pixmap(kPlanEditGlyph, QColor(0x1D, 0x19, 0x2B), 14, badge->devicePixelRatioF()));
+        pencil->setFixedSize(14, 14);
+        pencil->setStyleSheet(QStringLiteral("background: transparent; padding: 0px;"));
+        pencil->move(rtl ? badge->width() - 10 - 14 : 10, (badge->height() - 14) / 2);
         area->setBadge(badge);
     }
     return area;

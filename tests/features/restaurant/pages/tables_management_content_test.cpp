@@ -210,6 +210,14 @@ TEST_F(TablesContentTest, ButtonsShowDrawnGlyphsNotTypedSigns)
         press(plan.get(), QStringLiteral("planEditToggle"));
         check(plan.get(), "edit mode");
         EXPECT_TRUE(hasGlyph(plan.get(), QStringLiteral("planEditToggle")));
+        // The edit badge: its word, and its pencil drawn beside it.
+        auto* badge = plan->findChild<QLabel*>(QStringLiteral("editBadge"));
+        ASSERT_TRUE(badge);
+        EXPECT_EQ(badge->text(), QStringLiteral("Edit"));
+        auto* pencil = badge->findChild<QLabel*>(QStringLiteral("editBadgeIcon"));
+        ASSERT_TRUE(pencil);
+        EXPECT_FALSE(pencil->pixmap().isNull());
+        EXPECT_TRUE(badge->rect().contains(pencil->geometry()));
     }
 }
 
