@@ -12,6 +12,7 @@
 #include "app/widgets/scroll_content_swap.h"
 #include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
+#include "app/widgets/theme_change.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -103,8 +104,6 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
     toggle->setObjectName(QStringLiteral("drawerToggle"));
     toggle->setFixedHeight(40);
     toggle->setCursor(Qt::PointingHandCursor);
-    toggle->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:8px}")
-                              .arg(rgba(theme.scheme.primary, 0.1)));
     // Wide: "Navigation" at the start, the chevron at the end; narrow: the menu glyph centred.
     auto* toggleRow = new QHBoxLayout(toggle);
     toggleRow->setContentsMargins(12, 0, 12, 0);
@@ -117,6 +116,7 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
     toggleRow->addWidget(toggleText_, 1);
     toggleRow->addWidget(toggleIcon_, 0);
     toggle_ = toggle;
+    restyleToggle();
     auto* toggleHolder = new QHBoxLayout;
     toggleHolder->setContentsMargins(8, 0, 8, 0);
     toggleHolder->addWidget(toggle_);
@@ -159,6 +159,18 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
     });
     connect(home_, &HomeController::currentPageChanged, this, &HomeDrawerNavigation::rebuild);
     rebuild();
+    // The tint, the glyphs and the marked entry are drawn in the theme's
+    // colours: a switch while the window is open draws them again.
+    ThemeChange::whenApplied(this, [this] {
+        restyleToggle();
+        rebuild();
+    });
+}
+
+void HomeDrawerNavigation::restyleToggle()
+{
+    toggle_->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:8px}")
+                               .arg(rgba(AppTheme::current().scheme.primary, 0.1)));
 }
 
 QAbstractButton* HomeDrawerNavigation::entry(const QString& key) const

@@ -43,6 +43,7 @@ protected:
 
 private:
     void rebuild();
+    void restyleToggle();
     void animateWidth();
 
     QAbstractButton* toggle_;

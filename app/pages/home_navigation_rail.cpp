@@ -13,6 +13,7 @@
 #include "app/widgets/scroll_content_swap.h"
 #include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
+#include "app/widgets/theme_change.h"
 
 #include <QCursor>
 #include <QFrame>
@@ -190,6 +191,9 @@ HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& user
     connect(home_, &HomeController::currentPageChanged, this, &HomeNavigationRail::rebuild);
     connect(home_, &HomeController::menuPulse, this, &HomeNavigationRail::pulse);
     rebuild();
+    // The marked glyph and the due dot's ring are drawn in the theme's
+    // colours: a switch while the window is open draws them again.
+    ThemeChange::whenApplied(this, [this] { rebuild(); });
 }
 
 QToolButton* HomeNavigationRail::entry(const QString& key) const

@@ -27,8 +27,12 @@ LoginFailureDialog::LoginFailureDialog(const QString& message, QWidget* parent) 
     auto* heading = new QLabel(QStringLiteral("Login Failed"), this);
     heading->setObjectName(QStringLiteral("loginFailureTitle"));
     heading->setProperty("textStyle", QStringLiteral("titleLarge"));
+    // The English title stands beside its icon in either direction: given the
+    // free width, it took its own left-to-right alignment and on an Arabic
+    // desktop sat at the row's far end from the icon.
     title->addWidget(icon);
-    title->addWidget(heading, 1);
+    title->addWidget(heading);
+    title->addStretch(1);
     column->addLayout(title);
 
     auto* text = new QLabel(message, this);

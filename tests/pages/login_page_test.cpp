@@ -2,6 +2,7 @@
 #include "app/pages/login_failure_text.h"
 #include "app/l10n/app_localizations.h"
 #include "app/core/env_config.h"
+#include "app/theme/readable_tone.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "base/workers/worker_pool.h"
 #include "tests/pages/page_test_theme.h"
@@ -566,6 +567,46 @@ TEST_F(LoginPageSignIn, ServerAnswersAreToldInTheProgramsLanguage)
         EXPECT_TRUE(QTest::qWaitFor([this] { return w.page->findChild<orvo::LoginFailureDialog*>() == nullptr; }, 30000));
     }
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// The failure dialog's title follows its error icon in both directions: on
+// an Arabic desktop the English words sat at the row's far end.
+TEST(LoginFailureDialogLook, TheTitleStandsBesideItsIconInEitherDirection)
+{
+    orvo::test::AppLookGuard look;
+    orvo::test::applyTheme();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        // As on a desktop in that language.
+        QApplication::setLayoutDirection(direction);
+        QWidget host;
+        auto* dialog = orvo::LoginFailureDialog::open(QStringLiteral("Invalid password"), &host);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        auto* heading = dialog->findChild<QLabel*>(QStringLiteral("loginFailureTitle"));
+        QLabel* icon = nullptr;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (!label->pixmap().isNull()) icon = label;
+        ASSERT_TRUE(heading && icon);
+        // The title's inked columns, in the dialog's coordinates.
+        const QImage drawn = dialog->grab().toImage();
+        const QRect words(heading->mapTo(dialog, QPoint(0, 0)), heading->size());
+        const QColor paper(drawn.pixel(words.left() + 1, words.top() + 1));
+        int first = -1, last = -1;
+        for (int x = words.left(); x <= words.right(); ++x)
+            for (int y = words.top(); y <= words.bottom(); ++y)
+                if (orvo::toneContrast(QColor(drawn.pixel(x, y)), paper) > 2) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        ASSERT_GE(first, 0);
+        const QRect mark(icon->mapTo(dialog, QPoint(0, 0)), icon->size());
+        const int gap = direction == Qt::LeftToRight ? first - mark.right() : mark.left() - last;
+        EXPECT_GE(gap, 0) << (direction == Qt::RightToLeft ? "right to left" : "left to right");
+        EXPECT_LE(gap, 24) << (direction == Qt::RightToLeft ? "right to left" : "left to right");
+        dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST(LoginFailureText, KnownAnswersInArabicWithTheirDetailOthersUnchanged)

@@ -23,6 +23,7 @@
 #include "app/services/update/update_settings.h"
 #include "app/widgets/language_change.h"
 #include "app/widgets/split_view_widget.h"
+#include "app/widgets/theme_change.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/services/remote/unreachable_port.h"
@@ -551,6 +552,70 @@ TEST_F(PosHomePageTest, TheRailReadsUnderEitherTheme)
             QCoreApplication::sendPostedEvents();
             const QStringList unreadable = orvo::test::unreadableTexts(home->sidebar());
             EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+            delete std::exchange(window, nullptr);
+        }
+    }
+}
+
+// A theme switched while the window is open reaches the navigation as it
+// reaches the pages: the marked glyph, the others and the drawer's toggle
+// are drawn as in a frame built under the new theme.
+TEST_F(PosHomePageTest, TheNavigationTakesAThemeSwitchedWhileItIsOpen)
+{
+    orvo::test::AppLookGuard look;
+    struct Look {
+        QRgb marked, other, toggleGlyph, toggleFill;
+    };
+    const auto lookOf = [&] {
+        Look shown{};
+        QCoreApplication::sendPostedEvents();
+        if (auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar())) {
+            shown.marked = glyphColour(rail->entry(QStringLiteral("sales")));
+            shown.other = glyphColour(rail->entry(QStringLiteral("contacts")));
+        }
+        if (auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar())) {
+            shown.marked = glyphColour(drawer->entry(QStringLiteral("sales")));
+            shown.other = glyphColour(drawer->entry(QStringLiteral("contacts")));
+            const QImage toggle = drawer->toggleButton()->grab().toImage();
+            shown.toggleFill = toggle.pixel(toggle.width() / 2, 3);
+            // The glyph's strongest ink, at the toggle's middle.
+            int best = 256 * 3;
+            for (int y = 0; y < toggle.height(); ++y)
+                for (int x = toggle.width() / 2 - 12; x < toggle.width() / 2 + 12; ++x) {
+                    const QRgb p = toggle.pixel(x, y);
+                    const int d = std::abs(qRed(p) - qRed(shown.toggleFill)) + std::abs(qGreen(p) - qGreen(shown.toggleFill)) +
+                                  std::abs(qBlue(p) - qBlue(shown.toggleFill));
+                    if (d > 256 * 3 - best) {
+                        best = 256 * 3 - d;
+                        shown.toggleGlyph = p;
+                    }
+                }
+        }
+        return shown;
+    };
+    const auto hex = [](QRgb c) { return QColor(c).name().toStdString(); };
+    for (const StyleCase& style : kStyles) {
+        if (style.style == SidebarStyle::grid) continue;
+        for (const auto& [from, to] : {std::pair{orvo::AppTheme::oceanBlueTheme(), orvo::AppTheme::darkTheme()},
+                                       std::pair{orvo::AppTheme::darkTheme(), orvo::AppTheme::lightTheme()}}) {
+            SCOPED_TRACE(std::string(style.name) + (to.isDark() ? ", to dark" : ", to light"));
+            orvo::ThemeChange::apply(to);
+            open(style.style, style.size);
+            choose(style.style, QStringLiteral("sales"));
+            const Look built = lookOf();
+            delete std::exchange(window, nullptr);
+
+            orvo::ThemeChange::apply(from);
+            open(style.style, style.size);
+            choose(style.style, QStringLiteral("sales"));
+            orvo::ThemeChange::apply(to);
+            const Look switched = lookOf();
+            EXPECT_EQ(hex(switched.marked), hex(built.marked));
+            // The compact rail marks no entry while the Menu list is closed.
+            if (built.marked != built.other) EXPECT_EQ(hex(switched.marked), hex(to.scheme.primary.rgb()));
+            EXPECT_EQ(hex(switched.other), hex(built.other));
+            EXPECT_EQ(hex(switched.toggleFill), hex(built.toggleFill));
+            EXPECT_EQ(hex(switched.toggleGlyph), hex(built.toggleGlyph));
             delete std::exchange(window, nullptr);
         }
     }

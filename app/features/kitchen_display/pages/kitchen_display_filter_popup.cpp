@@ -29,6 +29,22 @@ QLabel* heading(const QString& text)
     return label;
 }
 
+// A thin line in the theme's divider colour (a plain frame line is drawn in
+// the text colour, glaring white on the dark theme).
+QFrame* divider(QFrame::Shape shape)
+{
+    auto* line = new QFrame;
+    line->setObjectName(QStringLiteral("kitchenFilterDivider"));
+    line->setFrameShape(QFrame::NoFrame);
+    if (shape == QFrame::VLine) line->setFixedWidth(1);
+    else line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, AppTheme::current().colors.divider);
+    line->setPalette(palette);
+    return line;
+}
+
 QToolButton* iconButton(char16_t icon, const QString& tip, const QColor& color)
 {
     auto* button = new QToolButton;
@@ -68,10 +84,7 @@ KitchenDisplayFilterPopup::KitchenDisplayFilterPopup(QWidget* overlayParent, con
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(12, 12, 12, 12);
     row->addWidget(buildStatusColumn(), 1);
-    auto* separator = new QFrame;
-    separator->setFrameShape(QFrame::VLine);
-    separator->setFrameShadow(QFrame::Plain);
-    row->addWidget(separator);
+    row->addWidget(divider(QFrame::VLine));
     row->addWidget(buildSortColumn(), 1);
     panel_ = frame;
     refreshMarks();
@@ -140,10 +153,7 @@ QWidget* KitchenDisplayFilterPopup::buildSortColumn()
     }
     directions->addStretch();
     layout->addLayout(directions);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    layout->addWidget(divider);
+    layout->addWidget(divider(QFrame::HLine));
     caption_ = new QLabel;
     caption_->setObjectName(QStringLiteral("sortCaption"));
     layout->addWidget(caption_);
@@ -174,6 +184,19 @@ void KitchenDisplayFilterPopup::refreshMarks()
     descending_->setChecked(!currentSortAscending_);
     ascending_->setIcon(QIcon(MaterialIcons::pixmap(kUpIcon, currentSortAscending_ ? primary : muted, 22)));
     descending_->setIcon(QIcon(MaterialIcons::pixmap(kDownIcon, currentSortAscending_ ? muted : primary, 22)));
+    // The active direction sits on a tint of the primary: on the dark theme
+    // the primary glyph alone was fainter than the other one.
+    QColor tint = primary;
+    tint.setAlphaF(0.18F);
+    for (QAbstractButton* button : {ascending_, descending_}) {
+        button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 4px; background: %1; }")
+                                  .arg(button->isChecked() ? QStringLiteral("rgba(%1,%2,%3,%4)")
+                                                                 .arg(tint.red())
+                                                                 .arg(tint.green())
+                                                                 .arg(tint.blue())
+                                                                 .arg(tint.alphaF(), 0, 'f', 2)
+                                                           : QStringLiteral("transparent")));
+    }
     caption_->setText(currentSortAscending_ ? kitchen_text::oldestFirst() : kitchen_text::newestFirst());
 }
 

@@ -5,6 +5,7 @@
 #include "app/features/kitchen_display/pages/kitchen_orders_model.h"
 #include "app/features/kitchen_display/services/kitchen_texts.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -45,9 +46,13 @@ QPushButton* floatingButton(const QString& text, const QColor& color, const QStr
     auto* button = new QPushButton(text);
     button->setObjectName(name);
     button->setMinimumSize(150, 44);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 22px;"
+    // White or near-black, whichever reads on the fill: white on the orange,
+    // the green and the dark theme's light grey primary was 1.9 to 2.8:1.
+    const QColor white(Qt::white), dark(0x212121);
+    const QColor ink = toneContrast(white, color) >= toneContrast(dark, color) ? white : dark;
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 22px;"
                                          " font-weight: 600; padding: 0 20px; }")
-                              .arg(color.name()));
+                              .arg(color.name(), ink.name()));
     return button;
 }
 

@@ -3,7 +3,9 @@
 #include "app/features/restaurant/pages/floor_plan_edit_canvas.h"
 #include "app/features/restaurant/pages/table_tile_painter.h"
 #include "app/features/restaurant/services/tables_texts.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/literal_text.h"
+#include "app/widgets/material_icons.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -37,6 +39,22 @@ QToolButton* planButton(const QString& text, const QString& tip, const QString& 
     button->setObjectName(name);
     button->setAutoRaise(true);
     return button;
+}
+
+// Glyphs of the plan's buttons, drawn from the icon font (typed signs such
+// as "+" and "✎" came out as small text in the button's font).
+constexpr char16_t kPlanAddGlyph = 0xe145;
+constexpr char16_t kPlanEditGlyph = 0xe3c9;
+constexpr char16_t kPlanCheckGlyph = 0xe5ca;
+constexpr char16_t kPlanGridGlyph = 0xe9b0;
+constexpr char16_t kPlanOpenGlyph = 0xe89e;
+
+// Gives `button` a drawn glyph, before its words when it has any.
+void setPlanGlyph(QToolButton* button, char16_t glyph, const QColor& color, int size)
+{
+    button->setIcon(MaterialIcons::icon(glyph, color, size));
+    button->setIconSize(QSize(size, size));
+    button->setToolButtonStyle(button->text().isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
 }
 
 // A pill or chip: a flat button whose look says whether it is chosen.
@@ -82,13 +100,18 @@ public:
         : QFrame(parent), drawing_(drawing), bounded_(bounded)
     {
         setObjectName(QStringLiteral("sectionPanel"));
-        setStyleSheet(QStringLiteral("#sectionPanel { background: rgba(0,0,0,0.035); border-radius: 8px; }"));
+        // A faint shade of the text colour: black on the light themes, white on the dark one.
+        const bool dark = AppTheme::current().isDark();
+        setStyleSheet(QStringLiteral("#sectionPanel { background: %1; border-radius: 8px; }")
+                          .arg(dark ? QStringLiteral("rgba(255,255,255,0.05)") : QStringLiteral("rgba(0,0,0,0.035)")));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 6, 0, 0);
         column->setSpacing(2);
         title_ = new QLabel(name, this);
         title_->setAlignment(Qt::AlignCenter);
-        title_->setStyleSheet(QStringLiteral("font-size: 12pt; font-weight: 500; color: rgba(0,0,0,0.6);"));
+        title_->setObjectName(QStringLiteral("sectionPanelTitle"));
+        title_->setStyleSheet(QStringLiteral("font-size: 12pt; font-weight: 500; color: %1;")
+                                  .arg(dark ? QStringLiteral("rgba(255,255,255,0.7)") : QStringLiteral("rgba(0,0,0,0.6)")));
         column->addWidget(title_);
         if (bounded_) {
             column->addWidget(drawing_, 1);
@@ -296,15 +319,16 @@ void FloorPlanView::addPlanButtons(QLayout* row)
 {
     const auto section = selection_.selectedSection(controller_.plan());
     if (!section) return;
-    auto* add = planButton(QStringLiteral("+"), pick("Add table", "إضافة طاولة"), QStringLiteral("planAddTable"));
+    auto* add = planButton(QString(), pick("Add table", "إضافة طاولة"), QStringLiteral("planAddTable"));
+    setPlanGlyph(add, kPlanAddGlyph, kPlanPrimary, 22);
     add->setFixedSize(40, 40);
     add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 20px; font-size: 16pt; }")
                            .arg(rgba(kPlanPrimary, 0.18)));
     connect(add, &QToolButton::clicked, this, [this, id = section->id] {
         if (hooks_.addTable) hooks_.addTable(id);
     });
-    auto* edit = planButton(editMode_ ? QStringLiteral("✓") : QStringLiteral("✎"),
-                            editMode_ ? pick("Done", "تم") : pick("Edit", "تعديل"), QStringLiteral("planEditToggle"));
+    auto* edit = planButton(QString(), editMode_ ? pick("Done", "تم") : pick("Edit", "تعديل"), QStringLiteral("planEditToggle"));
+    setPlanGlyph(edit, editMode_ ? kPlanCheckGlyph : kPlanEditGlyph, editMode_ ? kPlanPrimary : AppTheme::current().scheme.onSurface, 20);
     edit->setFixedSize(40, 40);
     edit->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 20px; font-size: 14pt; }")
                             .arg(editMode_ ? rgba(kPlanPrimary, 0.18) : QStringLiteral("transparent")));
@@ -322,8 +346,8 @@ QWidget* FloorPlanView::buildPills()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     const bool all = selection_.showAllFloors();
-    auto* allPill = planPill(QStringLiteral("▦ ") + pick("All", "الكل"), all, kPlanTertiary, 15,
-                             QStringLiteral("allFloorsPill"));
+    auto* allPill = planPill(pick("All", "الكل"), all, kPlanTertiary, 15, QStringLiteral("allFloorsPill"));
+    setPlanGlyph(allPill, kPlanGridGlyph, all ? QColor(Qt::white) : kPlanTertiary, 16);
     connect(allPill, &QToolButton::clicked, this, [this] {
         if (selection_.showAllFloors()) selection_.leaveAllFloors(controller_.plan());
         else selection_.selectAllFloors();
@@ -382,18 +406,32 @@ QWidget* FloorPlanView::buildSectionChips(const QString& floorId, bool compact)
     row->setSpacing(6);
     const auto sections = controller_.plan().sectionsByFloor.value(floorId);
     const QColor chipColor(0x62, 0x5B, 0x71);
+    // A chosen section chip is filled with the secondary container, its words
+    // in the colour made for it, semi-bold (not the filled secondary the
+    // floor pills take with the primary).
+    const auto sectionPill = [&chipColor](const QString& text, bool selected, const QString& name) {
+        QToolButton* chip = planPill(text, selected, chipColor, 14, name);
+        if (selected)
+            chip->setStyleSheet(QStringLiteral("QToolButton { background: #E8DEF8; color: #1D192B; font-weight: 600; "
+                                               "border-radius: 14px; padding: 6px 14px; }"));
+        return chip;
+    };
     if (!sections.empty()) {
-        auto* all = planPill(pick("All", "الكل"), !selection_.sectionId(), chipColor, 14, QStringLiteral("sectionAll"));
+        auto* all = sectionPill(pick("All", "الكل"), !selection_.sectionId(), QStringLiteral("sectionAll"));
         connect(all, &QToolButton::clicked, this, [this] { selection_.selectSection(std::nullopt); });
         row->addWidget(all);
     }
     for (const db::Section& section : sections) {
-        auto* chip = planPill(section.name, selection_.sectionId() == section.id, chipColor, 14,
-                              QStringLiteral("sectionChip_") + section.id);
+        auto* chip = sectionPill(section.name, selection_.sectionId() == section.id, QStringLiteral("sectionChip_") + section.id);
         connect(chip, &QToolButton::clicked, this, [this, id = section.id] { selection_.selectSection(id); });
         row->addWidget(chip);
     }
-    auto* add = planButton(QStringLiteral("+"), pick("Add section", "إضافة قسم"), QStringLiteral("planAddSection"));
+    auto* add = planButton(QString(), pick("Add section", "إضافة قسم"), QStringLiteral("planAddSection"));
+    setPlanGlyph(add, kPlanAddGlyph, kPlanPrimary, 18);
+    // The plus in a small rounded tinted square.
+    add->setFixedSize(28, 28);
+    add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px; }")
+                           .arg(rgba(kPlanPrimary, 0.14)));
     connect(add, &QToolButton::clicked, this, [this, floorId] {
         if (hooks_.addSection) hooks_.addSection(floorId);
     });
@@ -433,12 +471,22 @@ QWidget* FloorPlanView::buildPlanArea()
     }
     column->addWidget(content, 1);
     if (editMode_) {
-        auto* badge = new QLabel(QStringLiteral("✎ ") + pick("Edit", "تعديل"), area);
+        auto* badge = new QLabel(pick("Edit", "تعديل"), area);
         badge->setObjectName(QStringLiteral("editBadge"));
-        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px; padding: 3px 10px; "
+        // The pencil is drawn in the room the padding keeps before the word, on the reading side.
+        const bool rtl = badge->layoutDirection() == Qt::RightToLeft;
+        badge->setStyleSheet(QStringLiteral("background: %1; color: #1D192B; border-radius: 11px; padding: 3px %2px 3px %3px; "
                                             "font-weight: 600;")
-                                 .arg(QColor(0xEA, 0xDD, 0xFF).name()));
+                                 .arg(QColor(0xEA, 0xDD, 0xFF).name())
+                                 .arg(rtl ? 28 : 10)
+                                 .arg(rtl ? 10 : 28));
         badge->adjustSize();
+        auto* pencil = new QLabel(badge);
+        pencil->setObjectName(QStringLiteral("editBadgeIcon"));
+        pencil->setPixmap(MaterialIcons::pixmap(kPlanEditGlyph, QColor(0x1D, 0x19, 0x2B), 14, badge->devicePixelRatioF()));
+        pencil->setFixedSize(14, 14);
+        pencil->setStyleSheet(QStringLiteral("background: transparent; padding: 0px;"));
+        pencil->move(rtl ? badge->width() - 10 - 14 : 10, (badge->height() - 14) / 2);
         area->setBadge(badge);
     }
     return area;
@@ -494,7 +542,8 @@ QWidget* FloorPlanView::buildFloorCard(const db::Floor& floor)
     auto* title = new QHBoxLayout;
     auto* name = new QLabel(floor.name, card);
     name->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 600;"));
-    auto* open = planButton(QStringLiteral("↗"), floor.name, QStringLiteral("openFloor_") + floor.id, card);
+    auto* open = planButton(QString(), floor.name, QStringLiteral("openFloor_") + floor.id, card);
+    setPlanGlyph(open, kPlanOpenGlyph, AppTheme::current().scheme.onSurface, 14);
     connect(open, &QToolButton::clicked, this, [this, id = floor.id] { selection_.selectFloor(id); });
     title->addWidget(name);
     title->addWidget(open);

@@ -1,6 +1,7 @@
 #include "app/features/restaurant/pages/table_tile_painter.h"
 
 #include "app/features/restaurant/services/floor_plan_geometry.h"
+#include "app/theme/app_theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -109,17 +110,21 @@ void TableTilePainter::paint(QPainter& painter, const QRectF& rect, const QColor
     painter.drawEllipse(QRectF(inner.center().x() - style.dot / 2, y, style.dot, style.dot));
     y += style.dot + style.gap;
     painter.setFont(nameFont);
-    painter.setPen(QColor(0x21, 0x21, 0x21));
+    // The tile is a light tint over the page, so its words take the theme's
+    // text colours (a fixed near-black vanished on the dark theme).
+    const ThemeData& theme = AppTheme::current();
+    const QColor captionInk = theme.isDark() ? theme.colors.textSecondary : kSecondaryText;
+    painter.setPen(theme.isDark() ? theme.scheme.onSurface : QColor(0x21, 0x21, 0x21));
     const QString shown = nameMetrics.elidedText(name, Qt::ElideRight, std::max(0.0, inner.width()));
     painter.drawText(QRectF(inner.left(), y, inner.width(), nameMetrics.height()), Qt::AlignCenter, shown);
     y += nameMetrics.height();
     painter.setFont(captionFont);
-    painter.setPen(kSecondaryText);
+    painter.setPen(captionInk);
     painter.drawText(QRectF(inner.left(), y, inner.width(), captionMetrics.height()), Qt::AlignCenter, caption);
     y += captionMetrics.height();
     if (style.dragHandle) {
         // Six dots: the grip that says the tile can be dragged.
-        QColor grip = kSecondaryText;
+        QColor grip = captionInk;
         grip.setAlphaF(0.7);
         painter.setPen(Qt::NoPen);
         painter.setBrush(grip);

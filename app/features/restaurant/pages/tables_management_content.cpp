@@ -80,6 +80,25 @@ void dropWidgetLater(QWidget* widget)
     widget->deleteLater();
 }
 
+// Glyphs of the screen's buttons, drawn from the icon font (typed signs
+// such as "+", "☰" and "▦" came out as small text in the button's font).
+constexpr char16_t kAddGlyph = 0xe145;
+constexpr char16_t kCloseGlyph = 0xe5cd;
+constexpr char16_t kListGlyph = 0xe896;
+constexpr char16_t kGridGlyph = 0xe9b0;
+constexpr char16_t kLayersGlyph = 0xe53b;
+constexpr char16_t kFullscreenGlyph = 0xe5d0;
+constexpr char16_t kFullscreenExitGlyph = 0xe5d1;
+
+// Gives `button` a drawn glyph in the text colour, before its words when it has any.
+void setGlyph(QAbstractButton* button, char16_t glyph, int size)
+{
+    button->setIcon(MaterialIcons::icon(glyph, AppTheme::current().scheme.onSurface, size));
+    button->setIconSize(QSize(size, size));
+    if (auto* tool = qobject_cast<QToolButton*>(button))
+        tool->setToolButtonStyle(tool->text().isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+}
+
 QToolButton* toolButton(QWidget* parent, const QString& text, const QString& tip, const char* name)
 {
     auto* button = new QToolButton(parent);
@@ -168,7 +187,8 @@ void TablesManagementContent::rebuildHeader()
     const bool hasFloors = !controller_->plan().floors.empty();
     // Any host that can close the screen gets a control for it.
     if (options_.onClose) {
-        auto* close = toolButton(header_, QStringLiteral("✕"), pick("Close", "إغلاق"), "close");
+        auto* close = toolButton(header_, QString(), pick("Close", "إغلاق"), "close");
+        setGlyph(close, kCloseGlyph, 20);
         connect(close, &QToolButton::clicked, this, [this] { options_.onClose(); });
         headerRow_->addWidget(close);
     } else {
@@ -184,11 +204,9 @@ void TablesManagementContent::rebuildHeader()
         headerRow_->addStretch();
     }
     if (!narrow && hasFloors) {
-        auto* add = toolButton(header_, QStringLiteral("+"), pick("Add floor", "إضافة طابق"), "addFloor");
-        if (!compact) {
-            add->setText(QStringLiteral("+ ") + pick("Add floor", "إضافة طابق"));
-            add->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        }
+        auto* add = toolButton(header_, compact ? QString() : pick("Add floor", "إضافة طابق"), pick("Add floor", "إضافة طابق"),
+                               "addFloor");
+        setGlyph(add, kAddGlyph, 18);
         add->setProperty("iconOnly", compact);
         connect(add, &QToolButton::clicked, this, &TablesManagementContent::showAddFloorDialog);
         headerRow_->addWidget(add);
@@ -204,8 +222,9 @@ void TablesManagementContent::rebuildHeader()
         headerRow_->addWidget(display);
     }
     if (options_.onToggleExpand) {
-        auto* expand = toolButton(header_, options_.isExpanded ? QStringLiteral("⤡") : QStringLiteral("⤢"),
-                                  options_.isExpanded ? pick("Collapse", "طي") : pick("Expand", "توسيع"), "expand");
+        auto* expand = toolButton(header_, QString(), options_.isExpanded ? pick("Collapse", "طي") : pick("Expand", "توسيع"),
+                                  "expand");
+        setGlyph(expand, options_.isExpanded ? kFullscreenExitGlyph : kFullscreenGlyph, 20);
         connect(expand, &QToolButton::clicked, this, [this] { options_.onToggleExpand(); });
         headerRow_->addWidget(expand);
     }
@@ -235,8 +254,8 @@ void TablesManagementContent::toggleEditMode()
 
 void TablesManagementContent::addViewModeSwitch(bool compact)
 {
-    const std::pair<TablesViewMode, QString> segments[] = {
-        {TablesViewMode::list, QStringLiteral("☰")}, {TablesViewMode::floorPlan, QStringLiteral("▦")}};
+    const std::pair<TablesViewMode, char16_t> segments[] = {{TablesViewMode::list, kListGlyph},
+                                                            {TablesViewMode::floorPlan, kGridGlyph}};
     auto* box = new QWidget(header_);
     box->setObjectName(QStringLiteral("viewModeSwitch"));
     auto* row = new QHBoxLayout(box);
@@ -246,8 +265,9 @@ void TablesManagementContent::addViewModeSwitch(bool compact)
         const QString label =
             mode == TablesViewMode::list ? pick("List view", "عرض القائمة") : pick("Floor plan", "مخطط الطابق");
         const bool selected = viewMode() == mode;
-        auto* segment = toolButton(box, compact ? icon : icon + QLatin1Char(' ') + label, compact ? label : QString(),
+        auto* segment = toolButton(box, compact ? QString() : label, compact ? label : QString(),
                                    mode == TablesViewMode::list ? "listSegment" : "floorPlanSegment");
+        setGlyph(segment, icon, 18);
         segment->setCheckable(true);
         segment->setChecked(selected);
         segment->setStyleSheet(QStringLiteral("QToolButton { padding: 4px 10px; border-radius: 14px; background: %1; }")
@@ -321,8 +341,11 @@ QWidget* TablesManagementContent::buildEmptyState()
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color: #616161; font-size: 12pt;"));
-    auto* add = new QPushButton(QStringLiteral("+ ") + pick("Add floor", "إضافة طابق"), box);
+    auto* add = new QPushButton(pick("Add floor", "إضافة طابق"), box);
     add->setObjectName(QStringLiteral("emptyAddFloor"));
+    // A filled button: its glyph in the button's own label colour.
+    add->setIcon(MaterialIcons::icon(kAddGlyph, AppTheme::current().scheme.onPrimary, 18));
+    add->setIconSize(QSize(18, 18));
     connect(add, &QPushButton::clicked, this, &TablesManagementContent::showAddFloorDialog);
     column->addSpacing(40);
     column->addWidget(icon);
@@ -339,13 +362,19 @@ QWidget* TablesManagementContent::buildFloorCard(const db::Floor& floor)
     card->setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(card);
     auto* top = new QHBoxLayout;
-    auto* name = new QLabel(QStringLiteral("▤ ") + floor.name, card);
+    auto* layers = new QLabel(card);
+    layers->setObjectName(QStringLiteral("floorIcon"));
+    layers->setPixmap(MaterialIcons::pixmap(kLayersGlyph, AppTheme::current().scheme.onSurface, 20, devicePixelRatioF()));
+    auto* name = new QLabel(floor.name, card);
     name->setObjectName(QStringLiteral("floorName"));
     name->setStyleSheet(QStringLiteral("font-size: 15pt; font-weight: 600;"));
     alignToReadingStart(name);
-    auto* addSection = new QPushButton(QStringLiteral("+ ") + pick("Add section", "إضافة قسم"), card);
+    auto* addSection = new QPushButton(pick("Add section", "إضافة قسم"), card);
+    addSection->setObjectName(QStringLiteral("addSection_") + floor.id);
+    setGlyph(addSection, kAddGlyph, 18);
     addSection->setFlat(true);
     connect(addSection, &QPushButton::clicked, this, [this, id = floor.id] { showAddSectionDialog(id); });
+    top->addWidget(layers);
     top->addWidget(name, 1);
     top->addWidget(addSection);
     column->addLayout(top);
@@ -355,7 +384,9 @@ QWidget* TablesManagementContent::buildFloorCard(const db::Floor& floor)
         auto* row = new QHBoxLayout;
         auto* label = new QLabel(section.name, card);
         label->setStyleSheet(QStringLiteral("background: rgba(33,150,243,0.12); border-radius: 6px; padding: 2px 8px;"));
-        auto* addTable = new QPushButton(QStringLiteral("+ ") + pick("Add table", "إضافة طاولة"), card);
+        auto* addTable = new QPushButton(pick("Add table", "إضافة طاولة"), card);
+        addTable->setObjectName(QStringLiteral("addTable_") + section.id);
+        setGlyph(addTable, kAddGlyph, 16);
         addTable->setFlat(true);
         connect(addTable, &QPushButton::clicked, this, [this, id = section.id] { showAddTableDialog(id); });
         row->addWidget(label);

@@ -336,6 +336,83 @@ TEST_F(KitchenDisplayPageTest, ColouredTextsReadOnTheirTintsUnderEveryTheme)
     test::applyTheme();
 }
 
+// The popup's active sort direction stands on a tint, the other on the
+// popup's own colour, in every theme and as the choice moves; its two
+// dividers are drawn in the theme's divider colour, not the text colour.
+TEST_F(KitchenDisplayPageTest, TheFilterPopupTintsTheActiveDirectionAndDividesQuietly)
+{
+    addKitchen();
+    const struct {
+        const char* name;
+        ThemeData theme;
+    } themes[] = {{"light", AppTheme::lightTheme()}, {"ocean", AppTheme::oceanBlueTheme()}, {"dark", AppTheme::darkTheme()}};
+    const auto hex = [](const QColor& c) { return c.name().toStdString(); };
+    for (const auto& t : themes) {
+        SCOPED_TRACE(t.name);
+        test::applyTheme(t.theme);
+        openPage();
+        page->showFilterPopup();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(page->filterPopup());
+        auto* up = page->filterPopup()->findChild<QToolButton*>(QStringLiteral("ascending"));
+        auto* down = page->filterPopup()->findChild<QToolButton*>(QStringLiteral("descending"));
+        ASSERT_TRUE(up && down);
+        const QColor card = t.theme.cardColor;
+        // A pixel of the button's face beside its glyph, as the popup draws it.
+        auto* panel = page->filterPopup()->findChild<QFrame*>(QStringLiteral("kitchenFilterPopup"));
+        ASSERT_TRUE(panel);
+        const auto face = [panel](QWidget* part) {
+            return QColor(panel->grab().toImage().pixel(part->mapTo(panel, QPoint(4, part->height() / 2))));
+        };
+        for (const bool ascending : {true, false}) {
+            if (!ascending) {
+                down->click();
+                ASSERT_TRUE(waitForInstall());
+                QCoreApplication::processEvents();
+            }
+            QToolButton* active = ascending ? up : down;
+            QToolButton* other = ascending ? down : up;
+            EXPECT_EQ(hex(face(other)), hex(card)) << "ascending " << ascending;
+            EXPECT_GE(toneContrast(face(active), card), 1.1) << "ascending " << ascending << ": " << hex(face(active));
+        }
+        const auto dividers = page->filterPopup()->findChildren<QFrame*>(QStringLiteral("kitchenFilterDivider"));
+        ASSERT_EQ(dividers.size(), 2);
+        for (QFrame* line : dividers) {
+            const QImage drawn = panel->grab().toImage();
+            const QPoint middle = line->mapTo(panel, QPoint(line->width() / 2, line->height() / 2));
+            EXPECT_EQ(hex(QColor(drawn.pixel(middle))), hex(toneOver(t.theme.colors.divider, card)));
+        }
+        page.reset();
+    }
+    test::applyTheme();
+}
+
+// The selection mode's three floating buttons: each label reads on its fill
+// in every theme (white on the orange, the green and the dark theme's light
+// grey primary did not).
+TEST_F(KitchenDisplayPageTest, TheBulkButtonsLabelsReadOnTheirFills)
+{
+    addKitchen();
+    const struct {
+        const char* name;
+        ThemeData theme;
+    } themes[] = {{"light", AppTheme::lightTheme()}, {"ocean", AppTheme::oceanBlueTheme()}, {"dark", AppTheme::darkTheme()}};
+    for (const auto& t : themes) {
+        test::applyTheme(t.theme);
+        openPage();
+        page->controller().enterMultiSelectMode(ids[0]);
+        QCoreApplication::processEvents();
+        for (const char* status : {"preparing", "ready", "completed"}) {
+            auto* button = page->findChild<QPushButton*>(QStringLiteral("bulk_") + QLatin1String(status));
+            ASSERT_TRUE(button && button->isVisible()) << status;
+            const QColor fill(button->grab().toImage().pixel(button->width() / 2, 4));
+            EXPECT_GE(bestContrast(button, button->rect(), fill), 4.5) << t.name << " " << status << " on " << fill.name().toStdString();
+        }
+        page.reset();
+    }
+    test::applyTheme();
+}
+
 TEST_F(KitchenDisplayPageTest, BoardInEnglishAndArabic)
 {
     addKitchen();

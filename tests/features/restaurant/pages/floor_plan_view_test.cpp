@@ -5,10 +5,13 @@
 #include "app/features/restaurant/pages/floor_plan_edit_canvas.h"
 #include "app/features/restaurant/pages/floor_plan_view.h"
 #include "app/features/restaurant/pages/table_dialogs.h"
+#include "app/features/restaurant/pages/table_tile_painter.h"
 #include "app/features/restaurant/pages/tables_management_content.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/readable_tone.h"
 #include "tests/data/data_service/data_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
@@ -17,6 +20,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -177,6 +181,89 @@ TEST_F(FloorPlanViewTest, TheChosenFloorIsSharedWithTheTillsPanel)
     EXPECT_EQ(panel->viewMode(), TablesViewMode::list);
     EXPECT_TRUE(panel->findChild<QWidget*>(QStringLiteral("chip_t1")));
     EXPECT_EQ(page->viewMode(), TablesViewMode::floorPlan) << "the full page offers only the plan";
+}
+
+// Under a chosen floor, the chosen section chip is filled with the light
+// secondary container and its words read on it; the others are a light tint;
+// the add-section plus stands in a tinted square of its own.
+TEST_F(FloorPlanViewTest, TheChosenSectionChipIsTheSecondaryContainerAndAddSectionIsASquare)
+{
+    auto content = make();
+    click(content.get(), QStringLiteral("floorPill_ground"));
+    click(content.get(), QStringLiteral("sectionChip_hall"));
+    auto* box = child<QWidget>(content.get(), QStringLiteral("sectionChips"));
+    ASSERT_TRUE(box);
+    const QImage drawn = box->grab().toImage();
+    const auto at = [&](QWidget* part, QPoint p) { return QColor(drawn.pixel(part->mapTo(box, p))); };
+    const QColor boxFill = QColor(drawn.pixel(3, drawn.height() / 2));
+    auto* chosen = child<QToolButton>(content.get(), QStringLiteral("sectionChip_hall"));
+    auto* other = child<QToolButton>(content.get(), QStringLiteral("sectionChip_terrace"));
+    auto* add = child<QToolButton>(content.get(), QStringLiteral("planAddSection"));
+    ASSERT_TRUE(chosen && other && add);
+    const QColor chosenFill = at(chosen, {chosen->width() / 2, 3});
+    EXPECT_EQ(chosenFill.name().toStdString(), "#e8def8");
+    // The words: the darkest ink inside the chip.
+    double words = 0;
+    for (int y = 0; y < chosen->height(); ++y)
+        for (int x = 0; x < chosen->width(); ++x) words = std::max(words, toneContrast(at(chosen, {x, y}), chosenFill));
+    EXPECT_GE(words, 4.5);
+    EXPECT_LT(toneContrast(at(other, {other->width() / 2, 3}), boxFill), 1.3) << "unchosen: a light tint";
+    EXPECT_EQ(add->size(), QSize(28, 28));
+    EXPECT_GT(toneContrast(at(add, {3, add->height() / 2}), boxFill), 1.05) << "the plus sits on its own tinted square";
+}
+
+// A table's tile is its status colour's light tint over the page: its name
+// and its seats read on it in every theme and status (a fixed near-black
+// name vanished on the dark theme).
+TEST(TableTiles, TheirWordsReadOnTheirTintInEveryTheme)
+{
+    const test::KeptTheme kept;
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        test::applyTheme(theme);
+        for (const char* status : {"available", "occupied", "reserved", "billing"}) {
+            QImage image(120, 120, QImage::Format_ARGB32);
+            const QColor tone = TableTilePainter::statusColor(QString::fromLatin1(status));
+            QColor tint = tone;
+            tint.setAlphaF(0.15F);
+            const QColor tile = toneOver(tint, theme.pageBackground);
+            // The name alone, then the seats alone, each read below the status dot.
+            for (const bool name : {true, false}) {
+                image.fill(theme.pageBackground);
+                QPainter painter(&image);
+                TableTilePainter::paint(painter, QRectF(0, 0, 120, 120), tone, name ? QStringLiteral("T4") : QString(),
+                                        name ? QString() : QStringLiteral("4p"), TableTilePainter::fittedPlan(1.0));
+                painter.end();
+                double best = 0;
+                for (int y = 56; y < 110; ++y)
+                    for (int x = 10; x < 110; ++x) best = std::max(best, toneContrast(QColor(image.pixel(x, y)), tile));
+                EXPECT_GE(best, name ? 4.5 : 3.0) << (theme.isDark() ? "dark " : "light ") << status << (name ? " name" : " seats");
+            }
+        }
+    }
+}
+
+// The all-floors overview's section panels name their section in a shade
+// that reads on the panel in every theme (black at 60 % vanished on the dark one).
+TEST_F(FloorPlanViewTest, SectionPanelsNameTheirSectionReadablyInEveryTheme)
+{
+    const test::KeptTheme kept;
+    for (const ThemeData& theme : {AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        test::applyTheme(theme);
+        auto content = make();
+        const QList<QLabel*> titles = content->findChildren<QLabel*>(QStringLiteral("sectionPanelTitle"));
+        ASSERT_FALSE(titles.isEmpty());
+        for (QLabel* title : titles) {
+            QWidget* panel = title->parentWidget();
+            const QImage drawn = content->grab(QRect(panel->mapTo(content.get(), QPoint(0, 0)), panel->size())).toImage();
+            const QColor fill(drawn.pixel(2, drawn.height() / 2));
+            double best = 0;
+            const QRect words(title->pos(), title->size());
+            for (int y = words.top(); y <= words.bottom(); ++y)
+                for (int x = words.left(); x <= words.right(); ++x)
+                    best = std::max(best, toneContrast(QColor(drawn.pixel(x, y)), fill));
+            EXPECT_GE(best, 4.5) << (theme.isDark() ? "dark " : "light ") << title->text().toStdString();
+        }
+    }
 }
 
 TEST_F(FloorPlanViewTest, TapsOpenThePanelOrTheEditDialogAndADragStoresThePosition)

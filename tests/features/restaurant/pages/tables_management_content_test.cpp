@@ -7,6 +7,7 @@
 #include "app/features/restaurant/pages/tables_management_page.h"
 #include "app/features/restaurant/pages/till_tables_link.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
+#include "app/features/restaurant/services/tables_selection.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
@@ -139,9 +140,84 @@ TEST_F(TablesContentTest, RefreshKeyReloadsTheListView)
             QStringList names;
             for (const QLabel* label : content->findChildren<QLabel*>(QStringLiteral("floorName")))
                 names << label->text();
-            EXPECT_TRUE(names.contains(QStringLiteral("▤ Roof"))) << names.join(QLatin1Char(',')).toStdString();
+            EXPECT_TRUE(names.contains(QStringLiteral("Roof"))) << names.join(QLatin1Char(',')).toStdString();
         }
         exec("DELETE FROM floors WHERE id = 'roof'");
+    }
+}
+
+// Every button of the screen, in the list and through the floor plan down to
+// its edit mode, shows its glyph drawn from the icon font and no typed sign
+// standing in for one ("+", "☰", "▦", "✎", ...).
+TEST_F(TablesContentTest, ButtonsShowDrawnGlyphsNotTypedSigns)
+{
+    addLayout();
+    const QString typed = QStringLiteral("+☰▦▤✎✓✕⤢⤡↗");
+    const auto check = [&](QWidget* root, const char* where) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        int glyphs = 0;
+        for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(root)) continue;
+            for (const QChar c : button->text())
+                EXPECT_FALSE(typed.contains(c)) << where << ": " << button->objectName().toStdString() << " reads "
+                                                << button->text().toStdString();
+            if (!button->icon().isNull()) ++glyphs;
+        }
+        return glyphs;
+    };
+    const auto press = [](QWidget* root, const QString& name) {
+        auto* button = root->findChild<QAbstractButton*>(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        button->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+    const auto hasGlyph = [](QWidget* root, const QString& name) {
+        auto* button = root->findChild<QAbstractButton*>(name);
+        return button && !button->icon().isNull();
+    };
+    for (const int width : {700, 420}) {
+        SCOPED_TRACE(width);
+        TablesManagementOptions options;
+        options.embedded = true;
+        options.onClose = [] {};
+        options.onToggleExpand = [] {};
+        options.viewMode = TablesViewMode::list;
+        auto list = make(options, width);
+        check(list.get(), "list");
+        for (const char* name : {"close", "addFloor", "expand", "listSegment", "floorPlanSegment", "addSection_ground",
+                                 "addTable_hall"})
+            EXPECT_TRUE(hasGlyph(list.get(), QString::fromLatin1(name))) << name;
+        EXPECT_TRUE(list->findChild<QLabel*>(QStringLiteral("floorIcon"))) << "the floor card's layers glyph";
+        list.reset();
+        // The plan's pills stand in a bar 500 wide or more (a narrow one has a drop-down).
+        if (width < 500) continue;
+
+        TablesSelection::current().selectAllFloors();
+        options.viewMode = TablesViewMode::floorPlan;
+        auto plan = make(options, width);
+        check(plan.get(), "all floors");
+        for (const char* name : {"allFloorsPill", "openFloor_ground"})
+            EXPECT_TRUE(hasGlyph(plan.get(), QString::fromLatin1(name))) << name;
+        press(plan.get(), QStringLiteral("openFloor_ground"));
+        check(plan.get(), "a floor");
+        EXPECT_TRUE(hasGlyph(plan.get(), QStringLiteral("planAddSection")));
+        press(plan.get(), QStringLiteral("sectionChip_hall"));
+        check(plan.get(), "a section");
+        for (const char* name : {"planAddTable", "planEditToggle"})
+            EXPECT_TRUE(hasGlyph(plan.get(), QString::fromLatin1(name))) << name;
+        press(plan.get(), QStringLiteral("planEditToggle"));
+        check(plan.get(), "edit mode");
+        EXPECT_TRUE(hasGlyph(plan.get(), QStringLiteral("planEditToggle")));
+        // The edit badge: its word, and its pencil drawn beside it.
+        auto* badge = plan->findChild<QLabel*>(QStringLiteral("editBadge"));
+        ASSERT_TRUE(badge);
+        EXPECT_EQ(badge->text(), QStringLiteral("Edit"));
+        auto* pencil = badge->findChild<QLabel*>(QStringLiteral("editBadgeIcon"));
+        ASSERT_TRUE(pencil);
+        EXPECT_FALSE(pencil->pixmap().isNull());
+        EXPECT_TRUE(badge->rect().contains(pencil->geometry()));
     }
 }
 
