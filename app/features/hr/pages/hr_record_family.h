@@ -31,6 +31,7 @@ struct HrCard {
     std::vector<QColor> chipColors;  // one chip's own colour, by its place; chipColor where none is given
     QString badge;   // a coloured label at the trailing end; none when empty
     QColor badgeColor;
+    bool badgeBesideTitle = false;  // the badge right after the title, not at the trailing end
     char16_t icon = 0;  // Material Icons code point in the leading circle
     bool muted = false;  // drawn in grey (a past record)
     // A date box in place of the icon circle: day above month.

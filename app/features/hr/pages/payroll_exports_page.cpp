@@ -75,6 +75,7 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
         card.chips = {e.record.vendorName, e.record.exportFormat.toUpper()};
         card.badge = exportStatusText(words, e.record.status);
         card.badgeColor = colour;
+        card.badgeBesideTitle = true;
         card.icon = icon;
         card.accent = colour;
         // An exported one is confirmed; a pending one offers processing,
