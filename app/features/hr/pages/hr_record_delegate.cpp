@@ -29,6 +29,7 @@ constexpr char16_t kDeleteIcon = 0xe872;
 constexpr char16_t kCompleteIcon = 0xe86c;
 constexpr int kBarRow = 14;
 constexpr int kAlertRow = 20;
+constexpr int kChipRow = 28;
 
 // A coloured text on a faint tint of its colour: a shade darker on a light
 // card, a mix towards white on a dark one (a darker shade there all but
@@ -105,7 +106,8 @@ QSize HrRecordDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     const bool known = model && index.row() < model->rowCount();
     const bool bars = known && !model->cardAt(index.row()).bars.empty();
     const bool alert = known && !model->cardAt(index.row()).alert.isEmpty();
-    return {0, cardHeight + 2 * kMargin + (bars ? kBarRow : 0) + (alert ? kAlertRow : 0)};
+    const bool chipLine = known && model->cardAt(index.row()).chipsBelowSubtitle && !model->cardAt(index.row()).chips.isEmpty();
+    return {0, cardHeight + 2 * kMargin + (bars ? kBarRow : 0) + (alert ? kAlertRow : 0) + (chipLine ? kChipRow : 0)};
 }
 
 int HrRecordDelegate::trailingWidth() const
@@ -324,7 +326,7 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
     };
     // `leadEdge`: where a pill beside the title starts (its left, or its
     // right edge on a right-to-left card); none: at the trailing end.
-    auto pill = [&](const QString& text, const QColor& color, int row, std::optional<int> leadEdge = std::nullopt) {
+    auto pill = [&](const QString& text, const QColor& color, int top, std::optional<int> leadEdge = std::nullopt) {
         if (text.isEmpty()) return;
         painter->setFont(option.font);
         // A chip reads in its own text's direction: "1 employee" stays so on an Arabic page.
@@ -335,7 +337,7 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
         const int x = leadEdge ? (rtl ? *leadEdge - width : *leadEdge)
                       : rtl    ? area.left() + trailing
                                : area.right() - trailing - width;
-        const QRect r(x, area.top() + row * 26, width, 22);
+        const QRect r(x, top, width, 22);
         QColor fill = color;
         fill.setAlpha(30);
         painter->setPen(Qt::NoPen);
@@ -347,12 +349,14 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
         if (!leadEdge) trailing += width + 8;
     };
     const QColor badgeColor = card.badgeColor.isValid() ? card.badgeColor : QColor(0x64, 0x74, 0x8B);
-    if (!card.badgeBesideTitle) pill(card.badge, badgeColor, 0);
-    // Laid from the trailing end inwards, so the last chip goes first to read in order.
-    for (qsizetype i = card.chips.size() - 1; i >= 0; --i) {
+    if (!card.badgeBesideTitle) pill(card.badge, badgeColor, area.top());
+    const auto chipColour = [&card](qsizetype i) {
         const QColor own = size_t(i) < card.chipColors.size() ? card.chipColors[size_t(i)] : QColor();
-        pill(card.chips[i], own.isValid() ? own : card.chipColor.isValid() ? card.chipColor : QColor(0x3B, 0x82, 0xF6), 0);
-    }
+        return own.isValid() ? own : card.chipColor.isValid() ? card.chipColor : QColor(0x3B, 0x82, 0xF6);
+    };
+    // Laid from the trailing end inwards, so the last chip goes first to read in order.
+    if (!card.chipsBelowSubtitle)
+        for (qsizetype i = card.chips.size() - 1; i >= 0; --i) pill(card.chips[i], chipColour(i), area.top());
 
     // The theme's title colour: the list's own text colour is the muted one of data rows.
     const QColor text = card.muted ? option.palette.color(QPalette::PlaceholderText)
@@ -368,7 +372,7 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
         TextLayoutCache::draw(painter, titleRect, laidTitle.text, lead);
         if (besideRoom > 0) {
             const int shown = std::min(laidTitle.advance, titleRect.width());
-            pill(card.badge, badgeColor, 0, rtl ? titleRect.right() + 1 - shown - 8 : titleRect.left() + shown + 8);
+            pill(card.badge, badgeColor, area.top(), rtl ? titleRect.right() + 1 - shown - 8 : titleRect.left() + shown + 8);
         }
     }
     const QRect subRect(area.left(), area.top() + boldMetrics.height() + 6, area.width(), metrics.height());
@@ -377,9 +381,19 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
     if (subRect.width() > 0)
         TextLayoutCache::draw(painter, subRect,
                               sharedCardPaint().texts.laidOut(painter, card.subtitle, subRect.width()).text, lead);
+    // The chips on a line of their own under the subtitle, from the reading start.
+    const bool chipLine = card.chipsBelowSubtitle && !card.chips.isEmpty();
+    if (chipLine) {
+        int offset = 0;
+        for (qsizetype i = 0; i < card.chips.size(); ++i) {
+            const int width = pillWidth(card.chips[i]);
+            pill(card.chips[i], chipColour(i), subRect.bottom() + 1 + 6, rtl ? area.right() + 1 - offset : area.left() + offset);
+            offset += width + 8;
+        }
+    }
     if (!card.alert.isEmpty() && subRect.width() > 0) {
         painter->setPen(QColor(0xDC, 0x26, 0x26));
-        const QRect alertRect = subRect.translated(0, metrics.height() + 4);
+        const QRect alertRect = subRect.translated(0, metrics.height() + 4 + (chipLine ? kChipRow : 0));
         TextLayoutCache::draw(painter, alertRect,
                               sharedCardPaint().texts.laidOut(painter, card.alert, alertRect.width()).text, lead);
     }

@@ -73,6 +73,7 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
         card.subtitle = exportPeriodText(words, e.record);
         if (e.record.errorMessage && !e.record.errorMessage->isEmpty()) card.alert = *e.record.errorMessage;
         card.chips = {e.record.vendorName, e.record.exportFormat.toUpper()};
+        card.chipsBelowSubtitle = true;
         card.badge = exportStatusText(words, e.record.status);
         card.badgeColor = colour;
         card.badgeBesideTitle = true;

@@ -276,7 +276,8 @@ QRect tintBox(const QImage& image, const QRect& band, QRgb tint)
 
 // A card's status badge follows the name on the title line, a small gap
 // after its last letter, in either direction; the vendor and format chips
-// keep the trailing end. The name is in the theme's title colour, not the
+// stand under the period from the reading start (both stood at the title
+// line's trailing end). The name is in the theme's title colour, not the
 // list's muted data colour, in both themes.
 TEST_F(PayrollExports, TheBadgeFollowsTheNameInTheTitleColour)
 {
@@ -299,8 +300,8 @@ TEST_F(PayrollExports, TheBadgeFollowsTheNameInTheTitleColour)
             const QRgb ground = image.pixel(rtl ? card.right() - 60 : card.left() + 60, card.bottom() - 10);
             // The title line between the leading circle and the card's buttons.
             const QRect done = page->buttonRect(0, HrCardAction::complete);
-            const QRect band = rtl ? QRect(QPoint(done.right() + 4, card.top() + 8), QPoint(card.right() - 70, card.top() + 38))
-                                   : QRect(QPoint(card.left() + 70, card.top() + 8), QPoint(done.left() - 4, card.top() + 38));
+            const QRect band = rtl ? QRect(QPoint(done.right() + 4, card.top() + 8), QPoint(card.right() - 70, card.bottom() - 8))
+                                   : QRect(QPoint(card.left() + 70, card.top() + 8), QPoint(done.left() - 4, card.bottom() - 8));
             const QRect badge = tintBox(image, band, tintOver(ground, QColor(0xD9, 0x77, 0x06), 30));
             const QRect vendor = tintBox(image, band, tintOver(ground, QColor(0x3B, 0x82, 0xF6), 30));
             ASSERT_FALSE(badge.isEmpty()) << "the badge";
@@ -317,8 +318,10 @@ TEST_F(PayrollExports, TheBadgeFollowsTheNameInTheTitleColour)
             }
             EXPECT_GE(gap, 3) << "the badge is apart from the name";
             EXPECT_LE(gap, 14) << "the badge follows the name";
-            if (rtl) EXPECT_GT(badge.left(), vendor.right() + 40) << "the chips keep the trailing end";
-            else EXPECT_LT(badge.right(), vendor.left() - 40) << "the chips keep the trailing end";
+            // The vendor and format chips on their own line under the period, from the reading start.
+            EXPECT_GT(vendor.top(), badge.bottom() + 16) << "the chips under the title and period";
+            if (rtl) EXPECT_GE(vendor.right(), badge.right() + 40) << "the chips from the reading start";
+            else EXPECT_LE(vendor.left(), badge.left() - 40) << "the chips from the reading start";
             // The name, between the leading circle and the badge.
             const QRect name = rtl ? QRect(QPoint(badge.right() + 2, band.top()), QPoint(band.right(), band.top() + 22))
                                    : QRect(QPoint(band.left(), band.top()), QPoint(badge.left() - 2, band.top() + 22));
