@@ -115,14 +115,30 @@ void AddEmployeeStep2Dialog::buildFields()
     addDepartment->setObjectName(QStringLiteral("addDepartment"));
     addDepartment->setText(HrPageWords()("Add new department", "إضافة قسم جديد"));
     addDepartment->setIcon(MaterialIcons::icon(0xe145, QColor(0x25, 0x63, 0xEB), 18));  // add
-    addDepartment->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Beside the drop-down, an icon named by its tooltip.
+    addDepartment->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    addDepartment->setAccessibleName(addDepartment->text());
     addDepartment->setToolTip(HrPageWords()("Add new department", "إضافة قسم جديد"));
     connect(addDepartment, &QToolButton::clicked, this, [this] {
         QPointer<AddEmployeeStep2Dialog> self(this);
         DepartmentDialog dialog(context_, std::nullopt, this);
         if (dialog.exec() == QDialog::Accepted && self) reloadDepartments(true);
     });
-    findChild<HrChoiceField*>(QStringLiteral("department"))->parentWidget()->layout()->addWidget(addDepartment);
+    {
+        // The drop-down and its add button on one row, in the drop-down's place.
+        auto* choice = findChild<HrChoiceField*>(QStringLiteral("department"));
+        auto* form = qobject_cast<QBoxLayout*>(choice->parentWidget()->layout());
+        const int at = form->indexOf(choice);
+        auto* row = new QWidget(choice->parentWidget());
+        row->setObjectName(QStringLiteral("departmentRow"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        form->removeWidget(choice);
+        line->addWidget(choice, 1);
+        line->addWidget(addDepartment, 0, Qt::AlignVCenter);
+        form->insertWidget(at, row);
+    }
     reloadDepartments(false);
     auto* type = addChoice(QStringLiteral("employmentType"), HrPageWords()("Employment Type", "نوع التوظيف"), QString());
     type->setChoices({{HrPageWords()("Full-time", "دوام كامل"), QStringLiteral("full_time")},

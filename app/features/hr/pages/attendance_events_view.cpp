@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/attendance_events_view.h"
 
+#include "app/theme/app_theme.h"
 #include "app/features/hr/pages/hr_loading_pane.h"
 #include "app/features/hr/pages/hr_worker_read.h"
 #include "app/features/hr/services/employee_attendance_service.h"
@@ -137,7 +138,8 @@ public:
         const int blockHeight = 20 + 18 * lines;
         const int top = card.center().y() - blockHeight / 2;
         p->setFont(name);
-        p->setPen(pal.color(QPalette::Text));
+        // The theme's title colour: a list's own text colour is the muted one of data rows.
+        p->setPen(AppTheme::current().text.titleMedium.color);
         p->drawText(QRect(textStart, top, textWidth, 20), align | Qt::AlignVCenter,
                     QFontMetrics(name).elidedText(title, Qt::ElideRight, textWidth));
         p->setFont(option.font);

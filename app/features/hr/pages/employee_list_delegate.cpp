@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/employee_list_delegate.h"
 
+#include "app/theme/app_theme.h"
 #include "app/features/hr/models/recruiting_records.h"
 #include "app/features/hr/pages/employee_list_model.h"
 #include "app/features/hr/pages/hr_page_words.h"
@@ -153,7 +154,8 @@ void EmployeeListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     const QString name = nameMetrics.elidedText(e.fullName(), Qt::ElideRight, qMax(40, textWidth - badgesWidth));
     const int nameWidth = nameMetrics.horizontalAdvance(name);
     p->setFont(nameFont);
-    p->setPen(option.palette.color(QPalette::Text));
+    // The theme's title colour: a list's own text colour is the muted one of data rows.
+    p->setPen(AppTheme::current().text.titleMedium.color);
     const QRect nameBox(rtl ? textStart - nameWidth : textStart, cy - 22, nameWidth, 22);
     p->drawText(nameBox, Qt::AlignVCenter, name);
     int x = rtl ? nameBox.left() - 6 : nameBox.right() + 6;

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/hr_record_delegate.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
 #include "app/features/hr/pages/hr_record_list_model.h"
 #include "app/widgets/card_frame_cache.h"
 #include "app/widgets/text_layout_cache.h"
@@ -14,6 +15,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <optional>
 
 namespace orvo {
 
@@ -27,6 +29,7 @@ constexpr char16_t kDeleteIcon = 0xe872;
 constexpr char16_t kCompleteIcon = 0xe86c;
 constexpr int kBarRow = 14;
 constexpr int kAlertRow = 20;
+constexpr int kChipRow = 28;
 
 // A coloured text on a faint tint of its colour: a shade darker on a light
 // card, a mix towards white on a dark one (a darker shade there all but
@@ -103,7 +106,8 @@ QSize HrRecordDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     const bool known = model && index.row() < model->rowCount();
     const bool bars = known && !model->cardAt(index.row()).bars.empty();
     const bool alert = known && !model->cardAt(index.row()).alert.isEmpty();
-    return {0, cardHeight + 2 * kMargin + (bars ? kBarRow : 0) + (alert ? kAlertRow : 0)};
+    const bool chipLine = known && model->cardAt(index.row()).chipsBelowSubtitle && !model->cardAt(index.row()).chips.isEmpty();
+    return {0, cardHeight + 2 * kMargin + (bars ? kBarRow : 0) + (alert ? kAlertRow : 0) + (chipLine ? kChipRow : 0)};
 }
 
 int HrRecordDelegate::trailingWidth() const
@@ -316,7 +320,13 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
 
     // Chip and badge take the trailing end of the title line.
     int trailing = 0;
-    auto pill = [&](const QString& text, const QColor& color, int row) {
+    const auto pillWidth = [&](const QString& text) {
+        painter->setFont(option.font);
+        return QFontMetrics(option.font).horizontalAdvance(text) + 20;
+    };
+    // `leadEdge`: where a pill beside the title starts (its left, or its
+    // right edge on a right-to-left card); none: at the trailing end.
+    auto pill = [&](const QString& text, const QColor& color, int top, std::optional<int> leadEdge = std::nullopt) {
         if (text.isEmpty()) return;
         painter->setFont(option.font);
         // A chip reads in its own text's direction: "1 employee" stays so on an Arabic page.
@@ -324,8 +334,10 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
         painter->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         const auto& laid = sharedCardPaint().texts.laidOut(painter, text);
         const int width = laid.advance + 20;
-        const int x = rtl ? area.left() + trailing : area.right() - trailing - width;
-        const QRect r(x, area.top() + row * 26, width, 22);
+        const int x = leadEdge ? (rtl ? *leadEdge - width : *leadEdge)
+                      : rtl    ? area.left() + trailing
+                               : area.right() - trailing - width;
+        const QRect r(x, top, width, 22);
         QColor fill = color;
         fill.setAlpha(30);
         painter->setPen(Qt::NoPen);
@@ -334,33 +346,54 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
         painter->setPen(onTint(color));
         TextLayoutCache::draw(painter, r, laid.text, Qt::AlignCenter);
         painter->setLayoutDirection(pageDirection);
-        trailing += width + 8;
+        if (!leadEdge) trailing += width + 8;
     };
-    pill(card.badge, card.badgeColor.isValid() ? card.badgeColor : QColor(0x64, 0x74, 0x8B), 0);
-    // Laid from the trailing end inwards, so the last chip goes first to read in order.
-    for (qsizetype i = card.chips.size() - 1; i >= 0; --i) {
+    const QColor badgeColor = card.badgeColor.isValid() ? card.badgeColor : QColor(0x64, 0x74, 0x8B);
+    if (!card.badgeBesideTitle) pill(card.badge, badgeColor, area.top());
+    const auto chipColour = [&card](qsizetype i) {
         const QColor own = size_t(i) < card.chipColors.size() ? card.chipColors[size_t(i)] : QColor();
-        pill(card.chips[i], own.isValid() ? own : card.chipColor.isValid() ? card.chipColor : QColor(0x3B, 0x82, 0xF6), 0);
-    }
+        return own.isValid() ? own : card.chipColor.isValid() ? card.chipColor : QColor(0x3B, 0x82, 0xF6);
+    };
+    // Laid from the trailing end inwards, so the last chip goes first to read in order.
+    if (!card.chipsBelowSubtitle)
+        for (qsizetype i = card.chips.size() - 1; i >= 0; --i) pill(card.chips[i], chipColour(i), area.top());
 
+    // The theme's title colour: the list's own text colour is the muted one of data rows.
     const QColor text = card.muted ? option.palette.color(QPalette::PlaceholderText)
-                                   : option.palette.color(QPalette::Text);
-    QRect titleRect(area.left(), area.top(), area.width() - trailing, boldMetrics.height());
-    if (rtl) titleRect.moveLeft(area.left() + trailing);
+                                   : AppTheme::current().text.titleMedium.color;
+    // A badge beside the title keeps its room; the title is cut before it.
+    const int besideRoom = card.badgeBesideTitle && !card.badge.isEmpty() ? pillWidth(card.badge) + 8 : 0;
+    QRect titleRect(area.left(), area.top(), area.width() - trailing - besideRoom, boldMetrics.height());
+    if (rtl) titleRect.moveLeft(area.left() + trailing + besideRoom);
     painter->setFont(bold);
     painter->setPen(text);
-    if (titleRect.width() > 0)
-        TextLayoutCache::draw(painter, titleRect, sharedCardPaint().texts.laidOut(painter, card.title, titleRect.width()).text,
-                              lead);
+    if (titleRect.width() > 0) {
+        const auto& laidTitle = sharedCardPaint().texts.laidOut(painter, card.title, titleRect.width());
+        TextLayoutCache::draw(painter, titleRect, laidTitle.text, lead);
+        if (besideRoom > 0) {
+            const int shown = std::min(laidTitle.advance, titleRect.width());
+            pill(card.badge, badgeColor, area.top(), rtl ? titleRect.right() + 1 - shown - 8 : titleRect.left() + shown + 8);
+        }
+    }
     const QRect subRect(area.left(), area.top() + boldMetrics.height() + 6, area.width(), metrics.height());
     painter->setFont(option.font);
     painter->setPen(option.palette.color(QPalette::PlaceholderText));
     if (subRect.width() > 0)
         TextLayoutCache::draw(painter, subRect,
                               sharedCardPaint().texts.laidOut(painter, card.subtitle, subRect.width()).text, lead);
+    // The chips on a line of their own under the subtitle, from the reading start.
+    const bool chipLine = card.chipsBelowSubtitle && !card.chips.isEmpty();
+    if (chipLine) {
+        int offset = 0;
+        for (qsizetype i = 0; i < card.chips.size(); ++i) {
+            const int width = pillWidth(card.chips[i]);
+            pill(card.chips[i], chipColour(i), subRect.bottom() + 1 + 6, rtl ? area.right() + 1 - offset : area.left() + offset);
+            offset += width + 8;
+        }
+    }
     if (!card.alert.isEmpty() && subRect.width() > 0) {
         painter->setPen(QColor(0xDC, 0x26, 0x26));
-        const QRect alertRect = subRect.translated(0, metrics.height() + 4);
+        const QRect alertRect = subRect.translated(0, metrics.height() + 4 + (chipLine ? kChipRow : 0));
         TextLayoutCache::draw(painter, alertRect,
                               sharedCardPaint().texts.laidOut(painter, card.alert, alertRect.width()).text, lead);
     }

@@ -27,10 +27,12 @@ struct HrCard {
     QString subtitle;
     QString alert;  // a red line under the subtitle (a failure the record carries); none when empty
     QStringList chips;  // small rounded labels at the trailing end
+    bool chipsBelowSubtitle = false;  // the chips on a line of their own under the subtitle, from the reading start
     QColor chipColor;  // blue when invalid
     std::vector<QColor> chipColors;  // one chip's own colour, by its place; chipColor where none is given
     QString badge;   // a coloured label at the trailing end; none when empty
     QColor badgeColor;
+    bool badgeBesideTitle = false;  // the badge right after the title, not at the trailing end
     char16_t icon = 0;  // Material Icons code point in the leading circle
     bool muted = false;  // drawn in grey (a past record)
     // A date box in place of the icon circle: day above month.

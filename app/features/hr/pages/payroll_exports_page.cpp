@@ -73,8 +73,10 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
         card.subtitle = exportPeriodText(words, e.record);
         if (e.record.errorMessage && !e.record.errorMessage->isEmpty()) card.alert = *e.record.errorMessage;
         card.chips = {e.record.vendorName, e.record.exportFormat.toUpper()};
+        card.chipsBelowSubtitle = true;
         card.badge = exportStatusText(words, e.record.status);
         card.badgeColor = colour;
+        card.badgeBesideTitle = true;
         card.icon = icon;
         card.accent = colour;
         // An exported one is confirmed; a pending one offers processing,

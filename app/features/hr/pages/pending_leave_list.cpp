@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/pending_leave_list.h"
 
+#include "app/theme/app_theme.h"
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/widgets/employee_avatar.h"
 
@@ -157,7 +158,8 @@ public:
         QFont bold = option.font;
         bold.setWeight(QFont::DemiBold);
         painter->setFont(bold);
-        painter->setPen(option.palette.text().color());
+        // The theme's title colour: a list's own text colour is the muted one of data rows.
+        painter->setPen(AppTheme::current().text.titleMedium.color);
         painter->drawText(g.name, align, QFontMetrics(bold).elidedText(card.employeeName, Qt::ElideRight, g.name.width()));
         painter->setFont(option.font);
         painter->setPen(quiet);

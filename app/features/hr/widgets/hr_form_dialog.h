@@ -63,6 +63,9 @@ public:
     // "5 مارس، 2026" (after the weekday when it names one), a figures-only
     // one stays, and the popup's month names are Arabic.
     static void setDatePattern(QDateEdit* edit, const QString& englishPattern);
+    // A calendar symbol in the place of `edit`'s drop-down arrow (an added
+    // date only; the others keep the arrow).
+    static void showCalendarIcon(QDateEdit* edit);
     // Shows `value`'s day in `edit`; a day picked there sets `value` to its
     // local start, so the opened value stays until another day is picked.
     // `value` lives as long as the dialog.

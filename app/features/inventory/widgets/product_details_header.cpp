@@ -12,8 +12,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -33,6 +36,95 @@ constexpr char16_t kHeaderServiceIcon = 0xe869;   // build
 constexpr char16_t kHeaderConsumableIcon = 0xe544;  // local_drink
 constexpr char16_t kHeaderStockIcon = 0xe8d1;     // store
 constexpr char16_t kHeaderMoreIcon = 0xe5d4;      // more_vert
+
+// A header chip as it reads: its symbol, a small muted caption over the
+// bold value, and a pencil at its end, since a tap changes the value. Its
+// text stays "Caption: value" (what it announces and its compact tooltip);
+// compact, it is its symbol alone, as a plain tool button.
+class HeaderChip : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    void setWords(const QString& caption, const QString& value)
+    {
+        caption_ = caption;
+        value_ = value;
+        setText(caption + QStringLiteral(": ") + value);
+        updateGeometry();
+        update();
+    }
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        if (toolButtonStyle() == Qt::ToolButtonIconOnly) return QToolButton::sizeHint();
+        // A pixel or two over the advance: eliding cuts a text that only just fits.
+        const int words = std::max(captionMetrics().horizontalAdvance(caption_), valueMetrics().horizontalAdvance(value_)) + 2;
+        return {kPad + kIcon + kGap + words + kGap + kPencil + kPad,
+                std::max(kIcon, captionMetrics().height() + kLineGap + valueMetrics().height()) + 2 * kPadV};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (toolButtonStyle() == Qt::ToolButtonIconOnly) {
+            QToolButton::paintEvent(event);
+            return;
+        }
+        const auto& theme = AppTheme::current();
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(palette().color(QPalette::Midlight));
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        }
+        // Laid from the reading side: symbol, words, pencil.
+        const int w = width();
+        const int cy = height() / 2;
+        const auto place = [&](int left, int size) { return rtl ? QRect(w - left - size, 0, size, 0) : QRect(left, 0, size, 0); };
+        const QRect icon = place(kPad, kIcon).adjusted(0, cy - kIcon / 2, 0, cy + kIcon / 2);
+        const qreal ratio = devicePixelRatioF();
+        p.drawPixmap(icon, QToolButton::icon().pixmap(QSize(kIcon, kIcon), ratio));
+        const int wordsLeft = kPad + kIcon + kGap;
+        const int wordsWidth = w - wordsLeft - kGap - kPencil - kPad;
+        const QRect words = place(wordsLeft, wordsWidth);
+        const Qt::Alignment side = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+        const int top = cy - (captionMetrics().height() + kLineGap + valueMetrics().height()) / 2;
+        p.setFont(captionFont());
+        p.setPen(theme.colors.textSecondary);
+        p.drawText(QRect(words.left(), top, words.width(), captionMetrics().height()), side | Qt::AlignVCenter,
+                   captionMetrics().elidedText(caption_, Qt::ElideRight, words.width()));
+        p.setFont(valueFont());
+        p.setPen(theme.text.titleMedium.color);
+        p.drawText(QRect(words.left(), top + captionMetrics().height() + kLineGap, words.width(), valueMetrics().height()),
+                   side | Qt::AlignVCenter, valueMetrics().elidedText(value_, Qt::ElideRight, words.width()));
+        const QRect pencil = place(w - kPad - kPencil, kPencil).adjusted(0, cy - kPencil / 2, 0, cy + kPencil / 2);
+        p.drawPixmap(pencil, MaterialIcons::pixmap(0xe3c9, theme.colors.textSecondary, kPencil, ratio));  // edit
+    }
+
+private:
+    static constexpr int kPad = 8, kPadV = 4, kIcon = 20, kGap = 8, kPencil = 16, kLineGap = 2;
+    [[nodiscard]] QFont captionFont() const
+    {
+        QFont f = font();
+        f.setPixelSize(std::max(9, QFontInfo(font()).pixelSize() - 2));
+        return f;
+    }
+    [[nodiscard]] QFont valueFont() const
+    {
+        QFont f = font();
+        f.setBold(true);
+        return f;
+    }
+    [[nodiscard]] QFontMetrics captionMetrics() const { return QFontMetrics(captionFont()); }
+    [[nodiscard]] QFontMetrics valueMetrics() const { return QFontMetrics(valueFont()); }
+
+    QString caption_;
+    QString value_;
+};
+
+HeaderChip* headerChip(QToolButton* chip) { return static_cast<HeaderChip*>(chip); }
 
 QString headerTypeLabel(ProductType type)
 {
@@ -118,20 +210,21 @@ QWidget* ProductDetailsPage::buildHeader()
     auto* strip = new QFrame(this);
     strip->setFrameShape(QFrame::StyledPanel);
     auto* row = new QHBoxLayout(strip);
-    auto chip = [strip](const char* name) {
-        auto* b = new QToolButton(strip);
+    auto plain = [strip](const char* name, QToolButton* b = nullptr) {
+        if (!b) b = new QToolButton(strip);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
         return b;
     };
+    auto chip = [strip, plain](const char* name) { return plain(name, new HeaderChip(strip)); };
     statusChip_ = chip("product_status_chip");
     connect(statusChip_, &QToolButton::clicked, this, &ProductDetailsPage::showStatusChangeDialog);
     typeChip_ = chip("product_type_chip");
     connect(typeChip_, &QToolButton::clicked, this, &ProductDetailsPage::showProductTypeDialog);
     stockChip_ = chip("product_stock_chip");
     connect(stockChip_, &QToolButton::clicked, this, &ProductDetailsPage::showWarehouseStockDialog);
-    recurringChip_ = chip("product_recurring_chip");
+    recurringChip_ = plain("product_recurring_chip");
     {
         // Its own row of labels: a bold state word under the caption and a
         // trailing symbol, which a tool button's single text cannot hold.
@@ -160,7 +253,7 @@ QWidget* ProductDetailsPage::buildHeader()
         inner->addWidget(recurringTrailing_);
     }
     connect(recurringChip_, &QToolButton::clicked, this, [this] { showRecurringSettings(false); });
-    actions_ = chip("product_actions");
+    actions_ = plain("product_actions");
     actions_->setText(productText("Actions", "الإجراءات"));
     actions_->setToolTip(actions_->text());
     actions_->setPopupMode(QToolButton::InstantPopup);
@@ -217,10 +310,10 @@ void ProductDetailsPage::refreshTopBar()
 void ProductDetailsPage::refreshHeader()
 {
     const QString status = state_.statusActive_ ? productText("Active", "نشط") : productText("Inactive", "غير نشط");
-    statusChip_->setText(productText("Status", "الحالة") + QStringLiteral(": ") + status);
+    headerChip(statusChip_)->setWords(productText("Status", "الحالة"), status);
     statusChip_->setToolTip(state_.statusActive_ ? productText("Active - Click to change", "نشط - انقر للتغيير")
                                                  : productText("Inactive - Click to change", "غير نشط - انقر للتغيير"));
-    typeChip_->setText(productText("Type", "النوع") + QStringLiteral(": ") + headerTypeLabel(state_.productType_));
+    headerChip(typeChip_)->setWords(productText("Type", "النوع"), headerTypeLabel(state_.productType_));
     typeChip_->setToolTip(productText("Type: ", "النوع: ") + headerTypeLabel(state_.productType_));
     const bool service = state_.productType_ == ProductType::service;
     stockChip_->setVisible(!service);
@@ -243,7 +336,8 @@ void ProductDetailsPage::refreshHeader()
                   .arg(QColor(accent.red(), accent.green(), accent.blue(), 30).name(QColor::HexArgb), accent.name())
             : QString());
     const int stock = displayStockQuantity();
-    stockChip_->setText(productText("Stock Qty: %1", "كمية المخزون: \u2066%1\u2069").arg(stock));
+    headerChip(stockChip_)->setWords(productText("Stock Qty", "كمية المخزون"),
+                                     productText("%1", "\u2066%1\u2069").arg(stock));
     stockChip_->setToolTip(state_.packageRelation_
                                ? productText("Package product quantity is calculated automatically from base "
                                              "product (%1 packages)",

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -48,6 +49,26 @@ QString clock(const QDateTime& at, const char* pattern)
     return inCalendarLanguage(at.time(), QString::fromLatin1(pattern));
 }
 
+// Reads against the theme's page ground, light or dark.
+QColor sheetEdgeColour() { return AppTheme::current().colors.textHint; }
+
+// A sheet draws its own edge: nothing frames a window here, and its
+// ground is the history's own, so it had none against the history.
+class HistorySheet : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QDialog::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(QPen(sheetEdgeColour(), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
 // A sheet over the history, headed by `title` after its `symbol` drawn in
 // `colour` (on a tint of it when `tinted`), from the reading side: a typed
 // symbol took the text colour, and a Latin event name pushed the heading to
@@ -55,7 +76,7 @@ QString clock(const QDateTime& at, const char* pattern)
 QDialog* sheet(QWidget* parent, const QString& title, QFormLayout** rows, const QString& symbol = {},
                const QColor& colour = {}, bool tinted = false)
 {
-    auto* d = new QDialog(parent);
+    auto* d = new HistorySheet(parent);
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->setObjectName(QStringLiteral("historySheet"));
     d->setWindowTitle(symbol.isEmpty() ? title : symbol + QLatin1Char(' ') + title);

@@ -222,6 +222,45 @@ TEST_F(AddEmployeeWizard, StepTwoShowsItsFieldsWhole)
     test::grabToPng(&step2, QStringLiteral("wizard_step2_fields"));
 }
 
+// The add button stands beside the department drop-down, on its line and at
+// its end in either direction (it stood under it, with its words), and opens
+// the department dialog from there.
+TEST_F(AddEmployeeWizard, AddNewDepartmentStandsBesideItsDropDown)
+{
+    const test::KeptTheme kept;
+    const auto contact = *db->contacts().selectOne(QStringLiteral("WHERE id = 'c1'"));
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(int(direction));
+        QApplication::setLayoutDirection(direction);
+        AddEmployeeStep2Dialog step2(context(), contact, QStringLiteral("USD"));
+        step2.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&step2));
+        auto* field = step2.findChild<HrChoiceField*>(QStringLiteral("department"));
+        auto* add = step2.findChild<QToolButton*>(QStringLiteral("addDepartment"));
+        ASSERT_TRUE(field && add);
+        const QRect f(field->mapTo(&step2, QPoint(0, 0)), field->size());
+        const QRect a(add->mapTo(&step2, QPoint(0, 0)), add->size());
+        EXPECT_TRUE(add->isVisible());
+        EXPECT_LE(std::abs(a.center().y() - f.center().y()), 2) << "on the drop-down's line";
+        if (direction == Qt::LeftToRight) {
+            EXPECT_GE(a.left(), f.right()) << "after the drop-down";
+            EXPECT_LE(a.left() - f.right(), 16);
+        } else {
+            EXPECT_LE(a.right(), f.left()) << "after the drop-down, read from the right";
+            EXPECT_LE(f.left() - a.right(), 16);
+        }
+        EXPECT_EQ(add->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_EQ(add->toolTip(), "Add new department");
+        EXPECT_GE(field->width(), 200) << "the drop-down keeps the row";
+        // The error line still comes under the drop-down.
+        step2.createEmployee();
+        auto* error = step2.findChild<QLabel*>(QStringLiteral("departmentError"));
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_GT(error->mapTo(&step2, QPoint(0, 0)).y(), f.bottom());
+    }
+}
+
 TEST_F(AddEmployeeWizard, StepTwoRefusesABadSalaryAndHiresAGoodOne)
 {
     const auto contact = *db->contacts().selectOne(QStringLiteral("WHERE id = 'c1'"));

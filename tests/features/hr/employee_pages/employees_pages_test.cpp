@@ -1,5 +1,6 @@
 // The employee screens offscreen on a real file: the list's search and
 // reload, the dashboard's cards, and grabs in English and Arabic.
+#include "app/features/hr/pages/employee_list_delegate.h"
 #include "app/features/hr/pages/employee_list_model.h"
 #include "app/features/hr/pages/employees_page.h"
 #include "app/features/hr/pages/hr_dashboard_page.h"
@@ -10,6 +11,7 @@
 #include "app/widgets/theme_change.h"
 #include "base/workers/worker_pool.h"
 #include "tests/features/hr/employees/employees_fixture.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "tests/pages/page_test_theme.h"
 
@@ -240,6 +242,46 @@ TEST_F(EmployeeListPages, TheListsShowTheirCardsOnThePageInEveryTheme)
                 << "the card wears the theme's card colour";
             EXPECT_NE(QColor(shot.pixel(x, row.top() + 4)).name().toStdString(), AppTheme::current().cardColor.name().toStdString())
                 << "its border";
+        }
+    }
+}
+
+// The names on the employee cards are in the theme's title colour, in both
+// themes: the list's own text colour is the muted one of data rows, which
+// left them grey beside the black department.
+TEST_F(EmployeeListPages, NamesReadInTheTitleColourInBothThemes)
+{
+    addStaffRows();
+    const test::KeptTheme kept;
+    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
+        ThemeChange::apply(theme());
+        for (const bool dashboard : {false, true}) {
+            SCOPED_TRACE(std::string(dashboard ? "dashboard" : "employees") + (theme().isDark() ? ", dark" : ", light"));
+            std::unique_ptr<QWidget> page;
+            if (dashboard) {
+                auto* p = new HrDashboardPage(context());
+                p->setValues({QString(), std::nullopt, false, 0});
+                page.reset(p);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return p->loadCount() == 1 && !p->isLoading(); }));
+            } else {
+                auto* p = new EmployeesPage(context());
+                p->setValues({QString(), std::nullopt, false, 0});
+                page.reset(p);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return p->loadCount() == 1 && !p->isLoading(); }));
+            }
+            page->resize(1000, 560);
+            page->show();
+            QCoreApplication::processEvents();
+            auto* list = page->findChild<QListView*>();
+            ASSERT_TRUE(list && list->model()->rowCount() > 0);
+            const QImage shot = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect row = list->visualRect(list->model()->index(0, 0));
+            // The name's first letters: past the card's edge, its padding, the avatar and the gap.
+            const int start = row.left() + 2 + 12 + EmployeeListDelegate::avatarSize + 12;
+            const QRect name(start, row.center().y() - 20, 40, 18);
+            const double title = test::contrastRatio(AppTheme::current().text.titleMedium.color.rgb(),
+                                                     AppTheme::current().cardColor.rgb());
+            EXPECT_GE(test::textContrast(shot, name), 0.7 * title);
         }
     }
 }

@@ -600,10 +600,11 @@ TEST_F(HrFormsReadability, CardPillsReadInTheDarkTheme)
     QWidget* viewport = page->listView()->viewport();
     const QImage image = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect card = page->cardRect(0);
-    // The title line between the leading circle and the card's buttons.
-    // (The row's first 6 px are its margin, where the page shows.)
+    // The texts between the leading circle and the card's buttons: the
+    // title line with the badge and the chips' line under the period.
+    // (The row's first and last 6 px are its margin, where the page shows.)
     const QRect line(card.left() + 70, card.top() + 6, page->buttonRect(0, HrCardAction::complete).left() - card.left() - 74,
-                     34);
+                     card.height() - 12);
     // Inside the card, clear of the row's 6 px margin where the page shows.
     const QRgb cardColour = image.pixel(card.left() + 60, card.bottom() - 10);
     // Each pill is a run of its tint's colour; three of them: vendor, format, status.

@@ -9,11 +9,16 @@
 #include "app/features/hr/pages/payroll_exports_page.h"
 #include "app/features/hr/pages/pay_records_pages.h"
 #include "app/features/hr/services/payroll_export_service.h"
+#include "app/features/hr/widgets/hr_form_dialog.h"
+#include "app/theme/app_theme.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/readability.h"
+#include "tests/pages/page_test_theme.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QLabel>
 #include <QScrollArea>
@@ -191,6 +196,138 @@ TEST_F(PayrollExports, TheDialogPairsThePeriodAndTheChoicesAndWrapsItsNote)
         EXPECT_LE(at(note).x() + note->width(), dialog.width());
         test::grabToPng(&dialog, direction == Qt::LeftToRight ? QStringLiteral("hr_payroll_export_dialog_pairs")
                                                               : QStringLiteral("hr_payroll_export_dialog_pairs_rtl"));
+    }
+}
+
+namespace {
+
+// The ink drawn in the room at the end of a date box (its popup button),
+// inside the box's frame: the rows and columns where any pixel stands out
+// from the box's fill.
+QRect endButtonInk(QDateEdit* edit)
+{
+    const QImage image = edit->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect room(image.width() - 32, 4, 28, image.height() - 8);
+    const QRgb fill = image.pixel(room.left(), image.height() / 2);
+    QRect ink;
+    for (int y = room.top(); y <= room.bottom(); ++y)
+        for (int x = room.left(); x <= room.right(); ++x)
+            if (test::contrastRatio(image.pixel(x, y), fill) > 1.4) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+}  // namespace
+
+// The pay period's boxes end in a calendar symbol (a glyph some 15 px tall),
+// where the people forms' other dates keep the small drop-down arrow.
+TEST_F(PayrollExports, ThePeriodsBoxesShowACalendarWhereOtherDatesKeepTheArrow)
+{
+    const test::KeptTheme kept;
+    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
+        SCOPED_TRACE(theme().isDark() ? "dark" : "light");
+        test::applyTheme(theme());
+        PayrollExportDialog dialog(context(), std::nullopt);
+        HrFormDialog other({QStringLiteral("Other"), QString(), QStringLiteral("Save"), QStringLiteral("thing")});
+        QDateEdit* plain = other.addDate(QStringLiteral("day"), QStringLiteral("Day"), QDate(2020, 1, 1), QDate(2100, 1, 1));
+        dialog.show();
+        other.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        for (QDateEdit* box : {dialog.startField(), dialog.endField()}) {
+            const QRect ink = endButtonInk(box);
+            EXPECT_GE(ink.height(), 13) << box->objectName().toStdString() << ": a calendar";
+            EXPECT_GE(ink.width(), 13) << box->objectName().toStdString();
+        }
+        const QRect arrow = endButtonInk(plain);
+        EXPECT_FALSE(arrow.isEmpty()) << "the arrow is drawn";
+        EXPECT_LE(arrow.height(), 10) << "another form's date keeps its arrow";
+        // The symbol still opens the month.
+        QTest::mouseClick(dialog.startField(), Qt::LeftButton, {},
+                          QPoint(dialog.startField()->width() - 14, dialog.startField()->height() / 2));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.startField()->calendarWidget()->isVisible(); }, 5000));
+        dialog.startField()->calendarWidget()->window()->close();
+    }
+}
+
+namespace {
+
+// `colour` at `alpha` over `ground`, as a pill's tint is painted.
+QRgb tintOver(QRgb ground, QColor colour, int alpha)
+{
+    const auto mix = [alpha](int g, int c) { return g + (c - g) * alpha / 255; };
+    return qRgb(mix(qRed(ground), colour.red()), mix(qGreen(ground), colour.green()), mix(qBlue(ground), colour.blue()));
+}
+
+bool near(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 && std::abs(qBlue(a) - qBlue(b)) <= 3;
+}
+
+QRect tintBox(const QImage& image, const QRect& band, QRgb tint)
+{
+    QRect box;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+            if (near(image.pixel(x, y), tint)) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+}  // namespace
+
+// A card's status badge follows the name on the title line, a small gap
+// after its last letter, in either direction; the vendor and format chips
+// stand under the period from the reading start (both stood at the title
+// line's trailing end). The name is in the theme's title colour, not the
+// list's muted data colour, in both themes.
+TEST_F(PayrollExports, TheBadgeFollowsTheNameInTheTitleColour)
+{
+    const test::KeptTheme kept;
+    add("e1", D::fromLocal(2026, 6, 1), "pending");
+    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(testing::Message() << (theme().isDark() ? "dark" : "light") << " " << int(direction));
+            test::applyTheme(theme());
+            const bool rtl = direction == Qt::RightToLeft;
+            std::unique_ptr<HrRecordPage> page(makePayrollExportsPage(context()));
+            page->setLayoutDirection(direction);
+            page->resize(900, 520);
+            page->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 30000));
+            ASSERT_EQ(page->listModel()->rowCount(), 1);
+            const QImage image = page->listView()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect card = page->cardRect(0);
+            const QRgb ground = image.pixel(rtl ? card.right() - 60 : card.left() + 60, card.bottom() - 10);
+            // The title line between the leading circle and the card's buttons.
+            const QRect done = page->buttonRect(0, HrCardAction::complete);
+            const QRect band = rtl ? QRect(QPoint(done.right() + 4, card.top() + 8), QPoint(card.right() - 70, card.bottom() - 8))
+                                   : QRect(QPoint(card.left() + 70, card.top() + 8), QPoint(done.left() - 4, card.bottom() - 8));
+            const QRect badge = tintBox(image, band, tintOver(ground, QColor(0xD9, 0x77, 0x06), 30));
+            const QRect vendor = tintBox(image, band, tintOver(ground, QColor(0x3B, 0x82, 0xF6), 30));
+            ASSERT_FALSE(badge.isEmpty()) << "the badge";
+            ASSERT_FALSE(vendor.isEmpty()) << "the chips";
+            // The name's ink nearest the badge, on the title's side of it.
+            int gap = -1;
+            for (int step = 1; step < 60 && gap < 0; ++step) {
+                const int x = rtl ? badge.right() + step : badge.left() - step;
+                for (int y = badge.top(); y <= badge.bottom(); ++y)
+                    if (test::contrastRatio(image.pixel(x, y), ground) > 2.0) {
+                        gap = step - 1;
+                        break;
+                    }
+            }
+            EXPECT_GE(gap, 3) << "the badge is apart from the name";
+            EXPECT_LE(gap, 14) << "the badge follows the name";
+            // The vendor and format chips on their own line under the period, from the reading start.
+            EXPECT_GT(vendor.top(), badge.bottom() + 16) << "the chips under the title and period";
+            if (rtl) EXPECT_GE(vendor.right(), badge.right() + 40) << "the chips from the reading start";
+            else EXPECT_LE(vendor.left(), badge.left() - 40) << "the chips from the reading start";
+            // The name, between the leading circle and the badge.
+            const QRect name = rtl ? QRect(QPoint(badge.right() + 2, band.top()), QPoint(band.right(), band.top() + 22))
+                                   : QRect(QPoint(band.left(), band.top()), QPoint(badge.left() - 2, band.top() + 22));
+            const double title = test::contrastRatio(theme().text.titleMedium.color.rgb(), ground);
+            EXPECT_GE(test::textContrast(image, name), 0.7 * title) << "the name in the title colour";
+        }
     }
 }
 

@@ -11,6 +11,8 @@
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/material_icons.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QComboBox>
@@ -205,6 +207,73 @@ TEST_F(ProductPageTest, TabsShowTheirIconBesideTheirLabelInTheMiddle)
             EXPECT_LE(std::abs(groupCentre - tab.center().x()), 4) << "the icon and label off the tab's middle";
         }
         orvo::test::grabToPng(bar, QStringLiteral("product_tabs_%1").arg(direction == Qt::LeftToRight ? "ltr" : "rtl"));
+    }
+}
+
+// The status, type and stock chips read as the information cards do: their
+// symbol, a small muted caption over the bold value, and a pencil at the end
+// (they were "Caption: value" on one line), from the reading side.
+TEST_F(ProductPageTest, HeaderChipsShowACaptionOverABoldValueAndEndInAPencil)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    const orvo::test::KeptTheme kept;
+    orvo::test::applyTheme(AppTheme::lightTheme());
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        const bool rtl = direction == Qt::RightToLeft;
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(cola);
+        auto page = open(options);
+        page->setLayoutDirection(direction);
+        page->resize(1100, 760);
+        QCoreApplication::processEvents();
+        const struct {
+            const char* name;
+            const char* text;
+        } chips[] = {{"product_status_chip", "Status: Active"}, {"product_type_chip", "Type: Product"},
+                     {"product_stock_chip", "Stock Qty: "}};
+        for (const auto& c : chips) {
+            SCOPED_TRACE(c.name);
+            auto* chip = page->findChild<QToolButton*>(QString::fromLatin1(c.name));
+            ASSERT_TRUE(chip);
+            EXPECT_TRUE(chip->text().startsWith(QString::fromLatin1(c.text))) << "what it announces";
+            // On the page, as it is seen (the chip itself paints no ground).
+            const QImage shot = page->grab(QRect(chip->mapTo(page.get(), QPoint(0, 0)), chip->size()))
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
+            const int w = shot.width();
+            // Above the words, inside a focused chip's fill as well.
+            const QRgb ground = shot.pixel(w / 2, 2);
+            const auto inkIn = [&](int left, int right, int top, int bottom) {
+                QRect ink;
+                for (int y = std::max(0, top); y <= std::min(shot.height() - 1, bottom); ++y)
+                    for (int x = std::max(0, left); x <= std::min(w - 1, right); ++x)
+                        if (orvo::test::contrastRatio(shot.pixel(x, y), ground) > 1.8) ink |= QRect(x, y, 1, 1);
+                return ink;
+            };
+            // Symbol (8..28 from the reading side), words, pencil (the last 24..8).
+            const auto span = [&](int from, int to) { return rtl ? std::pair{w - 1 - to, w - 1 - from} : std::pair{from, to}; };
+            const auto [symbolLeft, symbolRight] = span(6, 30);
+            const auto [wordsLeft, wordsRight] = span(34, w - 34);
+            const auto [pencilLeft, pencilRight] = span(w - 26, w - 6);
+            EXPECT_FALSE(inkIn(symbolLeft, symbolRight, 0, shot.height()).isEmpty()) << "the symbol first";
+            const QRect pencil = inkIn(pencilLeft, pencilRight, 0, shot.height());
+            EXPECT_GE(pencil.height(), 10) << "a pencil at the end";
+            // The words' rows: two bands, the caption over the value.
+            std::vector<std::pair<int, int>> bands;
+            for (int y = 0; y < shot.height(); ++y) {
+                if (inkIn(wordsLeft, wordsRight, y, y).isEmpty()) continue;
+                if (!bands.empty() && bands.back().second == y - 1) bands.back().second = y;
+                else bands.emplace_back(y, y);
+            }
+            ASSERT_EQ(bands.size(), 2u) << "a caption over a value";
+            // On the light theme: a muted caption (about 4.6:1), a value in the title colour (black).
+            const auto bandContrast = [&](const std::pair<int, int>& band) {
+                return orvo::test::textContrast(shot, QRect(QPoint(wordsLeft, band.first), QPoint(wordsRight, band.second)));
+            };
+            EXPECT_GE(bandContrast(bands[0]), 3.0) << "the caption reads";
+            EXPECT_GT(bandContrast(bands[1]), bandContrast(bands[0]) + 3.0) << "the value stands out over its caption";
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "tests/features/nursery/local_zone.h"
 #include "tests/pages/page_test_theme.h"
 #include "app/widgets/material_icons.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -675,6 +677,36 @@ TEST_F(StudentAttendanceDialogTest, TheSheetsHeadingsReadFromTheirSideWithTheirS
         EXPECT_LE(pendingGap, 16) << "the session's heading stands on the reading side";
         EXPECT_TRUE(pendingColoured) << "the clock in violet";
         pending->close();
+    }
+}
+
+// Nothing frames a window here, and a sheet's ground is the history's own:
+// each sheet draws its edge, which reads against that ground in both themes.
+TEST_F(StudentAttendanceDialogTest, EverySheetDrawsAnEdgeThatReadsInBothThemes)
+{
+    annAttends();
+    const test::KeptTheme kept;
+    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
+        SCOPED_TRACE(theme().isDark() ? "dark" : "light");
+        test::applyTheme(theme());
+        const auto d = open(1, QStringLiteral("Ann Lee"));
+        auto& c = d->controller();
+        const std::vector<std::pair<const char*, std::function<QDialog*()>>> sheets{
+            {"day", [&] { return d->showDayDetails(QDate(2031, 3, 3)); }},
+            {"record", [&] { return d->showRecordDetails(c.records().back()); }},
+            {"pending", [&] { return d->showPendingSessionDetails(c.pendingSessions().front()); }}};
+        for (const auto& [what, show] : sheets) {
+            SCOPED_TRACE(what);
+            QDialog* sheet = show();
+            ASSERT_TRUE(sheet);
+            const QImage shot = sheet->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const int w = shot.width(), h = shot.height();
+            const QRgb ground = shot.pixel(4, h / 2);
+            EXPECT_EQ(QColor(ground), d->palette().color(QPalette::Window)) << "the history's own ground";
+            for (const QPoint edge : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1)})
+                EXPECT_GE(test::contrastRatio(shot.pixel(edge), ground), 2.0) << edge.x() << "," << edge.y();
+            sheet->close();
+        }
     }
 }
 
