@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -227,6 +228,32 @@ TEST_F(InvoiceDetailsPageTest, PositionOutsideTheListStartsAtZeroAndNextGoesToTh
     embedded.goToNext();
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(embedded.currentInvoice().id, 1);  // the embedding page swaps pages
+}
+
+// On the Arabic page the position chip reads "2 / 3" as written; left to the
+// right-to-left title's order it showed "3 / 2", the count before the place.
+TEST_F(InvoiceDetailsPageTest, ArabicPositionChipKeepsThePlaceBeforeTheCount)
+{
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] {
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    std::vector<Invoice> list;
+    for (qint64 id : {1, 2, 3}) {
+        Invoice each = discounted(false);
+        each.id = id;
+        list.push_back(each);
+    }
+    InvoiceDetailsPage page(*db, {.invoice = list[1], .invoices = list, .initialIndex = 1});
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QStringList chips;
+    for (const QLabel* label : page.findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral(" / "))) chips << label->text();
+    EXPECT_EQ(chips, QStringList{QChar(0x2066) + QStringLiteral("2 / 3") + QChar(0x2069)});
+    EXPECT_EQ(page.positionText(), QStringLiteral("2 / 3"));
 }
 
 TEST_F(InvoiceDetailsPageTest, LinkedReturnsAndTheBannerOfAReturn)
