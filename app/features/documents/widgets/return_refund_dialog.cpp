@@ -426,7 +426,9 @@ void ReturnRefundDialog::refreshCard(LineCard& card)
     }
     QString details = tillText("Price: ", "السعر: ") + ReturnDialogLook::money(line ? line->price : 0.0);
     if (line && line->discountPercent > 0)
-        details += QStringLiteral("  (-%1%)").arg(QString::number(line->discountPercent, 'f', 1));
+        // Isolated, so Arabic does not read it "(%10.0-)".
+        details += QStringLiteral("  (%1)").arg(figureInLine(
+            QLatin1Char('-') + QString::number(line->discountPercent, 'f', 1) + QLatin1Char('%'), isRightToLeft()));
     if (!fullyReturned) details += tillText("  \u2022  Max: %1", "  \u2022  الحد الأقصى: %1").arg(available);
     card.details->setText(details);
     card.details->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;").arg(colors.textSecondary.name()));

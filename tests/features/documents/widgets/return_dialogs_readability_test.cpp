@@ -159,8 +159,9 @@ QRect inkOf(QWidget* widget)
 
 // In Arabic the dialog's number and rates read as written, and its amounts
 // stand at the rows' far end from their captions. Before, the title read
-// "E9BC-O002#", the tax "(%11.0)", and every amount sat at the right beside
-// its caption, its figures keeping it there by their own direction.
+// "E9BC-O002#", the tax "(%11.0)", a line's discount "(%10.0-)", and every
+// amount sat at the right beside its caption, its figures keeping it there
+// by their own direction.
 TEST_F(ReturnDialogsReadability, ArabicFiguresReadWholeAtTheRowsEnd)
 {
     const Invoice sale = partlyReturnedSale();
@@ -184,6 +185,10 @@ TEST_F(ReturnDialogsReadability, ArabicFiguresReadWholeAtTheRowsEnd)
               QString::fromUtf8("الضريبة (") + isolated(QStringLiteral("11.0%")) + QStringLiteral(")"));
     EXPECT_EQ(dialog.totalsLabel(QStringLiteral("discountCaption"))->text(),
               QString::fromUtf8("خصم الطلب (") + isolated(QStringLiteral("5.0%")) + QStringLiteral(")"));
+
+    EXPECT_TRUE(dialog.lineCards().front().details->text().contains(
+        QStringLiteral("(") + isolated(QStringLiteral("-10.0%")) + QStringLiteral(")")))
+        << dialog.lineCards().front().details->text().toStdString();
 
     for (const char* key : {"subtotal", "discount", "tax", "total"}) {
         SCOPED_TRACE(key);
