@@ -4,6 +4,7 @@
 // popup and selection, in both languages.
 #include "tests/features/purchases/purchase_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/readability.h"
 
 #include "app/features/documents/documents_registration.h"
 #include "app/features/purchases/pages/purchase_page.h"
@@ -27,6 +28,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <map>
+#include <string_view>
 #include <QToolButton>
 
 namespace orvo {
@@ -539,6 +542,55 @@ TEST_F(PurchasePageTest, ANewPurchaseOrderStartsFromTheVendorChosen)
             EXPECT_EQ(started.back().name, listed[c.pick]);
             EXPECT_TRUE(started.back().id.has_value());
         }
+    }
+}
+
+// "New Purchase Order" and both tabs keep a gap between their glyph and
+// their label in both reading directions. Qt set the label 2 px from the
+// icon's box, which the glyph fills: the header read "+New Purchase Order".
+TEST_F(PurchasePageTest, TheHeaderAndTabLabelsStandApartFromTheirGlyphs)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        const bool english = language == std::string_view("en");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        QGuiApplication::setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
+        PurchasePageOptions options{.makeDocumentDetails = &makeDocumentDetailsPage};
+        options.onStartPurchaseOrder = [](const Contact&) {};
+        page = std::make_unique<PurchasePage>(*db, std::move(options));
+        page->resize(1000, 700);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        QList<QToolButton*> buttons{page->newOrderButton()};
+        for (QToolButton* tab : page->findChildren<QToolButton*>())
+            if (tab->objectName().startsWith(QStringLiteral("tab:"))) buttons << tab;
+        ASSERT_EQ(buttons.size(), 3);
+        for (QToolButton* button : buttons) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            ASSERT_TRUE(button->isVisible());
+            // As the page shows it: the button's own fill is see-through.
+            const QImage shot = page->grab(QRect(button->mapTo(page.get(), QPoint(0, 0)), button->size())).toImage();
+            std::map<QRgb, int> counts;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y) | 0xFF000000u];
+            const QRgb fill = std::max_element(counts.begin(), counts.end(), [](const auto& l, const auto& r) {
+                                  return l.second < r.second;
+                              })->first;
+            // Columns with ink across the middle rows (away from a border), then its runs.
+            std::vector<std::pair<int, int>> runs;
+            for (int x = 3; x < shot.width() - 3; ++x) {
+                bool ink = false;
+                for (int y = shot.height() / 3; y < shot.height() * 2 / 3 && !ink; ++y)
+                    ink = test::contrastRatio(shot.pixel(x, y) | 0xFF000000u, fill) >= 2.0;
+                if (ink && (runs.empty() || runs.back().second != x - 1)) runs.emplace_back(x, x);
+                else if (ink) runs.back().second = x;
+            }
+            ASSERT_GE(runs.size(), 3u) << "the glyph and the label's letters";
+            const int gap = english ? runs[1].first - runs[0].second - 1 : runs.back().first - runs[runs.size() - 2].second - 1;
+            EXPECT_GE(gap, 5) << "the label against its glyph";
+            EXPECT_LE(gap, 14) << "the label far from its glyph";
+        }
+        page.reset();
     }
 }
 

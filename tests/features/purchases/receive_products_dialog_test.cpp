@@ -4,11 +4,14 @@
 #include "tests/features/purchases/purchase_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/readability.h"
 
 #include "app/features/purchases/widgets/receive_products_dialog.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/theme_change.h"
+
+#include <cstdlib>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -163,6 +166,45 @@ TEST_F(ReceiveProductsDialogTest, GrabsWithCompletePartialAndReceivedLines)
         dialog->save();
         test::grabToPng(dialog.get(), QStringLiteral("purchase_receive_error_%1").arg(QLatin1String(language)));
     }
+}
+
+// The steppers' signs stand whole in the middle of their 28 px boxes under
+// the program's own style, and the Arabic subtitle keeps "#<number>" whole.
+// Before, the program's tool-button padding pushed each 16 px sign down
+// past the box, so a sliver of it showed at the bottom edge, and the "#"
+// went to the Arabic word's side ("طلب 0002#").
+TEST_F(ReceiveProductsDialogTest, TheSteppersSignsStandWholeInTheirBoxesAndTheNumberReadsWhole)
+{
+    const test::KeptTheme kept;
+    const qint64 id = purchaseOrder(store);
+    for (const auto theme : {&AppTheme::oceanBlueTheme, &AppTheme::darkTheme}) {
+        test::applyTheme(theme());
+        SCOPED_TRACE(int(AppTheme::current().option));
+        auto dialog = open(id);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        type(dialog->field(0), "4");
+        for (QToolButton* button : {dialog->minusButton(0), dialog->plusButton(0)}) {
+            ASSERT_TRUE(button->isEnabled());
+            const QImage image = button->grab().toImage();
+            // The sign's pixels, inside the 1 px border ring: those far from the box's own fill.
+            const QRgb fill = image.pixel(4, image.height() / 2) | 0xFF000000u;
+            QRect ink;
+            for (int y = 2; y < image.height() - 2; ++y)
+                for (int x = 2; x < image.width() - 2; ++x)
+                    if (test::contrastRatio(image.pixel(x, y) | 0xFF000000u, fill) >= 2.0) ink |= QRect(x, y, 1, 1);
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_LE(std::abs(ink.center().y() - image.height() / 2), 2) << "sign at rows " << ink.top() << ".." << ink.bottom();
+            EXPECT_LE(std::abs(ink.center().x() - image.width() / 2), 2) << "sign at columns " << ink.left() << ".." << ink.right();
+            EXPECT_GE(ink.width(), 8) << "a whole sign is about 10 px wide";
+        }
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    auto arabic = open(id);
+    QStringList numbers;
+    for (const QLabel* label : arabic->findChildren<QLabel*>())
+        if (label->text().contains(QLatin1Char('#'))) numbers << label->text();
+    EXPECT_EQ(numbers, QStringList{QString::fromUtf8("طلب ") + QChar(0x2066) + QLatin1Char('#') + load(id).number() +
+                                   QChar(0x2069)});
 }
 
 // The order's number and each line's captions are muted: a style sheet's

@@ -3,12 +3,16 @@
 // failed reload.
 #include "tests/features/statements/statement_page_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/readability.h"
 
 #include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/widgets/document_list/order_card_delegate.h"
 #include "app/widgets/document_list/orders_list_view.h"
 #include "app/features/statements/pages/date_range_selector_dialog.h"
 #include "app/theme/app_theme.h"
+
+#include <algorithm>
+#include <map>
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -175,6 +179,35 @@ TEST_F(ContactStatementPageTest, NothingLeftHidesThePrintMenu)
     p.setShowUnpaidOnly(false);
     EXPECT_TRUE(shown("statementPrintMenu"));
     EXPECT_TRUE(shown("statementList"));
+}
+
+// The print menu's button shows its whole printer: its 22 px icon was drawn
+// in the default 16 px box, which cut the printer's right side.
+TEST_F(ContactStatementPageTest, ThePrintMenuShowsItsWholePrinter)
+{
+    // The printer's ink as the page shows the button: the columns and rows
+    // with pixels that stand out against the button's most frequent colour.
+    const auto inkOf = [](QWidget* window, QWidget* button) {
+        const QImage shot = window->grab(QRect(button->mapTo(window, QPoint(0, 0)), button->size())).toImage();
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y) | 0xFF000000u];
+        const QRgb fill = std::max_element(counts.begin(), counts.end(), [](const auto& l, const auto& r) {
+                              return l.second < r.second;
+                          })->first;
+        QRect ink;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (test::contrastRatio(shot.pixel(x, y) | 0xFF000000u, fill) >= 2.0) ink |= QRect(x, y, 1, 1);
+        return ink;
+    };
+    addDoc({.total = 50, .paid = 0, .status = QStringLiteral("unpaid")});
+    ContactStatementPage& p = open();
+    auto* print = p.findChild<QToolButton*>(QStringLiteral("statementPrintMenu"));
+    ASSERT_TRUE(print && print->isVisible());
+    const QRect ink = inkOf(&p, print);
+    EXPECT_GE(ink.width(), 17) << "printer drawn " << ink.width() << " px wide";
+    EXPECT_LT(ink.right(), print->width() - 1) << "the printer reaches the button's edge";
 }
 
 // A vendor's credit note on a purchase lowers what is owed to the vendor, as

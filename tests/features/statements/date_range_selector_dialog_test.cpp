@@ -4,9 +4,12 @@
 
 #include "app/features/statements/pages/date_range_selector_dialog.h"
 #include "app/features/statements/pages/month_calendar.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace orvo {
@@ -181,6 +184,34 @@ TEST_F(DateRangeDialogTest, ButtonsReportOnceOrNotAtAll)
     dialog->selectDay(d(7));
     dialog->applyButton()->click();
     EXPECT_EQ(reported, (std::vector<Range>{{d(3), d(7)}}));
+}
+
+// Under the program's own style only Apply is filled, in the accent; Clear
+// and Cancel stand on the button band as text, as tall as Apply. Before,
+// both took the filled primary look (light grey on the dark theme), each
+// 49 px high beside Apply's 33.
+TEST_F(DateRangeDialogTest, OnlyApplyIsFilled)
+{
+    const test::KeptTheme kept;
+    for (const auto theme : {&AppTheme::oceanBlueTheme, &AppTheme::darkTheme}) {
+        test::applyTheme(theme());
+        SCOPED_TRACE(int(AppTheme::current().option));
+        auto dialog = make(d(1), d(10));
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        QWidget* band = dialog->applyButton()->parentWidget();
+        const QImage shot = band->grab().toImage();
+        const QRgb behind = shot.pixel(4, shot.height() / 2) | 0xFF000000u;
+        const auto fillOf = [&](QPushButton* b) {
+            const QPoint at = b->mapTo(band, QPoint(4, b->height() / 2));
+            return shot.pixel(at) | 0xFF000000u;
+        };
+        EXPECT_LT(test::contrastRatio(fillOf(dialog->clearButton()), behind), 1.1);
+        EXPECT_LT(test::contrastRatio(fillOf(dialog->cancelButton()), behind), 1.1);
+        EXPECT_GT(test::contrastRatio(fillOf(dialog->applyButton()), behind), 1.5) << "Apply is filled";
+        EXPECT_EQ(dialog->applyButton()->height(), dialog->clearButton()->height());
+        EXPECT_EQ(dialog->applyButton()->height(), dialog->cancelButton()->height());
+    }
 }
 
 TEST(MonthCalendarGridTest, DaysSitUnderTheirWeekdays)

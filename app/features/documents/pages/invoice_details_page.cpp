@@ -186,7 +186,8 @@ QWidget* InvoiceDetailsPage::buildAppBar()
     position_.clear();
     if (options_.invoices && options_.invoices->size() > 1) {
         position_ = QStringLiteral("%1 / %2").arg(index_ + 1).arg(options_.invoices->size());
-        auto* chip = detailsLabel(position_, bar, true);
+        // Isolated: after the Arabic title "2 / 3" read from the right as "3 / 2".
+        auto* chip = detailsLabel(figureInLine(position_, isRightToLeft()), bar, true);
         chip->setStyleSheet(chip->styleSheet() + QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 2px 8px;")
                                                      .arg(colors.border.name()));
         row->addWidget(chip);

@@ -46,9 +46,12 @@ QToolButton* InvoiceDetailsPage::buildPrintButton(QWidget* bar)
     button->setObjectName(QStringLiteral("printButton"));
     button->setIcon(MaterialIcons::icon(0xe8ad /* print */, palette().color(QPalette::WindowText), 22));
     button->setToolTip(detailsText("Print", "طباعة"));
+    // The printer's own size: in the default 16 px box its right side was cut.
+    button->setIconSize(QSize(22, 22));
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
-    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    // No menu arrow, and no room kept for one.
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     auto* menu = new QMenu(button);
     QAction* receipt = menu->addAction(MaterialIcons::icon(0xe8b0 /* receipt */, palette().color(QPalette::WindowText), 18),
                                        detailsText("Print Receipt", "طباعة الإيصال"));

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/features/documents/services/return_service.h"
 #include "app/features/documents/widgets/return_dialog_look.h"
+#include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
@@ -61,8 +62,10 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
     auto* outer = new QVBoxLayout(this);
     auto* title = new QHBoxLayout;
     title->addWidget(ReturnDialogLook::iconLabel(0xe31b, QColor::fromRgba(ReturnDialogLook::kReturnRed), 24, this));
-    title->addWidget(boldLabel(tillText("Return / Refund \u2014 Invoice #", "إرجاع / استرداد \u2014 الفاتورة #") + invoice_.number(), 18,
-                               this));
+    // "#E9BC-O002" kept whole after Arabic words: unisolated, the sign went to the Arabic side.
+    title->addWidget(boldLabel(tillText("Return / Refund \u2014 Invoice ", "إرجاع / استرداد \u2014 الفاتورة ") +
+                                   figureInLine(QStringLiteral("#") + invoice_.number(), isRightToLeft()),
+                               18, this));
     title->addStretch();
     outer->addLayout(title);
 
@@ -232,7 +235,10 @@ QWidget* ReturnRefundDialog::buildLineCard(const InvoiceLine& line)
         b->setFixedSize(30, 30);
     }
     card.all->setProperty("variant", QStringLiteral("outlined"));
-    card.all->setStyleSheet(QStringLiteral("QPushButton { padding: 0 12px; min-height: 30px; max-height: 30px; }"));
+    // Disabled once every unit is chosen, and shown so: the outlined look kept its live colours.
+    card.all->setStyleSheet(QStringLiteral("QPushButton { padding: 0 12px; min-height: 30px; max-height: 30px; }"
+                                           " QPushButton:disabled { color: %1; border-color: %2; }")
+                                .arg(appColors().textDisabled.name(), appColors().border.name()));
     for (QWidget* w : {static_cast<QWidget*>(card.minus), static_cast<QWidget*>(card.quantity),
                        static_cast<QWidget*>(card.plus), static_cast<QWidget*>(card.all)})
         layout->addWidget(w);
@@ -255,28 +261,41 @@ QWidget* ReturnRefundDialog::buildTotals()
                            .arg(colors.surfaceContainer.name()));
     auto* grid = new QVBoxLayout(box);
     const double percent = invoice_.orderDiscountPercent.value_or(0.0);
+    // "11.0%" isolated: after Arabic words its sign was read right to left, "(%11.0)".
+    const auto rate = [this](double value) {
+        return figureInLine(QString::number(value, 'f', 1) + QLatin1Char('%'), isRightToLeft());
+    };
     auto addRow = [&](const QString& key, const QString& caption, bool large) {
         auto* row = new QHBoxLayout;
         auto* name = large ? boldLabel(caption, 16, box) : new QLabel(caption, box);
         auto* value = large ? boldLabel(QString(), 16, box) : new QLabel(box);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // At the row's end in either direction: a figure's own direction would
+        // keep it at the right, beside an Arabic caption.
+        value->setAlignment((isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter);
         row->addWidget(name);
         row->addWidget(value, 1);
         grid->addLayout(row);
         totals_.insert(key, value);
         totals_.insert(key + QStringLiteral("Caption"), name);
+        // A row shown only with a choice keeps its place while hidden, so the
+        // first choice does not grow the dialog and move Create under the pointer.
+        for (QLabel* l : {name, value}) {
+            QSizePolicy policy = l->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            l->setSizePolicy(policy);
+        }
     };
     addRow(QStringLiteral("subtotal"), tillText("Subtotal", "المجموع الفرعي"), false);
     if (percent > 0) {
-        addRow(QStringLiteral("discount"), tillText("Order Discount (%1%)", "خصم الطلب (%1%)").arg(QString::number(percent, 'f', 1)),
-               false);
+        addRow(QStringLiteral("discount"),
+               tillText("Order Discount (%1)", "خصم الطلب (%1)").arg(rate(percent)), false);
         const QString red = QStringLiteral("color: %1;").arg(readableTone(colors.error, colors.surfaceContainer).name());
         totals_.value(QStringLiteral("discount"))->setStyleSheet(red);
         totals_.value(QStringLiteral("discountCaption"))->setStyleSheet(red);
     }
     if (!invoice_.historicalTaxIncluded)
         addRow(QStringLiteral("tax"),
-               tillText("Tax (%1%)", "الضريبة (%1%)").arg(QString::number(invoice_.historicalTaxPercentage, 'f', 1)), false);
+               tillText("Tax (%1)", "الضريبة (%1)").arg(rate(invoice_.historicalTaxPercentage)), false);
     auto* divider = new QFrame(box);
     divider->setFrameShape(QFrame::HLine);
     grid->addWidget(divider);
@@ -407,7 +426,9 @@ void ReturnRefundDialog::refreshCard(LineCard& card)
     }
     QString details = tillText("Price: ", "السعر: ") + ReturnDialogLook::money(line ? line->price : 0.0);
     if (line && line->discountPercent > 0)
-        details += QStringLiteral("  (-%1%)").arg(QString::number(line->discountPercent, 'f', 1));
+        // Isolated, so Arabic does not read it "(%10.0-)".
+        details += QStringLiteral("  (%1)").arg(figureInLine(
+            QLatin1Char('-') + QString::number(line->discountPercent, 'f', 1) + QLatin1Char('%'), isRightToLeft()));
     if (!fullyReturned) details += tillText("  \u2022  Max: %1", "  \u2022  الحد الأقصى: %1").arg(available);
     card.details->setText(details);
     card.details->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;").arg(colors.textSecondary.name()));

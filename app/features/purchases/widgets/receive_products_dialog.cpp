@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/features/purchases/services/purchase_order_actions.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/bidi_text.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 #include "app/theme/muted_ink.h"
@@ -140,7 +141,9 @@ QWidget* ReceiveProductsDialog::buildTitle()
     texts->setSpacing(2);
     auto* name = new QLabel(t("Receive Products", "استلام المنتجات"), title);
     name->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
-    auto* order = new QLabel(t("Order", "طلب") + QStringLiteral(" #") + invoice_.number(), title);
+    // "#E9BC-P002" kept whole after the Arabic word: unisolated, the sign went to the word's side.
+    auto* order = new QLabel(t("Order", "طلب") + QStringLiteral(" ") + figureInLine(QStringLiteral("#") + invoice_.number(), !english_),
+                             title);
     order->setStyleSheet(mutedSheet(QStringLiteral("color:palette(placeholder-text);")));
     texts->addWidget(name);
     texts->addWidget(order);
@@ -292,7 +295,10 @@ QToolButton* ReceiveProductsDialog::quantityButton(QWidget* parent, char16_t ico
     auto* button = new QToolButton(parent);
     button->setFixedSize(28, 28);
     button->setIcon(MaterialIcons::icon(icon, palette().color(QPalette::Text), 16));
-    button->setStyleSheet(QStringLiteral("QToolButton{border:1px solid palette(mid);border-radius:6px;}"
+    // No padding: the program's tool button padding pushed the 16 px sign
+    // past the 28 px box, so only a sliver of it showed.
+    button->setIconSize(QSize(16, 16));
+    button->setStyleSheet(QStringLiteral("QToolButton{border:1px solid palette(mid);border-radius:6px;padding:0;}"
                                          "QToolButton:disabled{border-color:palette(midlight);}"));
     connect(button, &QToolButton::clicked, this, [this, line, delta] { step(line, delta); });
     return button;

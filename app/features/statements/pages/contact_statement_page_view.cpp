@@ -107,7 +107,11 @@ QWidget* ContactStatementPage::buildEmbeddedHeader()
     print_->setAutoRaise(true);
     print_->setIcon(MaterialIcons::icon(kPrintIcon, theme.colors.textStrong, 22));
     print_->setToolTip(statementText("Print Statement", "طباعة الكشف"));
+    // The printer's own size: in the default 16 px box its right side was cut.
+    print_->setIconSize(QSize(22, 22));
     print_->setPopupMode(QToolButton::InstantPopup);
+    // No menu arrow over the printer, and no room kept for one.
+    print_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     auto* menu = new QMenu(print_);
     auto* printAction = menu->addAction(MaterialIcons::icon(kPrintIcon, theme.colors.textStrong, 18),
                                         statementText("Print Statement", "طباعة الكشف"));

@@ -6,6 +6,8 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -181,7 +183,18 @@ QFrame* DateRangeSelectorDialog::buildButtons()
                                          "QPushButton:disabled { background: %2; }")
                               .arg(statementRgba(readableTone(theme.colors.purple, Qt::white)),
                                    statementRgba(theme.colors.textDisabled)));
+    // Only Apply is filled: Clear and Cancel took the program's filled look,
+    // larger than Apply and louder than it.
+    clear_->setProperty("variant", QStringLiteral("text"));
+    cancel_->setProperty("variant", QStringLiteral("text"));
+    // One height for the three: Apply's own padding made it the smallest.
+    int height = 0;
     for (auto* b : {clear_, cancel_, apply_}) {
+        b->ensurePolished();
+        height = std::max(height, b->sizeHint().height());
+    }
+    for (auto* b : {clear_, cancel_, apply_}) {
+        b->setMinimumHeight(height);
         b->setAutoDefault(false);
         h->addWidget(b);
     }

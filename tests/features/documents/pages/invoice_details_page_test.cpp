@@ -13,14 +13,19 @@
 #include "app/theme/app_theme.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/readability.h"
 
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
+
+#include <algorithm>
+#include <map>
 
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -227,6 +232,61 @@ TEST_F(InvoiceDetailsPageTest, PositionOutsideTheListStartsAtZeroAndNextGoesToTh
     embedded.goToNext();
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(embedded.currentInvoice().id, 1);  // the embedding page swaps pages
+}
+
+// On the Arabic page the position chip reads "2 / 3" as written; left to the
+// right-to-left title's order it showed "3 / 2", the count before the place.
+TEST_F(InvoiceDetailsPageTest, ArabicPositionChipKeepsThePlaceBeforeTheCount)
+{
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] {
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    std::vector<Invoice> list;
+    for (qint64 id : {1, 2, 3}) {
+        Invoice each = discounted(false);
+        each.id = id;
+        list.push_back(each);
+    }
+    InvoiceDetailsPage page(*db, {.invoice = list[1], .invoices = list, .initialIndex = 1});
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QStringList chips;
+    for (const QLabel* label : page.findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral(" / "))) chips << label->text();
+    EXPECT_EQ(chips, QStringList{QChar(0x2066) + QStringLiteral("2 / 3") + QChar(0x2069)});
+    EXPECT_EQ(page.positionText(), QStringLiteral("2 / 3"));
+}
+
+// The print button shows its whole printer: its 22 px icon was drawn in the
+// default 16 px box, which cut the printer's right side (14 px of ink left).
+TEST_F(InvoiceDetailsPageTest, ThePrintButtonShowsItsWholePrinter)
+{
+    // The printer's ink as the page shows the button: the columns and rows
+    // with pixels that stand out against the button's most frequent colour.
+    const auto inkOf = [](QWidget* window, QWidget* button) {
+        const QImage shot = window->grab(QRect(button->mapTo(window, QPoint(0, 0)), button->size())).toImage();
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y) | 0xFF000000u];
+        const QRgb fill = std::max_element(counts.begin(), counts.end(), [](const auto& l, const auto& r) {
+                              return l.second < r.second;
+                          })->first;
+        QRect ink;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (test::contrastRatio(shot.pixel(x, y) | 0xFF000000u, fill) >= 2.0) ink |= QRect(x, y, 1, 1);
+        return ink;
+    };
+    InvoiceDetailsPage page(*db, {.invoice = discounted(false)});
+    page.resize(1000, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QRect ink = inkOf(&page, page.printButton());
+    EXPECT_GE(ink.width(), 17) << "printer drawn " << ink.width() << " px wide";
+    EXPECT_LT(ink.right(), page.printButton()->width() - 1) << "the printer reaches the button's edge";
 }
 
 TEST_F(InvoiceDetailsPageTest, LinkedReturnsAndTheBannerOfAReturn)

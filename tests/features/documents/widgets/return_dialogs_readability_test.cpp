@@ -20,7 +20,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
+#include <algorithm>
+#include <map>
 #include <optional>
 
 namespace orvo {
@@ -135,6 +138,115 @@ TEST_F(ReturnDialogsReadability, ReturnDialogInArabicOnASmallScreen)
     EXPECT_EQ(dialog.createButton()->width(), width);
     all << findings(&dialog, QStringLiteral("return_refund_ar_1024x600_chosen"));
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// Where a label's text is drawn inside it: the pixels apart from its most
+// frequent colour (the background) that stand out against it.
+QRect inkOf(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
+    const QRgb background =
+        std::max_element(counts.begin(), counts.end(), [](const auto& l, const auto& r) { return l.second < r.second; })->first;
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (test::contrastRatio(image.pixel(x, y) | 0xFF000000u, background) >= 2.0) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// In Arabic the dialog's number and rates read as written, and its amounts
+// stand at the rows' far end from their captions. Before, the title read
+// "E9BC-O002#", the tax "(%11.0)", a line's discount "(%10.0-)", and every
+// amount sat at the right beside its caption, its figures keeping it there
+// by their own direction.
+TEST_F(ReturnDialogsReadability, ArabicFiguresReadWholeAtTheRowsEnd)
+{
+    const Invoice sale = partlyReturnedSale();
+    test::applyTheme(AppTheme::oceanBlueTheme());
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    ReturnRefundDialog dialog(*db, sale, std::nullopt);
+    dialog.resize(600, 640);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.setReturnQuantity(product, 2);
+    QCoreApplication::processEvents();
+    const auto isolated = [](const QString& figure) { return QChar(0x2066) + figure + QChar(0x2069); };
+
+    QStringList titles;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->text().startsWith(QString::fromUtf8("إرجاع / استرداد"))) titles << label->text();
+    EXPECT_EQ(titles, QStringList{QString::fromUtf8("إرجاع / استرداد \u2014 الفاتورة ") + isolated("#" + sale.number())});
+    EXPECT_EQ(dialog.totalsLabel(QStringLiteral("taxCaption"))->text(),
+              QString::fromUtf8("الضريبة (") + isolated(QStringLiteral("11.0%")) + QStringLiteral(")"));
+    EXPECT_EQ(dialog.totalsLabel(QStringLiteral("discountCaption"))->text(),
+              QString::fromUtf8("خصم الطلب (") + isolated(QStringLiteral("5.0%")) + QStringLiteral(")"));
+
+    EXPECT_TRUE(dialog.lineCards().front().details->text().contains(
+        QStringLiteral("(") + isolated(QStringLiteral("-10.0%")) + QStringLiteral(")")))
+        << dialog.lineCards().front().details->text().toStdString();
+
+    for (const char* key : {"subtotal", "discount", "tax", "total"}) {
+        SCOPED_TRACE(key);
+        QLabel* value = dialog.totalsLabel(QString::fromLatin1(key));
+        ASSERT_TRUE(value && value->isVisible());
+        const QRect ink = inkOf(value);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_LT(ink.right(), value->width() / 3) << "drawn at " << ink.left() << ".." << ink.right() << " of "
+                                                   << value->width();
+    }
+}
+
+// At the size it opens in, the first choice neither grows the dialog nor
+// moves Create under the pointer, though it brings the tax and the paid-back
+// rows (an original paid in part); and a line's "All" looks disabled once
+// every unit is chosen. Before, Create went 38 px down and "All" kept its
+// live colours.
+TEST_F(ReturnDialogsReadability, AChoiceKeepsCreateInPlaceAndAllShowsWhenItIsOff)
+{
+    InvoiceOptions options;
+    options.warehouseId = warehouse;
+    options.amountPaid = 20.0;
+    InvoiceLine l = line(product, 5, 10.0);
+    l.product.name = QStringLiteral("Tea");
+    l.historicalTaxPercentage = 11.0;
+    const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), customer(), {l},
+                                                  OrderType::salesOrder, PaymentStatus::partiallyPaid, options);
+    const Invoice original = *DocumentReader(*db).loadInvoiceWithPayments(id);
+    for (const auto& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        ReturnRefundDialog dialog(*db, original, std::nullopt);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint before = dialog.createButton()->mapTo(&dialog, QPoint(0, 0));
+        const QSize size = dialog.size();
+        dialog.setReturnQuantity(product, 3);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(dialog.totalsLabel(QStringLiteral("givenBack"))->isHidden());
+        ASSERT_FALSE(dialog.totalsLabel(QStringLiteral("tax"))->isHidden());
+        EXPECT_EQ(dialog.size(), size);
+        EXPECT_EQ(dialog.createButton()->mapTo(&dialog, QPoint(0, 0)), before) << "the button moved under the pointer";
+
+        QPushButton* all = dialog.lineCards().front().all;
+        ASSERT_TRUE(all->isEnabled());
+        // The word's contrast inside the border, away from the rounded corners,
+        // as the dialog shows it (the button's own fill is see-through).
+        const auto wordContrast = [&] {
+            const QRect word(all->mapTo(&dialog, QPoint(6, 6)), all->size() - QSize(12, 12));
+            return test::textContrast(dialog.grab(word).toImage(), QRect(QPoint(0, 0), word.size()));
+        };
+        const double live = wordContrast();
+        dialog.setReturnQuantity(product, 5);
+        ASSERT_FALSE(all->isEnabled());
+        const double off = wordContrast();
+        EXPECT_LT(off, live * 0.75) << "live " << live << ", disabled " << off;
+    }
 }
 
 TEST_F(ReturnDialogsReadability, SearchDialogRowsAndButtonReadInBothLanguages)
