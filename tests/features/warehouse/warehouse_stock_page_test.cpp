@@ -333,7 +333,8 @@ TEST_F(WarehouseStockPageTest, ValuesInTheMainCurrency)
         if (QLatin1String(language) == QLatin1String("ar")) page->setLayoutDirection(Qt::RightToLeft);
         settle(*page);
         EXPECT_EQ(page->formatMoney(page->listModel()->valueOf(oil)), QStringLiteral("895,000 LBP"));
-        EXPECT_EQ(page->totalText(), QStringLiteral("Total: 895,000 LBP"));
+        EXPECT_EQ(page->totalText(), QLatin1String(language) == QLatin1String("ar") ? QStringLiteral("الإجمالي: 895,000 LBP")
+                                                                                    : QStringLiteral("Total: 895,000 LBP"));
         // The chip shows whole beside the warehouse chips as soon as its figure is set.
         const auto* chip = page->findChild<QLabel*>(QStringLiteral("totalChip"));
         ASSERT_TRUE(chip);
@@ -402,6 +403,86 @@ TEST_F(WarehouseStockPageTest, ArabicCardsAndHeadersReadRightToLeftWhateverThePa
         return image;
     };
     EXPECT_TRUE(drawnCell(Qt::LeftToRight) == drawnCell(Qt::RightToLeft));
+    // And its product cells: a Latin name under a painter right to left stood
+    // at the cell's far end from its picture.
+    const QModelIndex product = matrix->model()->index(0, 0);
+    option.rect = QRect(0, 0, 400, 40);
+    option.font = matrix->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    const auto drawnProduct = [&](Qt::LayoutDirection painterDirection) {
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setLayoutDirection(painterDirection);
+        matrix->itemDelegate()->paint(&painter, option, product);
+        return image;
+    };
+    const QImage productCell = drawnProduct(Qt::RightToLeft);
+    EXPECT_TRUE(drawnProduct(Qt::LeftToRight) == productCell);
+    int nameRight = -1;
+    for (int x = option.rect.width() - 45; x >= 0 && nameRight < 0; --x)
+        for (int y = 0; y < productCell.height(); ++y)
+            if (qGray(productCell.pixel(x, y)) < 128) { nameRight = x; break; }
+    EXPECT_GT(nameRight, option.rect.width() - 60) << "the name beside its picture, at the cell's right";
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// An Arabic page names its menus' entries, its total and its matrix columns
+// in Arabic; the view in force reads semi-bold; the total chip opens with a
+// wallet on the side the page reads from.
+TEST_F(WarehouseStockPageTest, AnArabicPageKeepsNoEnglishAndTheTotalOpensWithAWallet)
+{
+    const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    const Product oil = addProduct(QStringLiteral("Oil"), 2.5, QStringLiteral("Food"));
+    setStock(oil.id, main, 4);
+    const auto latin = [](const QString& text) {
+        QString rest = text;
+        rest.remove(QStringLiteral("Excel"));
+        return std::any_of(rest.begin(), rest.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x250; });
+    };
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        const bool ar = QLatin1String(language) == QLatin1String("ar");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        auto page = open({oil});
+        page->setLayoutDirection(ar ? Qt::RightToLeft : Qt::LeftToRight);
+        settle(*page);
+        EXPECT_EQ(latin(page->totalText()), !ar) << page->totalText().toStdString();
+        int entries = 0;
+        for (QMenu* menu : page->findChildren<QMenu*>()) {
+            emit menu->aboutToShow();
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator()) continue;
+                ++entries;
+                EXPECT_EQ(latin(action->text()), !ar) << action->text().toStdString();
+                if (action->isCheckable())
+                    EXPECT_EQ(action->font().weight(), action->isChecked() ? QFont::DemiBold : QFont::Normal)
+                        << action->text().toStdString();
+            }
+        }
+        EXPECT_GE(entries, 9);
+        page->setViewMode(QStringLiteral("matrix"));
+        settle(*page);
+        const auto* model = page->matrixModel();
+        for (int section : {0, model->columnCount() - 1})
+            EXPECT_EQ(latin(model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString()), !ar) << section;
+        page->setViewMode(QStringLiteral("product"));
+        settle(*page);
+
+        auto* chip = page->findChild<QLabel*>(QStringLiteral("totalChip"));
+        ASSERT_TRUE(chip);
+        const QImage drawn = chip->grab().toImage();
+        const QColor ink = chip->palette().color(QPalette::WindowText);
+        // The wallet is a filled shape: most of its middle is ink.
+        const int left = ar ? drawn.width() - 10 - 16 : 10;
+        int inked = 0;
+        for (int x = left + 3; x < left + 13; ++x)
+            for (int y = drawn.height() / 2 - 3; y < drawn.height() / 2 + 4; ++y) {
+                const QColor c = drawn.pixelColor(x, y);
+                inked += std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 90;
+            }
+        EXPECT_GE(inked, 35) << "of 70 pixels in the wallet's middle";
+    }
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 

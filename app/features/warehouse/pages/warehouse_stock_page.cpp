@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -38,6 +39,42 @@
 #include <utility>
 
 namespace orvo {
+
+namespace {
+
+// The total chip: a wallet before its words, on the side the page reads from.
+class TotalChip : public QLabel {
+public:
+    TotalChip(QString look, QWidget* parent) : QLabel(parent), look_(std::move(look)) { applyLook(); }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange) applyLook();
+        QLabel::changeEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        QPainter painter(this);
+        const int x = isRightToLeft() ? width() - kEdge - kIcon : kEdge;
+        painter.drawPixmap(x, (height() - kIcon) / 2,
+                           MaterialIcons::icon(0xe850, palette().color(QPalette::WindowText), kIcon).pixmap(kIcon, kIcon));
+    }
+
+private:
+    void applyLook()
+    {
+        const int start = kEdge + kIcon + 6;
+        setStyleSheet(look_ + (isRightToLeft() ? QStringLiteral(" padding: 4px %1px 4px 12px;") : QStringLiteral(" padding: 4px 12px 4px %1px;"))
+                                  .arg(start));
+    }
+    static constexpr int kIcon = 16;
+    static constexpr int kEdge = 10;
+    QString look_;
+};
+
+}  // namespace
 
 // What a load's worker hands over: the rows ready to show, nothing left to
 // compute on the UI thread but the page of 30.
@@ -193,13 +230,13 @@ void WarehouseStockPage::buildBody(QWidget* content)
     warehouseRow_ = new QWidget(content);
     warehouseRowLayout_ = new QHBoxLayout(warehouseRow_);
     warehouseRowLayout_->setContentsMargins(16, 6, 16, 6);
-    totalChip_ = new QLabel(warehouseRow_);
-    totalChip_->setObjectName(QStringLiteral("totalChip"));
     const QColor ok = appColors().success;
-    totalChip_->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,0.12); color: %4; border: 1px solid rgba(%1,%2,%3,0.4); "
-                                             "border-radius: 13px; padding: 4px 12px; font-weight: 600;")
-                                  .arg(ok.red()).arg(ok.green()).arg(ok.blue())
-                                  .arg(readableTone(ok, toneOver(QColor(ok.red(), ok.green(), ok.blue(), 31), palette().color(QPalette::Window))).name()));
+    totalChip_ = new TotalChip(QStringLiteral("background: rgba(%1,%2,%3,0.12); color: %4; border: 1px solid rgba(%1,%2,%3,0.4); "
+                                              "border-radius: 13px; font-weight: 600;")
+                                   .arg(ok.red()).arg(ok.green()).arg(ok.blue())
+                                   .arg(readableTone(ok, toneOver(QColor(ok.red(), ok.green(), ok.blue(), 31), palette().color(QPalette::Window))).name()),
+                               warehouseRow_);
+    totalChip_->setObjectName(QStringLiteral("totalChip"));
     totalChip_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     warehouseRowLayout_->addWidget(totalChip_);
     warehouseRow_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -238,7 +275,7 @@ void WarehouseStockPage::buildBody(QWidget* content)
     connect(matrixView_, &WarehouseStockMatrixView::nearEnd, this, &WarehouseStockPage::loadMoreProducts);
     connect(matrix_, &QAbstractItemModel::modelReset, matrixView_, &WarehouseStockMatrixView::relayoutColumns);
     body_->addWidget(matrixView_);
-    auto* noData = new QLabel(QStringLiteral("No data available"), body_);
+    auto* noData = new QLabel(text("No data available", "لا توجد بيانات"), body_);
     noData->setObjectName(QStringLiteral("noData"));
     noData->setAlignment(Qt::AlignCenter);
     body_->addWidget(noData);

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <tuple>
+
 namespace orvo {
 
 namespace {
@@ -39,6 +41,14 @@ QAction* menuHeading(QMenu* menu, const QString& title)
     QAction* heading = menu->addAction(title);
     heading->setEnabled(false);
     return heading;
+}
+
+// The entry in force reads semi-bold beside its check mark.
+void markIfCurrent(QAction* action)
+{
+    QFont f = action->font();
+    f.setWeight(action->isChecked() ? QFont::DemiBold : QFont::Normal);
+    action->setFont(f);
 }
 
 }  // namespace
@@ -108,6 +118,7 @@ void WarehouseStockPage::fillFilterMenu()
                                             text("Group by Category", "تجميع حسب الفئة"));
     group->setCheckable(true);
     group->setChecked(list_->isGrouped());
+    markIfCurrent(group);
     // Grouping exists only in the product view.
     group->setEnabled(viewMode_ == QLatin1String("product"));
     connect(group, &QAction::triggered, this, [this] { setGroupByCategory(!list_->isGrouped()); });
@@ -117,10 +128,12 @@ void WarehouseStockPage::fillViewMenu()
 {
     viewMenu_->clear();
     menuHeading(viewMenu_, text("View", "عرض"));
-    for (const auto& [value, label] : {std::pair{"product", "Product View"}, std::pair{"matrix", "Matrix View"}}) {
-        QAction* a = viewMenu_->addAction(QString::fromLatin1(label));
+    for (const auto& [value, english, arabicLabel] :
+         {std::tuple{"product", "Product View", "عرض المنتجات"}, std::tuple{"matrix", "Matrix View", "عرض المصفوفة"}}) {
+        QAction* a = viewMenu_->addAction(text(english, arabicLabel));
         a->setCheckable(true);
         a->setChecked(viewMode_ == QLatin1String(value));
+        markIfCurrent(a);
         const QString mode = QString::fromLatin1(value);
         connect(a, &QAction::triggered, this, [this, mode] { setViewMode(mode); });
     }
@@ -133,11 +146,11 @@ void WarehouseStockPage::fillActionsMenu()
     connect(actionsMenu_->addAction(MaterialIcons::icon(0xe5d5, appColors().textSecondary, 18), text("Refresh", "تحديث")),
             &QAction::triggered, this, &WarehouseStockPage::refreshData);
     QAction* exportAction =
-        actionsMenu_->addAction(MaterialIcons::icon(0xe2c4, appColors().textSecondary, 18), QStringLiteral("Export to Excel"));
+        actionsMenu_->addAction(MaterialIcons::icon(0xe2c4, appColors().textSecondary, 18), text("Export to Excel", "تصدير إلى Excel"));
     exportAction->setEnabled(!exporting_);
     connect(exportAction, &QAction::triggered, this, &WarehouseStockPage::exportStock);
     actionsMenu_->addSeparator();
-    connect(actionsMenu_->addAction(MaterialIcons::icon(0xe889, appColors().textSecondary, 18), QStringLiteral("Stock Adjustments")),
+    connect(actionsMenu_->addAction(MaterialIcons::icon(0xe889, appColors().textSecondary, 18), text("Stock Adjustments", "تعديلات المخزون")),
             &QAction::triggered, this, &WarehouseStockPage::openStockAdjustmentsHistory);
 }
 
@@ -152,7 +165,7 @@ void WarehouseStockPage::refreshLook()
     const int filtered = list_->filteredCount();
     const int shown = list_->displayedCount();
     badge_->setText(QString::number(filtered));
-    loadedLabel_->setText(QStringLiteral("(") + QString::number(shown) + QStringLiteral(" loaded)"));
+    loadedLabel_->setText(QStringLiteral("(") + QString::number(shown) + text(" loaded)", " محمّل)"));
     loadedLabel_->setVisible(shown < filtered && !list_->isGrouped() && !loading_);
     const bool grouped = list_->isGrouped();
     categoryChip_->setVisible(grouped);
@@ -163,8 +176,8 @@ void WarehouseStockPage::refreshLook()
     const bool matrix = viewMode_ == QLatin1String("matrix");
     warehouseRow_->setVisible(!matrix);
     totalChip_->setVisible(!loading_ && filtered > 0);
-    totalChip_->setText(QStringLiteral("Total: ") + formatMoney(list_->totalValuationUsd()));
-    totalChip_->setMinimumWidth(totalChip_->fontMetrics().horizontalAdvance(totalChip_->text()) + 32);
+    totalChip_->setText(text("Total: ", "الإجمالي: ") + formatMoney(list_->totalValuationUsd()));
+    totalChip_->setMinimumWidth(totalChip_->fontMetrics().horizontalAdvance(totalChip_->text()) + 54);
     // Lay the row out now: until the posted relayout, the chip keeps the width
     // of its old figure and runs off the edge (or under the warehouse chips).
     if (warehouseRow_->isVisible()) warehouseRowLayout_->activate();
