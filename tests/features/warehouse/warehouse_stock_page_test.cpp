@@ -333,7 +333,7 @@ TEST_F(WarehouseStockPageTest, ValuesInTheMainCurrency)
         if (QLatin1String(language) == QLatin1String("ar")) page->setLayoutDirection(Qt::RightToLeft);
         settle(*page);
         EXPECT_EQ(page->formatMoney(page->listModel()->valueOf(oil)), QStringLiteral("895,000 LBP"));
-        EXPECT_EQ(page->totalText(), QLatin1String(language) == QLatin1String("ar") ? QStringLiteral("الإجمالي: 895,000 LBP")
+        EXPECT_EQ(page->totalText(), QLatin1String(language) == QLatin1String("ar") ? QStringLiteral("الإجمالي: \u2066895,000 LBP\u2069")
                                                                                     : QStringLiteral("Total: 895,000 LBP"));
         // The chip shows whole beside the warehouse chips as soon as its figure is set.
         const auto* chip = page->findChild<QLabel*>(QStringLiteral("totalChip"));
@@ -482,6 +482,14 @@ TEST_F(WarehouseStockPageTest, AnArabicPageKeepsNoEnglishAndTheTotalOpensWithAWa
                 inked += std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 90;
             }
         EXPECT_GE(inked, 35) << "of 70 pixels in the wallet's middle";
+        // and the words start clear of it.
+        int touching = 0;
+        for (int x = ar ? left - 4 : left + 17; x < (ar ? left - 1 : left + 20); ++x)
+            for (int y = 0; y < drawn.height(); ++y) {
+                const QColor c = drawn.pixelColor(x, y);
+                touching += std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 90;
+            }
+        EXPECT_EQ(touching, 0) << "ink between the wallet and the words";
     }
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }

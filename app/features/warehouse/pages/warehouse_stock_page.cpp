@@ -42,17 +42,18 @@ namespace orvo {
 
 namespace {
 
-// The total chip: a wallet before its words, on the side the page reads from.
+// The total chip: a wallet before its words, on the side the page reads
+// from (the label's indent, unlike a style sheet's padding, follows the
+// direction and leaves it room).
 class TotalChip : public QLabel {
 public:
-    TotalChip(QString look, QWidget* parent) : QLabel(parent), look_(std::move(look)) { applyLook(); }
+    TotalChip(const QString& look, QWidget* parent) : QLabel(parent)
+    {
+        setStyleSheet(look + QStringLiteral(" padding: 4px 12px;"));
+        setIndent(kIcon + 6);
+    }
 
 protected:
-    void changeEvent(QEvent* event) override
-    {
-        if (event->type() == QEvent::LayoutDirectionChange) applyLook();
-        QLabel::changeEvent(event);
-    }
     void paintEvent(QPaintEvent* event) override
     {
         QLabel::paintEvent(event);
@@ -63,15 +64,8 @@ protected:
     }
 
 private:
-    void applyLook()
-    {
-        const int start = kEdge + kIcon + 6;
-        setStyleSheet(look_ + (isRightToLeft() ? QStringLiteral(" padding: 4px %1px 4px 12px;") : QStringLiteral(" padding: 4px 12px 4px %1px;"))
-                                  .arg(start));
-    }
     static constexpr int kIcon = 16;
     static constexpr int kEdge = 10;
-    QString look_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/features/warehouse/pages/warehouse_page_parts.h"
 #include "app/features/warehouse/pages/warehouse_stock_matrix_view.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
+#include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -176,7 +177,8 @@ void WarehouseStockPage::refreshLook()
     const bool matrix = viewMode_ == QLatin1String("matrix");
     warehouseRow_->setVisible(!matrix);
     totalChip_->setVisible(!loading_ && filtered > 0);
-    totalChip_->setText(text("Total: ", "الإجمالي: ") + formatMoney(list_->totalValuationUsd()));
+    // After the Arabic words the amount is isolated, or its sign moves behind it.
+    totalChip_->setText(text("Total: ", "الإجمالي: ") + figureInLine(formatMoney(list_->totalValuationUsd()), arabic()));
     totalChip_->setMinimumWidth(totalChip_->fontMetrics().horizontalAdvance(totalChip_->text()) + 54);
     // Lay the row out now: until the posted relayout, the chip keeps the width
     // of its old figure and runs off the edge (or under the warehouse chips).
