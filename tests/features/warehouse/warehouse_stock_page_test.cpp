@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QToolButton>
 
 namespace orvo {
 namespace {
@@ -425,6 +426,30 @@ TEST_F(WarehouseStockPageTest, ArabicCardsAndHeadersReadRightToLeftWhateverThePa
             if (qGray(productCell.pixel(x, y)) < 128) { nameRight = x; break; }
     EXPECT_GT(nameRight, option.rect.width() - 60) << "the name beside its picture, at the cell's right";
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// The filter panel hangs 4 px under its button, its far edge in line with the
+// button's: the right one, or the left on a page read right to left.
+TEST_F(WarehouseStockPageTest, TheFilterPanelHangsUnderItsButtonInLineWithItsFarEdge)
+{
+    const Product oil = addProduct(QStringLiteral("Oil"), 2.5, QStringLiteral("Food"));
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        auto page = open({oil});
+        page->setLayoutDirection(direction);
+        settle(*page);
+        auto* button = page->findChild<QToolButton*>(QStringLiteral("filterButton"));
+        ASSERT_TRUE(button && button->menu());
+        QMenu* menu = button->menu();
+        menu->popup(QPoint(0, 0));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+        const QRect under(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_EQ(menu->geometry().top(), under.bottom() + 5);
+        if (direction == Qt::RightToLeft) EXPECT_EQ(menu->geometry().left(), under.left());
+        else EXPECT_EQ(menu->geometry().right(), under.right());
+        EXPECT_GE(menu->width(), 180);
+        menu->close();
+    }
 }
 
 // An Arabic page names its menus' entries, its total and its matrix columns

@@ -44,6 +44,28 @@ QAction* menuHeading(QMenu* menu, const QString& title)
     return heading;
 }
 
+// The filter panel hangs 4 px under its button, its far edge in line with the
+// button's (the right edge, or the left one on a page read right to left).
+// Moved once shown, since the menu places itself while it opens.
+class HangUnderButton : public QObject {
+public:
+    HangUnderButton(QToolButton* button, QMenu* menu) : QObject(menu), button_(button) { menu->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* menu = static_cast<QMenu*>(watched);
+            const QRect under(button_->mapToGlobal(QPoint(0, 0)), button_->size());
+            const int x = button_->isRightToLeft() ? under.left() : under.right() + 1 - menu->width();
+            menu->move(x, under.bottom() + 1 + 4);
+        }
+        return false;
+    }
+
+private:
+    QToolButton* button_;
+};
+
 // The entry in force reads semi-bold beside its check mark.
 void markIfCurrent(QAction* action)
 {
@@ -96,6 +118,7 @@ void WarehouseStockPage::buildHeader(QWidget* content)
     filterMenu_ = new QMenu(filterButton_);
     connect(filterMenu_, &QMenu::aboutToShow, this, &WarehouseStockPage::fillFilterMenu);
     filterButton_->setMenu(filterMenu_);
+    new HangUnderButton(filterButton_, filterMenu_);
     row->addWidget(filterButton_);
     auto* viewButton = headerButton(header_, "viewModeButton", 0xe8f0, warehouseText("View Mode", "وضع العرض"));
     viewMenu_ = new QMenu(viewButton);
