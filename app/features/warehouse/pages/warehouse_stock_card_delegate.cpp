@@ -214,11 +214,13 @@ void WarehouseStockCardDelegate::paintGroupHeader(QPainter* painter, const QStyl
     valuePill = mirrored(valuePill, r, rtl);
     stockPill = mirrored(stockPill, r, rtl);
     painter->setFont(bold);
+    // The sign's tone in a shade that reads on its tint over the header's.
+    const QColor ink = readableTone(tone, toneOver(tinted(tone, 0.15), toneOver(tinted(accent, 0.10), fill)));
     for (const auto& [pill, text] : {std::pair{stockPill, stockText}, std::pair{valuePill, valueText}}) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(tinted(tone, 0.15));
         painter->drawRoundedRect(pill, 12, 12);
-        painter->setPen(tone);
+        painter->setPen(ink);
         drawDirected(painter, pill, Qt::AlignCenter, text, false);
     }
     const QString count = QStringLiteral(" (%1%2)").arg(g.products.size()).arg(arabic_ ? QStringLiteral(" منتج") : QStringLiteral(" products"));
