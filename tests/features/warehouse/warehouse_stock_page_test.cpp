@@ -4,6 +4,7 @@
 #include "base/workers/worker_pool.h"
 #include "tests/features/warehouse/warehouse_ui_fixture.h"
 #include "app/data/data_service/product_data_service.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include "app/features/warehouse/models/warehouse_stock_list_model.h"
@@ -13,6 +14,7 @@
 #include "app/features/warehouse/pages/warehouse_stock_list_view.h"
 #include "app/features/warehouse/pages/warehouse_stock_matrix_view.h"
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
+#include "app/features/warehouse/pages/warehouse_management_page.h"
 #include "app/features/warehouse/services/stock_count_records.h"
 #include "app/features/warehouse/widgets/quick_transfer_dialog.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
@@ -449,6 +451,34 @@ TEST_F(WarehouseStockPageTest, TheFilterPanelHangsUnderItsButtonInLineWithItsFar
         else EXPECT_EQ(menu->geometry().right(), under.right());
         EXPECT_GE(menu->width(), 180);
         menu->close();
+    }
+}
+
+// The stock header's menu buttons and a warehouse card's dots show their icon
+// alone: the toolkit drew a small arrow under each, at the button's foot
+// (out of the card button's circle).
+TEST_F(WarehouseStockPageTest, TheHeadersMenuButtonsShowTheirIconAlone)
+{
+    addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    addWarehouse(QStringLiteral("shop"), QStringLiteral("Shop"));
+    auto page = open({addProduct(QStringLiteral("Oil"))});
+    settle(*page);
+    WarehouseManagementPage management(*db);
+    management.resize(900, 500);
+    management.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return management.findChild<QToolButton*>(QStringLiteral("actions_shop")); }, 5000));
+    for (const char* name : {"filterButton", "viewModeButton", "actionsButton", "actions_shop"}) {
+        SCOPED_TRACE(name);
+        QWidget* owner = QLatin1String(name) == QLatin1String("actions_shop") ? static_cast<QWidget*>(&management) : page.get();
+        auto* button = owner->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button && button->menu());
+        const QImage face = button->grab().toImage();
+        const QRgb ground = face.pixel(0, 0);
+        const int iconBottom = (face.height() + button->iconSize().height()) / 2;
+        int ink = 0;
+        for (int y = iconBottom + 1; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) ink += test::contrastRatio(face.pixel(x, y), ground) > 1.5;
+        EXPECT_EQ(ink, 0) << "under a " << button->iconSize().height() << " px icon in a " << face.height() << " px button";
     }
 }
 

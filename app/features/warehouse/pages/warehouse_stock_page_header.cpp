@@ -34,6 +34,8 @@ QToolButton* headerButton(QWidget* parent, const char* name, char16_t icon, cons
 {
     auto* b = makeHeaderIconButton(parent, QString::fromLatin1(name), icon, tip);
     b->setPopupMode(QToolButton::InstantPopup);
+    // An icon button that opens a menu shows its icon alone, without the toolkit's arrow under it.
+    b->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     return b;
 }
 
