@@ -22,6 +22,8 @@
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -486,6 +488,12 @@ TEST_F(ExpensesPageTest, ReportFiguresReadOnTheirCards)
         page->toggleReports();
         ExpenseReportsView* reports = page->reportsView();
         settle();
+        // The reference date reads in the page's language: "Jan 2, 2027" stood on the Arabic page.
+        const auto* reference = reports->findChild<QPushButton*>(QStringLiteral("referenceDate"));
+        ASSERT_NE(reference, nullptr);
+        const QString day = reference->text();
+        EXPECT_EQ(std::any_of(day.begin(), day.end(), [](QChar ch) { return ch.isLetter() && ch.unicode() < 0x250; }), !arabic)
+            << day.toStdString();
         const QColor card = reports->palette().color(QPalette::Base);
         for (int i = 0; i < 3; ++i) {
             QLabel* figure = nullptr;
