@@ -454,6 +454,25 @@ TEST_F(WarehouseStockPageTest, TheFilterPanelHangsUnderItsButtonInLineWithItsFar
     }
 }
 
+// A category header's chevron turns a quarter turn back as its group folds,
+// over 200 ms rather than at once, and back as it opens; mirrored right to left.
+TEST_F(WarehouseStockPageTest, ACategoryHeadersChevronTurnsAsItsGroupFolds)
+{
+    auto page = open({addProduct(QStringLiteral("Oil"), 2.5, QStringLiteral("Food"))});
+    settle(*page);
+    page->setGroupByCategory(true);
+    const auto* cards = page->findChild<WarehouseStockCardDelegate*>();
+    ASSERT_TRUE(cards);
+    const QString food = QStringLiteral("Food");
+    EXPECT_EQ(cards->chevronTurn(food, Qt::LeftToRight), -90) << "grouping starts folded";
+    page->toggleGroup(food);
+    EXPECT_EQ(cards->chevronTurn(food, Qt::LeftToRight), -90) << "the turn starts where the chevron stood";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cards->chevronTurn(food, Qt::LeftToRight) == 0; }, 5000));
+    page->toggleGroup(food);
+    EXPECT_EQ(cards->chevronTurn(food, Qt::RightToLeft), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cards->chevronTurn(food, Qt::RightToLeft) == 90; }, 5000));
+}
+
 // The stock header's menu buttons and a warehouse card's dots show their icon
 // alone: the toolkit drew a small arrow under each, at the button's foot
 // (out of the card button's circle).

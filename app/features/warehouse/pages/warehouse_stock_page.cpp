@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -246,6 +247,9 @@ void WarehouseStockPage::buildBody(QWidget* content)
     listView_->setStyleSheet(QStringLiteral("QListView#stockList { background: transparent; }"));
     listView_->setModel(list_);
     listView_->setCardDelegate(delegate_);
+    delegate_->setRepaint([view = QPointer<QWidget>(listView_->viewport())] {
+        if (view) view->update();
+    });
     auto* listBox = new QWidget(body_);
     auto* listLayout = new QVBoxLayout(listBox);
     listLayout->setContentsMargins(16, 8, 16, 0);
@@ -412,7 +416,11 @@ void WarehouseStockPage::setGroupByCategory(bool grouped)
     refreshLook();
 }
 
-void WarehouseStockPage::toggleGroup(const QString& key) { list_->toggleGroup(key); }
+void WarehouseStockPage::toggleGroup(const QString& key)
+{
+    list_->toggleGroup(key);
+    delegate_->startTurn(key);
+}
 
 void WarehouseStockPage::setViewMode(const QString& mode)
 {
