@@ -52,8 +52,8 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::Show)
-            place();
+        const auto type = event->type();
+        if (type == QEvent::Resize || type == QEvent::LayoutDirectionChange || type == QEvent::Show) place();
         return false;
     }
 

@@ -121,7 +121,9 @@ void StockAdjustmentsHistoryPage::buildBody()
     auto* delegate = new StockAdjustmentCardDelegate(list_);
     body_->addWidget(makeCardListBox(body_, list_, QStringLiteral("historyList"), model_, delegate, {12, 12, 12, 0}));
     list_->setSpacing(0);
-    const EmptyState empty = makeEmptyState(body_, 0xe1a1, arabic() ? QStringLiteral("لم يتم العثور على تعديلات للمخزون") : QStringLiteral("No stock adjustments found"));
+    const EmptyState empty = makeEmptyState(body_, 0xe1a1,
+                                            arabic() ? QStringLiteral("لم يتم العثور على تعديلات للمخزون")
+                                                     : QStringLiteral("No stock adjustments found"));
     empty.text->setStyleSheet(QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
     body_->addWidget(empty.box);
     layout()->addWidget(body_);
@@ -167,8 +169,9 @@ void StockAdjustmentsHistoryPage::refreshLook()
     const QColor tone = filterColour(type);
     filterChip_->setVisible(active);
     if (active) {
-        filterChipLabel_->setText(type == QLatin1String("increase") ? (arabic() ? QStringLiteral("زيادة") : QStringLiteral("Increase"))
-                                                                    : (arabic() ? QStringLiteral("نقص") : QStringLiteral("Decrease")));
+        const bool up = type == QLatin1String("increase");
+        filterChipLabel_->setText(arabic() ? (up ? QStringLiteral("زيادة") : QStringLiteral("نقص"))
+                                           : (up ? QStringLiteral("Increase") : QStringLiteral("Decrease")));
         filterChipLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(tone.name()));
         filterChip_->setStyleSheet(QStringLiteral("QFrame#historyFilterChip { background: rgba(%1,%2,%3,0.1); "
                                                   "border: 1px solid rgba(%1,%2,%3,0.5); border-radius: 10px; }")
