@@ -11,12 +11,14 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/expenses/expense_fixture.h"
+#include "app/services/money/currency_service.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QListWidget>
@@ -239,6 +241,29 @@ TEST(ExpenseCategoryPickerTest, KeysWrapAndTheListScrollsTheHighlightIntoView)
     };
     const Case cases[] = {{5, 0, 88}, {1, 0, 0}, {3, 200, 144}, {2, 50, 50}, {9, 100, 280}};
     for (const Case& c : cases) EXPECT_EQ(ExpenseCategoryPicker::scrollTarget(c.row, c.offset), c.target) << c.row;
+}
+
+// The currency code stands inside the amount's box at its end, in either
+// language, and the typed figure stays clear of it.
+TEST_F(ExpenseCreationDialogTest, TheCurrencyCodeStandsInsideTheAmountsBoxAtItsEnd)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        const bool arabic = language == std::string("ar");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        open();
+        QLineEdit* amount = dialog->amountField();
+        auto* suffix = amount->findChild<QLabel*>(QStringLiteral("amountSuffix"));
+        ASSERT_NE(suffix, nullptr) << "the code is a part of the field";
+        EXPECT_EQ(suffix->text(), CurrencyService::mainCurrency());
+        EXPECT_TRUE(suffix->isVisible());
+        EXPECT_TRUE(amount->rect().contains(suffix->geometry()));
+        const bool atRight = suffix->geometry().center().x() > amount->width() / 2;
+        EXPECT_EQ(atRight, !arabic);
+        const QMargins margins = amount->textMargins();
+        EXPECT_GE(arabic ? margins.left() : margins.right(), suffix->width());
+        dialog.reset();
+    }
 }
 
 TEST_F(ExpenseCreationDialogTest, ArabicGrab)

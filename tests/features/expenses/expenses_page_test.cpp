@@ -22,6 +22,8 @@
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -30,6 +32,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QApplication>
+#include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -485,6 +488,12 @@ TEST_F(ExpensesPageTest, ReportFiguresReadOnTheirCards)
         page->toggleReports();
         ExpenseReportsView* reports = page->reportsView();
         settle();
+        // The reference date reads in the page's language: "Jan 2, 2027" stood on the Arabic page.
+        const auto* reference = reports->findChild<QPushButton*>(QStringLiteral("referenceDate"));
+        ASSERT_NE(reference, nullptr);
+        const QString day = reference->text();
+        EXPECT_EQ(std::any_of(day.begin(), day.end(), [](QChar ch) { return ch.isLetter() && ch.unicode() < 0x250; }), !arabic)
+            << day.toStdString();
         const QColor card = reports->palette().color(QPalette::Base);
         for (int i = 0; i < 3; ++i) {
             QLabel* figure = nullptr;
@@ -560,6 +569,40 @@ TEST_F(ExpensesPageTest, TheAddButtonReadsOnItsFillInEveryTheme)
         const bool rtl = add->isRightToLeft();
         EXPECT_GE(test::textContrast(face, rtl ? labelSide.translated(-inner.width() / 4, 0) : labelSide), 4.5);
         EXPECT_GE(test::inkContrast(face, rtl ? iconSide.translated(inner.width() * 3 / 4, 0) : iconSide), 3.0);
+    }
+    page.reset();
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
+    AppTheme::setCurrent(before);
+}
+
+// The expense cards stand on the page in every theme: the program's sheet
+// filled the list with the cards' own colour (white on white, #2D2D2D around
+// dark cards), so they hardly showed.
+TEST_F(ExpensesPageTest, TheCardsStandOnThePageInEveryTheme)
+{
+    const ThemeData before = AppTheme::current();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    store(QStringLiteral("Rent"), 1200, base, QStringLiteral("rent"));
+    for (const ThemeData& theme : {AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        SCOPED_TRACE(theme.isDark() ? "dark" : "light");
+        test::applyTheme(theme);
+        open();
+        settle();
+        auto* list = page->findChild<QListView*>();
+        ASSERT_TRUE(list && list->model()->rowCount() > 0);
+        const QImage shot = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint origin = list->viewport()->mapTo(page.get(), QPoint(0, 0));
+        const QRect row = list->visualRect(list->model()->index(0, 0)).translated(origin);
+        EXPECT_EQ(QColor(shot.pixel(row.left() + 4, row.center().y())).name().toStdString(),
+                  page->palette().color(QPalette::Window).name().toStdString())
+            << "beside the card lies the page";
+        EXPECT_EQ(QColor(shot.pixel(row.center().x(), row.center().y())).name().toStdString(),
+                  AppTheme::current().cardColor.name().toStdString())
+            << "the card wears the theme's card colour";
+        EXPECT_NE(AppTheme::current().cardColor.name(), page->palette().color(QPalette::Window).name());
     }
     page.reset();
     qApp->setStyleSheet(QString());

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +59,38 @@ TEST(FormatSelectionDialogTest, ReturnsTheChosenFormatOrNothing)
         button(c.action)->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return answered; })) << c.action;
         EXPECT_EQ(got, c.expected) << c.action;
+    }
+}
+
+// The chosen card's check mark stands at the card's end (the left on an
+// Arabic dialog), apart from its words; it was typed after the second line.
+// Cancel is a text button beside the filled choice.
+TEST(FormatSelectionDialogTest, TheCheckMarkStandsAtTheChosenCardsEnd)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        QWidget page;
+        page.setLayoutDirection(direction);
+        FormatSelectionDialog dialog(&page, "Export Data", "Choose the format for exporting your database tables:");
+        dialog.show();
+        QCoreApplication::processEvents();
+        for (const FileFormat format : {FileFormat::excel, FileFormat::csv}) {
+            dialog.select(format);
+            for (const char* name : {"excelCard", "csvCard"}) {
+                auto* card = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+                ASSERT_TRUE(card);
+                EXPECT_FALSE(card->text().contains(QChar(0x2714))) << name;
+                auto* check = card->findChild<QLabel*>(QStringLiteral("formatCheck"));
+                ASSERT_TRUE(check) << name;
+                EXPECT_EQ(check->isVisible(), card->isChecked()) << name;
+                if (!card->isChecked()) continue;
+                card->layout()->activate();
+                const QRect at = check->geometry();
+                if (direction == Qt::RightToLeft) EXPECT_LT(at.left(), 30) << name;
+                else EXPECT_GT(at.right(), card->width() - 30) << name;
+            }
+        }
+        EXPECT_EQ(dialog.findChild<QPushButton*>("formatCancel")->property("variant").toString(), QStringLiteral("text"));
     }
 }
 

@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 namespace orvo {
 namespace {
 
@@ -160,6 +162,20 @@ TEST_F(TransferScreensTest, EveryStatusShowsItsChipColourAndButtons)
     test::grabToPng(page.get(), QStringLiteral("transfer_orders_en"));
 
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    // An Arabic page names the known statuses and every step in Arabic; a
+    // status the program does not know keeps its stored form.
+    const auto latin = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isLetter() && ch.unicode() < 0x250; });
+    };
+    for (const Case& c : cases) {
+        const QString status = QString::fromLatin1(c.status);
+        const bool known = status != QLatin1String("shipped");
+        EXPECT_EQ(latin(TransferStatusStyle::cardChipText(status)), !known) << c.status;
+        EXPECT_EQ(latin(TransferStatusStyle::detailsChipText(status)), !known) << c.status;
+        const auto steps = TransferStatusStyle::actions(status);
+        EXPECT_EQ(steps.size(), static_cast<size_t>(c.buttons.size())) << c.status;
+        for (const auto& a : steps) EXPECT_FALSE(latin(a.label)) << c.status << ": " << a.label.toStdString();
+    }
     auto arabic = std::make_unique<TransferOrdersPage>(*db);
     arabic->setLayoutDirection(Qt::RightToLeft);
     arabic->resize(1100, 700);

@@ -22,6 +22,7 @@
 #include "app/features/warehouse/widgets/stock_adjustment_dialog.h"
 
 #include <QApplication>
+#include <QListView>
 
 #include <functional>
 #include <memory>
@@ -140,6 +141,39 @@ TEST_F(WarehouseReadability, ScreensAndDialogsReadInBothThemesAndLanguages)
         }
     }
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// A category header's stock and value pills read on their tint in either
+// theme: at zero their orange on its pale tint was at 2:1 on the light theme.
+TEST_F(WarehouseReadability, TheCategoryHeadersPillsReadOnTheirTintInEveryTheme)
+{
+    addWarehouse(QStringLiteral("main"), QStringLiteral("Main Store"), true, true);
+    const Product salt = addProduct(QStringLiteral("Salt"), 2.0, QStringLiteral("Pantry"));
+    const Product tea = addProduct(QStringLiteral("Tea"), 3.0, QStringLiteral("Drinks"));
+    const Product oil = addProduct(QStringLiteral("Oil"), 4.0, QStringLiteral("Food"));
+    setStock(salt.id, QStringLiteral("main"), 12);
+    setStock(oil.id, QStringLiteral("main"), -3);
+    for (ThemeData (*theme)() : {&AppTheme::oceanBlueTheme, &AppTheme::darkTheme}) {
+        test::applyTheme(theme());
+        WarehouseStockPage page(*db, {salt, tea, oil});
+        page.resize(1000, 700);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 10000));
+        orvo::workerPool()->waitForDone();
+        QCoreApplication::processEvents();
+        page.setGroupByCategory(true);
+        QCoreApplication::processEvents();
+        auto* list = page.findChild<QListView*>(QStringLiteral("stockList"));
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->model()->rowCount(), 3) << "three collapsed categories";
+        const QImage drawn = list->viewport()->grab().toImage();
+        for (int row = 0; row < 3; ++row) {
+            const QRect r = list->visualRect(list->model()->index(row, 0));
+            // Inside the value pill at the header's end, and inside the stock pill before it.
+            const QRect value(r.right() - 40, r.center().y() - 8, 26, 14);
+            EXPECT_GE(test::textContrast(drawn, value), 4.3) << "value pill, row " << row;
+        }
+    }
 }
 
 }  // namespace

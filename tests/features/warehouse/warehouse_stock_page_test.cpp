@@ -4,6 +4,7 @@
 #include "base/workers/worker_pool.h"
 #include "tests/features/warehouse/warehouse_ui_fixture.h"
 #include "app/data/data_service/product_data_service.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include "app/features/warehouse/models/warehouse_stock_list_model.h"
@@ -13,6 +14,7 @@
 #include "app/features/warehouse/pages/warehouse_stock_list_view.h"
 #include "app/features/warehouse/pages/warehouse_stock_matrix_view.h"
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
+#include "app/features/warehouse/pages/warehouse_management_page.h"
 #include "app/features/warehouse/services/stock_count_records.h"
 #include "app/features/warehouse/widgets/quick_transfer_dialog.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
@@ -31,6 +33,7 @@
 #include <QPainter>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QToolButton>
 
 namespace orvo {
 namespace {
@@ -333,7 +336,8 @@ TEST_F(WarehouseStockPageTest, ValuesInTheMainCurrency)
         if (QLatin1String(language) == QLatin1String("ar")) page->setLayoutDirection(Qt::RightToLeft);
         settle(*page);
         EXPECT_EQ(page->formatMoney(page->listModel()->valueOf(oil)), QStringLiteral("895,000 LBP"));
-        EXPECT_EQ(page->totalText(), QStringLiteral("Total: 895,000 LBP"));
+        EXPECT_EQ(page->totalText(), QLatin1String(language) == QLatin1String("ar") ? QStringLiteral("الإجمالي: \u2066895,000 LBP\u2069")
+                                                                                    : QStringLiteral("Total: 895,000 LBP"));
         // The chip shows whole beside the warehouse chips as soon as its figure is set.
         const auto* chip = page->findChild<QLabel*>(QStringLiteral("totalChip"));
         ASSERT_TRUE(chip);
@@ -402,6 +406,165 @@ TEST_F(WarehouseStockPageTest, ArabicCardsAndHeadersReadRightToLeftWhateverThePa
         return image;
     };
     EXPECT_TRUE(drawnCell(Qt::LeftToRight) == drawnCell(Qt::RightToLeft));
+    // And its product cells: a Latin name under a painter right to left stood
+    // at the cell's far end from its picture.
+    const QModelIndex product = matrix->model()->index(0, 0);
+    option.rect = QRect(0, 0, 400, 40);
+    option.font = matrix->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    const auto drawnProduct = [&](Qt::LayoutDirection painterDirection) {
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setLayoutDirection(painterDirection);
+        matrix->itemDelegate()->paint(&painter, option, product);
+        return image;
+    };
+    const QImage productCell = drawnProduct(Qt::RightToLeft);
+    EXPECT_TRUE(drawnProduct(Qt::LeftToRight) == productCell);
+    int nameRight = -1;
+    for (int x = option.rect.width() - 45; x >= 0 && nameRight < 0; --x)
+        for (int y = 0; y < productCell.height(); ++y)
+            if (qGray(productCell.pixel(x, y)) < 128) { nameRight = x; break; }
+    EXPECT_GT(nameRight, option.rect.width() - 60) << "the name beside its picture, at the cell's right";
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// The filter panel hangs 4 px under its button, its far edge in line with the
+// button's: the right one, or the left on a page read right to left.
+TEST_F(WarehouseStockPageTest, TheFilterPanelHangsUnderItsButtonInLineWithItsFarEdge)
+{
+    const Product oil = addProduct(QStringLiteral("Oil"), 2.5, QStringLiteral("Food"));
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        auto page = open({oil});
+        page->setLayoutDirection(direction);
+        settle(*page);
+        auto* button = page->findChild<QToolButton*>(QStringLiteral("filterButton"));
+        ASSERT_TRUE(button && button->menu());
+        QMenu* menu = button->menu();
+        menu->popup(QPoint(0, 0));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+        const QRect under(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_EQ(menu->geometry().top(), under.bottom() + 5);
+        if (direction == Qt::RightToLeft) EXPECT_EQ(menu->geometry().left(), under.left());
+        else EXPECT_EQ(menu->geometry().right(), under.right());
+        EXPECT_GE(menu->width(), 180);
+        menu->close();
+    }
+}
+
+// A category header's chevron turns a quarter turn back as its group folds,
+// over 200 ms rather than at once, and back as it opens; mirrored right to left.
+TEST_F(WarehouseStockPageTest, ACategoryHeadersChevronTurnsAsItsGroupFolds)
+{
+    auto page = open({addProduct(QStringLiteral("Oil"), 2.5, QStringLiteral("Food"))});
+    settle(*page);
+    page->setGroupByCategory(true);
+    const auto* cards = page->findChild<WarehouseStockCardDelegate*>();
+    ASSERT_TRUE(cards);
+    const QString food = QStringLiteral("Food");
+    EXPECT_EQ(cards->chevronTurn(food, Qt::LeftToRight), -90) << "grouping starts folded";
+    page->toggleGroup(food);
+    EXPECT_EQ(cards->chevronTurn(food, Qt::LeftToRight), -90) << "the turn starts where the chevron stood";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cards->chevronTurn(food, Qt::LeftToRight) == 0; }, 5000));
+    page->toggleGroup(food);
+    EXPECT_EQ(cards->chevronTurn(food, Qt::RightToLeft), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cards->chevronTurn(food, Qt::RightToLeft) == 90; }, 5000));
+}
+
+// The stock header's menu buttons and a warehouse card's dots show their icon
+// alone: the toolkit drew a small arrow under each, at the button's foot
+// (out of the card button's circle).
+TEST_F(WarehouseStockPageTest, TheHeadersMenuButtonsShowTheirIconAlone)
+{
+    addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    addWarehouse(QStringLiteral("shop"), QStringLiteral("Shop"));
+    auto page = open({addProduct(QStringLiteral("Oil"))});
+    settle(*page);
+    WarehouseManagementPage management(*db);
+    management.resize(900, 500);
+    management.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return management.findChild<QToolButton*>(QStringLiteral("actions_shop")); }, 5000));
+    for (const char* name : {"filterButton", "viewModeButton", "actionsButton", "actions_shop"}) {
+        SCOPED_TRACE(name);
+        QWidget* owner = QLatin1String(name) == QLatin1String("actions_shop") ? static_cast<QWidget*>(&management) : page.get();
+        auto* button = owner->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button && button->menu());
+        const QImage face = button->grab().toImage();
+        const QRgb ground = face.pixel(0, 0);
+        const int iconBottom = (face.height() + button->iconSize().height()) / 2;
+        int ink = 0;
+        for (int y = iconBottom + 1; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) ink += test::contrastRatio(face.pixel(x, y), ground) > 1.5;
+        EXPECT_EQ(ink, 0) << "under a " << button->iconSize().height() << " px icon in a " << face.height() << " px button";
+    }
+}
+
+// An Arabic page names its menus' entries, its total and its matrix columns
+// in Arabic; the view in force reads semi-bold; the total chip opens with a
+// wallet on the side the page reads from.
+TEST_F(WarehouseStockPageTest, AnArabicPageKeepsNoEnglishAndTheTotalOpensWithAWallet)
+{
+    const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    const Product oil = addProduct(QStringLiteral("Oil"), 2.5, QStringLiteral("Food"));
+    setStock(oil.id, main, 4);
+    const auto latin = [](const QString& text) {
+        QString rest = text;
+        rest.remove(QStringLiteral("Excel"));
+        return std::any_of(rest.begin(), rest.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x250; });
+    };
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        const bool ar = QLatin1String(language) == QLatin1String("ar");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        auto page = open({oil});
+        page->setLayoutDirection(ar ? Qt::RightToLeft : Qt::LeftToRight);
+        settle(*page);
+        EXPECT_EQ(latin(page->totalText()), !ar) << page->totalText().toStdString();
+        int entries = 0;
+        for (QMenu* menu : page->findChildren<QMenu*>()) {
+            emit menu->aboutToShow();
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator()) continue;
+                ++entries;
+                EXPECT_EQ(latin(action->text()), !ar) << action->text().toStdString();
+                if (action->isCheckable())
+                    EXPECT_EQ(action->font().weight(), action->isChecked() ? QFont::DemiBold : QFont::Normal)
+                        << action->text().toStdString();
+            }
+        }
+        EXPECT_GE(entries, 9);
+        page->setViewMode(QStringLiteral("matrix"));
+        settle(*page);
+        const auto* model = page->matrixModel();
+        for (int section : {0, model->columnCount() - 1})
+            EXPECT_EQ(latin(model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString()), !ar) << section;
+        page->setViewMode(QStringLiteral("product"));
+        settle(*page);
+
+        auto* chip = page->findChild<QLabel*>(QStringLiteral("totalChip"));
+        ASSERT_TRUE(chip);
+        const QImage drawn = chip->grab().toImage();
+        const QColor ink = chip->palette().color(QPalette::WindowText);
+        // The wallet is a filled shape: most of its middle is ink.
+        const int left = ar ? drawn.width() - 10 - 16 : 10;
+        int inked = 0;
+        for (int x = left + 3; x < left + 13; ++x)
+            for (int y = drawn.height() / 2 - 3; y < drawn.height() / 2 + 4; ++y) {
+                const QColor c = drawn.pixelColor(x, y);
+                inked += std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 90;
+            }
+        EXPECT_GE(inked, 35) << "of 70 pixels in the wallet's middle";
+        // and the words start clear of it.
+        int touching = 0;
+        for (int x = ar ? left - 4 : left + 17; x < (ar ? left - 1 : left + 20); ++x)
+            for (int y = 0; y < drawn.height(); ++y) {
+                const QColor c = drawn.pixelColor(x, y);
+                touching += std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 90;
+            }
+        EXPECT_EQ(touching, 0) << "ink between the wallet and the words";
+    }
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 

@@ -32,6 +32,8 @@
 #include <future>
 #include <stdexcept>
 
+#include <algorithm>
+
 namespace orvo {
 namespace {
 
@@ -342,6 +344,16 @@ TEST_F(HistoryPageTest, FiltersAndSearchesTheCards)
     arabic->setLayoutDirection(Qt::RightToLeft);
     arabic->setFilterType(QStringLiteral("increase"));
     test::grabToPng(arabic.get(), QStringLiteral("stock_adjustments_history_ar"));
+    // The Arabic page's own words (title, chip, empty state) are Arabic.
+    int labels = 0;
+    for (const QLabel* label : arabic->findChildren<QLabel*>()) {
+        const QString text = label->text();
+        if (text.isEmpty()) continue;
+        ++labels;
+        EXPECT_FALSE(std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isLetter() && ch.unicode() < 0x250; }))
+            << text.toStdString();
+    }
+    EXPECT_GE(labels, 3);
 }
 
 // A thin line parts the search field from the filter button inside the

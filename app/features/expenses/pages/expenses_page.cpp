@@ -1,4 +1,5 @@
 #include "app/features/expenses/pages/expenses_page.h"
+#include "app/widgets/cards_on_page.h"
 
 #include "app/core/app_logger.h"
 #include "app/core/preferences.h"
@@ -89,6 +90,7 @@ ExpensesPage::ExpensesPage(AppDatabase& db, ExpensesPagePrompts prompts, QWidget
     column->addWidget(buildHeader());
     content_ = new QStackedWidget(mainView_);
     list_ = new ExpensesListView(proxy_, content_);
+    showCardsOnPage(*list_);
     content_->addWidget(list_);
     content_->addWidget(buildEmptyView(0xe25c, t("No expenses recorded yet", "لم يتم تسجيل مصروفات بعد"),
                                        t("Tap the + button to add your first expense", "اضغط على زر + لإضافة أول مصروف"),

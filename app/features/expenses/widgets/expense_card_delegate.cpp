@@ -1,4 +1,5 @@
 #include "app/features/expenses/widgets/expense_card_delegate.h"
+#include "app/widgets/cards_on_page.h"
 
 #include "app/features/expenses/models/expenses_proxy.h"
 #include "app/features/expenses/services/expense_categories.h"
@@ -303,7 +304,8 @@ void ExpenseCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewIte
     if (expanded) border = QPen(alpha(accent, 40), 1.5);
     else if (hovered) border = QPen(alpha(QColor::fromRgba(e.color), 30), 1.5);
     else if (deleted) border = QPen(appColors().border, 1);
-    rounded(painter, QRectF(l.card).adjusted(0.5, 0.5, -0.5, -0.5), 12, pal.color(QPalette::Base), border);
+    // The theme's card colour, read now: the list itself is see-through over the page.
+    rounded(painter, QRectF(l.card).adjusted(0.5, 0.5, -0.5, -0.5), 12, cardFill(), border);
 
     rounded(painter, l.tile, 10, alpha(accent, 15));
     drawIcon(painter, categoryIcon(e.category), accent, l.tile, 22);
@@ -342,7 +344,7 @@ void ExpenseCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewIte
 
     painter->setFont(sized(option.font, 16, QFont::Bold));
     // The category palette is pastel: the amount keeps its hue at a shade that reads.
-    painter->setPen(readableTone(accent, pal.color(QPalette::Base)));
+    painter->setPen(readableTone(accent, cardFill()));
     painter->drawText(l.amount, Qt::AlignCenter, CurrencyService::formatMainCurrency(e.amount));
     painter->save();
     painter->translate(l.arrow.center());

@@ -37,6 +37,45 @@ namespace orvo {
 
 namespace {
 
+// The currency code inside the amount's box at its end, the typed figure kept
+// clear of it (it stood beside the box, out of the field).
+class FieldSuffix : public QObject {
+public:
+    FieldSuffix(QLineEdit* field, const QString& text) : QObject(field), field_(field), label_(new QLabel(text, field))
+    {
+        label_->setObjectName(QStringLiteral("amountSuffix"));
+        label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(mutedInk()));
+        field->installEventFilter(this);
+        place();
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const auto type = event->type();
+        if (type == QEvent::Resize || type == QEvent::LayoutDirectionChange || type == QEvent::Show) place();
+        return false;
+    }
+
+private:
+    void place()
+    {
+        label_->adjustSize();
+        const int room = label_->width() + 2 * kGap;
+        const bool rtl = field_->isRightToLeft();
+        field_->setTextMargins(rtl ? room : 0, 0, rtl ? 0 : room, 0);
+        const int x = rtl ? kGap : field_->width() - kGap - label_->width();
+        label_->move(x, (field_->height() - label_->height()) / 2);
+    }
+    static constexpr int kGap = 12;
+    QLineEdit* field_;
+    QLabel* label_;
+};
+
+}  // namespace
+
+namespace {
+
 std::optional<QDate> askDate(QWidget* parent, const QDate& from)
 {
     QDialog dialog(parent);
@@ -183,7 +222,7 @@ QWidget* ExpenseCreationDialog::buildForm()
     amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto* amountRow = new QHBoxLayout;
     amountRow->addWidget(amount_, 1);
-    amountRow->addWidget(new QLabel(CurrencyService::mainCurrency(), form));
+    new FieldSuffix(amount_, CurrencyService::mainCurrency());
     dateButton_ = new QPushButton(form);
     dateButton_->setObjectName(QStringLiteral("dateTimeButton"));
     // A field that opens the pickers, not an action: outlined, so its

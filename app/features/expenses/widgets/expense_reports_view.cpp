@@ -1,4 +1,5 @@
 #include "app/features/expenses/widgets/expense_reports_view.h"
+#include "app/l10n/calendar_locale.h"
 
 #include "app/features/expenses/services/expense_categories.h"
 #include "app/services/money/currency_service.h"
@@ -365,7 +366,8 @@ void ExpenseReportsView::showFigures(ExpenseReportFigures figures)
 {
     figures_ = std::move(figures);
     referenceBox_->setVisible(options_.period != QLatin1String("all"));
-    reference_->setText(QLocale(QLocale::English).toString(options_.anchor.date(), QStringLiteral("MMM d, yyyy")));
+    // Arabic in its own order and month names ("2 يناير، 2027"), as the other cards write a day.
+    reference_->setText(cardDay(english_, options_.anchor.date(), QStringLiteral("MMM d, yyyy")));
     summary_[0]->setText(CurrencyService::formatMainCurrency(figures_.total));
     summary_[1]->setText(CurrencyService::formatMainCurrency(figures_.average));
     summary_[2]->setText(QString::number(figures_.count));

@@ -50,6 +50,8 @@ FormatSelectionDialog::FormatSelectionDialog(QWidget* parent, const QString& tit
     actions->addStretch(1);
     auto* cancel = new QPushButton(tr2("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("formatCancel"));
+    // A text button beside the filled choice, as the program's other dialogs.
+    cancel->setProperty("variant", QStringLiteral("text"));
     auto* confirm = new QPushButton(tr2("Select Format", "اختيار التنسيق"), this);
     confirm->setObjectName(QStringLiteral("formatConfirm"));
     confirm->setDefault(true);
@@ -72,6 +74,14 @@ QPushButton* FormatSelectionDialog::makeCard(FileFormat format, const QString& t
     card->setAutoDefault(false);
     card->setMinimumHeight(64);
     card->setText(QStringLiteral("\u25A6  %1\n      %2").arg(title, line));
+    // The chosen card's check mark stands at the card's end, not after its words.
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 0, 14, 0);
+    row->addStretch(1);
+    auto* check = new QLabel(QStringLiteral("\u2714"), card);
+    check->setObjectName(QStringLiteral("formatCheck"));
+    check->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(check);
     connect(card, &QPushButton::clicked, this, [this, format] { select(format); });
     return card;
 }
@@ -88,9 +98,10 @@ void FormatSelectionDialog::renderCards()
         const bool selected = (card == excelCard_) == (selectedFormat_ == FileFormat::excel);
         const QString accent = card->property("accent").toString();
         card->setChecked(selected);
-        const QString text = card->text().section(QStringLiteral("  \u2714"), 0, 0);
-        card->setText(selected ? text + QStringLiteral("  \u2714") : text);
         const QColor c(accent);
+        auto* check = card->findChild<QLabel*>(QStringLiteral("formatCheck"));
+        check->setVisible(selected);
+        check->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none; font-size: 16px;").arg(readableOnDialog(c)));
         const QString tint = QStringLiteral("rgba(%1, %2, %3, 0.08)").arg(c.red()).arg(c.green()).arg(c.blue());
         card->setStyleSheet(
             selected ? QStringLiteral("QPushButton { text-align: left; padding: 10px; border: 2px solid %1; "

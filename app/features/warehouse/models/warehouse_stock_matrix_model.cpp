@@ -1,8 +1,16 @@
 #include "app/features/warehouse/models/warehouse_stock_matrix_model.h"
 
+#include "app/l10n/app_localizations.h"
+
 #include "app/features/warehouse/models/warehouse_stock_list_model.h"
 
 namespace orvo {
+
+namespace {
+
+bool arabicActive() { return AppLocalizations::of().localeName() == QLatin1String("ar"); }
+
+}  // namespace
 
 WarehouseStockMatrixModel::WarehouseStockMatrixModel(const WarehouseStockListModel& list, QObject* parent)
     : QAbstractTableModel(parent), list_(list)
@@ -84,8 +92,8 @@ QVariant WarehouseStockMatrixModel::headerData(int section, Qt::Orientation orie
     const bool warehouse = section > 0 && section < columnCount() - 1;
     if (role == IsDefaultWarehouseRole) return warehouse && warehouses_[static_cast<size_t>(section - 1)].isDefault;
     if (role != Qt::DisplayRole) return {};
-    if (section == 0) return QStringLiteral("Product");
-    if (!warehouse) return QStringLiteral("Total");
+    if (section == 0) return (arabicActive() ? QStringLiteral("المنتج") : QStringLiteral("Product"));
+    if (!warehouse) return (arabicActive() ? QStringLiteral("الإجمالي") : QStringLiteral("Total"));
     return warehouses_[static_cast<size_t>(section - 1)].name;
 }
 

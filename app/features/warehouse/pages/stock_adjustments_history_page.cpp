@@ -64,7 +64,7 @@ void StockAdjustmentsHistoryPage::buildHeader()
         if (onBack_) onBack_();
     });
     row->addWidget(back);
-    row->addWidget(makePageTitle(header, QStringLiteral("Stock Adjustments"), 1.15));
+    row->addWidget(makePageTitle(header, ar ? QStringLiteral("تعديلات المخزون") : QStringLiteral("Stock Adjustments"), 1.15));
     badge_ = makeCountBadge(header, QStringLiteral("0"));
     badge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(badge_);
@@ -121,7 +121,9 @@ void StockAdjustmentsHistoryPage::buildBody()
     auto* delegate = new StockAdjustmentCardDelegate(list_);
     body_->addWidget(makeCardListBox(body_, list_, QStringLiteral("historyList"), model_, delegate, {12, 12, 12, 0}));
     list_->setSpacing(0);
-    const EmptyState empty = makeEmptyState(body_, 0xe1a1, QStringLiteral("No stock adjustments found"));
+    const EmptyState empty = makeEmptyState(body_, 0xe1a1,
+                                            arabic() ? QStringLiteral("لم يتم العثور على تعديلات للمخزون")
+                                                     : QStringLiteral("No stock adjustments found"));
     empty.text->setStyleSheet(QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
     body_->addWidget(empty.box);
     layout()->addWidget(body_);
@@ -167,7 +169,9 @@ void StockAdjustmentsHistoryPage::refreshLook()
     const QColor tone = filterColour(type);
     filterChip_->setVisible(active);
     if (active) {
-        filterChipLabel_->setText(type == QLatin1String("increase") ? QStringLiteral("Increase") : QStringLiteral("Decrease"));
+        const bool up = type == QLatin1String("increase");
+        filterChipLabel_->setText(arabic() ? (up ? QStringLiteral("زيادة") : QStringLiteral("نقص"))
+                                           : (up ? QStringLiteral("Increase") : QStringLiteral("Decrease")));
         filterChipLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(tone.name()));
         filterChip_->setStyleSheet(QStringLiteral("QFrame#historyFilterChip { background: rgba(%1,%2,%3,0.1); "
                                                   "border: 1px solid rgba(%1,%2,%3,0.5); border-radius: 10px; }")
@@ -193,8 +197,8 @@ void StockAdjustmentsHistoryPage::showFilterMenu()
     };
     const Option options[] = {
         {"all", ar ? QStringLiteral("الكل") : QStringLiteral("All"), 0xe896, appColors().warning},
-        {"increase", QStringLiteral("Increase"), 0xe147, appColors().success},
-        {"decrease", QStringLiteral("Decrease"), 0xe15d, appColors().error},
+        {"increase", ar ? QStringLiteral("زيادة") : QStringLiteral("Increase"), 0xe147, appColors().success},
+        {"decrease", ar ? QStringLiteral("نقص") : QStringLiteral("Decrease"), 0xe15d, appColors().error},
     };
     for (const Option& o : options) {
         const QString value = QString::fromLatin1(o.value);

@@ -266,7 +266,9 @@ QWidget* WarehouseManagementPage::buildWarehouseActionButton(const db::Warehouse
     button->setObjectName(QStringLiteral("actions_") + id);
     button->setToolTip(warehouseText("Actions", "إجراءات"));
     button->setIcon(MaterialIcons::icon(0xe5d4, appColors().textSecondary, 20));
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 17px; border: none; }")
+    // The dots say a menu opens; the toolkit's arrow beside them stood out of the circle.
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 17px; border: none; }"
+                                         " QToolButton::menu-indicator { image: none; width: 0px; }")
                               .arg(appColors().surfaceVariant.name()));
     button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(button);

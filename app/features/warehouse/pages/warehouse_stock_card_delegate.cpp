@@ -50,8 +50,37 @@ void drawDirected(QPainter* painter, const QRect& box, Qt::Alignment align, cons
 
 WarehouseStockCardDelegate::WarehouseStockCardDelegate(const WarehouseStockListModel& model, ProductImageCache* images,
                                                        std::function<QString(double)> money, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model), images_(images), money_(std::move(money))
+    : QStyledItemDelegate(parent), model_(model), images_(images), money_(std::move(money)), turn_(new QVariantAnimation(this))
 {
+    turn_->setDuration(kTurnMs);
+    turn_->setStartValue(0.0);
+    turn_->setEndValue(1.0);
+    connect(turn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        turnStep_ = value.toDouble();
+        if (repaint_) repaint_();
+    });
+    connect(turn_, &QVariantAnimation::finished, this, [this] {
+        turnStep_ = 1;
+        turning_.clear();
+        if (repaint_) repaint_();
+    });
+}
+
+void WarehouseStockCardDelegate::startTurn(const QString& key)
+{
+    turn_->stop();
+    turning_ = key;
+    turnStep_ = 0;
+    turn_->start();
+}
+
+double WarehouseStockCardDelegate::chevronTurn(const QString& key, Qt::LayoutDirection direction) const
+{
+    const double folded = direction == Qt::RightToLeft ? 90 : -90;
+    const double target = model_.isCollapsed(key) ? folded : 0;
+    if (key != turning_ || turnStep_ >= 1) return target;
+    const double from = target == 0 ? folded : 0;
+    return from + (target - from) * turnStep_;
 }
 
 QColor WarehouseStockCardDelegate::stockColour(qint64 value)
@@ -191,11 +220,14 @@ void WarehouseStockCardDelegate::paintGroupHeader(QPainter* painter, const QStyl
     painter->drawRoundedRect(r, 8, 8);
     painter->setBrush(tinted(accent, 0.10));
     painter->drawRoundedRect(r, 8, 8);
-    const bool collapsed = model_.isCollapsed(g.key);
-    QPixmap chevron = MaterialIcons::pixmap(kChevron, c.textSecondary, 20);
-    if (collapsed) chevron = chevron.transformed(QTransform().rotate(rtl ? 90 : -90));
+    const QPixmap chevron = MaterialIcons::pixmap(kChevron, c.textSecondary, 20);
     int x = rtl ? r.right() - 10 - 20 : r.left() + 10;
-    painter->drawPixmap(QPoint(x, r.center().y() - 10), chevron);
+    painter->save();
+    painter->translate(x + 10, r.center().y());
+    painter->rotate(chevronTurn(g.key, option.direction));
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawPixmap(QPoint(-10, -10), chevron);
+    painter->restore();
     x += rtl ? -26 : 26;
     painter->drawPixmap(QPoint(x, r.center().y() - 9), MaterialIcons::pixmap(kCategory, accent, 18));
     x += rtl ? -6 : 24;
@@ -214,11 +246,13 @@ void WarehouseStockCardDelegate::paintGroupHeader(QPainter* painter, const QStyl
     valuePill = mirrored(valuePill, r, rtl);
     stockPill = mirrored(stockPill, r, rtl);
     painter->setFont(bold);
+    // The sign's tone in a shade that reads on its tint over the header's.
+    const QColor ink = readableTone(tone, toneOver(tinted(tone, 0.15), toneOver(tinted(accent, 0.10), fill)));
     for (const auto& [pill, text] : {std::pair{stockPill, stockText}, std::pair{valuePill, valueText}}) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(tinted(tone, 0.15));
         painter->drawRoundedRect(pill, 12, 12);
-        painter->setPen(tone);
+        painter->setPen(ink);
         drawDirected(painter, pill, Qt::AlignCenter, text, false);
     }
     const QString count = QStringLiteral(" (%1%2)").arg(g.products.size()).arg(arabic_ ? QStringLiteral(" منتج") : QStringLiteral(" products"));

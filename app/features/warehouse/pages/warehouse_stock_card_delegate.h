@@ -7,6 +7,7 @@
 #include "app/widgets/card_frame_cache.h"
 
 #include <QStyledItemDelegate>
+#include <QVariantAnimation>
 
 #include <functional>
 
@@ -34,6 +35,14 @@ public:
     [[nodiscard]] Hit hitTest(const QRect& rowRect, const QPoint& point, int row, Qt::LayoutDirection direction) const;
     [[nodiscard]] static QColor stockColour(qint64 value);
 
+    static constexpr int kTurnMs = 200;
+    // A group header's chevron turns over kTurnMs when its group folds or
+    // opens; `repaint` redraws the list while it turns.
+    void setRepaint(std::function<void()> repaint) { repaint_ = std::move(repaint); }
+    void startTurn(const QString& key);
+    // The chevron's turn in degrees: 0 open, a quarter turn back folded, between while it turns.
+    [[nodiscard]] double chevronTurn(const QString& key, Qt::LayoutDirection direction) const;
+
 private:
     void paintProduct(QPainter* painter, const QStyleOptionViewItem& option, int productIndex) const;
     [[nodiscard]] QRect buttonRect(const QRect& card, int slot, bool rtl) const;
@@ -45,6 +54,10 @@ private:
     bool quickTransferShown_ = false;
     // The cards' and buttons' rounded outlines, drawn once per look.
     mutable CardFrameCache frames_;
+    QVariantAnimation* turn_;
+    QString turning_;
+    double turnStep_ = 1;
+    std::function<void()> repaint_;
 };
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 
 #include "app/features/warehouse/models/warehouse_stock_list_model.h"
 #include "app/features/warehouse/pages/warehouse_stock_card_delegate.h"
+#include "app/l10n/app_localizations.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -10,6 +11,12 @@
 #include <QToolTip>
 
 namespace orvo {
+
+namespace {
+
+bool arabicTip() { return AppLocalizations::of().localeName() == QLatin1String("ar"); }
+
+}  // namespace
 
 WarehouseStockListView::WarehouseStockListView(QWidget* parent) : QListView(parent)
 {
@@ -98,11 +105,11 @@ bool WarehouseStockListView::viewportEvent(QEvent* event)
         if (index.isValid()) {
             const auto hit = delegate_->hitTest(visualRect(index), help->pos(), index.row(), layoutDirection());
             if (hit == WarehouseStockCardDelegate::Hit::adjustStock) {
-                QToolTip::showText(help->globalPos(), QStringLiteral("Adjust Stock"), this);
+                QToolTip::showText(help->globalPos(), arabicTip() ? QStringLiteral("تعديل المخزون") : QStringLiteral("Adjust Stock"), this);
                 return true;
             }
             if (hit == WarehouseStockCardDelegate::Hit::quickTransfer) {
-                QToolTip::showText(help->globalPos(), QStringLiteral("Quick Transfer"), this);
+                QToolTip::showText(help->globalPos(), arabicTip() ? QStringLiteral("نقل سريع") : QStringLiteral("Quick Transfer"), this);
                 return true;
             }
         }

@@ -70,8 +70,12 @@ private:
         const QRect text = rtl ? QRect(r.left(), r.top(), r.width() - 40, r.height())
                                : QRect(r.left() + 40, r.top(), r.width() - 40, r.height());
         painter->setPen(option.palette.color(QPalette::Text));
-        painter->drawText(text, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+        // Absolute, in the cell's direction: a painter right to left mirrored
+        // the alignment and parted a Latin name from its picture.
+        QTextOption placed((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+        placed.setTextDirection(option.direction);
+        placed.setWrapMode(QTextOption::NoWrap);
+        painter->drawText(QRectF(text), option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width()), placed);
     }
 
     ProductImageCache* images_;

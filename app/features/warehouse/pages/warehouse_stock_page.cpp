@@ -30,6 +30,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -38,6 +40,36 @@
 #include <utility>
 
 namespace orvo {
+
+namespace {
+
+// The total chip: a wallet before its words, on the side the page reads
+// from (the label's indent, unlike a style sheet's padding, follows the
+// direction and leaves it room).
+class TotalChip : public QLabel {
+public:
+    TotalChip(const QString& look, QWidget* parent) : QLabel(parent)
+    {
+        setStyleSheet(look + QStringLiteral(" padding: 4px 12px;"));
+        setIndent(kIcon + 6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        QPainter painter(this);
+        const int x = isRightToLeft() ? width() - kEdge - kIcon : kEdge;
+        painter.drawPixmap(x, (height() - kIcon) / 2,
+                           MaterialIcons::icon(0xe850, palette().color(QPalette::WindowText), kIcon).pixmap(kIcon, kIcon));
+    }
+
+private:
+    static constexpr int kIcon = 16;
+    static constexpr int kEdge = 10;
+};
+
+}  // namespace
 
 // What a load's worker hands over: the rows ready to show, nothing left to
 // compute on the UI thread but the page of 30.
@@ -193,13 +225,13 @@ void WarehouseStockPage::buildBody(QWidget* content)
     warehouseRow_ = new QWidget(content);
     warehouseRowLayout_ = new QHBoxLayout(warehouseRow_);
     warehouseRowLayout_->setContentsMargins(16, 6, 16, 6);
-    totalChip_ = new QLabel(warehouseRow_);
-    totalChip_->setObjectName(QStringLiteral("totalChip"));
     const QColor ok = appColors().success;
-    totalChip_->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,0.12); color: %4; border: 1px solid rgba(%1,%2,%3,0.4); "
-                                             "border-radius: 13px; padding: 4px 12px; font-weight: 600;")
-                                  .arg(ok.red()).arg(ok.green()).arg(ok.blue())
-                                  .arg(readableTone(ok, toneOver(QColor(ok.red(), ok.green(), ok.blue(), 31), palette().color(QPalette::Window))).name()));
+    totalChip_ = new TotalChip(QStringLiteral("background: rgba(%1,%2,%3,0.12); color: %4; border: 1px solid rgba(%1,%2,%3,0.4); "
+                                              "border-radius: 13px; font-weight: 600;")
+                                   .arg(ok.red()).arg(ok.green()).arg(ok.blue())
+                                   .arg(readableTone(ok, toneOver(QColor(ok.red(), ok.green(), ok.blue(), 31), palette().color(QPalette::Window))).name()),
+                               warehouseRow_);
+    totalChip_->setObjectName(QStringLiteral("totalChip"));
     totalChip_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     warehouseRowLayout_->addWidget(totalChip_);
     warehouseRow_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -215,6 +247,9 @@ void WarehouseStockPage::buildBody(QWidget* content)
     listView_->setStyleSheet(QStringLiteral("QListView#stockList { background: transparent; }"));
     listView_->setModel(list_);
     listView_->setCardDelegate(delegate_);
+    delegate_->setRepaint([view = QPointer<QWidget>(listView_->viewport())] {
+        if (view) view->update();
+    });
     auto* listBox = new QWidget(body_);
     auto* listLayout = new QVBoxLayout(listBox);
     listLayout->setContentsMargins(16, 8, 16, 0);
@@ -238,7 +273,7 @@ void WarehouseStockPage::buildBody(QWidget* content)
     connect(matrixView_, &WarehouseStockMatrixView::nearEnd, this, &WarehouseStockPage::loadMoreProducts);
     connect(matrix_, &QAbstractItemModel::modelReset, matrixView_, &WarehouseStockMatrixView::relayoutColumns);
     body_->addWidget(matrixView_);
-    auto* noData = new QLabel(QStringLiteral("No data available"), body_);
+    auto* noData = new QLabel(text("No data available", "لا توجد بيانات"), body_);
     noData->setObjectName(QStringLiteral("noData"));
     noData->setAlignment(Qt::AlignCenter);
     body_->addWidget(noData);
@@ -381,7 +416,11 @@ void WarehouseStockPage::setGroupByCategory(bool grouped)
     refreshLook();
 }
 
-void WarehouseStockPage::toggleGroup(const QString& key) { list_->toggleGroup(key); }
+void WarehouseStockPage::toggleGroup(const QString& key)
+{
+    list_->toggleGroup(key);
+    delegate_->startTurn(key);
+}
 
 void WarehouseStockPage::setViewMode(const QString& mode)
 {

@@ -8,6 +8,7 @@
 #include "app/features/warehouse/pages/warehouse_page_parts.h"
 #include "app/features/warehouse/pages/warehouse_stock_matrix_view.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
+#include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -21,6 +22,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <tuple>
+
 namespace orvo {
 
 namespace {
@@ -31,6 +34,8 @@ QToolButton* headerButton(QWidget* parent, const char* name, char16_t icon, cons
 {
     auto* b = makeHeaderIconButton(parent, QString::fromLatin1(name), icon, tip);
     b->setPopupMode(QToolButton::InstantPopup);
+    // An icon button that opens a menu shows its icon alone, without the toolkit's arrow under it.
+    b->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     return b;
 }
 
@@ -39,6 +44,36 @@ QAction* menuHeading(QMenu* menu, const QString& title)
     QAction* heading = menu->addAction(title);
     heading->setEnabled(false);
     return heading;
+}
+
+// The filter panel hangs 4 px under its button, its far edge in line with the
+// button's (the right edge, or the left one on a page read right to left).
+// Moved once shown, since the menu places itself while it opens.
+class HangUnderButton : public QObject {
+public:
+    HangUnderButton(QToolButton* button, QMenu* menu) : QObject(menu), button_(button) { menu->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* menu = static_cast<QMenu*>(watched);
+            const QRect under(button_->mapToGlobal(QPoint(0, 0)), button_->size());
+            const int x = button_->isRightToLeft() ? under.left() : under.right() + 1 - menu->width();
+            menu->move(x, under.bottom() + 1 + 4);
+        }
+        return false;
+    }
+
+private:
+    QToolButton* button_;
+};
+
+// The entry in force reads semi-bold beside its check mark.
+void markIfCurrent(QAction* action)
+{
+    QFont f = action->font();
+    f.setWeight(action->isChecked() ? QFont::DemiBold : QFont::Normal);
+    action->setFont(f);
 }
 
 }  // namespace
@@ -85,6 +120,7 @@ void WarehouseStockPage::buildHeader(QWidget* content)
     filterMenu_ = new QMenu(filterButton_);
     connect(filterMenu_, &QMenu::aboutToShow, this, &WarehouseStockPage::fillFilterMenu);
     filterButton_->setMenu(filterMenu_);
+    new HangUnderButton(filterButton_, filterMenu_);
     row->addWidget(filterButton_);
     auto* viewButton = headerButton(header_, "viewModeButton", 0xe8f0, warehouseText("View Mode", "وضع العرض"));
     viewMenu_ = new QMenu(viewButton);
@@ -108,6 +144,7 @@ void WarehouseStockPage::fillFilterMenu()
                                             text("Group by Category", "تجميع حسب الفئة"));
     group->setCheckable(true);
     group->setChecked(list_->isGrouped());
+    markIfCurrent(group);
     // Grouping exists only in the product view.
     group->setEnabled(viewMode_ == QLatin1String("product"));
     connect(group, &QAction::triggered, this, [this] { setGroupByCategory(!list_->isGrouped()); });
@@ -117,10 +154,12 @@ void WarehouseStockPage::fillViewMenu()
 {
     viewMenu_->clear();
     menuHeading(viewMenu_, text("View", "عرض"));
-    for (const auto& [value, label] : {std::pair{"product", "Product View"}, std::pair{"matrix", "Matrix View"}}) {
-        QAction* a = viewMenu_->addAction(QString::fromLatin1(label));
+    for (const auto& [value, english, arabicLabel] :
+         {std::tuple{"product", "Product View", "عرض المنتجات"}, std::tuple{"matrix", "Matrix View", "عرض المصفوفة"}}) {
+        QAction* a = viewMenu_->addAction(text(english, arabicLabel));
         a->setCheckable(true);
         a->setChecked(viewMode_ == QLatin1String(value));
+        markIfCurrent(a);
         const QString mode = QString::fromLatin1(value);
         connect(a, &QAction::triggered, this, [this, mode] { setViewMode(mode); });
     }
@@ -133,11 +172,11 @@ void WarehouseStockPage::fillActionsMenu()
     connect(actionsMenu_->addAction(MaterialIcons::icon(0xe5d5, appColors().textSecondary, 18), text("Refresh", "تحديث")),
             &QAction::triggered, this, &WarehouseStockPage::refreshData);
     QAction* exportAction =
-        actionsMenu_->addAction(MaterialIcons::icon(0xe2c4, appColors().textSecondary, 18), QStringLiteral("Export to Excel"));
+        actionsMenu_->addAction(MaterialIcons::icon(0xe2c4, appColors().textSecondary, 18), text("Export to Excel", "تصدير إلى Excel"));
     exportAction->setEnabled(!exporting_);
     connect(exportAction, &QAction::triggered, this, &WarehouseStockPage::exportStock);
     actionsMenu_->addSeparator();
-    connect(actionsMenu_->addAction(MaterialIcons::icon(0xe889, appColors().textSecondary, 18), QStringLiteral("Stock Adjustments")),
+    connect(actionsMenu_->addAction(MaterialIcons::icon(0xe889, appColors().textSecondary, 18), text("Stock Adjustments", "تعديلات المخزون")),
             &QAction::triggered, this, &WarehouseStockPage::openStockAdjustmentsHistory);
 }
 
@@ -152,7 +191,7 @@ void WarehouseStockPage::refreshLook()
     const int filtered = list_->filteredCount();
     const int shown = list_->displayedCount();
     badge_->setText(QString::number(filtered));
-    loadedLabel_->setText(QStringLiteral("(") + QString::number(shown) + QStringLiteral(" loaded)"));
+    loadedLabel_->setText(QStringLiteral("(") + QString::number(shown) + text(" loaded)", " محمّل)"));
     loadedLabel_->setVisible(shown < filtered && !list_->isGrouped() && !loading_);
     const bool grouped = list_->isGrouped();
     categoryChip_->setVisible(grouped);
@@ -163,8 +202,9 @@ void WarehouseStockPage::refreshLook()
     const bool matrix = viewMode_ == QLatin1String("matrix");
     warehouseRow_->setVisible(!matrix);
     totalChip_->setVisible(!loading_ && filtered > 0);
-    totalChip_->setText(QStringLiteral("Total: ") + formatMoney(list_->totalValuationUsd()));
-    totalChip_->setMinimumWidth(totalChip_->fontMetrics().horizontalAdvance(totalChip_->text()) + 32);
+    // After the Arabic words the amount is isolated, or its sign moves behind it.
+    totalChip_->setText(text("Total: ", "الإجمالي: ") + figureInLine(formatMoney(list_->totalValuationUsd()), arabic()));
+    totalChip_->setMinimumWidth(totalChip_->fontMetrics().horizontalAdvance(totalChip_->text()) + 54);
     // Lay the row out now: until the posted relayout, the chip keeps the width
     // of its old figure and runs off the edge (or under the warehouse chips).
     if (warehouseRow_->isVisible()) warehouseRowLayout_->activate();
