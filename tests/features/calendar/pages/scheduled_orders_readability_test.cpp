@@ -13,6 +13,11 @@
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
+#include "app/widgets/theme_change.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 
 #include <QApplication>
 #include <QListView>
@@ -125,6 +130,71 @@ TEST_F(ScheduledOrdersReadability, ListAndPanelReadInBothThemesAndLanguages)
         }
     }
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// The header's search and filter are drawn icons, the empty view shows its
+// symbol, and the grouping chip is a tint of the page it stands on, also
+// after a theme switch on the open page. The search was a typed emoji and
+// the filter a typed "☰" at the text's size, the empty view had no symbol,
+// and the chip stayed a fixed pale blue on the dark page.
+TEST_F(ScheduledOrdersReadability, TheHeadersIconsTheEmptySymbolAndTheGroupingChipFollowTheTheme)
+{
+    test::applyTheme(AppTheme::oceanBlueTheme());
+    ScheduledOrdersPage page(*db, {.openSessionId = [] { return std::optional<QString>(); },
+                                   .onOrdersChanged = [] { return QtFuture::makeReadyFuture(); }});
+    page.resize(1100, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 20000));
+    const auto luminance = [](const QColor& c) { return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF(); };
+    const struct {
+        ThemeData (*theme)();
+        const char* name;
+    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}, {&AppTheme::oceanBlueTheme, "light again"}};
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.name);
+        ThemeChange::apply(look.theme());
+        QApplication::processEvents();
+        auto* search = page.findChild<QToolButton*>(QStringLiteral("searchToggle"));
+        auto* filter = page.findChild<QToolButton*>(QStringLiteral("filterButton"));
+        ASSERT_TRUE(search && filter);
+        for (QToolButton* button : {search, filter}) {
+            EXPECT_TRUE(button->text().isEmpty()) << button->objectName().toStdString();
+            EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+        }
+        // The icon's ink is the theme's text colour: it reads on the page.
+        const QImage drawn = search->icon().pixmap(22, 22).toImage();
+        QColor darkest = Qt::white, lightest = Qt::black;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c.alphaF() < 0.9) continue;
+                if (luminance(c) < luminance(darkest)) darkest = c;
+                if (luminance(c) > luminance(lightest)) lightest = c;
+            }
+        const bool dark = AppTheme::current().isDark();
+        EXPECT_LT(std::abs(luminance(dark ? lightest : darkest) - luminance(AppTheme::current().scheme.onSurface)), 0.05);
+        const qint64 closed = search->icon().cacheKey();
+        search->click();
+        QApplication::processEvents();
+        EXPECT_NE(search->icon().cacheKey(), closed) << "the open search shows its close symbol";
+        search->click();
+        QApplication::processEvents();
+
+        auto* symbol = page.findChild<QLabel*>(QStringLiteral("emptyIcon"));
+        ASSERT_TRUE(symbol);
+        EXPECT_TRUE(symbol->isVisible());
+        EXPECT_FALSE(symbol->pixmap().isNull());
+
+        auto* chip = page.findChild<QPushButton*>(QStringLiteral("groupingChip"));
+        ASSERT_TRUE(chip) << "the page groups by date at start";
+        const QImage shot = chip->grab().toImage();
+        const QColor fill = shot.pixelColor(int(6 * shot.devicePixelRatio()), shot.height() / 2);
+        const QColor ground = page.palette().color(QPalette::Window);
+        EXPECT_LT(std::abs(luminance(fill) - luminance(ground)), 0.15)
+            << "chip " << fill.name().toStdString() << " on page " << ground.name().toStdString();
+        EXPECT_TRUE(test::unreadableTexts(chip).isEmpty()) << test::unreadableTexts(chip).join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 // The page's own dialogs (a confirmation with its framed line and two
