@@ -14,6 +14,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/theme_change.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/recurring/recurring_fixture.h"
 #include "tests/pages/page_test_theme.h"
@@ -468,6 +469,43 @@ TEST_F(RecurringProductsPageTest, TheCurrentTabCardAloneCarriesTheAccentBarAndAS
         }
         delete page;
         page = nullptr;
+    }
+}
+
+// The add button is a pill in either theme and direction: its corners show
+// the page behind, its middle the primary fill (its 20 radius was over half
+// its height and the style sheet drew it square). A theme switch on the open
+// page gives it the new theme's fill.
+TEST_F(RecurringProductsPageTest, TheAddButtonIsAPillThatTakesATheme)
+{
+    const struct {
+        ThemeData (*theme)();
+        const char* locale;
+        Qt::LayoutDirection direction;
+    } cases[] = {{&AppTheme::oceanBlueTheme, "en", Qt::LeftToRight}, {&AppTheme::darkTheme, "ar", Qt::RightToLeft}};
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        QApplication::setLayoutDirection(c.direction);
+        ThemeChange::apply(c.theme());
+        QApplication::processEvents();
+        QPushButton* add = page->addButton();
+        ASSERT_TRUE(add->isVisible());
+        // Read off the page: a button's own grab is laid on its fill colour.
+        const QImage shot =
+            page->grab(QRect(add->mapTo(page, QPoint()), add->size())).toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal dpr = shot.devicePixelRatio();
+        const QColor fill = readableTone(AppTheme::current().scheme.primary, Qt::white);
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+        };
+        EXPECT_TRUE(near(shot.pixelColor(int(add->width() / 2 * dpr), int(3 * dpr)), fill));
+        for (const QPoint corner : {QPoint(1, 1), QPoint(add->width() - 2, 1), QPoint(1, add->height() - 2),
+                                    QPoint(add->width() - 2, add->height() - 2)}) {
+            const QColor seen = shot.pixelColor(int(corner.x() * dpr), int(corner.y() * dpr));
+            EXPECT_FALSE(near(seen, fill)) << "corner " << corner.x() << "," << corner.y() << " " << seen.name().toStdString();
+        }
     }
 }
 
