@@ -2,6 +2,7 @@
 // in English and Arabic: the list with its headers and the details panel of
 // an order read whole (contrast, nothing cut).
 #include "app/features/calendar/pages/scheduled_orders_page.h"
+#include "app/features/calendar/pages/scheduled_order_card_delegate.h"
 #include "app/features/calendar/pages/scheduled_orders_proxy.h"
 #include "app/features/calendar/pages/scheduled_order_customer_dialog.h"
 #include "app/features/calendar/pages/scheduled_orders_prompts.h"
@@ -16,6 +17,10 @@
 #include "app/widgets/theme_change.h"
 
 #include <QLabel>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
+#include <climits>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -195,6 +200,73 @@ TEST_F(ScheduledOrdersReadability, TheHeadersIconsTheEmptySymbolAndTheGroupingCh
             << "chip " << fill.name().toStdString() << " on page " << ground.name().toStdString();
         EXPECT_TRUE(test::unreadableTexts(chip).isEmpty()) << test::unreadableTexts(chip).join(QLatin1Char(' ')).toStdString();
     }
+}
+
+// On the Arabic page the card's title and note stand beside the date block
+// at the card's reading start, the day's header reads its date from the right
+// with the total at the far end, and the total's sign stays before its figure.
+// The title and the note had been mirrored to the middle column's far end, and
+// the header's date and total had changed places.
+TEST_F(ScheduledOrdersReadability, TheArabicCardsAndHeadersReadFromTheRight)
+{
+    test::applyTheme(AppTheme::oceanBlueTheme());
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    store(QStringLiteral("Sara Haddad"), QDateTime::currentDateTime().addSecs(3 * 3600), QStringLiteral("Call before"));
+    ScheduledOrdersPage page(*db, {.openSessionId = [] { return std::optional<QString>(); },
+                                   .onOrdersChanged = [] { return QtFuture::makeReadyFuture(); }});
+    page.resize(1100, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 20000));
+    QApplication::processEvents();
+    QListView* list = page.listView();
+    ASSERT_GE(list->model()->rowCount(), 2) << "a day's header and its card";
+    const QImage rows = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal dpr = rows.devicePixelRatio();
+    // The span of the dark ink (the title's, the header's date) in a band.
+    const auto inkSpan = [&](const QRect& band) {
+        int from = INT_MAX, to = -1;
+        for (int y = int(band.top() * dpr); y <= int(band.bottom() * dpr); ++y)
+            for (int x = int(band.left() * dpr); x <= int(band.right() * dpr); ++x)
+                if (qGray(rows.pixel(x, y)) < 60) {
+                    from = std::min(from, x);
+                    to = std::max(to, x);
+                }
+        return std::pair{int(from / dpr), int(to / dpr)};
+    };
+    const QRect header = list->visualRect(list->model()->index(0, 0));
+    const QRect card = list->visualRect(list->model()->index(1, 0));
+    const auto [dateFrom, dateTo] = inkSpan(header.adjusted(0, 2, -40, -2));
+    ASSERT_GE(dateTo, 0) << "the header's date is drawn";
+    EXPECT_GT(dateFrom, header.center().x()) << "the date from " << dateFrom << " to " << dateTo;
+    // The title's line, between the date block and the total's chip.
+    const auto [titleFrom, titleTo] = inkSpan(QRect(card.left() + 200, card.top() + 16, card.width() - 310, 22));
+    ASSERT_GE(titleTo, 0) << "the title is drawn";
+    EXPECT_GT(titleFrom, card.center().x()) << "the title from " << titleFrom << " to " << titleTo;
+    EXPECT_GT(titleTo, card.right() - 260) << "beside the date block";
+    // The total's chip: the sign's glyph left of the figure's, by the card's own text.
+    const QString total = ScheduledOrderCardDelegate::totalText(9.0, true);
+    QTextLayout layout(total, list->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    // Where the glyphs of "$" and "9" are drawn.
+    const auto drawnAt = [&](QChar c) {
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            const QList<quint32> wanted = run.rawFont().glyphIndexesForString(QString(c));
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> at = run.positions();
+            for (int i = 0; i < glyphs.size(); ++i)
+                if (!wanted.isEmpty() && glyphs[i] == wanted.first()) return at[i].x();
+        }
+        return -1.0;
+    };
+    const double sign = drawnAt(QLatin1Char('$'));
+    const double figure = drawnAt(QLatin1Char('9'));
+    ASSERT_GE(sign, 0);
+    ASSERT_GE(figure, 0);
+    EXPECT_LT(sign, figure) << total.toStdString();
 }
 
 // The page's own dialogs (a confirmation with its framed line and two
