@@ -204,9 +204,10 @@ TEST_F(ScheduledOrdersReadability, TheHeadersIconsTheEmptySymbolAndTheGroupingCh
 
 // On the Arabic page the card's title and note stand beside the date block
 // at the card's reading start, the day's header reads its date from the right
-// with the total at the far end, and the total's sign stays before its figure.
-// The title and the note had been mirrored to the middle column's far end, and
-// the header's date and total had changed places.
+// with the total at the far end, the total's sign stays before its figure, and
+// the details panel's item name stands at its row's start. The title and the
+// note had been mirrored to the middle column's far end, the header's date and
+// total had changed places, and a Latin item name stood at the row's far end.
 TEST_F(ScheduledOrdersReadability, TheArabicCardsAndHeadersReadFromTheRight)
 {
     test::applyTheme(AppTheme::oceanBlueTheme());
@@ -267,6 +268,17 @@ TEST_F(ScheduledOrdersReadability, TheArabicCardsAndHeadersReadFromTheRight)
     ASSERT_GE(sign, 0);
     ASSERT_GE(figure, 0);
     EXPECT_LT(sign, figure) << total.toStdString();
+    // The details panel's item name ("tea") stands at its row's reading start.
+    page.openOrder(page.proxy().orders().front());
+    QApplication::processEvents();
+    auto* name = page.findChild<QLabel*>(QStringLiteral("itemName"));
+    ASSERT_TRUE(name && name->isVisible());
+    const QImage drawn = name->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int leftmost = INT_MAX;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qGray(drawn.pixel(x, y)) < 90) leftmost = std::min(leftmost, x);
+    EXPECT_GT(leftmost, drawn.width() / 2) << "the name's ink from " << leftmost << " of " << drawn.width();
 }
 
 // The page's own dialogs (a confirmation with its framed line and two
