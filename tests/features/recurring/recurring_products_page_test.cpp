@@ -509,6 +509,37 @@ TEST_F(RecurringProductsPageTest, TheAddButtonIsAPillThatTakesATheme)
     }
 }
 
+// On an Arabic page a product card's plan chip and its "+N" pill read as on
+// the English one: the chip's pixels are the same in both languages. The
+// right-to-left painter had made them "month 1 / $30.00" and "2+".
+TEST_F(RecurringProductsPageTest, ThePlanChipReadsTheSameInArabic)
+{
+    (void)plans().addRecurringPrice(product, 3, QStringLiteral("months"), QStringLiteral("Standard"), 80.0);
+    (void)plans().addRecurringPrice(product, 1, QStringLiteral("years"), QStringLiteral("Standard"), 300.0);
+    QImage chips[2];
+    for (const bool arabic : {false, true}) {
+        AppLocalizations::setActiveLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        open();
+        page->setTab(RecurringProductsPage::kProductsTab);
+        QApplication::processEvents();
+        RecurringProductGrid* grid = page->productGrid();
+        ASSERT_EQ(grid->products().size(), 1u);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->chipText(0).isEmpty(); }));
+        const QRect chip = grid->chipRect(0);
+        ASSERT_TRUE(chip.isValid());
+        chips[arabic] = grid->viewport()->grab(chip).toImage().convertToFormat(QImage::Format_RGB32);
+        delete page;
+        page = nullptr;
+    }
+    ASSERT_EQ(chips[0].size(), chips[1].size());
+    int differing = 0;
+    for (int y = 0; y < chips[0].height(); ++y)
+        for (int x = 0; x < chips[0].width(); ++x)
+            if (qGray(chips[0].pixel(x, y)) != qGray(chips[1].pixel(x, y))) ++differing;
+    EXPECT_LT(differing, chips[0].width() * chips[0].height() / 100) << differing << " pixels differ";
+}
+
 TEST_F(RecurringProductsPageTest, ArabicSwitchTextsAndRightToLeftLayout)
 {
     const qint64 id = subscriptions().createSubscription(request(now));
