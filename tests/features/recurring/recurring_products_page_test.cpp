@@ -540,6 +540,37 @@ TEST_F(RecurringProductsPageTest, ThePlanChipReadsTheSameInArabic)
     EXPECT_LT(differing, chips[0].width() * chips[0].height() / 100) << differing << " pixels differ";
 }
 
+// On an Arabic page the subscription panel's English title and section
+// headings stand at its reading start, the right, as its rows do; a label
+// aligned them by the Latin words' own direction, at the panel's far end.
+TEST_F(RecurringProductsPageTest, TheDetailsPanelsHeadingsStartFromTheRightInArabic)
+{
+    const qint64 id = subscriptions().createSubscription(request(now));
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    open();
+    page->selectSubscription(id);
+    QApplication::processEvents();
+    QList<QLabel*> headings;
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (label->isVisible() && QStringList{QStringLiteral("Subscription Details"), QStringLiteral("Customer Info"),
+                                              QStringLiteral("Product Info")}
+                                      .contains(label->text()))
+            headings << label;
+    ASSERT_EQ(headings.size(), 4) << "the title and three sections";
+    for (QLabel* label : headings) {
+        SCOPED_TRACE(label->text().toStdString());
+        const QImage drawn = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb ground = drawn.pixel(drawn.width() / 2, 0);
+        int rightmost = -1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (std::abs(qGray(drawn.pixel(x, y)) - qGray(ground)) > 80) rightmost = std::max(rightmost, x);
+        ASSERT_GE(rightmost, 0) << "the words are drawn";
+        EXPECT_GT(rightmost, drawn.width() - 16) << "ink up to " << rightmost << " of " << drawn.width();
+    }
+}
+
 TEST_F(RecurringProductsPageTest, ArabicSwitchTextsAndRightToLeftLayout)
 {
     const qint64 id = subscriptions().createSubscription(request(now));
