@@ -296,9 +296,14 @@ void CalendarMonthView::paintPill(QPainter& painter, const PlacedPill& pill, boo
     painter.setPen(colour);
     // Laid out once and kept: shaping every pill's title on each paint was most of a repaint.
     const QRect titleRect = inner.toRect();
+    // A title is laid out in its own direction, so a cut Latin title ends in its ellipsis on an Arabic page
+    // too ("Sales Ord…", not "…Sales Ord"); its place in the pill stays the page's.
+    const Qt::LayoutDirection pageDirection = painter.layoutDirection();
+    painter.setLayoutDirection(pill.entry.title.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     TextLayoutCache::draw(&painter, titleRect,
                           pillTexts_.laidOut(&painter, pill.entry.title, std::max(1, titleRect.width())).text,
                           Qt::AlignAbsolute | side);
+    painter.setLayoutDirection(pageDirection);
 }
 
 QFont CalendarMonthView::pillFont(double pointSize, QFont::Weight weight, bool strikeOut) const
