@@ -5,6 +5,8 @@
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -31,6 +33,14 @@ QColor withAlpha(QColor colour, double alpha)
     return colour;
 }
 
+// A chevron in the primary colour, as the sidebar's, pointing outwards in the page's direction (the toolkit's
+// small triangles stood here).
+void pointChevron(QToolButton* button, bool back, const QWidget* page)
+{
+    const bool pointsLeft = back != page->isRightToLeft();
+    button->setIcon(MaterialIcons::icon(pointsLeft ? 0xe5cb : 0xe5cc, AppTheme::current().scheme.primary, 22));
+}
+
 QToolButton* monthChevron(bool back, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
@@ -38,13 +48,22 @@ QToolButton* monthChevron(bool back, QWidget* parent)
     button->setToolTip(back ? inProgramLanguage("Previous month", "الشهر السابق")
                             : inProgramLanguage("Next month", "الشهر التالي"));
     button->setAutoRaise(true);
-    const bool rtl = parent->isRightToLeft();
-    button->setArrowType(back != rtl ? Qt::LeftArrow : Qt::RightArrow);
+    button->setIconSize(QSize(22, 22));
+    // Drawn again on a theme switch; the page's direction change is taken in changeEvent.
+    ThemeChange::follow(button, [button, back, parent] { pointChevron(button, back, parent); });
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
 }  // namespace
+
+void CalendarMonthView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LayoutDirectionChange) return;
+    if (auto* previous = findChild<QToolButton*>(QStringLiteral("previousMonth"))) pointChevron(previous, true, this);
+    if (auto* next = findChild<QToolButton*>(QStringLiteral("nextMonth"))) pointChevron(next, false, this);
+}
 
 CalendarMonthView::CalendarMonthView(QWidget* parent) : QWidget(parent)
 {

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <optional>
 
@@ -208,6 +209,48 @@ TEST_F(CalendarPageReadability, AddTaskIsAPillAndACutLatinTitleEndsInItsEllipsis
         tallest = std::max(tallest, inked);
     }
     EXPECT_GE(tallest, int(6 * dpr)) << "the title's first ink is " << tallest << " px tall";
+}
+
+// The month bar's previous and next are chevrons in the primary colour, as
+// the sidebar's, each pointing outwards, in either direction and after the
+// page's direction changes; they were the toolkit's small triangles.
+TEST(CalendarMonthBar, ItsChevronsPointOutwardsInThePrimaryColour)
+{
+    test::applyTheme(AppTheme::oceanBlueTheme());
+    QWidget host;
+    auto* month = new CalendarMonthView(&host);
+    host.resize(900, 600);
+    month->resize(900, 600);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const QColor primary = AppTheme::current().scheme.primary;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft, Qt::LeftToRight}) {
+        host.setLayoutDirection(direction);
+        QApplication::processEvents();
+        for (const char* name : {"previousMonth", "nextMonth"}) {
+            SCOPED_TRACE(std::string(name) + (direction == Qt::RightToLeft ? " rtl" : " ltr"));
+            auto* button = month->findChild<QToolButton*>(QString::fromLatin1(name));
+            ASSERT_TRUE(button);
+            ASSERT_FALSE(button->icon().isNull()) << "a drawn chevron";
+            const QImage glyph = button->icon().pixmap(22, 22).toImage();
+            // Outwards: the button at the bar's left points left, so the chevron's tip is its leftmost ink, at mid height.
+            const bool atLeft = button->mapTo(&host, QPoint(button->width() / 2, 0)).x() < host.width() / 2;
+            int tipX = atLeft ? glyph.width() : -1, tipY = 0;
+            QColor ink;
+            for (int x = 0; x < glyph.width(); ++x)
+                for (int y = 0; y < glyph.height(); ++y)
+                    if (glyph.pixelColor(x, y).alphaF() > 0.8 && (atLeft ? x < tipX : x > tipX)) {
+                        tipX = x;
+                        tipY = y;
+                        ink = glyph.pixelColor(x, y);
+                    }
+            ASSERT_TRUE(ink.isValid());
+            EXPECT_NEAR(tipY, glyph.height() / 2, glyph.height() / 6) << "the tip at " << tipX << "," << tipY;
+            EXPECT_LT(std::abs(ink.red() - primary.red()) + std::abs(ink.green() - primary.green()) +
+                          std::abs(ink.blue() - primary.blue()),
+                      30);
+        }
+    }
 }
 
 TEST(CalendarSidebarDayCell, TheCountSitsInsideTheCircleUnderTheNumber)
