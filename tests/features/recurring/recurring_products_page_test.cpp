@@ -14,6 +14,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/theme_change.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/recurring/recurring_fixture.h"
 #include "tests/pages/page_test_theme.h"
@@ -468,6 +469,105 @@ TEST_F(RecurringProductsPageTest, TheCurrentTabCardAloneCarriesTheAccentBarAndAS
         }
         delete page;
         page = nullptr;
+    }
+}
+
+// The add button is a pill in either theme and direction: its corners show
+// the page behind, its middle the primary fill (its 20 radius was over half
+// its height and the style sheet drew it square). A theme switch on the open
+// page gives it the new theme's fill.
+TEST_F(RecurringProductsPageTest, TheAddButtonIsAPillThatTakesATheme)
+{
+    const struct {
+        ThemeData (*theme)();
+        const char* locale;
+        Qt::LayoutDirection direction;
+    } cases[] = {{&AppTheme::oceanBlueTheme, "en", Qt::LeftToRight}, {&AppTheme::darkTheme, "ar", Qt::RightToLeft}};
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        QApplication::setLayoutDirection(c.direction);
+        ThemeChange::apply(c.theme());
+        QApplication::processEvents();
+        QPushButton* add = page->addButton();
+        ASSERT_TRUE(add->isVisible());
+        // Read off the page: a button's own grab is laid on its fill colour.
+        const QImage shot =
+            page->grab(QRect(add->mapTo(page, QPoint()), add->size())).toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal dpr = shot.devicePixelRatio();
+        const QColor fill = readableTone(AppTheme::current().scheme.primary, Qt::white);
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+        };
+        EXPECT_TRUE(near(shot.pixelColor(int(add->width() / 2 * dpr), int(3 * dpr)), fill));
+        for (const QPoint corner : {QPoint(1, 1), QPoint(add->width() - 2, 1), QPoint(1, add->height() - 2),
+                                    QPoint(add->width() - 2, add->height() - 2)}) {
+            const QColor seen = shot.pixelColor(int(corner.x() * dpr), int(corner.y() * dpr));
+            EXPECT_FALSE(near(seen, fill)) << "corner " << corner.x() << "," << corner.y() << " " << seen.name().toStdString();
+        }
+    }
+}
+
+// On an Arabic page a product card's plan chip and its "+N" pill read as on
+// the English one: the chip's pixels are the same in both languages. The
+// right-to-left painter had made them "month 1 / $30.00" and "2+".
+TEST_F(RecurringProductsPageTest, ThePlanChipReadsTheSameInArabic)
+{
+    (void)plans().addRecurringPrice(product, 3, QStringLiteral("months"), QStringLiteral("Standard"), 80.0);
+    (void)plans().addRecurringPrice(product, 1, QStringLiteral("years"), QStringLiteral("Standard"), 300.0);
+    QImage chips[2];
+    for (const bool arabic : {false, true}) {
+        AppLocalizations::setActiveLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        open();
+        page->setTab(RecurringProductsPage::kProductsTab);
+        QApplication::processEvents();
+        RecurringProductGrid* grid = page->productGrid();
+        ASSERT_EQ(grid->products().size(), 1u);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->chipText(0).isEmpty(); }));
+        const QRect chip = grid->chipRect(0);
+        ASSERT_TRUE(chip.isValid());
+        chips[arabic] = grid->viewport()->grab(chip).toImage().convertToFormat(QImage::Format_RGB32);
+        delete page;
+        page = nullptr;
+    }
+    ASSERT_EQ(chips[0].size(), chips[1].size());
+    int differing = 0;
+    for (int y = 0; y < chips[0].height(); ++y)
+        for (int x = 0; x < chips[0].width(); ++x)
+            if (qGray(chips[0].pixel(x, y)) != qGray(chips[1].pixel(x, y))) ++differing;
+    EXPECT_LT(differing, chips[0].width() * chips[0].height() / 100) << differing << " pixels differ";
+}
+
+// On an Arabic page the subscription panel's English title and section
+// headings stand at its reading start, the right, as its rows do; a label
+// aligned them by the Latin words' own direction, at the panel's far end.
+TEST_F(RecurringProductsPageTest, TheDetailsPanelsHeadingsStartFromTheRightInArabic)
+{
+    const qint64 id = subscriptions().createSubscription(request(now));
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    open();
+    page->selectSubscription(id);
+    QApplication::processEvents();
+    QList<QLabel*> headings;
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (label->isVisible() && QStringList{QStringLiteral("Subscription Details"), QStringLiteral("Customer Info"),
+                                              QStringLiteral("Product Info")}
+                                      .contains(label->text()))
+            headings << label;
+    ASSERT_EQ(headings.size(), 4) << "the title and three sections";
+    for (QLabel* label : headings) {
+        SCOPED_TRACE(label->text().toStdString());
+        const QImage drawn = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb ground = drawn.pixel(drawn.width() / 2, 0);
+        int rightmost = -1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (std::abs(qGray(drawn.pixel(x, y)) - qGray(ground)) > 80) rightmost = std::max(rightmost, x);
+        ASSERT_GE(rightmost, 0) << "the words are drawn";
+        EXPECT_GT(rightmost, drawn.width() - 16) << "ink up to " << rightmost << " of " << drawn.width();
     }
 }
 

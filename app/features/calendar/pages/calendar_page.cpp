@@ -189,8 +189,11 @@ QWidget* CalendarPage::buildTopBar()
     addTask_->setObjectName(QStringLiteral("addTaskButton"));
     addTask_->setToolTip(t("Add Task", "إضافة مهمة"));
     addTask_->setCursor(Qt::PointingHandCursor);
+    // 38 high, so its 18 radius rounds it into a pill: a style sheet drops a radius that the two corners of a
+    // side do not fit in, and the button drew square.
+    addTask_->setFixedHeight(38);
     addTask_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 18px; "
-                                           "padding: 8px 16px; font-weight: 600; }")
+                                           "padding: 0 16px; font-weight: 600; }")
                                 .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
     connect(addTask_, &QPushButton::clicked, this, [this] { showAddTaskDialog(controller_->selectedDay()); });
     row->addWidget(addTask_);

@@ -201,17 +201,18 @@ void ScheduledOrderCardDelegate::paintHeader(QPainter* p, const QRect& rect, con
     QRect text = rect.adjusted(rtl ? 12 : 36, 0, rtl ? -36 : -12, 0);
     p->setFont(pixelSized(p->font(), 13, QFont::DemiBold));
     p->setPen(readableTone(pal::primary(), band));
-    p->drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), total);
+    p->drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight), total);
     const int totalWidth = p->fontMetrics().horizontalAdvance(total) + 16;
     text = text.adjusted(rtl ? totalWidth : 0, 0, rtl ? 0 : -totalWidth, 0);
     const QString shown = p->fontMetrics().elidedText(label + QLatin1Char(' ') + count, Qt::ElideRight, text.width());
     p->setPen(readableTone(QColor(0x21, 0x21, 0x21), band));
-    p->drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+    p->drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
 }
 
 namespace {
 
-// Lays out from the start edge: x advances into the card in reading order.
+// Lays out from the start edge: x advances into the card in reading order. The places are the reading side's
+// already, so texts are aligned in them absolutely (a right-to-left painter would mirror them once more).
 struct CardCursor {
     QRect card;
     bool rtl = false;
@@ -264,7 +265,8 @@ void paintTitleAndBadge(QPainter* p, const CardCursor& at, int middleWidth, cons
                                                       middleWidth - badgeWidth - 8);
     const int titleWidth = p->fontMetrics().horizontalAdvance(title);
     p->setPen(order.isCancelled ? pal::secondaryText() : QColor(0x21, 0x21, 0x21));
-    p->drawText(at.place(middleWidth, 12, 22), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, title);
+    p->drawText(at.place(middleWidth, 12, 22), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
+                title);
     const QRect badgeRect = rtl ? QRect(card.right() - at.x - titleWidth - 8 - badgeWidth, card.top() + 14, badgeWidth, 18)
                                 : QRect(card.left() + at.x + titleWidth + 8, card.top() + 14, badgeWidth, 18);
     const QColor bc = pal::badgeColor(badge);
@@ -284,7 +286,7 @@ void paintTitleAndBadge(QPainter* p, const CardCursor& at, int middleWidth, cons
 void paintInfoLines(QPainter* p, const CardCursor& at, int middleWidth, const OrderEvent& order, const QDateTime& now)
 {
     const bool rtl = at.rtl;
-    const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     p->setFont(pixelSized(p->font(), 12));
     p->setPen(pal::secondaryText());
     std::vector<std::pair<char16_t, QString>> info;
@@ -347,6 +349,13 @@ void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const
     paintInfoLines(p, cursor, middleWidth, order, at);
 }
 
+QString ScheduledOrderCardDelegate::totalText(double amount, bool arabic)
+{
+    // The amount isolated, so after the Arabic words its sign stays in front of the figure.
+    return (arabic ? QStringLiteral("الإجمالي: ") : QStringLiteral("Total: ")) + QChar(0x2066) +
+           CurrencyService::formatMainCurrency(amount) + QChar(0x2069);
+}
+
 // End column: total chip over the buttons; returns the column's width.
 int ScheduledOrderCardDelegate::paintEndColumn(QPainter* p, const QRect& card, const OrderEvent& order) const
 {
@@ -354,8 +363,7 @@ int ScheduledOrderCardDelegate::paintEndColumn(QPainter* p, const QRect& card, c
     const QColor color = QColor::fromRgba(order.color);
     const auto buttons = buttonsOf(order);
     const int endWidth = std::max(150, int(buttons.size()) * (kButton + kButtonGap));
-    const QString total = (rtl ? QStringLiteral("الإجمالي: ") : QStringLiteral("Total: ")) +
-                          CurrencyService::formatMainCurrency(proxy_.grandTotal(order));
+    const QString total = totalText(proxy_.grandTotal(order), rtl);
     p->setFont(pixelSized(p->font(), 12, QFont::DemiBold));
     const int chipWidth = p->fontMetrics().horizontalAdvance(total) + 20;
     const QRect chip = rtl ? QRect(card.left() + 12, card.top() + 14, chipWidth, 26)

@@ -50,6 +50,8 @@ public:
     // The buttons a card offers, in order, and whether each is enabled.
     [[nodiscard]] std::vector<std::pair<Action, bool>> buttonsOf(const OrderEvent& order) const;
     void paintHeader(QPainter* painter, const QRect& rect, const QModelIndex& index) const;
+    // The total chip's words and amount.
+    [[nodiscard]] static QString totalText(double amount, bool arabic);
 
 private:
     [[nodiscard]] QRect buttonRect(const QRect& card, int position, int count) const;

@@ -167,6 +167,13 @@ void ScheduledOrderDetailsPanel::showOrder(const OrderEvent& order, bool arabic,
     content_->addWidget(buildSummary(arabic, money));
     content_->addWidget(buildNote(arabic));
     content_->addStretch();
+    // A wrapped label lays a Latin text (a product's name, a note) out from its own side, the far end of an
+    // Arabic panel's row: each is set to the panel's reading start instead.
+    for (QLabel* shown : findChildren<QLabel*>()) {
+        if (!shown->wordWrap() || (shown->alignment() & Qt::AlignHCenter)) continue;
+        shown->setAlignment((arabic ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                            (shown->alignment() & Qt::AlignVertical_Mask));
+    }
 }
 
 QWidget* ScheduledOrderDetailsPanel::buildHead(bool arabic, const QDateTime& now)
@@ -236,7 +243,9 @@ QWidget* ScheduledOrderDetailsPanel::buildItems(bool arabic, const MoneySettings
                                .arg(discounted ? pal::warning().name() : pal::border().name()));
         auto* rl = new QHBoxLayout(row);
         auto* text = new QVBoxLayout;
-        text->addWidget(label(item.product.name, QStringLiteral("font-weight: 600;")));
+        QLabel* name = label(item.product.name, QStringLiteral("font-weight: 600;"));
+        name->setObjectName(QStringLiteral("itemName"));
+        text->addWidget(name);
         auto* chips = new QHBoxLayout;
         chips->addWidget(chipLabel(QStringLiteral("×%1").arg(item.quantity), QColor(0x42, 0x42, 0x42), QStringLiteral("quantityChip")));
         auto* price = new QLabel(CurrencyService::formatMainCurrency(unit));

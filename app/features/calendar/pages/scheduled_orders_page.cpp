@@ -16,6 +16,8 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/language_change.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 #include "base/workers/worker_pool.h"
 
 #include <QApplication>
@@ -124,6 +126,11 @@ ScheduledOrdersPage::ScheduledOrdersPage(AppDatabase& db, ScheduledOrdersPageOpt
     emptyView_ = new QWidget;
     auto* empty = new QVBoxLayout(emptyView_);
     empty->addStretch();
+    auto* emptyIcon = new QLabel;
+    emptyIcon->setObjectName(QStringLiteral("emptyIcon"));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    empty->addWidget(emptyIcon);
+    empty->addSpacing(12);
     auto* emptyTitle = new QLabel;
     emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
     emptyTitle->setAlignment(Qt::AlignCenter);
@@ -175,6 +182,8 @@ ScheduledOrdersPage::ScheduledOrdersPage(AppDatabase& db, ScheduledOrdersPageOpt
     });
 
     refreshChrome();
+    // Icons, chips and the empty view take their colours from the theme: drawn again on a switch.
+    ThemeChange::whenApplied(this, [this] { refreshChrome(); });
     reload();
 }
 
@@ -255,7 +264,8 @@ void ScheduledOrdersPage::buildHeader(QHBoxLayout* row)
     row->addWidget(search_);
     searchToggle_ = new QToolButton;
     searchToggle_->setObjectName(QStringLiteral("searchToggle"));
-    searchToggle_->setText(QStringLiteral("🔍"));
+    searchToggle_->setIconSize(QSize(22, 22));
+    searchToggle_->setAutoRaise(true);
     connect(searchToggle_, &QToolButton::clicked, this, [this] {
         if (search_->isHidden()) {
             search_->show();
@@ -269,7 +279,8 @@ void ScheduledOrdersPage::buildHeader(QHBoxLayout* row)
     row->addWidget(searchToggle_);
     filterButton_ = new QToolButton;
     filterButton_->setObjectName(QStringLiteral("filterButton"));
-    filterButton_->setText(QStringLiteral("☰"));
+    filterButton_->setIconSize(QSize(22, 22));
+    filterButton_->setAutoRaise(true);
     connect(filterButton_, &QToolButton::clicked, this, &ScheduledOrdersPage::showFilterPopup);
     row->addWidget(filterButton_);
 }
@@ -329,6 +340,8 @@ void ScheduledOrdersPage::refreshChrome()
     auto* emptyTitle = emptyView_->findChild<QLabel*>(QStringLiteral("emptyTitle"));
     emptyTitle->setText(t("No scheduled orders", "لا توجد طلبات مجدولة"));
     emptyTitle->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: %1;").arg(muted));
+    emptyView_->findChild<QLabel*>(QStringLiteral("emptyIcon"))
+        ->setPixmap(MaterialIcons::pixmap(0xe8b5, QColor(muted), 64, devicePixelRatioF()));  // schedule
     auto* emptyText = emptyView_->findChild<QLabel*>(QStringLiteral("emptyText"));
     emptyText->setText(t("Scheduled orders from POS will appear here", "ستظهر الطلبات المجدولة من نقطة البيع هنا"));
     emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(muted));
@@ -356,6 +369,9 @@ void ScheduledOrdersPage::refreshHeaderControls()
     search_->setPlaceholderText(t("Search orders...", "البحث في الطلبات..."));
     searchToggle_->setVisible(!multiSelect_);
     searchToggle_->setToolTip(search_->isHidden() ? t("Search", "بحث") : t("Close Search", "إغلاق البحث"));
+    const QColor ink = AppTheme::current().scheme.onSurface;
+    searchToggle_->setIcon(MaterialIcons::icon(search_->isHidden() ? 0xe8b6 : 0xe5cd, ink, 22));  // search, close
+    filterButton_->setIcon(MaterialIcons::icon(0xe429, ink, 22));                                 // tune
     filterButton_->setVisible(!multiSelect_);
     filterButton_->setToolTip(t("Filter", "تصفية"));
     if (multiSelect_) search_->hide();
@@ -407,9 +423,18 @@ void ScheduledOrdersPage::addGroupingChip()
                                                                   : t("by time", "حسب الوقت");
     auto* chip = new QPushButton(label + QStringLiteral("  ✕"));
     chip->setObjectName(QStringLiteral("groupingChip"));
-    // Its own light fill: on the style's blue button the blue text could not be read.
-    chip->setStyleSheet(QStringLiteral("background: #E3F2FD; border: 1px solid #90CAF9; color: #0D47A1; "
-                                       "border-radius: 14px; padding: 5px 12px;"));
+    // A tint of the primary over the page, its text a shade of it that reads there, in either theme (a fixed
+    // pale blue stood out as a light chip on the dark page).
+    const QColor page = palette().color(QPalette::Window);
+    const QColor primary = AppTheme::current().scheme.primary;
+    const QColor shown = QColor::fromRgbF(page.redF() + (primary.redF() - page.redF()) * 0.14,
+                                          page.greenF() + (primary.greenF() - page.greenF()) * 0.14,
+                                          page.blueF() + (primary.blueF() - page.blueF()) * 0.14);
+    QColor border = primary;
+    border.setAlphaF(0.5);
+    chip->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; color: %3; "
+                                       "border-radius: 14px; padding: 5px 12px;")
+                            .arg(shown.name(), border.name(QColor::HexArgb), readableTone(primary, shown).name()));
     connect(chip, &QPushButton::clicked, this, [this] { proxy_->setGroupingKey(QStringLiteral("none")); });
     chipLayout_->addWidget(chip);
 }

@@ -56,8 +56,10 @@ QString ScheduledOrdersProxy::groupLabel(const OrderEvent& o) const
     if (groupingKey_ == QLatin1String("customer")) return customerName(o);
     if (groupingKey_ == QLatin1String("time_of_day"))
         return ScheduledOrderFormats::timeOfDayLabel(ScheduledOrderFormats::timeOfDay(o.dateTime.time().hour()), arabic_);
-    // In the page's language, with the digits the rest of the page writes.
-    return calendarLocale(!arabic_).toString(o.dateTime, QStringLiteral("ddd, MMM d, yyyy"));
+    // In the page's language, with the digits the rest of the page writes; Arabic as the program's other cards
+    // write a day ("الجمعة، 1 يناير، 2027"), not the English order with Arabic names.
+    if (arabic_) return cardDay(false, o.dateTime.date(), QStringLiteral("dddd, MMM d, yyyy"));
+    return calendarLocale(true).toString(o.dateTime, QStringLiteral("ddd, MMM d, yyyy"));
 }
 
 void ScheduledOrdersProxy::setOrders(std::vector<OrderEvent> orders)

@@ -5,6 +5,8 @@
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -31,6 +33,14 @@ QColor withAlpha(QColor colour, double alpha)
     return colour;
 }
 
+// A chevron in the primary colour, as the sidebar's, pointing outwards in the page's direction (the toolkit's
+// small triangles stood here).
+void pointChevron(QToolButton* button, bool back, const QWidget* page)
+{
+    const bool pointsLeft = back != page->isRightToLeft();
+    button->setIcon(MaterialIcons::icon(pointsLeft ? 0xe5cb : 0xe5cc, AppTheme::current().scheme.primary, 22));
+}
+
 QToolButton* monthChevron(bool back, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
@@ -38,13 +48,22 @@ QToolButton* monthChevron(bool back, QWidget* parent)
     button->setToolTip(back ? inProgramLanguage("Previous month", "الشهر السابق")
                             : inProgramLanguage("Next month", "الشهر التالي"));
     button->setAutoRaise(true);
-    const bool rtl = parent->isRightToLeft();
-    button->setArrowType(back != rtl ? Qt::LeftArrow : Qt::RightArrow);
+    button->setIconSize(QSize(22, 22));
+    // Drawn again on a theme switch; the page's direction change is taken in changeEvent.
+    ThemeChange::follow(button, [button, back, parent] { pointChevron(button, back, parent); });
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
 }  // namespace
+
+void CalendarMonthView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LayoutDirectionChange) return;
+    if (auto* previous = findChild<QToolButton*>(QStringLiteral("previousMonth"))) pointChevron(previous, true, this);
+    if (auto* next = findChild<QToolButton*>(QStringLiteral("nextMonth"))) pointChevron(next, false, this);
+}
 
 CalendarMonthView::CalendarMonthView(QWidget* parent) : QWidget(parent)
 {
@@ -296,9 +315,14 @@ void CalendarMonthView::paintPill(QPainter& painter, const PlacedPill& pill, boo
     painter.setPen(colour);
     // Laid out once and kept: shaping every pill's title on each paint was most of a repaint.
     const QRect titleRect = inner.toRect();
+    // A title is laid out in its own direction, so a cut Latin title ends in its ellipsis on an Arabic page
+    // too ("Sales Ord…", not "…Sales Ord"); its place in the pill stays the page's.
+    const Qt::LayoutDirection pageDirection = painter.layoutDirection();
+    painter.setLayoutDirection(pill.entry.title.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     TextLayoutCache::draw(&painter, titleRect,
                           pillTexts_.laidOut(&painter, pill.entry.title, std::max(1, titleRect.width())).text,
                           Qt::AlignAbsolute | side);
+    painter.setLayoutDirection(pageDirection);
 }
 
 QFont CalendarMonthView::pillFont(double pointSize, QFont::Weight weight, bool strikeOut) const

@@ -108,6 +108,7 @@ private:
     void redrawProducts();
     void redrawSubscriptions();
     void redrawHeader();
+    void styleAddButton();
     void onStatusChanged(const QString& status);
     void onGroupByChanged(const QString& groupBy);
     void openSubscribeDialog(std::vector<Contact> customers, std::vector<Product> products, bool nurseryOn);

@@ -7,6 +7,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -125,12 +126,15 @@ void RecurringProductsPage::buildHeader(QVBoxLayout* column)
     row->addWidget(filterButton_);
     addButton_ = new QPushButton(mainLayer_);
     addButton_->setObjectName(QStringLiteral("addButton"));
-    addButton_->setIcon(MaterialIcons::icon(kAddIcon, Qt::white, 18));
     addButton_->setCursor(Qt::PointingHandCursor);
-    addButton_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:20px;"
-                                             "padding:9px 18px;font-size:13px;font-weight:600;}")
-                                  // Deep enough for the white text in either theme.
-                                  .arg(readableTone(AppTheme::current().scheme.primary, Qt::white).name()));
+    // 42 high, so its 20 radius rounds it into a pill: a style sheet drops a radius that the two corners of a side
+    // do not fit in, and the button drew square.
+    addButton_->setFixedHeight(42);
+    styleAddButton();
+    ThemeChange::whenApplied(addButton_, [this] {
+        styleAddButton();
+        redrawHeader();
+    });
     connect(addButton_, &QPushButton::clicked, this, [this] {
         if (tab_ == kSubscriptionsTab)
             showSubscribeDialog();
@@ -140,6 +144,15 @@ void RecurringProductsPage::buildHeader(QVBoxLayout* column)
     row->addSpacing(8);
     row->addWidget(addButton_);
     column->addLayout(row);
+}
+
+void RecurringProductsPage::styleAddButton()
+{
+    // Deep enough for the white text in either theme.
+    addButton_->setIcon(MaterialIcons::icon(kAddIcon, Qt::white, 18));
+    addButton_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:20px;"
+                                             "padding:0 18px;font-size:13px;font-weight:600;}")
+                                  .arg(readableTone(AppTheme::current().scheme.primary, Qt::white).name()));
 }
 
 void RecurringProductsPage::redrawHeader()

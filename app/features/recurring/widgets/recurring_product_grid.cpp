@@ -160,15 +160,18 @@ private:
         chipPath.addRoundedRect(chipBox, 8, 8);
         p->fillPath(chipPath, chipFill);
         p->setPen(AppTheme::current().scheme.primary);
-        p->drawText(chipBox.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                    QFontMetrics(small).elidedText(grid_->chipText(row), Qt::ElideRight, chipBox.width() - 16));
+        // The plan's words read left to right on an Arabic page too ("$40.00 / 1 month", "+1"); a right-to-left
+        // painter turned them into "month 1 / $40.00" and "1+".
+        const auto leftToRight = [](const QString& text) { return QChar(0x2066) + text + QChar(0x2069); };
+        p->drawText(chipBox.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute,
+                    leftToRight(QFontMetrics(small).elidedText(grid_->chipText(row), Qt::ElideRight, chipBox.width() - 16)));
         if (badgeWidth) {
             const QRect badgeBox(chipBox.right() + 6, chip.top() + 3, badgeWidth, chip.height() - 6);
             QPainterPath badgePath;
             badgePath.addRoundedRect(badgeBox, 8, 8);
             p->fillPath(badgePath, colors.infoBackground);
             p->setPen(colors.info);
-            p->drawText(badgeBox, Qt::AlignCenter, badge);
+            p->drawText(badgeBox, Qt::AlignCenter, leftToRight(badge));
         }
     }
 

@@ -47,6 +47,7 @@ SubscriptionDetailsPanel::SubscriptionDetailsPanel(QWidget* parent) : QWidget(pa
     auto* bar = new QHBoxLayout(header);
     bar->setContentsMargins(16, 12, 8, 12);
     auto* title = new QLabel(QStringLiteral("Subscription Details"), header);
+    title->setObjectName(QStringLiteral("detailsTitle"));
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPixelSize(16);
@@ -71,9 +72,18 @@ SubscriptionDetailsPanel::SubscriptionDetailsPanel(QWidget* parent) : QWidget(pa
     column->addWidget(scroll_, 1);
 }
 
+// The panel's English titles at its reading start: a label aligns a Latin text by the text's own direction,
+// which put them at the far end of an Arabic panel.
+Qt::Alignment SubscriptionDetailsPanel::readingStart() const
+{
+    return (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+}
+
 void SubscriptionDetailsPanel::addSection(const QString& title, const std::vector<std::pair<QString, QString>>& rows)
 {
     auto* heading = new QLabel(title);
+    heading->setObjectName(QStringLiteral("heading:") + title);
+    heading->setAlignment(readingStart());
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
@@ -117,6 +127,7 @@ void SubscriptionDetailsPanel::showSubscription(const SubscriptionWithDetails& e
                                                 bool renewing)
 {
     id_ = entry.subscription.id;
+    findChild<QLabel*>(QStringLiteral("detailsTitle"))->setAlignment(readingStart());
     // The old body goes later: it may hold the button being clicked.
     if (QWidget* old = scroll_->takeWidget()) {
         old->hide();
@@ -153,6 +164,7 @@ void SubscriptionDetailsPanel::showSubscription(const SubscriptionWithDetails& e
         addSection(QStringLiteral("Student Info"), {{QStringLiteral("Student"), RecurringPageFilters::studentName(entry)}});
     if (s.notes && !s.notes->isEmpty()) {
         auto* heading = new QLabel(QStringLiteral("Notes"));
+        heading->setAlignment(readingStart());
         QFont bold = heading->font();
         bold.setBold(true);
         heading->setFont(bold);

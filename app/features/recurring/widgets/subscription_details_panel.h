@@ -35,6 +35,7 @@ signals:
     void renewRequested(qint64 id);
 
 private:
+    [[nodiscard]] Qt::Alignment readingStart() const;
     void addSection(const QString& title, const std::vector<std::pair<QString, QString>>& rows);
 
     QScrollArea* scroll_ = nullptr;

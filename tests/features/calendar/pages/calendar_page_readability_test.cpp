@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <optional>
 
@@ -153,6 +154,105 @@ TEST_F(CalendarPageReadability, EveryModeAndMenuReadsInBothThemesAndLanguages)
 
 // The day's count stands inside the day's circle, below its number: on the
 // selected day it was drawn half over the filled circle in grey.
+// The top bar's Add Task is a pill: its corners show the bar behind, its
+// middle the primary fill (its 18 radius was over half its height and the
+// style sheet drew it square). On the Arabic page a cut Latin pill title
+// ends in its ellipsis, so it starts with a letter at the pill's left; it
+// began "…Sales Ord".
+TEST_F(CalendarPageReadability, AddTaskIsAPillAndACutLatinTitleEndsInItsEllipsis)
+{
+    test::applyTheme(AppTheme::oceanBlueTheme());
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    auto page = std::make_unique<CalendarPage>(*db, nullptr);
+    page->resize(1280, 800);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->controller().isLoading(); }, 20000));
+    QApplication::processEvents();
+
+    QPushButton* add = page->addTaskButton();
+    const QImage bar = page->grab(QRect(add->mapTo(page.get(), QPoint()), add->size())).toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal dpr = bar.devicePixelRatio();
+    const QColor fill = AppTheme::current().scheme.primary;
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+    };
+    EXPECT_TRUE(near(bar.pixelColor(int(add->width() / 2 * dpr), int(3 * dpr)), fill));
+    for (const QPoint corner : {QPoint(1, 1), QPoint(add->width() - 2, 1), QPoint(1, add->height() - 2),
+                                QPoint(add->width() - 2, add->height() - 2)})
+        EXPECT_FALSE(near(bar.pixelColor(int(corner.x() * dpr), int(corner.y() * dpr)), fill))
+            << "corner " << corner.x() << "," << corner.y();
+
+    CalendarMonthView* month = page->monthView();
+    const QImage grid = month->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::optional<QRect> cut;
+    for (int cell = 0; cell < 42 && !cut; ++cell)
+        for (const auto& pill : month->pillsOf(cell))
+            if (pill.entry.title.startsWith(QLatin1String("Sales Order #12"))) cut = pill.rect.toRect();
+    ASSERT_TRUE(cut.has_value()) << "today's order has its pill";
+    ASSERT_LT(cut->width(), 150) << "narrow enough to cut the title";
+    // The first inked column of the title and how tall its ink is there: a letter, not a dot.
+    const QRgb ground = grid.pixel(int((cut->left() + 2) * dpr), int(cut->center().y() * dpr));
+    int first = -1, tallest = 0;
+    for (int x = int((cut->left() + 3) * dpr); x < int(cut->right() * dpr) && first < 0; ++x) {
+        int inked = 0;
+        for (int y = int((cut->top() + 2) * dpr); y < int((cut->bottom() - 1) * dpr); ++y)
+            if (std::abs(qGray(grid.pixel(x, y)) - qGray(ground)) > 60) ++inked;
+        if (inked) first = x;
+    }
+    ASSERT_GE(first, 0) << "the title is drawn";
+    for (int x = first; x < first + int(3 * dpr); ++x) {
+        int inked = 0;
+        for (int y = int((cut->top() + 2) * dpr); y < int((cut->bottom() - 1) * dpr); ++y)
+            if (std::abs(qGray(grid.pixel(x, y)) - qGray(ground)) > 60) ++inked;
+        tallest = std::max(tallest, inked);
+    }
+    EXPECT_GE(tallest, int(6 * dpr)) << "the title's first ink is " << tallest << " px tall";
+}
+
+// The month bar's previous and next are chevrons in the primary colour, as
+// the sidebar's, each pointing outwards, in either direction and after the
+// page's direction changes; they were the toolkit's small triangles.
+TEST(CalendarMonthBar, ItsChevronsPointOutwardsInThePrimaryColour)
+{
+    test::applyTheme(AppTheme::oceanBlueTheme());
+    QWidget host;
+    auto* month = new CalendarMonthView(&host);
+    host.resize(900, 600);
+    month->resize(900, 600);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const QColor primary = AppTheme::current().scheme.primary;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft, Qt::LeftToRight}) {
+        host.setLayoutDirection(direction);
+        QApplication::processEvents();
+        for (const char* name : {"previousMonth", "nextMonth"}) {
+            SCOPED_TRACE(std::string(name) + (direction == Qt::RightToLeft ? " rtl" : " ltr"));
+            auto* button = month->findChild<QToolButton*>(QString::fromLatin1(name));
+            ASSERT_TRUE(button);
+            ASSERT_FALSE(button->icon().isNull()) << "a drawn chevron";
+            const QImage glyph = button->icon().pixmap(22, 22).toImage();
+            // Outwards: the button at the bar's left points left, so the chevron's tip is its leftmost ink, at mid height.
+            const bool atLeft = button->mapTo(&host, QPoint(button->width() / 2, 0)).x() < host.width() / 2;
+            int tipX = atLeft ? glyph.width() : -1, tipY = 0;
+            QColor ink;
+            for (int x = 0; x < glyph.width(); ++x)
+                for (int y = 0; y < glyph.height(); ++y)
+                    if (glyph.pixelColor(x, y).alphaF() > 0.8 && (atLeft ? x < tipX : x > tipX)) {
+                        tipX = x;
+                        tipY = y;
+                        ink = glyph.pixelColor(x, y);
+                    }
+            ASSERT_TRUE(ink.isValid());
+            EXPECT_NEAR(tipY, glyph.height() / 2, glyph.height() / 6) << "the tip at " << tipX << "," << tipY;
+            EXPECT_LT(std::abs(ink.red() - primary.red()) + std::abs(ink.green() - primary.green()) +
+                          std::abs(ink.blue() - primary.blue()),
+                      30);
+        }
+    }
+}
+
 TEST(CalendarSidebarDayCell, TheCountSitsInsideTheCircleUnderTheNumber)
 {
     for (const QSize size : {QSize(45, 45), QSize(40, 48), QSize(48, 40), QSize(46, 52)}) {

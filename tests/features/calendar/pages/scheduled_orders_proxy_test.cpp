@@ -106,7 +106,9 @@ TEST_F(ScheduledOrdersProxyTest, TimeOfDayGroupsInTheirFixedOrder)
 }
 
 // A day's header names the day in the page's language (it stayed English on
-// an Arabic page), with the digits the cards use.
+// an Arabic page), with the digits the cards use, and in Arabic in the order
+// and with the comma of the program's other Arabic days (it read the English
+// order with Arabic names, "الجمعة, يناير 1, 2027").
 TEST_F(ScheduledOrdersProxyTest, DayHeadersNameTheDayInThePagesLanguage)
 {
     proxy.setGroupingKey(QStringLiteral("date"));
@@ -114,7 +116,7 @@ TEST_F(ScheduledOrdersProxyTest, DayHeadersNameTheDayInThePagesLanguage)
     const struct {
         bool arabic;
         const char* label;
-    } cases[] = {{false, "Fri, Jan 1, 2027"}, {true, "الجمعة, يناير 1, 2027"}};
+    } cases[] = {{false, "Fri, Jan 1, 2027"}, {true, "الجمعة، 1 يناير، 2027"}};
     for (const auto& c : cases) {
         proxy.setArabic(c.arabic);
         ASSERT_EQ(proxy.groups().size(), 1u);

@@ -2,6 +2,7 @@
 // in English and Arabic: the list with its headers and the details panel of
 // an order read whole (contrast, nothing cut).
 #include "app/features/calendar/pages/scheduled_orders_page.h"
+#include "app/features/calendar/pages/scheduled_order_card_delegate.h"
 #include "app/features/calendar/pages/scheduled_orders_proxy.h"
 #include "app/features/calendar/pages/scheduled_order_customer_dialog.h"
 #include "app/features/calendar/pages/scheduled_orders_prompts.h"
@@ -13,6 +14,15 @@
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
+#include "app/widgets/theme_change.h"
+
+#include <QLabel>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
+#include <climits>
+#include <QPushButton>
+#include <QToolButton>
 
 #include <QApplication>
 #include <QListView>
@@ -125,6 +135,150 @@ TEST_F(ScheduledOrdersReadability, ListAndPanelReadInBothThemesAndLanguages)
         }
     }
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// The header's search and filter are drawn icons, the empty view shows its
+// symbol, and the grouping chip is a tint of the page it stands on, also
+// after a theme switch on the open page. The search was a typed emoji and
+// the filter a typed "☰" at the text's size, the empty view had no symbol,
+// and the chip stayed a fixed pale blue on the dark page.
+TEST_F(ScheduledOrdersReadability, TheHeadersIconsTheEmptySymbolAndTheGroupingChipFollowTheTheme)
+{
+    test::applyTheme(AppTheme::oceanBlueTheme());
+    ScheduledOrdersPage page(*db, {.openSessionId = [] { return std::optional<QString>(); },
+                                   .onOrdersChanged = [] { return QtFuture::makeReadyFuture(); }});
+    page.resize(1100, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 20000));
+    const auto luminance = [](const QColor& c) { return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF(); };
+    const struct {
+        ThemeData (*theme)();
+        const char* name;
+    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}, {&AppTheme::oceanBlueTheme, "light again"}};
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.name);
+        ThemeChange::apply(look.theme());
+        QApplication::processEvents();
+        auto* search = page.findChild<QToolButton*>(QStringLiteral("searchToggle"));
+        auto* filter = page.findChild<QToolButton*>(QStringLiteral("filterButton"));
+        ASSERT_TRUE(search && filter);
+        for (QToolButton* button : {search, filter}) {
+            EXPECT_TRUE(button->text().isEmpty()) << button->objectName().toStdString();
+            EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+        }
+        // The icon's ink is the theme's text colour: it reads on the page.
+        const QImage drawn = search->icon().pixmap(22, 22).toImage();
+        QColor darkest = Qt::white, lightest = Qt::black;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c.alphaF() < 0.9) continue;
+                if (luminance(c) < luminance(darkest)) darkest = c;
+                if (luminance(c) > luminance(lightest)) lightest = c;
+            }
+        const bool dark = AppTheme::current().isDark();
+        EXPECT_LT(std::abs(luminance(dark ? lightest : darkest) - luminance(AppTheme::current().scheme.onSurface)), 0.05);
+        const qint64 closed = search->icon().cacheKey();
+        search->click();
+        QApplication::processEvents();
+        EXPECT_NE(search->icon().cacheKey(), closed) << "the open search shows its close symbol";
+        search->click();
+        QApplication::processEvents();
+
+        auto* symbol = page.findChild<QLabel*>(QStringLiteral("emptyIcon"));
+        ASSERT_TRUE(symbol);
+        EXPECT_TRUE(symbol->isVisible());
+        EXPECT_FALSE(symbol->pixmap().isNull());
+
+        auto* chip = page.findChild<QPushButton*>(QStringLiteral("groupingChip"));
+        ASSERT_TRUE(chip) << "the page groups by date at start";
+        const QImage shot = chip->grab().toImage();
+        const QColor fill = shot.pixelColor(int(6 * shot.devicePixelRatio()), shot.height() / 2);
+        const QColor ground = page.palette().color(QPalette::Window);
+        EXPECT_LT(std::abs(luminance(fill) - luminance(ground)), 0.15)
+            << "chip " << fill.name().toStdString() << " on page " << ground.name().toStdString();
+        EXPECT_TRUE(test::unreadableTexts(chip).isEmpty()) << test::unreadableTexts(chip).join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// On the Arabic page the card's title and note stand beside the date block
+// at the card's reading start, the day's header reads its date from the right
+// with the total at the far end, the total's sign stays before its figure, and
+// the details panel's item name stands at its row's start. The title and the
+// note had been mirrored to the middle column's far end, the header's date and
+// total had changed places, and a Latin item name stood at the row's far end.
+TEST_F(ScheduledOrdersReadability, TheArabicCardsAndHeadersReadFromTheRight)
+{
+    test::applyTheme(AppTheme::oceanBlueTheme());
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    store(QStringLiteral("Sara Haddad"), QDateTime::currentDateTime().addSecs(3 * 3600), QStringLiteral("Call before"));
+    ScheduledOrdersPage page(*db, {.openSessionId = [] { return std::optional<QString>(); },
+                                   .onOrdersChanged = [] { return QtFuture::makeReadyFuture(); }});
+    page.resize(1100, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 20000));
+    QApplication::processEvents();
+    QListView* list = page.listView();
+    ASSERT_GE(list->model()->rowCount(), 2) << "a day's header and its card";
+    const QImage rows = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal dpr = rows.devicePixelRatio();
+    // The span of the dark ink (the title's, the header's date) in a band.
+    const auto inkSpan = [&](const QRect& band) {
+        int from = INT_MAX, to = -1;
+        for (int y = int(band.top() * dpr); y <= int(band.bottom() * dpr); ++y)
+            for (int x = int(band.left() * dpr); x <= int(band.right() * dpr); ++x)
+                if (qGray(rows.pixel(x, y)) < 60) {
+                    from = std::min(from, x);
+                    to = std::max(to, x);
+                }
+        return std::pair{int(from / dpr), int(to / dpr)};
+    };
+    const QRect header = list->visualRect(list->model()->index(0, 0));
+    const QRect card = list->visualRect(list->model()->index(1, 0));
+    const auto [dateFrom, dateTo] = inkSpan(header.adjusted(0, 2, -40, -2));
+    ASSERT_GE(dateTo, 0) << "the header's date is drawn";
+    EXPECT_GT(dateFrom, header.center().x()) << "the date from " << dateFrom << " to " << dateTo;
+    // The title's line, between the date block and the total's chip.
+    const auto [titleFrom, titleTo] = inkSpan(QRect(card.left() + 200, card.top() + 16, card.width() - 310, 22));
+    ASSERT_GE(titleTo, 0) << "the title is drawn";
+    EXPECT_GT(titleFrom, card.center().x()) << "the title from " << titleFrom << " to " << titleTo;
+    EXPECT_GT(titleTo, card.right() - 260) << "beside the date block";
+    // The total's chip: the sign's glyph left of the figure's, by the card's own text.
+    const QString total = ScheduledOrderCardDelegate::totalText(9.0, true);
+    QTextLayout layout(total, list->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    // Where the glyphs of "$" and "9" are drawn.
+    const auto drawnAt = [&](QChar c) {
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            const QList<quint32> wanted = run.rawFont().glyphIndexesForString(QString(c));
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> at = run.positions();
+            for (int i = 0; i < glyphs.size(); ++i)
+                if (!wanted.isEmpty() && glyphs[i] == wanted.first()) return at[i].x();
+        }
+        return -1.0;
+    };
+    const double sign = drawnAt(QLatin1Char('$'));
+    const double figure = drawnAt(QLatin1Char('9'));
+    ASSERT_GE(sign, 0);
+    ASSERT_GE(figure, 0);
+    EXPECT_LT(sign, figure) << total.toStdString();
+    // The details panel's item name ("tea") stands at its row's reading start.
+    page.openOrder(page.proxy().orders().front());
+    QApplication::processEvents();
+    auto* name = page.findChild<QLabel*>(QStringLiteral("itemName"));
+    ASSERT_TRUE(name && name->isVisible());
+    const QImage drawn = name->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int leftmost = INT_MAX;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qGray(drawn.pixel(x, y)) < 90) leftmost = std::min(leftmost, x);
+    EXPECT_GT(leftmost, drawn.width() / 2) << "the name's ink from " << leftmost << " of " << drawn.width();
 }
 
 // The page's own dialogs (a confirmation with its framed line and two
