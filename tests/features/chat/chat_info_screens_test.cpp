@@ -15,6 +15,7 @@
 #include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/theme/readable_tone.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/navigator.h"
 
@@ -39,6 +40,8 @@
 #include <QProxyStyle>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -777,6 +780,66 @@ TEST_F(ChatInfoScreensTest, MessageReceiptsFollowTheRow)
     screen.refresh();
     ASSERT_TRUE(read.wait(5000));
     EXPECT_EQ(screen.messageText(), QStringLiteral("Message not found"));
+}
+
+// A receipt not come yet is drawn muted (its icon, label and dash) apart from
+// one that came, and still reads; each row's mark is the icon font's clock,
+// tick or double tick in the row's colour. Both themes.
+TEST_F(ChatInfoScreensTest, ReceiptsNotComeYetAreMutedAndEveryMarkIsADrawnIcon)
+{
+    AppLookGuard look;
+    const QPalette palette = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(palette); });
+    Message m = messageRow(1, QStringLiteral("text"), -1, kAlice);  // sent, neither delivered nor read
+    storeMessages(*db_, {m});
+    const std::pair<const char*, ThemeData> themes[] = {
+        {"light", AppTheme::lightTheme()}, {"ocean blue", AppTheme::oceanBlueTheme()}, {"dark", AppTheme::darkTheme()}};
+    for (const auto& [themeName, theme] : themes) {
+        SCOPED_TRACE(themeName);
+        AppTheme::setCurrent(theme);
+        QApplication::setPalette(theme.palette());
+        qApp->setStyleSheet(ThemeStyleSheet::build(theme));
+        auto& screen = show(new MessageInfoScreen(*info_, m.id, true));
+        const QColor page = screen.palette().color(QPalette::Window);
+        // The colour a label's own style sheet gives it.
+        const auto colourOf = [](const QLabel* l) {
+            const QRegularExpressionMatch hit = QRegularExpression(QStringLiteral("color: *(#[0-9a-fA-F]{6})")).match(l->styleSheet());
+            return hit.hasMatch() ? QColor(hit.captured(1)) : QColor();
+        };
+        struct Row {
+            const char* name;
+            char16_t glyph;
+            bool known;
+        } rows[] = {{"receiptSent", chat_glyphs::schedule, true},
+                    {"receiptDelivered", chat_glyphs::done, false},
+                    {"receiptRead", chat_glyphs::doneAll, false}};
+        QColor knownColour;
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.name);
+            const QWidget* row = screen.findChild<QWidget*>(QLatin1String(r.name));
+            ASSERT_TRUE(row);
+            auto* time = row->findChild<QLabel*>(QStringLiteral("receiptTime"));
+            auto* mark = row->findChild<QLabel*>(QStringLiteral("receiptIcon"));
+            ASSERT_TRUE(time);
+            EXPECT_TRUE(mark) << "no drawn mark";
+            if (mark) EXPECT_EQ(mark->property("glyph").toInt(), int(r.glyph));
+            const QColor colour = colourOf(time);
+            ASSERT_TRUE(colour.isValid());
+            EXPECT_GE(toneContrast(colour, page), 4.5) << colour.name().toStdString();
+            if (r.known) {
+                knownColour = colour;
+            } else {
+                EXPECT_EQ(time->text(), QStringLiteral("\u2014"));
+                // Told apart at a glance: at least a fifth of the known colour's contrast gone.
+                EXPECT_LT(toneContrast(colour, page), toneContrast(knownColour, page) * 0.8)
+                    << colour.name().toStdString() << " for " << knownColour.name().toStdString();
+            }
+        }
+        auto* note = screen.findChild<QLabel*>(QStringLiteral("groupReceiptNote"));
+        ASSERT_TRUE(note);
+        EXPECT_LT(toneContrast(colourOf(note), page), toneContrast(knownColour, page) * 0.8);
+        EXPECT_GE(toneContrast(colourOf(note), page), 4.5);
+    }
 }
 
 TEST_F(ChatInfoScreensTest, MessageWithoutReactionsHasNoSection)
