@@ -13,6 +13,7 @@
 #include "tests/features/chat/messages_fixture.h"
 #include "tests/features/chat/shown_texts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +79,56 @@ TEST_F(ChatSheetsTest, NewChatReadsOncePerChangeAndKeepsOnlyTheNewestAnswer)
     services_->answer(1, {person(6, QStringLiteral("abz"))});
     QTest::qWait(20);
     EXPECT_TRUE(sheet.results().empty());
+}
+
+// The new chat sheet's looks: a search icon at the field's start, the query
+// and its caret on the reading side (a Latin username on an Arabic sheet
+// too), a search-off icon over both empty texts, and a busy bar while the
+// directory answers.
+TEST_F(ChatSheetsTest, NewChatShowsItsIconsAndTheQueryStartsOnTheReadingSide)
+{
+    struct Case {
+        Qt::LayoutDirection direction;
+        QString typed;
+    };
+    const Case cases[] = {{Qt::RightToLeft, ""}, {Qt::RightToLeft, "bob"}, {Qt::LeftToRight, ""}, {Qt::LeftToRight, "bob"}};
+    for (const Case& c : cases) {
+        const bool rtl = c.direction == Qt::RightToLeft;
+        SCOPED_TRACE(std::string(rtl ? "right to left, '" : "left to right, '") + c.typed.toStdString() + "'");
+        QApplication::setLayoutDirection(c.direction);
+        NewChatSheet sheet(*services_);
+        sheet.resize(480, 520);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        QLineEdit& field = sheet.searchField();
+        auto* lens = field.findChild<QAction*>(QStringLiteral("new_chat_search_icon"));
+        ASSERT_TRUE(lens);
+        EXPECT_FALSE(lens->icon().isNull());
+        auto* emptyIcon = sheet.findChild<QLabel*>(QStringLiteral("new_chat_empty_icon"));
+        ASSERT_TRUE(emptyIcon);
+        EXPECT_EQ(emptyIcon->property("glyph").toInt(), 0xea76);  // search off
+        EXPECT_TRUE(emptyIcon->isVisible());
+        field.setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus(); }));
+        if (!c.typed.isEmpty()) {
+            QTest::keyClicks(&field, c.typed);
+            // While the directory answers: the busy bar.
+            auto* spinner = sheet.findChild<QWidget*>(QStringLiteral("new_chat_spinner"));
+            ASSERT_TRUE(spinner);
+            EXPECT_TRUE(spinner->isVisible());
+            services_->answer(services_->asked.size() - 1, {});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }));
+            EXPECT_EQ(sheet.emptyTitle(), QStringLiteral("No users found"));
+            EXPECT_TRUE(emptyIcon->isVisible());
+        }
+        const int caretX = field.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        if (rtl) {
+            EXPECT_GT(caretX, field.width() / 2) << "caret at " << caretX << " of " << field.width();
+        } else {
+            EXPECT_LT(caretX, field.width() / 2) << "caret at " << caretX << " of " << field.width();
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 // Names come from the directory as people typed them: text that looks like

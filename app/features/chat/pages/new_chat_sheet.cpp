@@ -3,11 +3,14 @@
 
 #include "app/features/chat/models/sender_colors.h"
 #include "app/features/chat/pages/bar_parts.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/material_icons.h"
 
 #include "chat/utils/logger.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,10 +19,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace orvo {
+
+namespace {
+
+constexpr char16_t kSearchOff = 0xea76;
+
+}  // namespace
 
 QColor quietOnListRows()
 {
@@ -90,6 +100,11 @@ NewChatSheet::NewChatSheet(MessagesPageServices& services, QWidget* parent) : QW
     field_ = new QLineEdit(this);
     field_->setPlaceholderText(chat_text::pick("Search users...", "البحث عن مستخدمين..."));
     field_->setStyleSheet(QStringLiteral("QLineEdit { border-radius: 12px; padding: 8px 12px; }"));
+    // The search icon at the field's start; a leading action follows the direction.
+    QAction* lens = field_->addAction(MaterialIcons::icon(chat_glyphs::search, AppTheme::current().colors.textSecondary, 20),
+                                      QLineEdit::LeadingPosition);
+    lens->setObjectName(QStringLiteral("new_chat_search_icon"));
+    followReadingSide();
     column->addWidget(field_);
     // Typing starts at once, however the sheet was opened.
     setFocusProxy(field_);
@@ -98,6 +113,12 @@ NewChatSheet::NewChatSheet(MessagesPageServices& services, QWidget* parent) : QW
     auto* empty = new QWidget(area_);
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch();
+    auto* emptyIcon = new QLabel(empty);
+    emptyIcon->setObjectName(QStringLiteral("new_chat_empty_icon"));
+    emptyIcon->setProperty("glyph", int(kSearchOff));
+    emptyIcon->setPixmap(MaterialIcons::pixmap(kSearchOff, AppTheme::current().colors.textSecondary, 64, devicePixelRatioF()));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyIcon);
     emptyTitle_ = new QLabel(empty);
     emptyTitle_->setAlignment(Qt::AlignCenter);
     QFont bold = emptyTitle_->font();
@@ -111,7 +132,14 @@ NewChatSheet::NewChatSheet(MessagesPageServices& services, QWidget* parent) : QW
     emptyColumn->addWidget(emptyHint_);
     emptyColumn->addStretch();
     area_->addWidget(empty);
-    area_->addWidget(new QLabel(QStringLiteral("…"), area_));  // the spinner's place
+    auto* waiting = new QWidget(area_);
+    auto* spinner = new QProgressBar(waiting);
+    spinner->setObjectName(QStringLiteral("new_chat_spinner"));
+    spinner->setRange(0, 0);  // busy: no count is known
+    spinner->setTextVisible(false);
+    spinner->setMaximumWidth(120);
+    (new QVBoxLayout(waiting))->addWidget(spinner, 0, Qt::AlignCenter);
+    area_->addWidget(waiting);
     list_ = new QListWidget(area_);
     list_->setFrameShape(QFrame::NoFrame);
     area_->addWidget(list_);
@@ -126,6 +154,20 @@ void NewChatSheet::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     field_->setFocus(Qt::OtherFocusReason);
+}
+
+void NewChatSheet::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) followReadingSide();
+}
+
+void NewChatSheet::followReadingSide()
+{
+    // A line edit places its caret by what it holds: empty, or holding a
+    // Latin username, it started at the left of an Arabic sheet, away from
+    // its search icon. The query starts on the reading side.
+    field_->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 void NewChatSheet::keyPressEvent(QKeyEvent* event)

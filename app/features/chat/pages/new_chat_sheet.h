@@ -60,9 +60,11 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void search(const QString& text);
+    void followReadingSide();
     void showResults(std::vector<DirectoryUser> users);
 
     MessagesPageServices& services_;
