@@ -131,6 +131,54 @@ TEST_F(ChatSheetsTest, NewChatShowsItsIconsAndTheQueryStartsOnTheReadingSide)
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
+// The new group sheet's looks: a search icon in the search field, both
+// fields starting on the reading side, a busy bar while the directory
+// answers, and each row's mark the icon font's check circle in the primary
+// colour when chosen, an empty circle otherwise.
+TEST_F(ChatSheetsTest, NewGroupShowsItsIconsAndItsFieldsStartOnTheReadingSide)
+{
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        QApplication::setLayoutDirection(direction);
+        const size_t asked = services_->asked.size();
+        NewGroupSheet sheet(*services_);
+        sheet.resize(520, 560);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        auto* lens = sheet.searchField().findChild<QAction*>(QStringLiteral("new_group_search_icon"));
+        ASSERT_TRUE(lens);
+        EXPECT_FALSE(lens->icon().isNull());
+        for (QLineEdit* field : {&sheet.nameField(), &sheet.searchField()}) {
+            field->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+            const int caretX = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            EXPECT_EQ(caretX > field->width() / 2, rtl) << "caret at " << caretX << " of " << field->width();
+        }
+        QTest::keyClicks(&sheet.searchField(), "mem");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return services_->asked.size() == asked + 1; }));
+        auto* spinner = sheet.findChild<QWidget*>(QStringLiteral("new_group_spinner"));
+        ASSERT_TRUE(spinner);
+        EXPECT_TRUE(spinner->isVisible());
+        services_->answer(asked, people(2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.results().size() == 2; }));
+        sheet.toggleRow(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the rows the toggle replaced
+        QList<int> marks;
+        for (const DirectoryUserRow* row : sheet.findChildren<DirectoryUserRow*>()) {
+            const QLabel* mark = nullptr;
+            for (const QLabel* l : row->findChildren<QLabel*>())
+                if (l->property("glyph").isValid()) mark = l;
+            marks << (mark ? mark->property("glyph").toInt() : 0);
+        }
+        std::sort(marks.begin(), marks.end());
+        EXPECT_EQ(marks, (QList<int>{0xe836, 0xe86c}));  // an empty circle, a check circle
+        const QLineEdit& search = sheet.searchField();
+        EXPECT_EQ(search.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() > search.width() / 2, rtl);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 // Names come from the directory as people typed them: text that looks like
 // markup reads as typed on both sheets' rows, never bold or as a picture.
 TEST_F(ChatSheetsTest, DirectoryNamesReadAsTypedNotAsMarkup)

@@ -31,6 +31,32 @@ constexpr char16_t kSearchOff = 0xea76;
 
 }  // namespace
 
+void addSearchIcon(QLineEdit* field, const char* name)
+{
+    // A leading action follows the field's direction.
+    QAction* lens = field->addAction(MaterialIcons::icon(chat_glyphs::search, AppTheme::current().colors.textSecondary, 20),
+                                     QLineEdit::LeadingPosition);
+    lens->setObjectName(QLatin1String(name));
+    alignToReadingSide(field);
+}
+
+void alignToReadingSide(QLineEdit* field)
+{
+    field->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (field->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+}
+
+QWidget* busyPlace(QWidget* parent, const char* name)
+{
+    auto* waiting = new QWidget(parent);
+    auto* spinner = new QProgressBar(waiting);
+    spinner->setObjectName(QLatin1String(name));
+    spinner->setRange(0, 0);  // busy: no count is known
+    spinner->setTextVisible(false);
+    spinner->setMaximumWidth(120);
+    (new QVBoxLayout(waiting))->addWidget(spinner, 0, Qt::AlignCenter);
+    return waiting;
+}
+
 QColor quietOnListRows()
 {
     return readableTone(QColor(0x70, 0x75, 0x7d), AppTheme::current().components.dataTable.rows);
@@ -80,6 +106,13 @@ void DirectoryUserRow::setTrailing(const QString& text, const QColor& color, boo
                                   : QStringLiteral("color: %1; font-size: 20px;").arg(color.name()));
 }
 
+void DirectoryUserRow::setTrailingIcon(char16_t glyph, const QColor& color)
+{
+    trailing_->setStyleSheet(QString());
+    trailing_->setPixmap(MaterialIcons::pixmap(glyph, color, 22, devicePixelRatioF()));
+    trailing_->setProperty("glyph", int(glyph));
+}
+
 QString DirectoryUserRow::title() const { return title_->text(); }
 QString DirectoryUserRow::subtitle() const { return subtitle_->text(); }
 QString DirectoryUserRow::initial() const { return avatar_->text(); }
@@ -100,11 +133,7 @@ NewChatSheet::NewChatSheet(MessagesPageServices& services, QWidget* parent) : QW
     field_ = new QLineEdit(this);
     field_->setPlaceholderText(chat_text::pick("Search users...", "البحث عن مستخدمين..."));
     field_->setStyleSheet(QStringLiteral("QLineEdit { border-radius: 12px; padding: 8px 12px; }"));
-    // The search icon at the field's start; a leading action follows the direction.
-    QAction* lens = field_->addAction(MaterialIcons::icon(chat_glyphs::search, AppTheme::current().colors.textSecondary, 20),
-                                      QLineEdit::LeadingPosition);
-    lens->setObjectName(QStringLiteral("new_chat_search_icon"));
-    followReadingSide();
+    addSearchIcon(field_, "new_chat_search_icon");
     column->addWidget(field_);
     // Typing starts at once, however the sheet was opened.
     setFocusProxy(field_);
@@ -132,14 +161,7 @@ NewChatSheet::NewChatSheet(MessagesPageServices& services, QWidget* parent) : QW
     emptyColumn->addWidget(emptyHint_);
     emptyColumn->addStretch();
     area_->addWidget(empty);
-    auto* waiting = new QWidget(area_);
-    auto* spinner = new QProgressBar(waiting);
-    spinner->setObjectName(QStringLiteral("new_chat_spinner"));
-    spinner->setRange(0, 0);  // busy: no count is known
-    spinner->setTextVisible(false);
-    spinner->setMaximumWidth(120);
-    (new QVBoxLayout(waiting))->addWidget(spinner, 0, Qt::AlignCenter);
-    area_->addWidget(waiting);
+    area_->addWidget(busyPlace(area_, "new_chat_spinner"));
     list_ = new QListWidget(area_);
     list_->setFrameShape(QFrame::NoFrame);
     area_->addWidget(list_);
@@ -159,15 +181,7 @@ void NewChatSheet::showEvent(QShowEvent* event)
 void NewChatSheet::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange) followReadingSide();
-}
-
-void NewChatSheet::followReadingSide()
-{
-    // A line edit places its caret by what it holds: empty, or holding a
-    // Latin username, it started at the left of an Arabic sheet, away from
-    // its search icon. The query starts on the reading side.
-    field_->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+    if (event->type() == QEvent::LayoutDirectionChange) alignToReadingSide(field_);
 }
 
 void NewChatSheet::keyPressEvent(QKeyEvent* event)

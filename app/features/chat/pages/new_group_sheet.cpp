@@ -25,6 +25,13 @@
 
 namespace orvo {
 
+namespace {
+
+constexpr char16_t kCheckCircle = 0xe86c;  // check_circle
+constexpr char16_t kEmptyCircle = 0xe836;  // radio_button_unchecked
+
+}  // namespace
+
 NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : QWidget(parent), services_(services)
 {
     setObjectName(QStringLiteral("new_group_sheet"));
@@ -49,6 +56,7 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     column->setContentsMargins(0, 0, 0, 0);
     name_ = new QLineEdit(body);
     name_->setPlaceholderText(chat_text::pick("Group name", "اسم المجموعة"));
+    alignToReadingSide(name_);
     column->addWidget(name_);
     setFocusProxy(name_);  // the first field takes the opening focus
     chips_ = new QListWidget(body);
@@ -60,15 +68,19 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     chips_->setSpacing(3);
     chips_->setMaximumHeight(64);
     chips_->setFrameShape(QFrame::NoFrame);
+    // Each member a rounded chip with its remove mark.
+    chips_->setStyleSheet(QStringLiteral("QListWidget#new_group_chips::item { border: 1px solid %1; border-radius: 12px; padding: 2px 8px; }")
+                              .arg(AppTheme::current().colors.border.name()));
     column->addWidget(chips_);
     field_ = new QLineEdit(body);
     field_->setPlaceholderText(chat_text::pick("Search users by username", "البحث عن مستخدمين باسم المستخدم"));
+    addSearchIcon(field_, "new_group_search_icon");
     column->addWidget(field_);
     area_ = new QStackedWidget(body);
     empty_ = new QLabel(area_);
     empty_->setAlignment(Qt::AlignCenter);
     area_->addWidget(empty_);
-    area_->addWidget(new QLabel(QStringLiteral("…"), area_));
+    area_->addWidget(busyPlace(area_, "new_group_spinner"));
     list_ = new QListWidget(area_);
     list_->setFrameShape(QFrame::NoFrame);
     area_->addWidget(list_);
@@ -91,6 +103,14 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     connect(chips_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { removeChip(chips_->row(item)); });
     showResults();
     showChips();
+}
+
+void NewGroupSheet::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LayoutDirectionChange) return;
+    alignToReadingSide(name_);
+    alignToReadingSide(field_);
 }
 
 void NewGroupSheet::keyPressEvent(QKeyEvent* event)
@@ -158,7 +178,7 @@ void NewGroupSheet::showResults()
         auto* item = new QListWidgetItem(list_);
         auto* row = new DirectoryUserRow(user, 18, list_);
         const bool on = isSelected(user.id);
-        row->setTrailing(on ? QStringLiteral("●") : QStringLiteral("○"), on ? primary : quietOnListRows(), false);
+        row->setTrailingIcon(on ? kCheckCircle : kEmptyCircle, on ? primary : quietOnListRows());
         item->setSizeHint(row->sizeHint());
         list_->setItemWidget(item, row);
     }
