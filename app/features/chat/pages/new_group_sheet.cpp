@@ -68,9 +68,6 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     chips_->setSpacing(3);
     chips_->setMaximumHeight(64);
     chips_->setFrameShape(QFrame::NoFrame);
-    // Each member a rounded chip with its remove mark.
-    chips_->setStyleSheet(QStringLiteral("QListWidget#new_group_chips::item { border: 1px solid %1; border-radius: 12px; padding: 2px 8px; }")
-                              .arg(AppTheme::current().colors.border.name()));
     column->addWidget(chips_);
     field_ = new QLineEdit(body);
     field_->setPlaceholderText(chat_text::pick("Search users by username", "البحث عن مستخدمين باسم المستخدم"));
