@@ -101,6 +101,11 @@ TEST_F(ChatSheetsTest, NewChatShowsItsIconsAndTheQueryStartsOnTheReadingSide)
         sheet.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
         QLineEdit& field = sheet.searchField();
+        // Its close button is a drawn cross, not a text one.
+        auto* close = sheet.findChild<QToolButton*>(QStringLiteral("new_chat_close"));
+        ASSERT_TRUE(close);
+        EXPECT_FALSE(close->icon().isNull());
+        EXPECT_TRUE(close->text().isEmpty()) << close->text().toStdString();
         auto* lens = field.findChild<QAction*>(QStringLiteral("new_chat_search_icon"));
         ASSERT_TRUE(lens);
         EXPECT_FALSE(lens->icon().isNull());
@@ -146,6 +151,10 @@ TEST_F(ChatSheetsTest, NewGroupShowsItsIconsAndItsFieldsStartOnTheReadingSide)
         sheet.resize(520, 560);
         sheet.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        auto* close = sheet.findChild<QToolButton*>(QStringLiteral("new_group_close"));
+        ASSERT_TRUE(close);
+        EXPECT_FALSE(close->icon().isNull());
+        EXPECT_TRUE(close->text().isEmpty()) << close->text().toStdString();
         auto* lens = sheet.searchField().findChild<QAction*>(QStringLiteral("new_group_search_icon"));
         ASSERT_TRUE(lens);
         EXPECT_FALSE(lens->icon().isNull());

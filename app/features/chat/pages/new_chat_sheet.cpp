@@ -126,7 +126,7 @@ NewChatSheet::NewChatSheet(MessagesPageServices& services, QWidget* parent) : QW
     auto* header = new QHBoxLayout;
     header->addWidget(sheetTitle(chat_text::pick("New Chat", "محادثة جديدة"), this), 1);
     // A sheet on a desktop is left by a button, not by a swipe.
-    auto* close = barButton(this, "new_chat_close", QStringLiteral("\u2715"), chat_text::pick("Close", "إغلاق"));
+    auto* close = barIconButton(this, "new_chat_close", chat_glyphs::close, 20, chat_text::pick("Close", "إغلاق"));
     connect(close, &QToolButton::clicked, this, &NewChatSheet::closeRequested);
     header->addWidget(close, 0, Qt::AlignVCenter);
     column->addLayout(header);

@@ -3,6 +3,7 @@
 
 #include "app/features/chat/pages/bar_parts.h"
 #include "app/features/chat/pages/new_chat_sheet.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
@@ -40,7 +41,7 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     auto* outer = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout();
     // Left of the title: "Create" keeps its place at the end.
-    auto* close = barButton(this, "new_group_close", QStringLiteral("\u2715"), chat_text::pick("Close", "إغلاق"));
+    auto* close = barIconButton(this, "new_group_close", chat_glyphs::close, 20, chat_text::pick("Close", "إغلاق"));
     connect(close, &QToolButton::clicked, this, &NewGroupSheet::closeRequested);
     bar->addWidget(close, 0, Qt::AlignVCenter);
     bar->addWidget(sheetTitle(chat_text::pick("New group", "مجموعة جديدة"), this), 1);
