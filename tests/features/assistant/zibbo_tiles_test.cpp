@@ -150,5 +150,47 @@ TEST(ZibboSearchBarTest, HeldEscapeCallsOnce) {
     EXPECT_EQ(escaped.size(), 1);
 }
 
+// On an Arabic page the caret and the typed query start beside the search
+// icon (at the right), whatever the query's own script; on an English page at
+// the left. The three looks share the field.
+TEST(ZibboSearchBarTest, TheQueryStartsBesideTheIconOnTheReadingSide) {
+    struct Case {
+        Qt::LayoutDirection direction;
+        QString typed;
+    };
+    const Case cases[] = {
+        {Qt::RightToLeft, ""}, {Qt::RightToLeft, "set"}, {Qt::RightToLeft, "12*3+4"},
+        {Qt::RightToLeft, QString::fromUtf8("\u0645\u0631\u062d\u0628\u0627")},
+        {Qt::LeftToRight, ""}, {Qt::LeftToRight, "set"},
+    };
+    for (const bool large : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((c.direction == Qt::RightToLeft ? "rtl '" : "ltr '") + c.typed.toStdString() + "'" +
+                         (large ? " large" : " embedded"));
+            BarFixture f({"Search", true, large, false, !large});
+            f.window.setLayoutDirection(c.direction);
+            f.window.resize(600, 120);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return f.bar->field()->hasFocus(); }));
+            f.bar->field()->insert(c.typed);  // Qt Test types ASCII keys only
+            f.bar->field()->end(false);
+            QLineEdit* field = f.bar->field();
+            const QWidget* icon = f.bar->findChild<QWidget*>(QStringLiteral("zibboSearchIcon"));
+            ASSERT_NE(icon, nullptr);
+            const int iconX = icon->mapTo(f.bar, icon->rect().center()).x();
+            // The caret of a query typed to its end, and the near edge of the
+            // words, stand on the icon's half of the field.
+            const int caretX = field->mapTo(f.bar, field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()).x();
+            const int fieldMid = field->mapTo(f.bar, field->rect().center()).x();
+            if (c.direction == Qt::RightToLeft) {
+                EXPECT_GT(iconX, fieldMid);
+                EXPECT_GT(caretX, fieldMid) << "caret at " << caretX << ", field middle " << fieldMid;
+            } else {
+                EXPECT_LT(iconX, fieldMid);
+                EXPECT_LT(caretX, fieldMid) << "caret at " << caretX << ", field middle " << fieldMid;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvo

@@ -12,7 +12,10 @@
 #include "app/features/chat/pages/message_preview_bubble.h"
 #include "app/features/chat/pages/report_dialog.h"
 #include "app/features/chat/pages/starred_messages_screen.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+#include "app/theme/readable_tone.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/navigator.h"
 
@@ -37,6 +40,8 @@
 #include <QProxyStyle>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -307,6 +312,114 @@ TEST_F(ChatInfoScreensTest, BlockWritesTheLocalFlagAndTheTileFollowsTheNextRead)
     ASSERT_TRUE(read.wait(5000));
     block = screen.findChild<QPushButton*>(QStringLiteral("contactBlock"));
     EXPECT_EQ(InfoPageFrame::tileText(block), QStringLiteral("Unblock"));
+}
+
+// The info screens' marks are icons of the icon font drawn in their tile's
+// colour (the block and leave tiles' error red), the chevron and the back
+// arrow pointing the reading way; no emoji or text symbol stands in for one
+// (a colour emoji ignores the error colour, and a text symbol is a few pixels).
+TEST_F(ChatInfoScreensTest, TheInfoScreensMarksAreDrawnIconsInTheirTilesColours)
+{
+    const QFontMetrics iconFont{QFont(QString::fromLatin1(MaterialIcons::kFamily))};
+    ASSERT_TRUE(MaterialIcons::ensureLoaded());
+    const auto glyphOf = [](const QWidget* w) { return w ? w->property("glyph").toInt() : 0; };
+    // The colour of a drawn mark's most opaque pixel.
+    const auto inkOf = [](const QLabel* mark) {
+        const QImage image = mark->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        QColor best;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (!best.isValid() || c.alpha() > best.alpha()) best = c;
+            }
+        best.setAlpha(255);
+        return best;
+    };
+    const auto textColourOf = [](const QWidget* tile) {
+        auto* text = tile->findChild<QLabel*>(QStringLiteral("infoTileText"));
+        text->ensurePolished();
+        return text->palette().color(QPalette::WindowText);
+    };
+    const auto noStandIns = [](const QWidget* root) {
+        const QString standIns[] = {QStringLiteral("\u2605"), QStringLiteral("\u26D4"), QStringLiteral("\U0001F513"),
+                                    QStringLiteral("\u260E"), QStringLiteral("\U0001F4DD"), QStringLiteral("\u203A"),
+                                    QStringLiteral("\u21AA"), QStringLiteral("\u2296"), QStringLiteral("\u2190"),
+                                    QStringLiteral("\u2192")};
+        QStringList found;
+        for (const QLabel* l : root->findChildren<QLabel*>())
+            for (const QString& s : standIns)
+                if (l->text().contains(s)) found << l->objectName() + QStringLiteral(": ") + l->text();
+        for (const QToolButton* b : root->findChildren<QToolButton*>())
+            if (!b->text().isEmpty() && b->icon().isNull()) found << b->objectName() + QStringLiteral(": ") + b->text();
+        return found;
+    };
+    struct Tile {
+        const char* name;
+        char16_t glyph;
+        bool errorColour;
+    };
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        QApplication::setLayoutDirection(direction);
+        for (const bool blocked : {false, true}) {
+            db_->run([](ChatDatabaseBase& base) { (void)base.connection().execute("DELETE FROM users"); }).waitForFinished();
+            storeUser(kBob, QStringLiteral("Bob"), [&](UsersCompanion& row) {
+                row.phoneNumber = QStringLiteral("+44 20 7946 0000");
+                row.email = QStringLiteral("bob@example.com");
+                row.notes = QStringLiteral("Bakes on Fridays");
+                row.isBlocked = blocked;
+            });
+            auto& screen = show(new ContactInfoScreen(*info_, kBob, QStringLiteral("Bob"), kFixtureChat));
+            EXPECT_EQ(noStandIns(&screen).join(QStringLiteral(", ")).toStdString(), "");
+            const Tile tiles[] = {{"contactStarred", chat_glyphs::star, false},
+                                  {"contactBlock", blocked ? chat_glyphs::lockOpen : chat_glyphs::block, true}};
+            for (const Tile& t : tiles) {
+                SCOPED_TRACE(t.name);
+                auto* tile = screen.findChild<QPushButton*>(QLatin1String(t.name));
+                ASSERT_TRUE(tile);
+                auto* mark = tile->findChild<QLabel*>(QStringLiteral("infoTileIcon"));
+                ASSERT_TRUE(mark);
+                EXPECT_EQ(glyphOf(mark), int(t.glyph));
+                EXPECT_TRUE(iconFont.inFontUcs4(t.glyph));
+                EXPECT_EQ(inkOf(mark).name(), textColourOf(tile).name());
+                if (t.errorColour) {
+                    EXPECT_GT(inkOf(mark).red(), inkOf(mark).green() + 60) << "the block tile's icon is red";
+                }
+            }
+            auto* chevron = screen.findChild<QLabel*>(QStringLiteral("infoChevron"));
+            ASSERT_TRUE(chevron);
+            EXPECT_EQ(glyphOf(chevron), int(rtl ? chat_glyphs::chevronLeft : chat_glyphs::chevronRight));
+            QList<int> details;
+            for (const QLabel* l : screen.findChildren<QLabel*>(QStringLiteral("contactDetailIcon"))) details << glyphOf(l);
+            EXPECT_EQ(details, (QList<int>{chat_glyphs::phone, chat_glyphs::atSign, chat_glyphs::notes}));
+            auto* back = screen.findChild<QToolButton*>(QStringLiteral("infoBack"));
+            ASSERT_TRUE(back);
+            EXPECT_FALSE(back->icon().isNull());
+        }
+
+        storeUser(kCarol, QStringLiteral("Carol"));
+        storeChat(kFixtureChat, QStringLiteral("[\"%1\",\"%2\"]").arg(kAlice, kCarol), QStringLiteral("[\"%1\"]").arg(kAlice),
+                  QStringLiteral("Team"));
+        info_->members = {kAlice, kCarol};
+        auto& group = show(new GroupInfoScreen(*info_, kFixtureChat, QStringLiteral("Team")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return has(&group, "groupRemove"); }, 5000));
+        EXPECT_EQ(noStandIns(&group).join(QStringLiteral(", ")).toStdString(), "");
+        const Tile tiles[] = {{"groupStarred", chat_glyphs::star, false}, {"groupLeave", chat_glyphs::exitToApp, true}};
+        for (const Tile& t : tiles) {
+            SCOPED_TRACE(t.name);
+            auto* tile = group.findChild<QPushButton*>(QLatin1String(t.name));
+            ASSERT_TRUE(tile);
+            auto* mark = tile->findChild<QLabel*>(QStringLiteral("infoTileIcon"));
+            ASSERT_TRUE(mark);
+            EXPECT_EQ(glyphOf(mark), int(t.glyph));
+            EXPECT_EQ(inkOf(mark).name(), textColourOf(tile).name());
+        }
+        auto* remove = group.findChild<QToolButton*>(QStringLiteral("groupRemove"));
+        EXPECT_EQ(glyphOf(remove), int(chat_glyphs::removeCircleOutline));
+        EXPECT_FALSE(remove->icon().isNull());
+        ChatQueries(*db_).deleteChatById(kFixtureChat).waitForFinished();
+    }
 }
 
 TEST_F(ChatInfoScreensTest, GroupHeaderCountsAndFallbackName)
@@ -667,6 +780,66 @@ TEST_F(ChatInfoScreensTest, MessageReceiptsFollowTheRow)
     screen.refresh();
     ASSERT_TRUE(read.wait(5000));
     EXPECT_EQ(screen.messageText(), QStringLiteral("Message not found"));
+}
+
+// A receipt not come yet is drawn muted (its icon, label and dash) apart from
+// one that came, and still reads; each row's mark is the icon font's clock,
+// tick or double tick in the row's colour. Both themes.
+TEST_F(ChatInfoScreensTest, ReceiptsNotComeYetAreMutedAndEveryMarkIsADrawnIcon)
+{
+    AppLookGuard look;
+    const QPalette palette = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(palette); });
+    Message m = messageRow(1, QStringLiteral("text"), -1, kAlice);  // sent, neither delivered nor read
+    storeMessages(*db_, {m});
+    const std::pair<const char*, ThemeData> themes[] = {
+        {"light", AppTheme::lightTheme()}, {"ocean blue", AppTheme::oceanBlueTheme()}, {"dark", AppTheme::darkTheme()}};
+    for (const auto& [themeName, theme] : themes) {
+        SCOPED_TRACE(themeName);
+        AppTheme::setCurrent(theme);
+        QApplication::setPalette(theme.palette());
+        qApp->setStyleSheet(ThemeStyleSheet::build(theme));
+        auto& screen = show(new MessageInfoScreen(*info_, m.id, true));
+        const QColor page = screen.palette().color(QPalette::Window);
+        // The colour a label's own style sheet gives it.
+        const auto colourOf = [](const QLabel* l) {
+            const QRegularExpressionMatch hit = QRegularExpression(QStringLiteral("color: *(#[0-9a-fA-F]{6})")).match(l->styleSheet());
+            return hit.hasMatch() ? QColor(hit.captured(1)) : QColor();
+        };
+        struct Row {
+            const char* name;
+            char16_t glyph;
+            bool known;
+        } rows[] = {{"receiptSent", chat_glyphs::schedule, true},
+                    {"receiptDelivered", chat_glyphs::done, false},
+                    {"receiptRead", chat_glyphs::doneAll, false}};
+        QColor knownColour;
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.name);
+            const QWidget* row = screen.findChild<QWidget*>(QLatin1String(r.name));
+            ASSERT_TRUE(row);
+            auto* time = row->findChild<QLabel*>(QStringLiteral("receiptTime"));
+            auto* mark = row->findChild<QLabel*>(QStringLiteral("receiptIcon"));
+            ASSERT_TRUE(time);
+            EXPECT_TRUE(mark) << "no drawn mark";
+            if (mark) EXPECT_EQ(mark->property("glyph").toInt(), int(r.glyph));
+            const QColor colour = colourOf(time);
+            ASSERT_TRUE(colour.isValid());
+            EXPECT_GE(toneContrast(colour, page), 4.5) << colour.name().toStdString();
+            if (r.known) {
+                knownColour = colour;
+            } else {
+                EXPECT_EQ(time->text(), QStringLiteral("\u2014"));
+                // Told apart at a glance: at least a fifth of the known colour's contrast gone.
+                EXPECT_LT(toneContrast(colour, page), toneContrast(knownColour, page) * 0.8)
+                    << colour.name().toStdString() << " for " << knownColour.name().toStdString();
+            }
+        }
+        auto* note = screen.findChild<QLabel*>(QStringLiteral("groupReceiptNote"));
+        ASSERT_TRUE(note);
+        EXPECT_LT(toneContrast(colourOf(note), page), toneContrast(knownColour, page) * 0.8);
+        EXPECT_GE(toneContrast(colourOf(note), page), 4.5);
+    }
 }
 
 TEST_F(ChatInfoScreensTest, MessageWithoutReactionsHasNoSection)

@@ -13,6 +13,7 @@
 #include "tests/features/chat/messages_fixture.h"
 #include "tests/features/chat/shown_texts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +79,113 @@ TEST_F(ChatSheetsTest, NewChatReadsOncePerChangeAndKeepsOnlyTheNewestAnswer)
     services_->answer(1, {person(6, QStringLiteral("abz"))});
     QTest::qWait(20);
     EXPECT_TRUE(sheet.results().empty());
+}
+
+// The new chat sheet's looks: a search icon at the field's start, the query
+// and its caret on the reading side (a Latin username on an Arabic sheet
+// too), a search-off icon over both empty texts, and a busy bar while the
+// directory answers.
+TEST_F(ChatSheetsTest, NewChatShowsItsIconsAndTheQueryStartsOnTheReadingSide)
+{
+    struct Case {
+        Qt::LayoutDirection direction;
+        QString typed;
+    };
+    const Case cases[] = {{Qt::RightToLeft, ""}, {Qt::RightToLeft, "bob"}, {Qt::LeftToRight, ""}, {Qt::LeftToRight, "bob"}};
+    for (const Case& c : cases) {
+        const bool rtl = c.direction == Qt::RightToLeft;
+        SCOPED_TRACE(std::string(rtl ? "right to left, '" : "left to right, '") + c.typed.toStdString() + "'");
+        QApplication::setLayoutDirection(c.direction);
+        NewChatSheet sheet(*services_);
+        sheet.resize(480, 520);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        QLineEdit& field = sheet.searchField();
+        // Its close button is a drawn cross, not a text one.
+        auto* close = sheet.findChild<QToolButton*>(QStringLiteral("new_chat_close"));
+        ASSERT_TRUE(close);
+        EXPECT_FALSE(close->icon().isNull());
+        EXPECT_TRUE(close->text().isEmpty()) << close->text().toStdString();
+        auto* lens = field.findChild<QAction*>(QStringLiteral("new_chat_search_icon"));
+        ASSERT_TRUE(lens);
+        EXPECT_FALSE(lens->icon().isNull());
+        auto* emptyIcon = sheet.findChild<QLabel*>(QStringLiteral("new_chat_empty_icon"));
+        ASSERT_TRUE(emptyIcon);
+        EXPECT_EQ(emptyIcon->property("glyph").toInt(), 0xea76);  // search off
+        EXPECT_TRUE(emptyIcon->isVisible());
+        field.setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus(); }));
+        if (!c.typed.isEmpty()) {
+            QTest::keyClicks(&field, c.typed);
+            // While the directory answers: the busy bar.
+            auto* spinner = sheet.findChild<QWidget*>(QStringLiteral("new_chat_spinner"));
+            ASSERT_TRUE(spinner);
+            EXPECT_TRUE(spinner->isVisible());
+            services_->answer(services_->asked.size() - 1, {});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }));
+            EXPECT_EQ(sheet.emptyTitle(), QStringLiteral("No users found"));
+            EXPECT_TRUE(emptyIcon->isVisible());
+        }
+        const int caretX = field.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        if (rtl) {
+            EXPECT_GT(caretX, field.width() / 2) << "caret at " << caretX << " of " << field.width();
+        } else {
+            EXPECT_LT(caretX, field.width() / 2) << "caret at " << caretX << " of " << field.width();
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// The new group sheet's looks: a search icon in the search field, both
+// fields starting on the reading side, a busy bar while the directory
+// answers, and each row's mark the icon font's check circle in the primary
+// colour when chosen, an empty circle otherwise.
+TEST_F(ChatSheetsTest, NewGroupShowsItsIconsAndItsFieldsStartOnTheReadingSide)
+{
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        QApplication::setLayoutDirection(direction);
+        const size_t asked = services_->asked.size();
+        NewGroupSheet sheet(*services_);
+        sheet.resize(520, 560);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        auto* close = sheet.findChild<QToolButton*>(QStringLiteral("new_group_close"));
+        ASSERT_TRUE(close);
+        EXPECT_FALSE(close->icon().isNull());
+        EXPECT_TRUE(close->text().isEmpty()) << close->text().toStdString();
+        auto* lens = sheet.searchField().findChild<QAction*>(QStringLiteral("new_group_search_icon"));
+        ASSERT_TRUE(lens);
+        EXPECT_FALSE(lens->icon().isNull());
+        for (QLineEdit* field : {&sheet.nameField(), &sheet.searchField()}) {
+            field->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+            const int caretX = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            EXPECT_EQ(caretX > field->width() / 2, rtl) << "caret at " << caretX << " of " << field->width();
+        }
+        QTest::keyClicks(&sheet.searchField(), "mem");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return services_->asked.size() == asked + 1; }));
+        auto* spinner = sheet.findChild<QWidget*>(QStringLiteral("new_group_spinner"));
+        ASSERT_TRUE(spinner);
+        EXPECT_TRUE(spinner->isVisible());
+        services_->answer(asked, people(2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.results().size() == 2; }));
+        sheet.toggleRow(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the rows the toggle replaced
+        QList<int> marks;
+        for (const DirectoryUserRow* row : sheet.findChildren<DirectoryUserRow*>()) {
+            const QLabel* mark = nullptr;
+            for (const QLabel* l : row->findChildren<QLabel*>())
+                if (l->property("glyph").isValid()) mark = l;
+            marks << (mark ? mark->property("glyph").toInt() : 0);
+        }
+        std::sort(marks.begin(), marks.end());
+        EXPECT_EQ(marks, (QList<int>{0xe836, 0xe86c}));  // an empty circle, a check circle
+        const QLineEdit& search = sheet.searchField();
+        EXPECT_EQ(search.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() > search.width() / 2, rtl);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 // Names come from the directory as people typed them: text that looks like

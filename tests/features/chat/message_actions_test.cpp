@@ -22,6 +22,7 @@
 #include "tests/features/chat/shown_texts.h"
 #include "tests/support/screenshot.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPromise>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -526,6 +528,47 @@ TEST_F(ForwardSheetTest, ChipsTargetsDistinctAndThePersonLast)
     // The person's chat was also ticked: it gets one copy, not two.
     EXPECT_EQ(forwarded, QStringList({"c30", "c29", "chat-p1"}));
     EXPECT_EQ(message, std::nullopt);
+}
+
+// The sheet's search field has its search icon; both fields start on the
+// reading side (a Latin query on an Arabic sheet too); the send button is
+// the icon font's send arrow, pointing the reading way, beside the count.
+TEST_F(ForwardSheetTest, TheSearchIconTheSendArrowAndTheFieldsOnTheReadingSide)
+{
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        QApplication::setLayoutDirection(direction);
+        ForwardSheet sheet(services_, {});
+        sheet.resize(420, 560);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.chatsLoaded(); }));
+        auto* search = sheet.findChild<QLineEdit*>(QStringLiteral("forwardSearch"));
+        auto* message = sheet.findChild<QLineEdit*>(QStringLiteral("forwardMessage"));
+        auto* send = sheet.findChild<QPushButton*>(QStringLiteral("forwardSend"));
+        ASSERT_TRUE(search && message && send);
+        auto* lens = search->findChild<QAction*>(QStringLiteral("forwardSearchIcon"));
+        ASSERT_TRUE(lens);
+        EXPECT_FALSE(lens->icon().isNull());
+        sheet.toggleChat(QStringLiteral("c30"));
+        sheet.toggleChat(QStringLiteral("c29"));
+        EXPECT_EQ(send->text(), QStringLiteral("2"));
+        EXPECT_FALSE(send->icon().isNull());
+        EXPECT_EQ(send->property("glyph").toInt(), 0xe163);  // send
+        search->setText(QStringLiteral("Ca"));
+        for (QLineEdit* field : {search, message}) {
+            field->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+            field->end(false);
+            // The caret's place is worked out when the field paints: the bar
+            // that holds the message field has just been shown.
+            const auto caretX = [&] { return field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(); };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return (caretX() > field->width() / 2) == rtl; }, 2000))
+                << field->objectName().toStdString() << ": caret at " << caretX() << " of " << field->width();
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 // Each conversation is a tile (letter avatar, name, "@name", tick) and so is

@@ -44,6 +44,7 @@ ZibboSearchBar::ZibboSearchBar(Options options, QWidget* parent)
     clear.setColor(QPalette::Base, Qt::transparent);
     field_->setPalette(clear);
     field_->installEventFilter(this);
+    followReadingSide();
     if (options_.isLarge) {
         field_->setFont(AppFonts::scaled(field_->font(), 1.15));
     }
@@ -122,6 +123,9 @@ bool ZibboSearchBar::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::FocusOut:
             refresh();
             break;
+        case QEvent::LayoutDirectionChange:
+            followReadingSide();
+            break;
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Escape) {
@@ -135,6 +139,14 @@ bool ZibboSearchBar::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ZibboSearchBar::followReadingSide() {
+    // A line edit places its caret by what it holds: empty, or holding Latin
+    // words, it starts at the left even on an Arabic page, far from the
+    // search icon. The query starts beside the icon, on the reading side.
+    const Qt::Alignment side = field_->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    field_->setAlignment(Qt::AlignAbsolute | side | Qt::AlignVCenter);
 }
 
 void ZibboSearchBar::showEvent(QShowEvent* event) {

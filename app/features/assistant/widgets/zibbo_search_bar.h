@@ -51,6 +51,7 @@ protected:
 
 private:
     void refresh();
+    void followReadingSide();
 
     Options options_;
     QLabel* icon_;

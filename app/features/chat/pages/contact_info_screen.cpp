@@ -3,6 +3,7 @@
 
 #include "app/features/chat/models/chat_info_texts.h"
 #include "app/features/chat/pages/chat_info_services.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/features/chat/widgets/chat_avatar.h"
 #include "app/theme/app_theme.h"
 
@@ -79,7 +80,7 @@ void ContactInfoScreen::render(const std::optional<chat::User>& user)
     }
     const QString shownName = user && !user->displayName.isEmpty() ? user->displayName : fallbackName_;
     if (chatId_) {
-        QPushButton* starred = tile(QStringLiteral("\u2605"), chat_text::pick("Starred messages", "الرسائل المميزة بنجمة"),
+        QPushButton* starred = tile(chat_glyphs::star, chat_text::pick("Starred messages", "الرسائل المميزة بنجمة"),
                                     palette().color(QPalette::WindowText), true, parent);
         starred->setObjectName(QStringLiteral("contactStarred"));
         connect(starred, &QPushButton::clicked, this,
@@ -88,7 +89,7 @@ void ContactInfoScreen::render(const std::optional<chat::User>& user)
     }
     if (user) {
         const bool blocked = user->isBlocked;
-        QPushButton* block = tile(blocked ? QStringLiteral("\U0001F513") : QStringLiteral("\u26D4"),
+        QPushButton* block = tile(blocked ? chat_glyphs::lockOpen : chat_glyphs::block,
                                   blocked ? chat_text::pick("Unblock", "إلغاء الحظر") : chat_text::pick("Block", "حظر"),
                                   AppTheme::current().scheme.error, false, parent);
         block->setObjectName(QStringLiteral("contactBlock"));
@@ -133,9 +134,9 @@ QWidget* ContactInfoScreen::buildHeader(const std::optional<chat::User>& user, Q
 
 QWidget* ContactInfoScreen::buildDetails(const chat::User& user, QWidget* parent)
 {
-    const std::pair<QString, QString> rows[] = {{QStringLiteral("\u260E"), trimmedOf(user.phoneNumber)},
-                                                {QStringLiteral("@"), trimmedOf(user.email)},
-                                                {QStringLiteral("\U0001F4DD"), trimmedOf(user.notes)}};
+    const std::pair<char16_t, QString> rows[] = {{chat_glyphs::phone, trimmedOf(user.phoneNumber)},
+                                                 {chat_glyphs::atSign, trimmedOf(user.email)},
+                                                 {chat_glyphs::notes, trimmedOf(user.notes)}};
     QWidget* details = nullptr;
     for (const auto& [icon, value] : rows) {
         if (value.isEmpty()) continue;
@@ -146,7 +147,9 @@ QWidget* ContactInfoScreen::buildDetails(const chat::User& user, QWidget* parent
         auto* row = new QWidget(details);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 4, 0, 4);
-        line->addWidget(label(icon, 16, false, row));
+        QLabel* mark = InfoPageFrame::icon(icon, palette().color(QPalette::WindowText), 18, row);
+        mark->setObjectName(QStringLiteral("contactDetailIcon"));
+        line->addWidget(mark);
         QLabel* text = label(value, 14, false, row);
         text->setObjectName(QStringLiteral("contactDetail"));
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -5,6 +5,7 @@
 #include "app/features/chat/models/message_actions.h"
 #include "app/features/chat/models/sender_colors.h"
 #include "app/features/chat/pages/new_chat_sheet.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/features/chat/widgets/panel_style.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -13,11 +14,13 @@
 #include "chat/utils/logger.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -131,6 +134,7 @@ ForwardSheet::ForwardSheet(ForwardSheetServices& services, Done done, QWidget* p
     search_->setObjectName(QStringLiteral("forwardSearch"));
     search_->setPlaceholderText(chat_text::pick("Search conversations...", "البحث في المحادثات..."));
     search_->setClearButtonEnabled(true);
+    addSearchIcon(search_, "forwardSearchIcon");
     connect(search_, &QLineEdit::textChanged, this, &ForwardSheet::onSearchChanged);
     column->addWidget(search_);
     chatList_ = new QListWidget(this);
@@ -169,6 +173,7 @@ ForwardSheet::ForwardSheet(ForwardSheetServices& services, Done done, QWidget* p
     message_ = new QLineEdit(selectionBar_);
     message_->setObjectName(QStringLiteral("forwardMessage"));
     message_->setPlaceholderText(chat_text::pick("Add a message...", "أضف رسالة..."));
+    alignToReadingSide(message_);
     connect(message_, &QLineEdit::returnPressed, this, &ForwardSheet::forward);
     sendRow->addWidget(message_, 1);
     send_ = new QPushButton(selectionBar_);
@@ -328,8 +333,22 @@ void ForwardSheet::refreshChips()
     }
     chips_->addStretch(1);
     selectionBar_->setVisible(targetCount() > 0);
-    send_->setText(forwarding_ ? QStringLiteral("\u2026") : QStringLiteral("\u27A4 %1").arg(targetCount()));
+    // The icon font's send arrow, pointing the reading way, beside the count.
+    QPixmap arrow = MaterialIcons::pixmap(chat_glyphs::send, send_->palette().color(QPalette::ButtonText), 18, devicePixelRatioF());
+    if (isRightToLeft()) arrow = arrow.transformed(QTransform().scale(-1, 1));
+    send_->setIcon(forwarding_ ? QIcon() : QIcon(arrow));
+    send_->setProperty("glyph", forwarding_ ? 0 : int(chat_glyphs::send));
+    send_->setText(forwarding_ ? QStringLiteral("\u2026") : QString::number(targetCount()));
     send_->setEnabled(!forwarding_);
+}
+
+void ForwardSheet::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::LayoutDirectionChange || !search_ || !message_) return;
+    alignToReadingSide(search_);
+    alignToReadingSide(message_);
+    refreshChips();
 }
 
 void ForwardSheet::toggleChat(const QString& chatId)

@@ -85,6 +85,9 @@ public:
     void setMessage(const QString& text);
     void forward();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void onSearchChanged(const QString& text);
     void refreshChats();

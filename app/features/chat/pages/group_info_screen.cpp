@@ -6,6 +6,7 @@
 #include "app/features/chat/models/sender_colors.h"
 #include "app/features/chat/pages/chat_info_services.h"
 #include "app/features/chat/widgets/chat_avatar.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -105,12 +106,12 @@ void GroupInfoScreen::render()
     }
     column->addWidget(buildMembers(parent));
     const QString title = chat_ && chat_->name && !chat_->name->isEmpty() ? *chat_->name : fallbackName_;
-    QPushButton* starred = tile(QStringLiteral("\u2605"), chat_text::pick("Starred messages", "الرسائل المميزة بنجمة"),
+    QPushButton* starred = tile(chat_glyphs::star, chat_text::pick("Starred messages", "الرسائل المميزة بنجمة"),
                                 palette().color(QPalette::WindowText), true, parent);
     starred->setObjectName(QStringLiteral("groupStarred"));
     connect(starred, &QPushButton::clicked, this, [this, title] { emit starredRequested(chatId_, title); });
     column->addWidget(starred);
-    QPushButton* leaveTile = tile(QStringLiteral("\u21AA"), chat_text::pick("Leave group", "مغادرة المجموعة"),
+    QPushButton* leaveTile = tile(chat_glyphs::exitToApp, chat_text::pick("Leave group", "مغادرة المجموعة"),
                                   AppTheme::current().scheme.error, false, parent);
     leaveTile->setObjectName(QStringLiteral("groupLeave"));
     connect(leaveTile, &QPushButton::clicked, this, &GroupInfoScreen::leave);
@@ -240,10 +241,13 @@ QWidget* GroupInfoScreen::memberTile(const QString& id, bool iAmAdmin, const QSe
     if (iAmAdmin && !mine) {
         auto* remove = new QToolButton(row);
         remove->setObjectName(QStringLiteral("groupRemove"));
-        remove->setText(QStringLiteral("\u2296"));
+        const QColor tone = readableTone(AppTheme::current().scheme.error, panel, 5.0);
+        remove->setIcon(MaterialIcons::icon(chat_glyphs::removeCircleOutline, tone, 20));
+        remove->setIconSize(QSize(20, 20));
+        remove->setProperty("glyph", int(chat_glyphs::removeCircleOutline));
         remove->setToolTip(chat_text::pick("Remove from group", "إزالة من المجموعة"));
+        remove->setAccessibleName(remove->toolTip());
         remove->setAutoRaise(true);
-        remove->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(readableTone(AppTheme::current().scheme.error, panel, 5.0).name()));
         connect(remove, &QToolButton::clicked, this, [this, id] { removeMember(id); });
         line->addWidget(remove);
     }

@@ -3,7 +3,9 @@
 #include "app/features/chat/models/chat_texts.h"
 #include "app/theme/readable_tone.h"
 
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -38,7 +40,10 @@ InfoPageFrame::InfoPageFrame(const QString& title, int maxWidth, QWidget* parent
     row->setContentsMargins(8, 8, 12, 8);
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("infoBack"));
-    back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2192") : QStringLiteral("\u2190"));
+    // The back arrow points to where the reading starts.
+    back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? chat_glyphs::arrowForward : chat_glyphs::arrowBack,
+                                      palette().color(QPalette::WindowText), 24));
+    back->setIconSize(QSize(24, 24));
     back->setToolTip(chat_text::pick("Back", "رجوع"));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { emit closeRequested({}); });
@@ -131,7 +136,17 @@ QWidget* InfoPageFrame::section(const QString& title, QWidget* parent)
     return panel;
 }
 
-QPushButton* InfoPageFrame::tile(const QString& icon, const QString& label, const QColor& color, bool chevron,
+QLabel* InfoPageFrame::icon(char16_t glyph, const QColor& color, int pixels, QWidget* parent)
+{
+    auto* mark = new QLabel(parent);
+    mark->setPixmap(MaterialIcons::pixmap(glyph, color, pixels, parent ? parent->devicePixelRatioF() : 1.0));
+    mark->setFixedSize(pixels, pixels);
+    mark->setProperty("glyph", int(glyph));
+    mark->setStyleSheet(QStringLiteral("background: transparent;"));
+    return mark;
+}
+
+QPushButton* InfoPageFrame::tile(char16_t glyph, const QString& label, const QColor& color, bool chevron,
                                  QWidget* parent)
 {
     auto* button = new QPushButton(parent);
@@ -148,18 +163,20 @@ QPushButton* InfoPageFrame::tile(const QString& icon, const QString& label, cons
     // A tile's tone (the block tile's error red) in the shade that reads on the tile.
     const QColor shade = readableTone(color, AppTheme::current().scheme.surface);
     const QString style = QStringLiteral("color: %1; background: transparent;").arg(shade.name());
-    QLabel* mark = InfoPageFrame::label(icon, 16, false, button);
+    QLabel* mark = icon(glyph, shade, 20, button);
+    mark->setObjectName(QStringLiteral("infoTileIcon"));
     QLabel* text = InfoPageFrame::label(label, 14, false, button);
     text->setObjectName(QStringLiteral("infoTileText"));
+    text->setStyleSheet(style);
     for (QLabel* l : {mark, text}) {
-        l->setStyleSheet(style);
         l->setAttribute(Qt::WA_TransparentForMouseEvents, true);
         row->addWidget(l);
     }
     row->addStretch();
     if (chevron) {
-        // One character for both directions: a right-to-left line mirrors it to point the other way.
-        QLabel* arrow = InfoPageFrame::label(QStringLiteral("\u203A"), 18, false, button);
+        // A drawn icon does not mirror: it points the reading way itself.
+        const bool rtl = parent ? parent->layoutDirection() == Qt::RightToLeft : QApplication::isRightToLeft();
+        QLabel* arrow = icon(rtl ? chat_glyphs::chevronLeft : chat_glyphs::chevronRight, shade, 20, button);
         arrow->setObjectName(QStringLiteral("infoChevron"));
         arrow->setAttribute(Qt::WA_TransparentForMouseEvents, true);
         row->addWidget(arrow);

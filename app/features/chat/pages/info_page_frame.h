@@ -41,9 +41,12 @@ public:
 
     // A panel with a small heading; its layout is the panel's.
     [[nodiscard]] static QWidget* section(const QString& title, QWidget* parent);
-    // A full-width tile: icon, label, optional chevron.
-    [[nodiscard]] static QPushButton* tile(const QString& icon, const QString& label, const QColor& color,
-                                           bool chevron, QWidget* parent);
+    // A full-width tile: an icon of the icon font, a label, optional chevron.
+    [[nodiscard]] static QPushButton* tile(char16_t glyph, const QString& label, const QColor& color, bool chevron,
+                                           QWidget* parent);
+    // An icon of the icon font drawn in a colour; the label keeps its code
+    // point in the "glyph" property.
+    [[nodiscard]] static QLabel* icon(char16_t glyph, const QColor& color, int pixels, QWidget* parent);
     [[nodiscard]] static QLabel* label(const QString& text, int pixels, bool bold, QWidget* parent);
     [[nodiscard]] static QString tileText(const QPushButton* tile);
 

@@ -4,7 +4,9 @@
 #include "app/features/chat/models/chat_info_texts.h"
 #include "app/features/chat/pages/chat_info_services.h"
 #include "app/features/chat/pages/message_preview_bubble.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 
 #include "chat/state/future_reply.h"
 #include "chat/utils/logger.h"
@@ -95,20 +97,20 @@ void MessageInfoScreen::render(const chat::Message& message)
     bubble->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     column->addWidget(bubble);
     const QColor text = palette().color(QPalette::WindowText);
-    QWidget* sent = receiptRow(QStringLiteral("\U0001F552"), chat_text::pick("Sent", "أُرسلت"), message.createdAt, text, parent);
+    QWidget* sent = receiptRow(chat_glyphs::schedule, chat_text::pick("Sent", "أُرسلت"), message.createdAt, text, parent);
     sent->setObjectName(QStringLiteral("receiptSent"));
     column->addWidget(sent);
-    QWidget* delivered = receiptRow(QStringLiteral("\u2713"), chat_text::pick("Delivered", "تم التسليم"), message.deliveredAt, text, parent);
+    QWidget* delivered = receiptRow(chat_glyphs::done, chat_text::pick("Delivered", "تم التسليم"), message.deliveredAt, text, parent);
     delivered->setObjectName(QStringLiteral("receiptDelivered"));
     column->addWidget(delivered);
-    QWidget* read = receiptRow(QStringLiteral("\u2713\u2713"), chat_text::pick("Read", "تمت القراءة"), message.readAt, QColor(readGreen), parent);
+    QWidget* read = receiptRow(chat_glyphs::doneAll, chat_text::pick("Read", "تمت القراءة"), message.readAt, QColor(readGreen), parent);
     read->setObjectName(QStringLiteral("receiptRead"));
     column->addWidget(read);
     if (isGroup_) {
         QLabel* note = label(chat_text::pick("Per-member receipts are not available for group chats yet.", "إيصالات كل عضو غير متاحة في المحادثات الجماعية بعد."), 12, false, parent);
         note->setObjectName(QStringLiteral("groupReceiptNote"));
         note->setWordWrap(true);
-        note->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.outline().name()));
+        note->setStyleSheet(QStringLiteral("color: %1;").arg(mutedText(text, palette().color(QPalette::Window)).name()));
         column->addWidget(note);
     }
     if (QWidget* reactions = buildReactions(message, parent)) column->addWidget(reactions);
@@ -122,19 +124,31 @@ void MessageInfoScreen::render(const chat::Message& message)
     }
 }
 
-QWidget* MessageInfoScreen::receiptRow(const QString& icon, const QString& labelText,
+QColor MessageInfoScreen::mutedText(const QColor& text, const QColor& page)
+{
+    // The schemes leave the outline unset, and its fallback is the text
+    // colour itself: a receipt not come yet looked like one that had. Part
+    // of the way to the page, then back as far as it must to read.
+    const auto mix = [](float a, float b) { return a + (b - a) * 0.45F; };
+    const QColor toward = QColor::fromRgbF(mix(text.redF(), page.redF()), mix(text.greenF(), page.greenF()),
+                                           mix(text.blueF(), page.blueF()));
+    return readableTone(toward, page);
+}
+
+QWidget* MessageInfoScreen::receiptRow(char16_t glyph, const QString& labelText,
                                        const std::optional<sql::DateTime>& time, const QColor& known, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(4, 6, 4, 6);
-    const QColor color = time ? known : AppTheme::current().scheme.outline();
+    const QColor color = time ? known : mutedText(palette().color(QPalette::WindowText), palette().color(QPalette::Window));
     const QString style = QStringLiteral("color: %1;").arg(color.name());
-    QLabel* mark = label(icon, 16, false, row);
+    QLabel* mark = icon(glyph, color, 18, row);
+    mark->setObjectName(QStringLiteral("receiptIcon"));
     QLabel* name = label(labelText, 14, true, row);
     QLabel* when = label(time ? ChatInfoTexts::fullDateTime(time->toQDateTime()) : QStringLiteral("\u2014"), 14, false, row);
     when->setObjectName(QStringLiteral("receiptTime"));
-    for (QLabel* l : {mark, name, when}) l->setStyleSheet(style);
+    for (QLabel* l : {name, when}) l->setStyleSheet(style);
     line->addWidget(mark);
     line->addWidget(name, 1);
     line->addWidget(when);

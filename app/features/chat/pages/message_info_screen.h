@@ -26,6 +26,9 @@ public:
     MessageInfoScreen(ChatInfoServices& services, QString messageId, bool isGroup, QWidget* parent = nullptr);
 
     void refresh();
+    // A receipt not come yet, and the group note: muted from the page's
+    // text colour, still readable on the page.
+    [[nodiscard]] static QColor mutedText(const QColor& text, const QColor& page);
 
 signals:
     void shown();
@@ -37,7 +40,7 @@ protected:
 private:
     void showRow(const std::optional<chat::Message>& row);
     void render(const chat::Message& message);
-    [[nodiscard]] QWidget* receiptRow(const QString& icon, const QString& label,
+    [[nodiscard]] QWidget* receiptRow(char16_t glyph, const QString& label,
                                       const std::optional<sql::DateTime>& time, const QColor& known, QWidget* parent);
     [[nodiscard]] QWidget* buildReactions(const chat::Message& message, QWidget* parent);
 

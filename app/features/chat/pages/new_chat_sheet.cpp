@@ -3,11 +3,14 @@
 
 #include "app/features/chat/models/sender_colors.h"
 #include "app/features/chat/pages/bar_parts.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/material_icons.h"
 
 #include "chat/utils/logger.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,10 +19,43 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace orvo {
+
+namespace {
+
+constexpr char16_t kSearchOff = 0xea76;
+
+}  // namespace
+
+void addSearchIcon(QLineEdit* field, const char* name)
+{
+    // A leading action follows the field's direction.
+    QAction* lens = field->addAction(MaterialIcons::icon(chat_glyphs::search, AppTheme::current().colors.textSecondary, 20),
+                                     QLineEdit::LeadingPosition);
+    lens->setObjectName(QLatin1String(name));
+    alignToReadingSide(field);
+}
+
+void alignToReadingSide(QLineEdit* field)
+{
+    field->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (field->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+}
+
+QWidget* busyPlace(QWidget* parent, const char* name)
+{
+    auto* waiting = new QWidget(parent);
+    auto* spinner = new QProgressBar(waiting);
+    spinner->setObjectName(QLatin1String(name));
+    spinner->setRange(0, 0);  // busy: no count is known
+    spinner->setTextVisible(false);
+    spinner->setMaximumWidth(120);
+    (new QVBoxLayout(waiting))->addWidget(spinner, 0, Qt::AlignCenter);
+    return waiting;
+}
 
 QColor quietOnListRows()
 {
@@ -70,6 +106,13 @@ void DirectoryUserRow::setTrailing(const QString& text, const QColor& color, boo
                                   : QStringLiteral("color: %1; font-size: 20px;").arg(color.name()));
 }
 
+void DirectoryUserRow::setTrailingIcon(char16_t glyph, const QColor& color)
+{
+    trailing_->setStyleSheet(QString());
+    trailing_->setPixmap(MaterialIcons::pixmap(glyph, color, 22, devicePixelRatioF()));
+    trailing_->setProperty("glyph", int(glyph));
+}
+
 QString DirectoryUserRow::title() const { return title_->text(); }
 QString DirectoryUserRow::subtitle() const { return subtitle_->text(); }
 QString DirectoryUserRow::initial() const { return avatar_->text(); }
@@ -83,13 +126,14 @@ NewChatSheet::NewChatSheet(MessagesPageServices& services, QWidget* parent) : QW
     auto* header = new QHBoxLayout;
     header->addWidget(sheetTitle(chat_text::pick("New Chat", "محادثة جديدة"), this), 1);
     // A sheet on a desktop is left by a button, not by a swipe.
-    auto* close = barButton(this, "new_chat_close", QStringLiteral("\u2715"), chat_text::pick("Close", "إغلاق"));
+    auto* close = barIconButton(this, "new_chat_close", chat_glyphs::close, 20, chat_text::pick("Close", "إغلاق"));
     connect(close, &QToolButton::clicked, this, &NewChatSheet::closeRequested);
     header->addWidget(close, 0, Qt::AlignVCenter);
     column->addLayout(header);
     field_ = new QLineEdit(this);
     field_->setPlaceholderText(chat_text::pick("Search users...", "البحث عن مستخدمين..."));
     field_->setStyleSheet(QStringLiteral("QLineEdit { border-radius: 12px; padding: 8px 12px; }"));
+    addSearchIcon(field_, "new_chat_search_icon");
     column->addWidget(field_);
     // Typing starts at once, however the sheet was opened.
     setFocusProxy(field_);
@@ -98,6 +142,12 @@ NewChatSheet::NewChatSheet(MessagesPageServices& services, QWidget* parent) : QW
     auto* empty = new QWidget(area_);
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch();
+    auto* emptyIcon = new QLabel(empty);
+    emptyIcon->setObjectName(QStringLiteral("new_chat_empty_icon"));
+    emptyIcon->setProperty("glyph", int(kSearchOff));
+    emptyIcon->setPixmap(MaterialIcons::pixmap(kSearchOff, AppTheme::current().colors.textSecondary, 64, devicePixelRatioF()));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyIcon);
     emptyTitle_ = new QLabel(empty);
     emptyTitle_->setAlignment(Qt::AlignCenter);
     QFont bold = emptyTitle_->font();
@@ -111,7 +161,7 @@ NewChatSheet::NewChatSheet(MessagesPageServices& services, QWidget* parent) : QW
     emptyColumn->addWidget(emptyHint_);
     emptyColumn->addStretch();
     area_->addWidget(empty);
-    area_->addWidget(new QLabel(QStringLiteral("…"), area_));  // the spinner's place
+    area_->addWidget(busyPlace(area_, "new_chat_spinner"));
     list_ = new QListWidget(area_);
     list_->setFrameShape(QFrame::NoFrame);
     area_->addWidget(list_);
@@ -126,6 +176,12 @@ void NewChatSheet::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     field_->setFocus(Qt::OtherFocusReason);
+}
+
+void NewChatSheet::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) alignToReadingSide(field_);
 }
 
 void NewChatSheet::keyPressEvent(QKeyEvent* event)

@@ -23,12 +23,24 @@ namespace orvo {
 // the theme's list rows (light and dark).
 [[nodiscard]] QColor quietOnListRows();
 
+// The sheets' search fields: the search icon at the start (the action's
+// object name given), and the query aligned to the reading side.
+void addSearchIcon(QLineEdit* field, const char* name);
+// A line edit places its caret by what it holds: empty, or holding Latin
+// words, it starts at the left of an Arabic sheet. This starts it on the
+// side the page reads from; call again on a direction change.
+void alignToReadingSide(QLineEdit* field);
+// The results area's wait: a busy bar, centred.
+[[nodiscard]] QWidget* busyPlace(QWidget* parent, const char* name);
+
 // One directory user: initial avatar, name, "@" and the username, and a trailing word or mark.
 class DirectoryUserRow : public QWidget {
     Q_OBJECT
 public:
     DirectoryUserRow(const DirectoryUser& user, int avatarRadius, QWidget* parent = nullptr);
     void setTrailing(const QString& text, const QColor& color, bool chip);
+    // A drawn icon of the icon font as the trailing mark ("glyph" property kept).
+    void setTrailingIcon(char16_t glyph, const QColor& color);
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString subtitle() const;
     [[nodiscard]] QString initial() const;
@@ -60,6 +72,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void search(const QString& text);

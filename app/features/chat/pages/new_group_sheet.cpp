@@ -3,6 +3,7 @@
 
 #include "app/features/chat/pages/bar_parts.h"
 #include "app/features/chat/pages/new_chat_sheet.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
@@ -25,6 +26,13 @@
 
 namespace orvo {
 
+namespace {
+
+constexpr char16_t kCheckCircle = 0xe86c;  // check_circle
+constexpr char16_t kEmptyCircle = 0xe836;  // radio_button_unchecked
+
+}  // namespace
+
 NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : QWidget(parent), services_(services)
 {
     setObjectName(QStringLiteral("new_group_sheet"));
@@ -33,7 +41,7 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     auto* outer = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout();
     // Left of the title: "Create" keeps its place at the end.
-    auto* close = barButton(this, "new_group_close", QStringLiteral("\u2715"), chat_text::pick("Close", "إغلاق"));
+    auto* close = barIconButton(this, "new_group_close", chat_glyphs::close, 20, chat_text::pick("Close", "إغلاق"));
     connect(close, &QToolButton::clicked, this, &NewGroupSheet::closeRequested);
     bar->addWidget(close, 0, Qt::AlignVCenter);
     bar->addWidget(sheetTitle(chat_text::pick("New group", "مجموعة جديدة"), this), 1);
@@ -49,6 +57,7 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     column->setContentsMargins(0, 0, 0, 0);
     name_ = new QLineEdit(body);
     name_->setPlaceholderText(chat_text::pick("Group name", "اسم المجموعة"));
+    alignToReadingSide(name_);
     column->addWidget(name_);
     setFocusProxy(name_);  // the first field takes the opening focus
     chips_ = new QListWidget(body);
@@ -63,12 +72,13 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     column->addWidget(chips_);
     field_ = new QLineEdit(body);
     field_->setPlaceholderText(chat_text::pick("Search users by username", "البحث عن مستخدمين باسم المستخدم"));
+    addSearchIcon(field_, "new_group_search_icon");
     column->addWidget(field_);
     area_ = new QStackedWidget(body);
     empty_ = new QLabel(area_);
     empty_->setAlignment(Qt::AlignCenter);
     area_->addWidget(empty_);
-    area_->addWidget(new QLabel(QStringLiteral("…"), area_));
+    area_->addWidget(busyPlace(area_, "new_group_spinner"));
     list_ = new QListWidget(area_);
     list_->setFrameShape(QFrame::NoFrame);
     area_->addWidget(list_);
@@ -91,6 +101,14 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     connect(chips_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { removeChip(chips_->row(item)); });
     showResults();
     showChips();
+}
+
+void NewGroupSheet::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LayoutDirectionChange) return;
+    alignToReadingSide(name_);
+    alignToReadingSide(field_);
 }
 
 void NewGroupSheet::keyPressEvent(QKeyEvent* event)
@@ -158,7 +176,7 @@ void NewGroupSheet::showResults()
         auto* item = new QListWidgetItem(list_);
         auto* row = new DirectoryUserRow(user, 18, list_);
         const bool on = isSelected(user.id);
-        row->setTrailing(on ? QStringLiteral("●") : QStringLiteral("○"), on ? primary : quietOnListRows(), false);
+        row->setTrailingIcon(on ? kCheckCircle : kEmptyCircle, on ? primary : quietOnListRows());
         item->setSizeHint(row->sizeHint());
         list_->setItemWidget(item, row);
     }
