@@ -17,9 +17,17 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
 namespace orvo::chat {
 
 namespace {
+
+// A page's sealed bodies go to the workers in at most four parts of at least 32.
+constexpr qsizetype kOpenedPerPart = 32;
+constexpr qsizetype kOpeningParts = 4;
 
 // Posts the answer to `context`'s thread; nothing once it is gone.
 template <class T>
@@ -118,23 +126,47 @@ void IncomingMessageBridge::decryptMany(const QList<IncomingDecryption>& request
         // The answer goes from the worker straight to the caller's thread (`done`
         // posts it there): a way back through this, the UI's, thread would wait
         // behind whatever it is doing.
-        (void)QtConcurrent::run(orvo::workerPool(), [keys = pass->keys, requests, keyOf, done] {
-            QList<CryptoOutcome<QString>> outcomes;
-            for (const IncomingDecryption& r : requests) {
-                const std::optional<SecureBytes> key = keys.value(keyOf(r));
-                if (!key) {
-                    outcomes.append(CryptoOutcome<QString>::failure(QStringLiteral("no key")));
-                    continue;
+        // A page's bodies are opened in a few parts side by side: one part
+        // alone took a third of a millisecond for 200 rows, all of it in the run's path.
+        struct Opening {
+            QHash<QString, std::optional<SecureBytes>> keys;
+            QList<IncomingDecryption> requests;
+            std::vector<std::optional<CryptoOutcome<QString>>> outcomes;
+            std::atomic<int> left{0};
+        };
+        auto opening = std::make_shared<Opening>();
+        opening->keys = pass->keys;
+        opening->requests = requests;
+        opening->outcomes.resize(size_t(requests.size()));
+        const qsizetype count = requests.size();
+        const int parts = int(std::clamp<qsizetype>((count + kOpenedPerPart - 1) / kOpenedPerPart, 1, kOpeningParts));
+        opening->left.store(parts);
+        for (int part = 0; part < parts; ++part) {
+            const qsizetype from = count * part / parts;
+            const qsizetype to = count * (part + 1) / parts;
+            (void)QtConcurrent::run(orvo::workerPool(), [opening, from, to, keyOf, done] {
+                for (qsizetype i = from; i < to; ++i) {
+                    const IncomingDecryption& r = opening->requests.at(i);
+                    const std::optional<SecureBytes> key = opening->keys.value(keyOf(r));
+                    if (!key) {
+                        opening->outcomes[size_t(i)] = CryptoOutcome<QString>::failure(QStringLiteral("no key"));
+                        continue;
+                    }
+                    try {
+                        // Direct and group texts are sealed alike; only their keys differ.
+                        opening->outcomes[size_t(i)] = CryptoOutcome<QString>::success(GroupKeyService::decryptGroupMessage(r.data, *key));
+                    } catch (const std::exception& error) {
+                        opening->outcomes[size_t(i)] = CryptoOutcome<QString>::failure(QString::fromUtf8(error.what()));
+                    }
                 }
-                try {
-                    // Direct and group texts are sealed alike; only their keys differ.
-                    outcomes.append(CryptoOutcome<QString>::success(GroupKeyService::decryptGroupMessage(r.data, *key)));
-                } catch (const std::exception& error) {
-                    outcomes.append(CryptoOutcome<QString>::failure(QString::fromUtf8(error.what())));
-                }
-            }
-            done(outcomes);
-        });
+                // The last part to end answers, with every part's outcomes in the requests' order.
+                if (opening->left.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+                QList<CryptoOutcome<QString>> outcomes;
+                outcomes.reserve(qsizetype(opening->outcomes.size()));
+                for (std::optional<CryptoOutcome<QString>>& outcome : opening->outcomes) outcomes.append(std::move(*outcome));
+                done(outcomes);
+            });
+        }
     };
     for (const IncomingDecryption& r : requests) {
         const QString key = keyOf(r);

@@ -68,21 +68,6 @@ void IncomingMessageHandler::beginSyncBatch()
 
 void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<void(const QSet<QString>& stored)> done)
 {
-    // Which are stored, and the chats and senders the page's rows name, in one
-    // read asked before the rows are read and their bodies opened: each row
-    // would otherwise wait for two reads of its own on the database's worker.
-    QStringList ids;
-    QSet<std::pair<QString, QString>> chatsOfSenders;
-    for (const QJsonValue& value : rows) {
-        const QJsonObject row = value.toObject();
-        const QJsonValue id = row.value(QStringLiteral("id"));
-        if (!id.isString()) continue;
-        ids << id.toString();
-        const QJsonValue conversation = row.value(QStringLiteral("conversation_id"));
-        const QJsonValue sender = row.value(QStringLiteral("sender_id"));
-        if (conversation.isString() && sender.isString() && sender.toString() != userId_)
-            chatsOfSenders.insert({conversation.toString(), sender.toString()});
-    }
     // A stored row's body is rarely in a page, and opening it costs less than waiting.
     struct Pass {
         std::optional<QSet<QString>> stored;
@@ -99,6 +84,52 @@ void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<voi
     const auto finishIfBoth = [pass] {
         if (pass->stored && pass->opened) pass->done(*pass->stored);
     };
+    QList<IncomingDecryption> requests;
+    for (const QJsonValue& value : rows) {
+        IncomingMessageRow row;
+        try {
+            row = IncomingMessageRow::read(value.toObject());
+        } catch (const std::exception&) {
+            continue;  // the row's own pass reports it
+        }
+        if (row.senderId == userId_) continue;
+        if (batch_.open) batch_.rows.insert(row.id, row);
+        if (row.hasCipher()) requests.append({row.body(), row.conversationId, row.senderId, row.epoch});
+        if (const std::optional<EncryptedData> preview = row.replyPreview())
+            requests.append({*preview, row.conversationId, row.senderId, row.epoch});
+        if (const std::optional<EncryptedData> name = row.sealedFilename())
+            requests.append({*name, row.conversationId, row.senderId, row.epoch});
+    }
+    // The bodies first: their round trip to the keys is the longer one, and the
+    // read of which rows are stored answers within it.
+    if (requests.isEmpty() || !ports_.decryptMany) {
+        pass->opened = true;
+    } else {
+    ports_.decryptMany(requests, this, [this, requests, pass, finishIfBoth](const QList<CryptoOutcome<QString>>& outcomes) {
+        // A body not opened here takes the one-row road, with its retries and reports.
+        for (qsizetype i = 0; batch_.open && i < std::min(requests.size(), outcomes.size()); ++i)
+            if (outcomes.at(i).ok())
+                batch_.opened.insert(requests.at(i).data.encrypted, {requests.at(i), *outcomes.at(i).value});
+        Logger::info(QStringLiteral("🔐 SYNC: %1 of %2 sealed texts opened in one pass").arg(batch_.opened.size()).arg(requests.size()));
+        pass->opened = true;
+        finishIfBoth();
+    });
+    }
+    // Which are stored, and the chats and senders the page's rows name, in one
+    // read done while the bodies are opened: each row would otherwise wait for
+    // two reads of its own on the database's worker.
+    QStringList ids;
+    QSet<std::pair<QString, QString>> chatsOfSenders;
+    for (const QJsonValue& value : rows) {
+        const QJsonObject row = value.toObject();
+        const QJsonValue id = row.value(QStringLiteral("id"));
+        if (!id.isString()) continue;
+        ids << id.toString();
+        const QJsonValue conversation = row.value(QStringLiteral("conversation_id"));
+        const QJsonValue sender = row.value(QStringLiteral("sender_id"));
+        if (conversation.isString() && sender.isString() && sender.toString() != userId_)
+            chatsOfSenders.insert({conversation.toString(), sender.toString()});
+    }
     const auto read = database_.run([ids, chatsOfSenders](ChatDatabaseBase& db) {
         Known known;
         const auto stored = db.connection().query(
@@ -130,35 +161,6 @@ void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<voi
             batch_.wholeChats.unite(known.wholeChats);
             batch_.knownSenders.unite(known.senders);
         }
-        finishIfBoth();
-    });
-    QList<IncomingDecryption> requests;
-    for (const QJsonValue& value : rows) {
-        IncomingMessageRow row;
-        try {
-            row = IncomingMessageRow::read(value.toObject());
-        } catch (const std::exception&) {
-            continue;  // the row's own pass reports it
-        }
-        if (row.senderId == userId_) continue;
-        if (batch_.open) batch_.rows.insert(row.id, row);
-        if (row.hasCipher()) requests.append({row.body(), row.conversationId, row.senderId, row.epoch});
-        if (const std::optional<EncryptedData> preview = row.replyPreview())
-            requests.append({*preview, row.conversationId, row.senderId, row.epoch});
-        if (const std::optional<EncryptedData> name = row.sealedFilename())
-            requests.append({*name, row.conversationId, row.senderId, row.epoch});
-    }
-    if (requests.isEmpty() || !ports_.decryptMany) {
-        pass->opened = true;
-        return finishIfBoth();
-    }
-    ports_.decryptMany(requests, this, [this, requests, pass, finishIfBoth](const QList<CryptoOutcome<QString>>& outcomes) {
-        // A body not opened here takes the one-row road, with its retries and reports.
-        for (qsizetype i = 0; batch_.open && i < std::min(requests.size(), outcomes.size()); ++i)
-            if (outcomes.at(i).ok())
-                batch_.opened.insert(requests.at(i).data.encrypted, {requests.at(i), *outcomes.at(i).value});
-        Logger::info(QStringLiteral("🔐 SYNC: %1 of %2 sealed texts opened in one pass").arg(batch_.opened.size()).arg(requests.size()));
-        pass->opened = true;
         finishIfBoth();
     });
 }

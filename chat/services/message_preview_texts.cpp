@@ -79,6 +79,8 @@ QString MessagePreviewTexts::contactPreviewName(const QString& content)
 
 QString MessagePreviewTexts::mentionsJsonFromContent(const QString& content)
 {
+    // Most texts name nobody: no match and no JSON to write for them.
+    if (!content.contains(QLatin1String("@["))) return QStringLiteral("[]");
     static const QRegularExpression marker(QStringLiteral("@\\[([^\\]]+)\\]"));
     QStringList ids;
     for (auto it = marker.globalMatch(content); it.hasNext();) {
