@@ -105,15 +105,15 @@ void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<voi
     if (requests.isEmpty() || !ports_.decryptMany) {
         pass->opened = true;
     } else {
-    ports_.decryptMany(requests, this, [this, requests, pass, finishIfBoth](const QList<CryptoOutcome<QString>>& outcomes) {
-        // A body not opened here takes the one-row road, with its retries and reports.
-        for (qsizetype i = 0; batch_.open && i < std::min(requests.size(), outcomes.size()); ++i)
-            if (outcomes.at(i).ok())
-                batch_.opened.insert(requests.at(i).data.encrypted, {requests.at(i), *outcomes.at(i).value});
-        Logger::info(QStringLiteral("🔐 SYNC: %1 of %2 sealed texts opened in one pass").arg(batch_.opened.size()).arg(requests.size()));
-        pass->opened = true;
-        finishIfBoth();
-    });
+        ports_.decryptMany(requests, this, [this, requests, pass, finishIfBoth](const QList<CryptoOutcome<QString>>& outcomes) {
+            // A body not opened here takes the one-row road, with its retries and reports.
+            for (qsizetype i = 0; batch_.open && i < std::min(requests.size(), outcomes.size()); ++i)
+                if (outcomes.at(i).ok())
+                    batch_.opened.insert(requests.at(i).data.encrypted, {requests.at(i), *outcomes.at(i).value});
+            Logger::info(QStringLiteral("🔐 SYNC: %1 of %2 sealed texts opened in one pass").arg(batch_.opened.size()).arg(requests.size()));
+            pass->opened = true;
+            finishIfBoth();
+        });
     }
     // Which are stored, and the chats and senders the page's rows name, in one
     // read done while the bodies are opened: each row would otherwise wait for
