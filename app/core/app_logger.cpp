@@ -1,4 +1,5 @@
 #include "app/core/app_logger.h"
+#include "app/core/log_file_start.h"
 
 #include "app/core/owner_only_files.h"
 #include "host/platform/platform.h"
@@ -25,6 +26,7 @@ struct LoggerState {
     QMutex mutex;
     bool initialized = false;
     QString logFile;
+    QString folder;
     QHash<QString, QStringList> masks;
     QStringList maskedValues;  // all sources, longest first
 };
@@ -163,19 +165,24 @@ QString AppLogger::chooseLogFolder(const QStringList& candidates)
     return {};
 }
 
-void AppLogger::rotateLogFiles(const QString& folder, int keep)
+namespace {
+
+void removeOldLogFiles(const QString& folder, int keep, const QString& spared)
 {
     // Exactly ".log". Picked by hand, not by a name filter: Qt matches those
-    // with a regular expression, and this runs before the first frame, where
-    // it alone loaded and compiled the expression library (0.4 MB).
+    // with a regular expression, which alone loaded and compiled the
+    // expression library (0.4 MB) where this ran before the first frame.
     QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
-    files.removeIf([](const QFileInfo& file) { return !file.fileName().endsWith(QLatin1String(".log")); });
+    const QString sparedPath = spared.isEmpty() ? QString() : QFileInfo(spared).absoluteFilePath();
+    files.removeIf([&sparedPath](const QFileInfo& file) {
+        return !file.fileName().endsWith(QLatin1String(".log")) || file.absoluteFilePath() == sparedPath;
+    });
     std::sort(files.begin(), files.end(),
               [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() > b.lastModified(); });
     for (qsizetype i = keep; i < files.size(); ++i) QFile::remove(files[i].absoluteFilePath());
 }
 
-void AppLogger::initialize()
+void startLogFile(bool removeEarlier)
 {
     auto& s = state();
     {
@@ -184,7 +191,7 @@ void AppLogger::initialize()
     }
     const QString orvoDir = platform::orvoDataDir();
     if (!orvoDir.isEmpty()) (void)makeOwnerOnlyFolder(orvoDir);
-    const QString folder = chooseLogFolder({
+    const QString folder = AppLogger::chooseLogFolder({
         orvoDir.isEmpty() ? QString() : QDir(orvoDir).filePath(QStringLiteral("logs")),
         QDir(platform::executableDir()).filePath(QStringLiteral("logs")),
         // Never a shared temporary folder: another account could own it.
@@ -192,17 +199,49 @@ void AppLogger::initialize()
     });
     if (folder.isEmpty()) return;
 
-    QString stamp = timestamp();
+    QString stamp = AppLogger::timestamp();
     stamp = stamp.left(stamp.indexOf(QLatin1Char('.'))).replace(QLatin1Char(':'), QLatin1Char('-'));
     const QString file = folder + QStringLiteral("/zibbo_sync_") + stamp + QStringLiteral(".log");
 
-    rotateLogFiles(folder);
+    if (removeEarlier) AppLogger::rotateLogFiles(folder);
 
     QMutexLocker lock(&s.mutex);
-    appendLine(file, QStringLiteral("[%1] [INFO] Logger initialized - Log file: %2").arg(timestamp(), file));
+    appendLine(file, QStringLiteral("[%1] [INFO] Logger initialized - Log file: %2").arg(AppLogger::timestamp(), file));
     if (!QFileInfo::exists(file)) return;
     s.logFile = file;
+    s.folder = folder;
     s.initialized = true;
+}
+
+}  // namespace
+
+void AppLogger::rotateLogFiles(const QString& folder, int keep)
+{
+    removeOldLogFiles(folder, keep, {});
+}
+
+void AppLogger::initialize()
+{
+    startLogFile(true);
+}
+
+void initializeLogKeepingEarlierFiles()
+{
+    startLogFile(false);
+}
+
+void removeEarlierLogFiles()
+{
+    QString folder;
+    QString current;
+    {
+        auto& s = state();
+        QMutexLocker lock(&s.mutex);
+        if (!s.initialized) return;
+        folder = s.folder;
+        current = s.logFile;
+    }
+    removeOldLogFiles(folder, 5, current);
 }
 
 bool AppLogger::isInitialized()
@@ -225,6 +264,7 @@ void AppLogger::resetForTesting()
     QMutexLocker lock(&s.mutex);
     s.initialized = false;
     s.logFile.clear();
+    s.folder.clear();
     s.masks.clear();
     s.maskedValues.clear();
 }

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/env_config.h"
 #include "app/core/initialization_progress_service.h"
+#include "app/core/log_file_start.h"
 #include "app/data/app_database.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/pos_app.h"
@@ -203,13 +204,17 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     host->setShutdownHook([] { AppShutdown::run(AutoSyncService::instance(), &AppDatabase::closeDatabase); });
     // Not awaited, and only once the login page is on screen: connectivity
     // loads Qt's network plug-ins, and nothing of it is needed for the first frame.
-    runAfterFirstPaint(window, [] { (new BackgroundServices(qApp))->start(); });
+    runAfterFirstPaint(window, [] {
+        QThreadPool::globalInstance()->start([] { removeEarlierLogFiles(); });
+        (new BackgroundServices(qApp))->start();
+    });
     return host::EntryAnswer::runLoop();
 }
 
 void AppMain::initializeLogger()
 {
-    AppLogger::initialize();
+    // The earlier files go once the login window is painted (below).
+    initializeLogKeepingEarlierFiles();
     if (!AppLogger::isInitialized()) {
         printLine(QStringLiteral("Failed to initialize logger: no log folder could be created"));
         return;

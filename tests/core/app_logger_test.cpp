@@ -1,4 +1,5 @@
 #include "app/core/app_logger.h"
+#include "app/core/log_file_start.h"
 #include "tests/support/temp_env.h"
 
 #include <QDateTime>
@@ -159,6 +160,41 @@ TEST_F(AppLoggerTest, StartKeepsTheFiveNewestEarlierFiles)
     remaining.removeAll(QFileInfo(AppLogger::currentLogFile()).fileName());
     EXPECT_EQ(remaining,
               (QStringList{"EXPORT.LOG", "notes.txt", "old_2.log", "old_3.log", "old_4.log", "old_5.log", "old_6.log"}));
+}
+
+// The program's start leaves the earlier files until its window is painted;
+// their removal then never takes this run's file, whatever its time says.
+TEST_F(AppLoggerTest, AStartKeepingEarlierFilesRemovesThemOnlyWhenAskedAndNeverItsOwn)
+{
+    const QString logs = dir.filePath(QStringLiteral("Orvo/logs"));
+    ASSERT_TRUE(QDir().mkpath(logs));
+    const QDateTime base = QDateTime::currentDateTime().addDays(-30);
+    for (int i = 0; i < 7; ++i) {
+        QFile file(QDir(logs).filePath(QStringLiteral("old_%1.log").arg(i)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.setFileTime(base.addSecs(i * 60), QFileDevice::FileModificationTime);
+    }
+    orvo::removeEarlierLogFiles();  // before initialization: nothing
+    EXPECT_EQ(QDir(logs).entryList(QDir::Files).size(), 7);
+
+    ScopedEnv local("LOCALAPPDATA", dir.path().toUtf8());
+    orvo::initializeLogKeepingEarlierFiles();
+    const QString current = AppLogger::currentLogFile();
+    ASSERT_FALSE(current.isEmpty());
+    EXPECT_EQ(QDir(logs).entryList(QDir::Files).size(), 8);
+
+    {
+        // Older than every earlier file, as after the clock was set back.
+        QFile own(current);
+        ASSERT_TRUE(own.open(QIODevice::ReadWrite | QIODevice::Append));
+        ASSERT_TRUE(own.setFileTime(base.addDays(-1), QFileDevice::FileModificationTime));
+    }
+    orvo::removeEarlierLogFiles();
+    QStringList remaining = QDir(logs).entryList(QDir::Files, QDir::Name);
+    EXPECT_TRUE(remaining.removeOne(QFileInfo(current).fileName()));
+    EXPECT_EQ(remaining, (QStringList{"old_2.log", "old_3.log", "old_4.log", "old_5.log", "old_6.log"}));
+    AppLogger::i(QStringLiteral("after the removal"));
+    EXPECT_TRUE(readAll(current).contains(QStringLiteral("after the removal")));
 }
 
 TEST_F(AppLoggerTest, SecondStartInTheSameSecondAppends)
