@@ -161,6 +161,21 @@ private:
 
 }  // namespace
 
+QIcon MaterialIcons::spacedIcon(char16_t codePoint, const QColor& color, int size, int gap)
+{
+    QIcon spaced;
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap box(QSize(size + gap, size) * ratio);
+        box.setDevicePixelRatio(ratio);
+        box.fill(Qt::transparent);
+        QPainter painter(&box);
+        painter.drawPixmap(QPointF(gap / 2.0, 0), pixmap(codePoint, color, size, ratio));
+        painter.end();
+        spaced.addPixmap(box);
+    }
+    return spaced;
+}
+
 QIcon MaterialIcons::icon(char16_t codePoint, const QColor& color, int size)
 {
     // A theme's text colour: the icon follows the theme (see ThemedGlyphEngine).

@@ -40,6 +40,11 @@ public:
     // Drawn once per glyph, colour, size and ratio, then kept. UI thread only.
     [[nodiscard]] static QPixmap pixmap(char16_t codePoint, const QColor& color, int size, qreal devicePixelRatio = 1.0);
     [[nodiscard]] static QIcon icon(char16_t codePoint, const QColor& color, int size = 24);
+    // The glyph centred in a box `gap` wider: Qt sets a tool button's label
+    // 2 px from its icon's box, which a glyph fills, so "+Add" read as one
+    // word. Stands apart from the label in either direction.
+    static constexpr int kSpacedGap = 8;
+    [[nodiscard]] static QIcon spacedIcon(char16_t codePoint, const QColor& color, int size, int gap = kSpacedGap);
     // The pixmap at the screen's pixel ratio, drawn once and kept, for views
     // that paint icons every frame. UI thread only.
     [[nodiscard]] static const QPixmap& cachedPixmap(char16_t codePoint, const QColor& color, int size);

@@ -121,6 +121,24 @@ namespace orvo::test {
     return 0;
 }
 
+// Where `widget` is inked as `window` shows it: the box of the pixels that
+// stand out (2:1) against the widget's most frequent colour.
+[[nodiscard]] inline QRect inkBounds(QWidget* window, QWidget* widget)
+{
+    const QImage shot = window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y) | 0xFF000000u];
+    if (counts.empty()) return {};
+    const QRgb fill =
+        std::max_element(counts.begin(), counts.end(), [](const auto& l, const auto& r) { return l.second < r.second; })->first;
+    QRect ink;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (contrastRatio(shot.pixel(x, y) | 0xFF000000u, fill) >= 2.0) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
 // The text as written on the widget: a button's, or a label's with a buddy,
 // "&" marks a mnemonic ("&&" is one "&").
 [[nodiscard]] inline QString writtenText(const QWidget* widget)

@@ -185,27 +185,11 @@ TEST_F(ContactStatementPageTest, NothingLeftHidesThePrintMenu)
 // in the default 16 px box, which cut the printer's right side.
 TEST_F(ContactStatementPageTest, ThePrintMenuShowsItsWholePrinter)
 {
-    // The printer's ink as the page shows the button: the columns and rows
-    // with pixels that stand out against the button's most frequent colour.
-    const auto inkOf = [](QWidget* window, QWidget* button) {
-        const QImage shot = window->grab(QRect(button->mapTo(window, QPoint(0, 0)), button->size())).toImage();
-        std::map<QRgb, int> counts;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y) | 0xFF000000u];
-        const QRgb fill = std::max_element(counts.begin(), counts.end(), [](const auto& l, const auto& r) {
-                              return l.second < r.second;
-                          })->first;
-        QRect ink;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                if (test::contrastRatio(shot.pixel(x, y) | 0xFF000000u, fill) >= 2.0) ink |= QRect(x, y, 1, 1);
-        return ink;
-    };
     addDoc({.total = 50, .paid = 0, .status = QStringLiteral("unpaid")});
     ContactStatementPage& p = open();
     auto* print = p.findChild<QToolButton*>(QStringLiteral("statementPrintMenu"));
     ASSERT_TRUE(print && print->isVisible());
-    const QRect ink = inkOf(&p, print);
+    const QRect ink = test::inkBounds(&p, print);
     EXPECT_GE(ink.width(), 17) << "printer drawn " << ink.width() << " px wide";
     EXPECT_LT(ink.right(), print->width() - 1) << "the printer reaches the button's edge";
 }

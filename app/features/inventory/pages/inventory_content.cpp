@@ -24,8 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QResizeEvent>
@@ -94,25 +92,6 @@ QToolButton* toolButton(QWidget* parent, const char* name, char16_t icon, const 
     button->setFocusPolicy(Qt::TabFocus);
     button->setCursor(Qt::PointingHandCursor);
     return button;
-}
-
-// Qt sets a tool button's label 2 px from its icon's box, and the plus fills
-// its box: "+Add Product" read as one word. The glyph centred in a box
-// kAddGap wider stands apart from the label in either direction.
-constexpr int kAddGap = 8;
-QIcon spacedGlyph(char16_t codePoint, const QColor& colour, int size)
-{
-    QIcon icon;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap box(QSize(size + kAddGap, size) * ratio);
-        box.setDevicePixelRatio(ratio);
-        box.fill(Qt::transparent);
-        QPainter painter(&box);
-        painter.drawPixmap(QPointF(kAddGap / 2.0, 0), MaterialIcons::pixmap(codePoint, colour, size, ratio));
-        painter.end();
-        icon.addPixmap(box);
-    }
-    return icon;
 }
 
 }  // namespace
@@ -551,9 +530,9 @@ void InventoryContent::refreshHeader()
     selectionChip_->setVisible(wide);
     // Narrow, the add button is its icon alone; the tooltip still names it.
     addButton_->setToolButtonStyle(wide ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-    addButton_->setIcon(wide ? spacedGlyph(0xe145, theme.scheme.onPrimary, 20)
+    addButton_->setIcon(wide ? MaterialIcons::spacedIcon(0xe145, theme.scheme.onPrimary, 20)
                              : MaterialIcons::icon(0xe145, theme.scheme.onPrimary, 20));
-    addButton_->setIconSize(wide ? QSize(20 + kAddGap, 20) : QSize(20, 20));
+    addButton_->setIconSize(wide ? QSize(20 + MaterialIcons::kSpacedGap, 20) : QSize(20, 20));
     selectionChip_->setText(multiSelect_ ? QStringLiteral("%1 / %2").arg(selected_.size()).arg(listed)
                                          : QString::number(listed));
     selectionChip_->setToolTip(multiSelect_ ? productText("Exit Selection", "إنهاء التحديد")

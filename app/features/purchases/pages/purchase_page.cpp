@@ -11,8 +11,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -20,25 +18,6 @@
 namespace orvo {
 
 namespace {
-
-// Qt sets a tool button's label 2 px from its icon's box, which the glyph
-// fills: "+New Purchase Order" and the tabs read as if glued to their icons.
-// The glyph centred in a box kGlyphGap wider stands apart in either direction.
-constexpr int kGlyphGap = 8;
-QIcon spacedGlyph(char16_t codePoint, const QColor& colour, int size)
-{
-    QIcon icon;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap box(QSize(size + kGlyphGap, size) * ratio);
-        box.setDevicePixelRatio(ratio);
-        box.fill(Qt::transparent);
-        QPainter painter(&box);
-        painter.drawPixmap(QPointF(kGlyphGap / 2.0, 0), MaterialIcons::pixmap(codePoint, colour, size, ratio));
-        painter.end();
-        icon.addPixmap(box);
-    }
-    return icon;
-}
 
 struct PurchaseTab {
     OrderType type;
@@ -103,8 +82,8 @@ void PurchasePage::addHeaderExtras(QWidget* header, QHBoxLayout* row)
     newOrder_->setObjectName(QStringLiteral("newPurchaseOrder"));
     newOrder_->setText(newOrder_->toolTip());
     newOrder_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    newOrder_->setIcon(spacedGlyph(0xe145, header->palette().color(QPalette::Text), 20));
-    newOrder_->setIconSize(QSize(20 + kGlyphGap, 20));
+    newOrder_->setIcon(MaterialIcons::spacedIcon(0xe145, header->palette().color(QPalette::Text), 20));
+    newOrder_->setIconSize(QSize(20 + MaterialIcons::kSpacedGap, 20));
     newOrder_->setVisible(bool(options_.onStartPurchaseOrder));
     connect(newOrder_, &QToolButton::clicked, this, &PurchasePage::startPurchaseOrder);
     row->addWidget(newOrder_);
@@ -163,8 +142,8 @@ void PurchasePage::rebuildTabs()
         auto* tab = new QToolButton(tabRow_);
         tab->setObjectName(QStringLiteral("tab:") + QString::fromLatin1(look.english));
         tab->setCursor(Qt::PointingHandCursor);
-        tab->setIcon(spacedGlyph(look.icon, active ? color : palette().color(QPalette::PlaceholderText), 18));
-        tab->setIconSize(QSize(18 + kGlyphGap, 18));
+        tab->setIcon(MaterialIcons::spacedIcon(look.icon, active ? color : palette().color(QPalette::PlaceholderText), 18));
+        tab->setIconSize(QSize(18 + MaterialIcons::kSpacedGap, 18));
         tab->setText(isEnglish() ? QString::fromUtf8(look.english) : QString::fromUtf8(look.arabic));
         tab->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         QColor border = color;

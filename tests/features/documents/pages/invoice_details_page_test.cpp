@@ -264,27 +264,11 @@ TEST_F(InvoiceDetailsPageTest, ArabicPositionChipKeepsThePlaceBeforeTheCount)
 // default 16 px box, which cut the printer's right side (14 px of ink left).
 TEST_F(InvoiceDetailsPageTest, ThePrintButtonShowsItsWholePrinter)
 {
-    // The printer's ink as the page shows the button: the columns and rows
-    // with pixels that stand out against the button's most frequent colour.
-    const auto inkOf = [](QWidget* window, QWidget* button) {
-        const QImage shot = window->grab(QRect(button->mapTo(window, QPoint(0, 0)), button->size())).toImage();
-        std::map<QRgb, int> counts;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y) | 0xFF000000u];
-        const QRgb fill = std::max_element(counts.begin(), counts.end(), [](const auto& l, const auto& r) {
-                              return l.second < r.second;
-                          })->first;
-        QRect ink;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                if (test::contrastRatio(shot.pixel(x, y) | 0xFF000000u, fill) >= 2.0) ink |= QRect(x, y, 1, 1);
-        return ink;
-    };
     InvoiceDetailsPage page(*db, {.invoice = discounted(false)});
     page.resize(1000, 700);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    const QRect ink = inkOf(&page, page.printButton());
+    const QRect ink = test::inkBounds(&page, page.printButton());
     EXPECT_GE(ink.width(), 17) << "printer drawn " << ink.width() << " px wide";
     EXPECT_LT(ink.right(), page.printButton()->width() - 1) << "the printer reaches the button's edge";
 }
