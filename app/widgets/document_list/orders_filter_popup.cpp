@@ -192,12 +192,24 @@ void OrdersFilterPopup::buildRight(QVBoxLayout* column)
     const auto iconButton = [&](char16_t icon, bool active, const QString& tip, std::function<void()> tap) {
         auto* button = new QToolButton(this);
         button->setObjectName(tip);
-        const QColor color = active ? palette().color(QPalette::Highlight) : palette().color(QPalette::Text);
+        const QColor primary = palette().color(QPalette::Highlight);
+        QColor color = active ? primary : palette().color(QPalette::Text);
+        if (!active) color.setAlphaF(0.6);
         button->setIcon(MaterialIcons::icon(icon, color, 15));
+        button->setIconSize(QSize(15, 15));
         button->setToolTip(tip);
         button->setAutoRaise(true);
         button->setFixedSize(choices_.purchaseForm ? 25 : 28, choices_.purchaseForm ? 25 : 28);
-        if (active) button->setStyleSheet(QStringLiteral("background:rgba(33,150,243,30);border-radius:6px;"));
+        // Padding 5 round the 15 px glyph: the program's tool button padding
+        // pushed the arrows past their small box, and only a sliver showed.
+        QColor tint = primary;
+        tint.setAlphaF(0.12);
+        button->setProperty("active", active);
+        button->setStyleSheet(
+            QStringLiteral("QToolButton{padding:0px;border:none;border-radius:6px;background:%1;}"
+                           "QToolButton:hover{background:%2;}")
+                .arg(active ? tint.name(QColor::HexArgb) : QStringLiteral("transparent"),
+                     active ? tint.name(QColor::HexArgb) : palette().color(QPalette::AlternateBase).name()));
         connect(button, &QToolButton::clicked, this, [this, tap = std::move(tap)] {
             tap();
             if (isVisible()) rebuild();

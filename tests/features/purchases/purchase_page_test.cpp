@@ -5,6 +5,7 @@
 #include "tests/features/purchases/purchase_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/readability.h"
+#include "tests/pages/page_test_theme.h"
 
 #include "app/features/documents/documents_registration.h"
 #include "app/features/purchases/pages/purchase_page.h"
@@ -245,7 +246,7 @@ TEST_F(PurchasePageTest, FilterPopupShowsTheChoicesAndOpensUnderItsButton)
             } else if (!b->text().isEmpty()) {
                 EXPECT_EQ(b->font().weight(), QFont::Normal) << b->text().toStdString();
             }
-            if (b->text().isEmpty() && !b->styleSheet().isEmpty()) chosen << b->toolTip();
+            if (b->text().isEmpty() && b->property("active").toBool()) chosen << b->toolTip();
         }
         chosen.sort();
         QStringList expected = english ? QStringList{"Descending", "Partially Paid", "Vendor"}
@@ -624,6 +625,52 @@ TEST_F(PurchasePageTest, GrabsOfBothTabsBothViewsThePopupAndTheSelection)
         page->toggleOrderSelection(210);
         grabPage(page.get(), QStringLiteral("purchase_multiselect_") + suffix);
         page.reset();
+    }
+}
+
+// The filter popups' direction and refresh buttons show their whole glyph
+// under the program style (its tool button padding left a sliver of each in
+// the small box), the chosen one on a tint of the primary colour, the others
+// dimmed, in both themes and in the sales and the purchase forms.
+TEST_F(PurchasePageTest, TheFilterPopupsSmallButtonsShowTheirWholeGlyph)
+{
+    const test::KeptTheme kept;
+    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
+        test::applyTheme(theme());
+        for (const bool purchaseForm : {true, false}) {
+            SCOPED_TRACE(testing::Message() << int(AppTheme::current().option) << (purchaseForm ? " purchase" : " sales"));
+            OrdersFilterChoices choices;
+            choices.purchaseForm = purchaseForm;
+            OrdersFilterPopup popup(choices, {}, true);
+            popup.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+            const QColor primary = popup.palette().color(QPalette::Highlight);
+            int buttons = 0;
+            for (auto* button : popup.findChildren<QToolButton*>()) {
+                SCOPED_TRACE(button->toolTip().toStdString());
+                ++buttons;
+                const QRect ink = test::inkBounds(&popup, button);
+                EXPECT_GE(ink.width(), 9) << "glyph drawn " << ink.width() << " px wide";
+                EXPECT_GE(ink.height(), 9) << "glyph drawn " << ink.height() << " px high";
+                EXPECT_GT(ink.top(), 0);
+                EXPECT_LT(ink.bottom(), button->height() - 1);
+                const QImage shot =
+                    popup.grab(QRect(button->mapTo(&popup, QPoint(0, 0)), button->size())).toImage();
+                const QColor corner = shot.pixelColor(button->width() / 2, 3);
+                const QColor surface = popup.palette().color(QPalette::Base);
+                const bool active = button->property("active").toBool();
+                EXPECT_EQ(active, button->toolTip() == QLatin1String("Descending"));
+                if (active) {
+                    EXPECT_NE(corner.rgb(), surface.rgb()) << "the chosen direction stands on a tint";
+                    // The tint leans to the primary colour from the surface.
+                    EXPECT_LT(std::abs(corner.hue() - primary.hue()), 20);
+                } else {
+                    EXPECT_EQ(corner.rgb(), surface.rgb()) << "no fill behind an unchosen button";
+                }
+            }
+            EXPECT_EQ(buttons, 3);
+            popup.hide();
+        }
     }
 }
 
