@@ -21,13 +21,17 @@ OrdersFilterPopup::OrdersFilterPopup(OrdersFilterChoices choices, OrdersFilterCa
     setFixedWidth(choices_.purchaseForm ? kPurchaseWidth : kWidth);
     // Options are rows, not the program's filled buttons: their background and
     // ink are given by value, as palette() in a sheet would read the buttons' own colours.
+    // The weights are the sheet's: the program's button weight would win over a font set on the row.
     setStyleSheet(QStringLiteral("#ordersFilterPopup{background:palette(base);border:1px solid palette(mid);"
                                  "border-radius:12px;} #ordersFilterPopup QPushButton{text-align:%1;border:none;"
-                                 "padding:5px 4px;font-size:13px;background:transparent;color:%2;min-height:0px;"
-                                 "border-radius:6px;} #ordersFilterPopup QPushButton:hover{background:%3;}")
+                                 "padding:5px 4px;font-size:13px;font-weight:400;background:transparent;color:%2;"
+                                 "min-height:0px;border-radius:6px;} #ordersFilterPopup QPushButton:hover{background:%3;}"
+                                 "#ordersFilterPopup QPushButton[chosen=\"true\"]{font-weight:%4;}")
                       .arg(english ? QStringLiteral("left") : QStringLiteral("right"),
                            palette().color(QPalette::Text).name(),
-                           palette().color(QPalette::AlternateBase).name()));
+                           palette().color(QPalette::AlternateBase).name(),
+                           // The purchase list's chosen rows stand out a step more.
+                           choices_.purchaseForm ? QStringLiteral("600") : QStringLiteral("500")));
     setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
     rebuild();
 }
@@ -98,8 +102,8 @@ void OrdersFilterPopup::addOption(QVBoxLayout* column, const QString& label, boo
     clear.fill(Qt::transparent);
     option->setIcon(selected ? MaterialIcons::icon(0xe5ca, palette().color(QPalette::Highlight), 16) : QIcon(clear));
     option->setIconSize(QSize(16, 16));
+    option->setProperty("chosen", selected);
     QFont font = option->font();
-    // The purchase list's chosen rows stand out a step more.
     font.setWeight(selected ? (choices_.purchaseForm ? QFont::DemiBold : QFont::Medium) : QFont::Normal);
     option->setFont(font);
     option->setCursor(Qt::PointingHandCursor);

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -628,11 +629,11 @@ TEST_F(PurchasePageTest, GrabsOfBothTabsBothViewsThePopupAndTheSelection)
     }
 }
 
-// The filter popups' direction and refresh buttons show their whole glyph
-// under the program style (its tool button padding left a sliver of each in
-// the small box), the chosen one on a tint of the primary colour, the others
-// dimmed, in both themes and in the sales and the purchase forms.
-TEST_F(PurchasePageTest, TheFilterPopupsSmallButtonsShowTheirWholeGlyph)
+// Under the program style, in both themes and in the sales and the purchase
+// forms: the filter popups' direction and refresh buttons show their whole
+// glyph (its tool button padding left a sliver of each in the small box), the
+// chosen one on a tint of the primary colour; only the chosen rows are heavier.
+TEST_F(PurchasePageTest, TheFilterPopupsButtonsAndRowsUnderTheProgramStyle)
 {
     const test::KeptTheme kept;
     for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
@@ -669,6 +670,13 @@ TEST_F(PurchasePageTest, TheFilterPopupsSmallButtonsShowTheirWholeGlyph)
                 }
             }
             EXPECT_EQ(buttons, 3);
+            // Only the chosen rows are heavier (the program's button weight made every row look chosen).
+            for (auto* option : popup.findChildren<QPushButton*>()) {
+                SCOPED_TRACE(option->text().toStdString());
+                const bool chosen = option->text() == QLatin1String("All Payments") || option->text() == QLatin1String("Date");
+                const int weight = chosen ? (purchaseForm ? QFont::DemiBold : QFont::Medium) : QFont::Normal;
+                EXPECT_EQ(option->font().weight(), weight);
+            }
             popup.hide();
         }
     }
