@@ -7,6 +7,7 @@
 #include "app/widgets/document_list/orders_list_view.h"
 #include "app/widgets/document_list/orders_table_view.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/bidi_text.h"
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/material_icons.h"
 
@@ -211,7 +212,8 @@ bool OrderListPage::showsEmptyState() const
 void OrderListPage::rebuildHeader()
 {
     title_->setText(headerTitle());
-    selectionChip_->setText(selectionChipText());
+    // Isolated left to right: after the Arabic title "1 / 3" read "3 / 1", the count before the selection.
+    selectionChip_->setText(figureInLine(selectionChipText(), isRightToLeft()));
     selectionChip_->setToolTip(multiSelect_ ? t("Exit Selection", "إنهاء التحديد") : t("Select Multiple", "تحديد متعدد"));
     selectionChip_->setStyleSheet(multiSelect_ ? QStringLiteral("QToolButton{border:1px solid palette(highlight);"
                                                                 "border-radius:12px;color:palette(highlight);padding:2px 6px;}")

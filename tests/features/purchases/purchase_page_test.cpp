@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
@@ -285,6 +286,28 @@ TEST_F(PurchasePageTest, SelectionRules)
     page->toggleOrderSelection(3);
     page->selectTab(OrderType::purchaseReturn);
     EXPECT_FALSE(page->isMultiSelectMode()) << "a tab change leaves multi-select";
+}
+
+// On the Arabic page the selection chip reads "1 / 3" as written (after the
+// right-to-left title it showed "3 / 1", the count before the selection).
+TEST_F(PurchasePageTest, ArabicSelectionChipKeepsTheSelectionBeforeTheCount)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] {
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    page = makePage(manyOrders(3), false);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->enterMultiSelectMode(2);
+    QToolButton* chip = nullptr;
+    for (auto* button : page->findChildren<QToolButton*>())
+        if (button->toolTip() == QStringLiteral("إنهاء التحديد")) chip = button;
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(page->selectionChipText(), QStringLiteral("1 / 3"));
+    EXPECT_EQ(chip->text(), QChar(0x2066) + QStringLiteral("1 / 3") + QChar(0x2069));
 }
 
 TEST_F(PurchasePageTest, BulkPaymentTakesOnlyVisibleUnpaidDocumentsAndNamesFailures)
