@@ -89,6 +89,7 @@
 #include "app/startup/till_table_order.h"
 #include "app/startup/wheel_focus_filter.h"
 #include "app/widgets/button_tone_filter.h"
+#include "app/widgets/field_reading_side.h"
 #include "app/widgets/dialog_screen_fit.h"
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/focus_return.h"
@@ -496,6 +497,7 @@ void Composition::build(const CompositionServices& services)
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         WheelFocusFilter::install(*app);
         ButtonToneFilter::install(*app);
+        FieldReadingSide::install(*app);
         FocusRing::install(*app);
         FocusReturn::install(*app);
         AccessibleNames::install(*app);

@@ -26,6 +26,7 @@
 
 #include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/fake_screen_services.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/try_wait.h"
 
@@ -445,6 +446,33 @@ TEST_F(MediaPreviewScreenTest, SendClosesFirstThenHandsOver)
     ORVO_TRY_COMPARE(sends_, 1);
     EXPECT_EQ(caption_, std::nullopt);
     EXPECT_FALSE(viewOnce_);
+}
+
+// Switched on, the view-once mark's ring and "x1" read on its filled
+// circle in every theme (on the dark theme a deep primary on the dark
+// container once read about 1.9:1, as if switched off).
+TEST_F(MediaPreviewScreenTest, TheViewOnceMarkSwitchedOnReadsOnItsFillInEveryTheme)
+{
+    const ThemeData before = AppTheme::current();
+    const std::pair<const char*, ThemeData> themes[] = {
+        {"light", AppTheme::lightTheme()}, {"ocean blue", AppTheme::oceanBlueTheme()}, {"dark", AppTheme::darkTheme()}};
+    for (const auto& [name, theme] : themes) {
+        SCOPED_TRACE(name);
+        AppTheme::setCurrent(theme);
+        auto screen = open({{QStringLiteral("/1.jpg"), false}});
+        screen->toggleViewOnce();
+        auto* once = screen->findChild<QToolButton*>(QStringLiteral("mediaPreviewViewOnce"));
+        ASSERT_TRUE(once);
+        const QImage mark = once->icon().pixmap(QSize(24, 24), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(mark.size(), QSize(24, 24));
+        const QRgb fill = mark.pixel(12, 5);  // inside the ring, above the text
+        double text = 0;
+        for (int y = 8; y < 17; ++y)
+            for (int x = 6; x < 18; ++x) text = std::max(text, contrastRatio(mark.pixel(x, y), fill));
+        EXPECT_GE(text, 4.5) << "x1 on the fill";
+        EXPECT_GE(contrastRatio(mark.pixel(1, 12), fill), 3.0) << "ring on the fill";
+    }
+    AppTheme::setCurrent(before);
 }
 
 TEST_F(MediaPreviewScreenTest, PicturesDecodeOffTheUiThreadAndBrokenOnesShowTheError)

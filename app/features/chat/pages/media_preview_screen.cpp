@@ -65,7 +65,15 @@ QPixmap drawViewOnceMark(bool on, qreal ratio)
         float(theme.scheme.primary.redF() * 0.25 + theme.scheme.surface.redF() * 0.75),
         float(theme.scheme.primary.greenF() * 0.25 + theme.scheme.surface.greenF() * 0.75),
         float(theme.scheme.primary.blueF() * 0.25 + theme.scheme.surface.blueF() * 0.75));
-    const QColor onContainer = theme.scheme.primary.darker(160);
+    // Its marks stand out from it: a deep primary on a light theme's pale
+    // container, a pale one on the dark theme's dark container (a deep one
+    // there read about 1.9:1, as if switched off).
+    const QColor& primary = theme.scheme.primary;
+    const QColor onContainer =
+        theme.scheme.brightness == Brightness::dark
+            ? QColor::fromRgbF(float(primary.redF() * 0.5 + 0.5), float(primary.greenF() * 0.5 + 0.5),
+                               float(primary.blueF() * 0.5 + 0.5))
+            : primary.darker(160);
     QPixmap mark(QSize(24, 24) * ratio);
     mark.setDevicePixelRatio(ratio);
     mark.fill(Qt::transparent);
