@@ -297,8 +297,11 @@ QWidget* ScheduledOrderDetailsPanel::buildSummary(bool arabic, const MoneySettin
         l->addWidget(summaryRow(tx(arabic, "Tax (%1%)", "الضريبة (%1%)").arg(QString::number(money.taxPercentage, 'f', 1)), t.tax,
                                 false, pal::secondaryText()));
     }
+    // A 1-pixel line in the theme's border colour (the toolkit's sunken line was bright on the dark box).
     auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
+    line->setObjectName(QStringLiteral("summaryDivider"));
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("#summaryDivider { background: %1; border: none; }").arg(pal::border().name()));
     l->addWidget(line);
     l->addWidget(summaryRow(both ? tx(arabic, "Total (Tax Included)", "الإجمالي (شامل الضريبة)") : tx(arabic, "Total", "الإجمالي"),
                             t.grandTotal, true));

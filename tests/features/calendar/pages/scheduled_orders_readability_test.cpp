@@ -205,9 +205,10 @@ TEST_F(ScheduledOrdersReadability, TheHeadersIconsTheEmptySymbolAndTheGroupingCh
 }
 
 // The open card is shaded and the details panel's sections are filled with
-// the theme's colours, and a theme switch on the open page reaches them at once. They had
-// stayed white on the dark page, and the panel's sheets kept the theme they
-// were built in.
+// the theme's colours, the summary's divider is a line in its border colour,
+// and a theme switch on the open page reaches them at once. They had stayed
+// white on the dark page (the divider the toolkit's bright sunken line), and
+// the panel's sheets kept the theme they were built in.
 TEST_F(ScheduledOrdersReadability, TheCardsAndThePanelTakeTheThemesCardFillOnALiveSwitch)
 {
     test::applyTheme(AppTheme::oceanBlueTheme());
@@ -259,6 +260,11 @@ TEST_F(ScheduledOrdersReadability, TheCardsAndThePanelTakeTheThemesCardFillOnALi
             const QColor fill = fillOf(section->grab().toImage().convertToFormat(QImage::Format_RGB32));
             EXPECT_TRUE(near(fill, card)) << "section " << fill.name().toStdString() << ", theme's " << card.name().toStdString();
         }
+        // The summary's divider is a line in the theme's border colour.
+        auto* divider = panel->findChild<QFrame*>(QStringLiteral("summaryDivider"));
+        ASSERT_TRUE(divider);
+        const QColor line = fillOf(divider->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        EXPECT_TRUE(near(line, AppTheme::current().colors.border)) << "divider " << line.name().toStdString();
         QStringList unread;
         (void)QTest::qWaitFor([&] { return (unread = test::unreadableTexts(panel)).isEmpty(); }, 3000);
         EXPECT_TRUE(unread.isEmpty()) << unread.join(QLatin1Char('\n')).toStdString();
