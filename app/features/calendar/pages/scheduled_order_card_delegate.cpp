@@ -205,7 +205,7 @@ void ScheduledOrderCardDelegate::paintHeader(QPainter* p, const QRect& rect, con
     const int totalWidth = p->fontMetrics().horizontalAdvance(total) + 16;
     text = text.adjusted(rtl ? totalWidth : 0, 0, rtl ? 0 : -totalWidth, 0);
     const QString shown = p->fontMetrics().elidedText(label + QLatin1Char(' ') + count, Qt::ElideRight, text.width());
-    p->setPen(readableTone(QColor(0x21, 0x21, 0x21), band));
+    p->setPen(readableTone(pal::text(), band));
     p->drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
 }
 
@@ -232,7 +232,9 @@ void paintTimeBlock(QPainter* p, const CardCursor& at, const QColor& blockColor,
     p->setPen(Qt::NoPen);
     p->setBrush(pal::tint(blockColor, 0.12));
     p->drawRoundedRect(block, 8, 8);
-    p->setPen(blockColor);
+    // The order's own colour, shaded until it reads on the theme's card.
+    const QColor ink = readableTone(blockColor, toneOver(pal::tint(blockColor, 0.12), pal::surface()), 3.0);
+    p->setPen(ink);
     p->setFont(pixelSized(p->font(), 12, QFont::DemiBold));
     p->drawText(block.adjusted(2, 8, -2, 0), Qt::AlignHCenter | Qt::AlignTop,
                 p->fontMetrics().elidedText(ScheduledOrderFormats::shortDate(order.dateTime, now, at.rtl), Qt::ElideRight, 68));
@@ -246,7 +248,7 @@ void paintTimeBlock(QPainter* p, const CardCursor& at, const QColor& blockColor,
     p->setPen(Qt::NoPen);
     p->setBrush(pal::tint(blockColor, 0.16));
     p->drawRoundedRect(halfChip, 7, 7);
-    p->setPen(blockColor);
+    p->setPen(ink);
     p->drawText(halfChip, Qt::AlignCenter, half);
 }
 
@@ -264,7 +266,7 @@ void paintTitleAndBadge(QPainter* p, const CardCursor& at, int middleWidth, cons
     const QString title = p->fontMetrics().elidedText(ScheduledOrderFormats::displayTitle(order.title), Qt::ElideRight,
                                                       middleWidth - badgeWidth - 8);
     const int titleWidth = p->fontMetrics().horizontalAdvance(title);
-    p->setPen(order.isCancelled ? pal::secondaryText() : QColor(0x21, 0x21, 0x21));
+    p->setPen(order.isCancelled ? pal::secondaryText() : pal::text());
     p->drawText(at.place(middleWidth, 12, 22), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
                 title);
     const QRect badgeRect = rtl ? QRect(card.right() - at.x - titleWidth - 8 - badgeWidth, card.top() + 14, badgeWidth, 18)
@@ -326,8 +328,9 @@ void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const
     const bool overdue = ScheduledOrderFormats::isOverdue(order, at);
     const QColor color = QColor::fromRgba(order.color);
 
-    QColor background = Qt::white;
-    if (selected) background = pal::tint(pal::primary(), 0.08);
+    // The theme's card fill; the selected one a tint of the accent over it.
+    QColor background = pal::surface();
+    if (selected) background = toneOver(pal::tint(pal::primary(), 0.08), background);
     else if (inPanel) background = pal::lightShade();
     else if (order.isCancelled) background = pal::lightBackground();
     p->setPen(QPen(selected || inPanel ? pal::primary() : pal::border(), selected || inPanel ? 2 : 1));
@@ -371,7 +374,7 @@ int ScheduledOrderCardDelegate::paintEndColumn(QPainter* p, const QRect& card, c
     p->setPen(Qt::NoPen);
     p->setBrush(pal::tint(color, 0.12));
     p->drawRoundedRect(chip, 13, 13);
-    p->setPen(color);
+    p->setPen(readableTone(color, toneOver(pal::tint(color, 0.12), pal::surface())));
     p->drawText(chip, Qt::AlignCenter, total);
     for (int i = 0; i < int(buttons.size()); ++i) {
         const QRect b = buttonRect(card, i, int(buttons.size()));

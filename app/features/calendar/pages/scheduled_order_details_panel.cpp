@@ -4,6 +4,8 @@
 #include "app/features/calendar/services/scheduled_order_formats.h"
 #include "app/features/calendar/services/scheduled_order_totals.h"
 #include "app/services/money/currency_service.h"
+#include "app/theme/readable_tone.h"
+#include "app/widgets/theme_change.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEvent>
@@ -45,10 +47,10 @@ QFrame* section(const QString& title, QWidget* content, char16_t icon = 0, const
 {
     auto* f = new QFrame;
     f->setObjectName(QStringLiteral("detailSection"));
-    // A white card like the list's: its texts are the card's dark ones in either
-    // theme (the dark theme's light text vanished on it).
-    f->setStyleSheet(QStringLiteral("#detailSection { border: 1px solid #E0E0E0; border-radius: 8px; background: white; }"
-                                    " #detailSection QLabel { color: #212121; }"));
+    // A card like the list's, in the theme's card fill and text.
+    f->setStyleSheet(QStringLiteral("#detailSection { border: 1px solid %1; border-radius: 8px; background: %2; }"
+                                    " #detailSection QLabel { color: %3; }")
+                         .arg(pal::border().name(), pal::surface().name(), pal::text().name()));
     auto* l = new QVBoxLayout(f);
     auto* head = new QHBoxLayout;
     if (icon != 0) {
@@ -62,18 +64,14 @@ QFrame* section(const QString& title, QWidget* content, char16_t icon = 0, const
         mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(pal::tint(c, 0.1).name(QColor::HexArgb)));
         head->addWidget(mark);
     }
-    head->addWidget(label(title, QStringLiteral("font-weight: 600; color: #424242;")), 1);
+    head->addWidget(label(title, QStringLiteral("font-weight: 600; color: %1;").arg(pal::strongText().name())), 1);
     l->addLayout(head);
     l->addWidget(content);
     return f;
 }
 
-// The colour at `alpha` over white: a light fill that stays light in the dark theme.
-QColor onWhite(const QColor& c, double alpha)
-{
-    const auto mix = [alpha](int v) { return int(std::lround(255 * (1 - alpha) + v * alpha)); };
-    return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
-}
+// The colour at `alpha` over the theme's card fill.
+QColor onCard(const QColor& c, double alpha) { return toneOver(pal::tint(c, alpha), pal::surface()); }
 
 // The status as a framed chip in its colour: icon, then text.
 QWidget* badgeChip(ScheduledOrderFormats::Badge badge, bool arabic)
@@ -83,8 +81,8 @@ QWidget* badgeChip(ScheduledOrderFormats::Badge badge, bool arabic)
     chip->setObjectName(QStringLiteral("statusBadge"));
     chip->setStyleSheet(QStringLiteral("#statusBadge { border: 1px solid %1; border-radius: 9px; background: %2; }"
                                        " #statusBadge QLabel { color: %3; font-size: 10px; font-weight: 700; }")
-                            .arg(pal::tint(c, 0.5).name(QColor::HexArgb), onWhite(c, 0.1).name(),
-                                 c.darker(160).name()));  // the plain green and orange are too pale for small text
+                            .arg(pal::tint(c, 0.5).name(QColor::HexArgb), onCard(c, 0.1).name(),
+                                 readableTone(c, onCard(c, 0.1)).name()));  // the plain green and orange are too pale for small text
     auto* h = new QHBoxLayout(chip);
     h->setContentsMargins(6, 1, 7, 1);
     h->setSpacing(3);
@@ -103,7 +101,7 @@ QLabel* chipLabel(const QString& text, const QColor& color, const QString& objec
     auto* l = new QLabel(text);
     l->setObjectName(objectName);
     l->setStyleSheet(QStringLiteral("#%1 { color: %2; background: %3; border-radius: 6px; padding: 1px 6px; font-weight: 600; }")
-                         .arg(objectName, color.name(), onWhite(color, 0.12).name()));
+                         .arg(objectName, readableTone(color, onCard(color, 0.12)).name(), onCard(color, 0.12).name()));
     return l;
 }
 
@@ -113,12 +111,12 @@ QWidget* summaryRow(const QString& name, double amount, bool bold = false, const
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 2, 0, 2);
     const QString weight = bold ? QStringLiteral("font-weight: 700;") : QString();
-    l->addWidget(label(name, weight + (bold ? QStringLiteral("color: #1976D2;") : QString())));
+    l->addWidget(label(name, weight + (bold ? QStringLiteral("color: %1;").arg(pal::primary().name()) : QString())));
     l->addStretch();
     auto* value = new QLabel(CurrencyService::formatMainCurrency(amount));
     // The total row is bold and in the primary colour on both sides.
     const QColor shown = color.isValid() ? color : bold ? pal::primary() : QColor();
-    value->setStyleSheet(weight + (shown.isValid() ? QStringLiteral("color: %1;").arg(shown.name()) : QString()));
+    value->setStyleSheet(weight + (shown.isValid() ? QStringLiteral("color: %1;").arg(readableTone(shown, pal::surface()).name()) : QString()));
     l->addWidget(value);
     return w;
 }
@@ -138,12 +136,22 @@ ScheduledOrderDetailsPanel::ScheduledOrderDetailsPanel(QWidget* parent) : QWidge
     content_ = new QVBoxLayout(inner);
     scroll->setWidget(inner);
     outer->addWidget(scroll);
+    // The sections' sheets carry the theme's colours: a switch builds the shown order again.
+    ThemeChange::whenApplied(this, [this] {
+        if (!shown_) return;
+        const OrderEvent shown = order_;
+        showOrder(shown, arabic_, now_, money_);
+    });
 }
 
 void ScheduledOrderDetailsPanel::showOrder(const OrderEvent& order, bool arabic, const QDateTime& now,
                                            const MoneySettings& money)
 {
     order_ = order;
+    shown_ = true;
+    arabic_ = arabic;
+    now_ = now;
+    money_ = money;
     setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     while (QLayoutItem* item = content_->takeAt(0)) {
         delete item->widget();
@@ -184,7 +192,8 @@ QWidget* ScheduledOrderDetailsPanel::buildHead(bool arabic, const QDateTime& now
     if (order_.customer) {
         auto* chip = new QPushButton(order_.customer->name);
         chip->setObjectName(QStringLiteral("customerChip"));
-        chip->setStyleSheet(QStringLiteral("text-align: start; border: 1px solid #E0E0E0; border-radius: 12px; padding: 4px 10px;"));
+        chip->setStyleSheet(QStringLiteral("text-align: start; border: 1px solid %1; border-radius: 12px; padding: 4px 10px;")
+                                .arg(pal::border().name()));
         connect(chip, &QPushButton::clicked, this, &ScheduledOrderDetailsPanel::customerRequested);
         l->addWidget(chip, 0, arabic ? Qt::AlignRight : Qt::AlignLeft);
     }
@@ -213,7 +222,7 @@ QWidget* ScheduledOrderDetailsPanel::buildSchedule(bool arabic, const QDateTime&
     if (!order_.isCancelled) {
         const bool overdue = ScheduledOrderFormats::isOverdue(order_, now);
         wl->addWidget(label(ScheduledOrderFormats::timeUntil(order_.dateTime, now, arabic),
-                            QStringLiteral("color: %1;").arg(overdue ? pal::error().name() : pal::info().name())));
+                            QStringLiteral("color: %1;").arg(readableTone(overdue ? pal::error() : pal::info(), pal::surface()).name())));
     }
     l->addWidget(section(tx(arabic, "Scheduled Date & Time", "التاريخ والوقت المجدول"), when, kSchedule,
                          QColor::fromRgba(orderTypeColor(order_.effectiveOrderType()))),
@@ -221,7 +230,7 @@ QWidget* ScheduledOrderDetailsPanel::buildSchedule(bool arabic, const QDateTime&
     const double total = ScheduledOrderTotals::of(order_, money).grandTotal;
     l->addWidget(section(tx(arabic, "Total Amount", "المبلغ الإجمالي"),
                          label(CurrencyService::formatMainCurrency(total),
-                               QStringLiteral("font-size: 20px; font-weight: 700; color: #1976D2;")),
+                               QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(pal::primary().name())),
                          kPayments, pal::success()),
                  1);
     return w;
@@ -247,10 +256,10 @@ QWidget* ScheduledOrderDetailsPanel::buildItems(bool arabic, const MoneySettings
         name->setObjectName(QStringLiteral("itemName"));
         text->addWidget(name);
         auto* chips = new QHBoxLayout;
-        chips->addWidget(chipLabel(QStringLiteral("×%1").arg(item.quantity), QColor(0x42, 0x42, 0x42), QStringLiteral("quantityChip")));
+        chips->addWidget(chipLabel(QStringLiteral("×%1").arg(item.quantity), pal::strongText(), QStringLiteral("quantityChip")));
         auto* price = new QLabel(CurrencyService::formatMainCurrency(unit));
         price->setObjectName(QStringLiteral("unitPrice"));
-        price->setStyleSheet(QStringLiteral("color: #616161;"));
+        price->setStyleSheet(QStringLiteral("color: %1;").arg(pal::secondaryText().name()));
         chips->addWidget(price);
         if (discounted) {
             chips->addWidget(chipLabel(QStringLiteral("-%1%").arg(std::lround(*item.discountPercent)), QColor(0xBF, 0x36, 0x0C),
@@ -259,7 +268,7 @@ QWidget* ScheduledOrderDetailsPanel::buildItems(bool arabic, const MoneySettings
         chips->addStretch();
         text->addLayout(chips);
         if (item.notes && !item.notes->isEmpty())
-            text->addWidget(label(*item.notes, QStringLiteral("color: #757575; font-style: italic;")));
+            text->addWidget(label(*item.notes, QStringLiteral("color: %1; font-style: italic;").arg(pal::secondaryText().name())));
         rl->addLayout(text, 1);
         rl->addWidget(label(CurrencyService::formatMainCurrency(unit * item.quantity), QStringLiteral("font-weight: 700;")));
         if (order_.isPending()) row->installEventFilter(this);
@@ -288,8 +297,11 @@ QWidget* ScheduledOrderDetailsPanel::buildSummary(bool arabic, const MoneySettin
         l->addWidget(summaryRow(tx(arabic, "Tax (%1%)", "الضريبة (%1%)").arg(QString::number(money.taxPercentage, 'f', 1)), t.tax,
                                 false, pal::secondaryText()));
     }
+    // A 1-pixel line in the theme's border colour (the toolkit's sunken line was bright on the dark box).
     auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
+    line->setObjectName(QStringLiteral("summaryDivider"));
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("#summaryDivider { background: %1; border: none; }").arg(pal::border().name()));
     l->addWidget(line);
     l->addWidget(summaryRow(both ? tx(arabic, "Total (Tax Included)", "الإجمالي (شامل الضريبة)") : tx(arabic, "Total", "الإجمالي"),
                             t.grandTotal, true));
@@ -302,8 +314,8 @@ QWidget* ScheduledOrderDetailsPanel::buildNote(bool arabic)
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     const bool hasNote = order_.notes && !order_.notes->isEmpty();
-    if (hasNote) l->addWidget(label(*order_.notes, QStringLiteral("font-style: italic; background: #FFF8E1; padding: 8px; border-radius: 6px;")));
-    else l->addWidget(label(tx(arabic, "No order note", "لا توجد ملاحظة للطلب"), QStringLiteral("color: #9E9E9E; font-style: italic;")));
+    if (hasNote) l->addWidget(label(*order_.notes, QStringLiteral("font-style: italic; background: %1; padding: 8px; border-radius: 6px;").arg(onCard(pal::warning(), 0.1).name())));
+    else l->addWidget(label(tx(arabic, "No order note", "لا توجد ملاحظة للطلب"), QStringLiteral("color: %1; font-style: italic;").arg(pal::hintText().name())));
     if (order_.isPending()) {
         auto* edit = new QPushButton(hasNote ? tx(arabic, "Edit Note", "تعديل الملاحظة") : tx(arabic, "Add Note", "إضافة ملاحظة"));
         edit->setObjectName(QStringLiteral("editOrderNote"));

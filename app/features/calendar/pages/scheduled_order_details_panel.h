@@ -7,6 +7,7 @@
 #include "app/features/calendar/services/order_event.h"
 #include "app/models/money_settings.h"
 
+#include <QDateTime>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -38,6 +39,11 @@ private:
     QWidget* buildNote(bool arabic);
 
     OrderEvent order_;
+    // What the shown order was built with, to build it again in a new theme.
+    bool shown_ = false;
+    bool arabic_ = false;
+    QDateTime now_;
+    MoneySettings money_;
     QVBoxLayout* content_ = nullptr;
 };
 

@@ -1,24 +1,33 @@
-// The colours of the scheduled orders page, by meaning (the light palette's
-// values). UI thread.
+// The colours of the scheduled orders page, by meaning, taken from the current
+// theme at each use, so painted cards and rebuilt panels follow a theme switch
+// (the light theme's values are the page's first fixed ones). UI thread.
 #pragma once
 
 #include "app/features/calendar/services/scheduled_order_formats.h"
+#include "app/theme/app_theme.h"
 
 #include <QColor>
 
 namespace orvo::scheduled_palette {
 
-inline QColor error() { return QColor(0xD3, 0x2F, 0x2F); }
-inline QColor success() { return QColor(0x4C, 0xAF, 0x50); }
-inline QColor warning() { return QColor(0xFF, 0x98, 0x00); }
-inline QColor info() { return QColor(0x21, 0x96, 0xF3); }
-inline QColor purple() { return QColor(0x9C, 0x27, 0xB0); }
-inline QColor secondaryText() { return QColor(0x75, 0x75, 0x75); }
-inline QColor lightBackground() { return QColor(0xFA, 0xFA, 0xFA); }
-inline QColor lightShade() { return QColor(0xEE, 0xEE, 0xEE); }
-inline QColor border() { return QColor(0xE0, 0xE0, 0xE0); }
-inline QColor disabled() { return QColor(0xBD, 0xBD, 0xBD); }
-inline QColor primary() { return QColor(0x19, 0x76, 0xD2); }
+inline const AppColors& colors() { return AppTheme::current().colors; }
+inline QColor error() { return colors().error; }
+inline QColor success() { return colors().success; }
+inline QColor warning() { return colors().warning; }
+inline QColor info() { return colors().infoLight; }
+inline QColor purple() { return colors().purple; }
+inline QColor secondaryText() { return colors().textSecondary; }
+inline QColor hintText() { return colors().textHint; }
+inline QColor strongText() { return colors().textStrong; }
+inline QColor lightBackground() { return colors().surfaceVariant; }
+inline QColor lightShade() { return colors().divider; }
+inline QColor border() { return colors().border; }
+inline QColor disabled() { return colors().textDisabled; }
+// The page's accent: the light theme's blue, a lighter blue on the dark one.
+inline QColor primary() { return colors().info; }
+// A card's fill and its main text.
+inline QColor surface() { return AppTheme::current().cardColor; }
+inline QColor text() { return AppTheme::current().isDark() ? AppTheme::current().scheme.onSurface : QColor(0x21, 0x21, 0x21); }
 inline QColor tint(QColor c, double alpha)
 {
     c.setAlphaF(alpha);

@@ -402,9 +402,10 @@ void ScheduledOrdersPage::addStatusChips()
         // chip look chosen).
         QColor outline = chipColor(key);
         outline.setAlphaF(0.5);
+        const QColor fill = chipColor(key);
         chip->setStyleSheet(on ? QStringLiteral("background: %1; color: %2; font-weight: 600; border-radius: 14px; "
                                                 "padding: 5px 12px;")
-                                     .arg(chipColor(key).name(), textOn(chipColor(key)))
+                                     .arg(fill.name(), textOn(fill))
                                : QStringLiteral("background: transparent; color: %1; border: 1px solid %2; "
                                                 "border-radius: 14px; padding: 5px 12px;")
                                      .arg(palette().color(QPalette::Text).name(), outline.name(QColor::HexArgb)));
@@ -465,7 +466,8 @@ void ScheduledOrdersPage::addBulkActions()
 
 QColor ScheduledOrdersPage::chipColor(const QString& statusKey)
 {
-    if (statusKey == QLatin1String("overdue")) return pal::error();
+    // A theme's red can be too light for either ink on a filled chip: darkened until white reads on it.
+    if (statusKey == QLatin1String("overdue")) return readableTone(pal::error(), Qt::white);
     if (statusKey == QLatin1String("complete")) return pal::success();
     // Postponing shares it: an order put off is neither done nor gone.
     if (statusKey == QLatin1String("cancelled")) return pal::warning();

@@ -7,6 +7,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include <QEasingCurve>
 #include <QFrame>
@@ -112,21 +113,25 @@ TimeSlotGridView::Chevrons TimeSlotGridView::addChevrons(QWidget* bar, const cha
         b->setObjectName(QLatin1String(way) + QLatin1String(unit));
         b->setToolTip(QLatin1String(Way) + QLatin1Char(' ') + QLatin1String(unit));
         b->setAutoRaise(true);
+        b->setIconSize(QSize(22, 22));
         if (fixedSize.isValid()) b->setFixedSize(fixedSize);
         connect(b, &QToolButton::clicked, this, [this, step] { goByDays(step); });
         return b;
     };
     chevrons_ = {chevron("previous", "Previous", -days), chevron("next", "Next", days)};
-    pointChevrons();
+    // Drawn in the theme's primary: again on a theme switch.
+    ThemeChange::follow(chevrons_.previous, [this] { pointChevrons(); });
     return chevrons_;
 }
 
 void TimeSlotGridView::pointChevrons() const
 {
-    // Chevrons point the way the layout reads.
+    // Chevrons in the primary colour, as the month's, pointing outwards the way the layout reads (the
+    // toolkit's small triangles stood here).
     const bool rtl = isRightToLeft();
-    chevrons_.previous->setArrowType(rtl ? Qt::RightArrow : Qt::LeftArrow);
-    chevrons_.next->setArrowType(rtl ? Qt::LeftArrow : Qt::RightArrow);
+    const QColor primary = AppTheme::current().scheme.primary;
+    chevrons_.previous->setIcon(MaterialIcons::icon(rtl ? 0xe5cc : 0xe5cb, primary, 22));
+    chevrons_.next->setIcon(MaterialIcons::icon(rtl ? 0xe5cb : 0xe5cc, primary, 22));
 }
 
 void TimeSlotGridView::buildUi()

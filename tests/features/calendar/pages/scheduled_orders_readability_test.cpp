@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QTimer>
 #include <optional>
+#include <QHash>
+#include <tuple>
 
 namespace orvo {
 namespace {
@@ -199,6 +201,73 @@ TEST_F(ScheduledOrdersReadability, TheHeadersIconsTheEmptySymbolAndTheGroupingCh
         EXPECT_LT(std::abs(luminance(fill) - luminance(ground)), 0.15)
             << "chip " << fill.name().toStdString() << " on page " << ground.name().toStdString();
         EXPECT_TRUE(test::unreadableTexts(chip).isEmpty()) << test::unreadableTexts(chip).join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// The open card is shaded and the details panel's sections are filled with
+// the theme's colours, the summary's divider is a line in its border colour,
+// and a theme switch on the open page reaches them at once. They had stayed
+// white on the dark page (the divider the toolkit's bright sunken line), and
+// the panel's sheets kept the theme they were built in.
+TEST_F(ScheduledOrdersReadability, TheCardsAndThePanelTakeTheThemesCardFillOnALiveSwitch)
+{
+    test::applyTheme(AppTheme::oceanBlueTheme());
+    const qint64 first = store(QStringLiteral("Sara Haddad"), QDateTime::currentDateTime().addSecs(3 * 3600), QStringLiteral("Call before"));
+    ScheduledOrdersPage page(*db, {.openSessionId = [] { return std::optional<QString>(); },
+                                   .onOrdersChanged = [] { return QtFuture::makeReadyFuture(); }});
+    page.resize(1280, 760);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 20000));
+    for (const OrderEvent& o : page.proxy().orders())
+        if (o.id == QString::number(first)) page.openOrder(o);
+    QApplication::processEvents();
+    auto* panel = page.findChild<QWidget*>(QStringLiteral("scheduledOrderDetailsPanel"));
+    ASSERT_TRUE(panel && panel->isVisible());
+    // The colour most of an image's pixels have: a card's or a section's fill.
+    const auto fillOf = [](const QImage& image) {
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+        QRgb most = 0;
+        int seen = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > seen) std::tie(most, seen) = std::pair{it.key(), it.value()};
+        return QColor::fromRgb(most);
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 12;
+    };
+    const struct {
+        ThemeData (*theme)();
+        const char* name;
+    } looks[] = {{&AppTheme::darkTheme, "dark"}, {&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark again"}};
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.name);
+        ThemeChange::apply(look.theme());
+        QApplication::processEvents();
+        const QColor card = AppTheme::current().cardColor;
+        QListView* list = page.listView();
+        ASSERT_GE(list->model()->rowCount(), 2) << "a day's header and its card";
+        const QRect cardRect = list->visualRect(list->model()->index(1, 0)).adjusted(12, 12, -12, -12);
+        const QImage rows = list->viewport()->grab(cardRect).toImage().convertToFormat(QImage::Format_RGB32);
+        // The card the panel shows is shaded with the theme's divider colour.
+        const QColor cardFill = fillOf(rows), shade = AppTheme::current().colors.divider;
+        EXPECT_TRUE(near(cardFill, shade)) << "card " << cardFill.name().toStdString() << ", theme's " << shade.name().toStdString();
+        const QList<QFrame*> sections = panel->findChildren<QFrame*>(QStringLiteral("detailSection"));
+        ASSERT_FALSE(sections.isEmpty());
+        for (QFrame* section : sections) {
+            const QColor fill = fillOf(section->grab().toImage().convertToFormat(QImage::Format_RGB32));
+            EXPECT_TRUE(near(fill, card)) << "section " << fill.name().toStdString() << ", theme's " << card.name().toStdString();
+        }
+        // The summary's divider is a line in the theme's border colour.
+        auto* divider = panel->findChild<QFrame*>(QStringLiteral("summaryDivider"));
+        ASSERT_TRUE(divider);
+        const QColor line = fillOf(divider->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        EXPECT_TRUE(near(line, AppTheme::current().colors.border)) << "divider " << line.name().toStdString();
+        QStringList unread;
+        (void)QTest::qWaitFor([&] { return (unread = test::unreadableTexts(panel)).isEmpty(); }, 3000);
+        EXPECT_TRUE(unread.isEmpty()) << unread.join(QLatin1Char('\n')).toStdString();
     }
 }
 

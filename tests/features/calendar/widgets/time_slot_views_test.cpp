@@ -8,6 +8,9 @@
 #include "app/features/calendar/widgets/interactive_task_chip.h"
 #include "tests/features/nursery/local_zone.h"
 #include "tests/support/screenshot.h"
+#include "app/widgets/theme_change.h"
+#include "app/theme/app_theme.h"
+#include "tests/pages/page_test_theme.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -122,6 +125,55 @@ TEST_F(TimeSlotViewsTest, HeaderStepsByCalendarDays)
     v.findChild<QToolButton*>(QStringLiteral("previousDay"))->click();
     EXPECT_EQ(requestedDates.back().date(), QDate(2025, 10, 25));
     EXPECT_EQ(labelText(v, "dayTitle"), "Sunday, October 26, 2025");
+}
+
+// The day's and the week's previous and next are chevrons in the theme's
+// primary colour pointing outwards, in either direction and after a theme
+// switch; they were the toolkit's small triangles.
+TEST_F(TimeSlotViewsTest, TheDayAndWeekBarsChevronsPointOutwardsInThePrimaryColour)
+{
+    const QDate day = aheadWednesday();
+    const struct {
+        ThemeData (*theme)();
+        Qt::LayoutDirection direction;
+    } looks[] = {{&AppTheme::oceanBlueTheme, Qt::LeftToRight}, {&AppTheme::darkTheme, Qt::RightToLeft}, {&AppTheme::oceanBlueTheme, Qt::RightToLeft}};
+    const test::KeptTheme restore;
+    for (const auto& look : looks) {
+        for (const bool week : {false, true}) {
+            direction = look.direction;
+            QWidget* view = week ? static_cast<QWidget*>(&open<WeeklyTimeSlotView>(at(day, 9), at(day, 10)))
+                                 : &open<DayTimeSlotView>(at(day, 9), at(day, 10));
+            // Switched on the open view.
+            ThemeChange::apply(look.theme());
+            QApplication::processEvents();
+            const QColor primary = AppTheme::current().scheme.primary;
+            for (const char* name : {"previousDay", "nextDay", "previousWeek", "nextWeek"}) {
+                auto* button = view->findChild<QToolButton*>(QString::fromLatin1(name));
+                if (!button) continue;
+                SCOPED_TRACE(std::string(name) + (look.direction == Qt::RightToLeft ? " rtl" : " ltr") +
+                             (AppTheme::current().isDark() ? " dark" : " light"));
+                EXPECT_EQ(button->arrowType(), Qt::NoArrow);
+                ASSERT_FALSE(button->icon().isNull()) << "a drawn chevron";
+                const QImage glyph = button->icon().pixmap(22, 22).toImage();
+                // Outwards: a button in the bar's left half points left, its tip the leftmost ink at mid height.
+                const bool atLeft = button->mapTo(view, QPoint(button->width() / 2, 0)).x() < view->width() / 2;
+                int tipX = atLeft ? glyph.width() : -1, tipY = 0;
+                QColor ink;
+                for (int x = 0; x < glyph.width(); ++x)
+                    for (int y = 0; y < glyph.height(); ++y)
+                        if (glyph.pixelColor(x, y).alphaF() > 0.8 && (atLeft ? x < tipX : x > tipX)) {
+                            tipX = x;
+                            tipY = y;
+                            ink = glyph.pixelColor(x, y);
+                        }
+                ASSERT_TRUE(ink.isValid());
+                EXPECT_NEAR(tipY, glyph.height() / 2, glyph.height() / 6) << "the tip at " << tipX << "," << tipY;
+                EXPECT_LT(std::abs(ink.red() - primary.red()) + std::abs(ink.green() - primary.green()) +
+                              std::abs(ink.blue() - primary.blue()),
+                          30);
+            }
+        }
+    }
 }
 
 TEST_F(TimeSlotViewsTest, WeekViewShowsMondayToSundayAndScrollsToTheEarliestOpenItem)
