@@ -1010,6 +1010,51 @@ TEST_F(PosHomePageTest, TheThemeChoicesCarryTheirGlyphsAndMarkTheChosenOne)
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
+// In both submenus the chosen choice reads semi-bold and in the primary
+// colour, the others in the plain text colour: its words are drawn in the
+// primary, not only its glyph.
+TEST_F(PosHomePageTest, TheChosenThemeAndLanguageReadSemiBoldInThePrimary)
+{
+    for (const char* submenu : {"profileThemeMenu", "profileLanguageMenu"}) {
+        SCOPED_TRACE(submenu);
+        orvo::ThemeManager themes;
+        QWidget anchor;
+        QPointer<QMenu> menu =
+            orvo::HomeProfileMenu::open(&anchor, false, {QStringLiteral("demo"), &themes, &orvo::LocaleService::instance(), {}, {}, {}});
+        auto* choices = menu->findChild<QMenu*>(QString::fromLatin1(submenu));
+        ASSERT_TRUE(choices);
+        choices->popup(QPoint(0, 0));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(choices));
+        const QImage shot = choices->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const QColor primary = orvo::AppTheme::current().scheme.primary;
+        const auto near = [&primary](QColor c) {
+            return std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green()) +
+                       std::abs(c.blue() - primary.blue()) < 90;
+        };
+        int chosen = 0;
+        for (QAction* choice : choices->actions()) {
+            SCOPED_TRACE(choice->objectName().toStdString());
+            EXPECT_EQ(choice->font().weight() == QFont::DemiBold, choice->isChecked());
+            // The words only: past the glyph or check mark at the row's start.
+            const QRect row = choices->actionGeometry(choice).adjusted(44, 2, -4, -2);
+            int inPrimary = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left(); x <= row.right(); ++x)
+                    if (near(shot.pixelColor(qRound(x * ratio), qRound(y * ratio)))) ++inPrimary;
+            if (choice->isChecked()) {
+                ++chosen;
+                EXPECT_GT(inPrimary, 20) << "the chosen choice's words are not in the primary";
+            } else {
+                EXPECT_LT(inPrimary, 5) << "an unchosen choice reads in the primary";
+            }
+        }
+        EXPECT_EQ(chosen, 1);
+        choices->close();
+        menu->close();
+    }
+}
+
 // The profile panel is placed by the width it is drawn at (its rows make it
 // wider than 220): under the header avatar its end lines up with the avatar's
 // and stays 8 px inside the window; beside the drawer it keeps 8 px from it,
