@@ -242,6 +242,10 @@ QMenu* HomeProfileMenu::open(QWidget* anchor, bool fromHeader, ProfileMenuAction
     menu->setObjectName(QStringLiteral("profileMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setMinimumWidth(kPanelWidth);
+    // Under the header avatar, at the window's end, the panel runs against the
+    // window's direction: its chevrons and submenus face into the window.
+    if (fromHeader)
+        menu->setLayoutDirection(anchor->layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
     const auto tr2 = HomePageCatalog::tr2;
     // A menu entry draws its text on one line: the head is a view of its own
     // (disabled, like a caption: a click on it does nothing).

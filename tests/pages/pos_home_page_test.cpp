@@ -1107,6 +1107,18 @@ TEST_F(PosHomePageTest, TheProfilePanelKeepsItsPlaceWhateverItsWidth)
             else
                 EXPECT_EQ(panel.left(), at.right() + 1 + 8);
         }
+        // The header's panel runs against the window's direction, the
+        // drawer's with it: either way the theme choices open into the window.
+        const bool opensLeft = fromHeader != rtl;
+        EXPECT_EQ(menu->layoutDirection(), opensLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* choices = menu->findChild<QMenu*>(QStringLiteral("profileThemeMenu"));
+        ASSERT_TRUE(choices);
+        menu->setActiveAction(choices->menuAction());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return choices->isVisible(); }, 30000));
+        // A submenu laps over its panel by a few pixels.
+        EXPECT_EQ(choices->geometry().center().x() < panel.center().x(), opensLeft);
+        EXPECT_GE(choices->geometry().left(), inside.left());
+        EXPECT_LE(choices->geometry().right(), inside.right());
         if (menu) menu->close();
         delete std::exchange(window, nullptr);
     }
