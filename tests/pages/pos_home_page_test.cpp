@@ -1270,6 +1270,42 @@ TEST_F(PosHomePageTest, GridMenuArrowsFollowTheScroll)
     }
 }
 
+// The panel is a card: the card colour through its list, its bottom corner
+// away from the window's edge rounded, the one at the edge square.
+TEST_F(PosHomePageTest, GridMenuPanelIsACardRoundedAwayFromTheEdge)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        const auto restore = speak(QString::fromLatin1(language));
+        const bool rtl = QLatin1String(language) == QLatin1String("ar");
+        open(SidebarStyle::grid, {1280, 720});
+        home->gridMenuButton()->click();
+        QPointer<orvo::HomeGridMenuPanel> panel = home->gridMenuButton()->openPanel();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->shown() == 1.0; }, 30000));
+        QApplication::processEvents();
+        const QImage shot = window->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const auto at = [&](QPoint p) { return shot.pixelColor(qRound(p.x() * ratio), qRound(p.y() * ratio)); };
+        const QRect box(panel->panel()->mapTo(window, QPoint(0, 0)), panel->panel()->size());
+        const QColor card = orvo::AppTheme::current().cardColor;
+        // In the list's bottom margin, under the last row.
+        EXPECT_EQ(at(QPoint(box.center().x(), box.bottom() - 3)), card);
+        const QPoint farCorner = rtl ? box.bottomLeft() + QPoint(1, -1) : box.bottomRight() + QPoint(-1, -1);
+        const QPoint edgeCorner = rtl ? box.bottomRight() + QPoint(-1, -1) : box.bottomLeft() + QPoint(1, -1);
+        EXPECT_NE(at(farCorner), card) << "the corner away from the edge is square";
+        EXPECT_EQ(at(edgeCorner), card);
+        // Under a window that hands its children the page background (the
+        // program's), a list filling its own square would hide both.
+        EXPECT_FALSE(panel->list()->widget()->autoFillBackground());
+        EXPECT_FALSE(panel->list()->viewport()->autoFillBackground());
+        panel->dismiss(false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 30000));
+        delete std::exchange(window, nullptr);
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
 TEST_F(PosHomePageTest, GridMenuBackdropAndDrawerForms)
 {
     open(SidebarStyle::grid, {1280, 720});
