@@ -229,6 +229,10 @@ void HomeGridMenuPanel::build()
         }
     }
     scroll_->setWidget(content);
+    // The list shows the panel's card and its rounded corner, not a square
+    // of the window's background.
+    content->setAutoFillBackground(false);
+    scroll_->viewport()->setAutoFillBackground(false);
     upArrow_ = scrollArrow(kArrowUp, QStringLiteral("gridMenuMoreAbove"), panel_);
     downArrow_ = scrollArrow(kArrowDown, QStringLiteral("gridMenuMoreBelow"), panel_);
     outer->addWidget(upArrow_);

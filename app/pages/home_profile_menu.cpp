@@ -39,6 +39,12 @@ constexpr int kPanelWidth = 220;
 
 constexpr int kHeaderAvatar = 40;
 
+// The chosen choice of a submenu reads in the primary colour.
+void tintChosen(QMenu* submenu)
+{
+    submenu->setStyleSheet(QStringLiteral("QMenu::item:checked{color:%1}").arg(AppTheme::current().scheme.primary.name()));
+}
+
 QIcon glyph(char16_t code)
 {
     return MaterialIcons::icon(code, AppTheme::current().colors.textSecondary, 20);
@@ -135,6 +141,7 @@ void addThemeMenu(QMenu* menu, ThemeManager* manager)
         if (option == current) currentName = tr2(name, arabic);
     QMenu* themeMenu = menu->addMenu(glyph(kPalette), tr2("Theme", "المظهر") + QStringLiteral("  ·  ") + currentName);
     themeMenu->setObjectName(QStringLiteral("profileThemeMenu"));
+    tintChosen(themeMenu);
     for (const auto& [option, name, arabic, icon] : themes) {
         // The chosen one's glyph in the primary colour, the others' in the secondary.
         const QColor tone = option == current ? AppTheme::current().scheme.primary : AppTheme::current().colors.textSecondary;
@@ -163,6 +170,7 @@ void addLanguageMenu(QMenu* menu, LocaleService* locale)
                                                            : tr2("English", "الإنجليزية");
     QMenu* languageMenu = menu->addMenu(glyph(kLanguage), tr2("Language", "اللغة") + QStringLiteral("  ·  ") + shown);
     languageMenu->setObjectName(QStringLiteral("profileLanguageMenu"));
+    tintChosen(languageMenu);
     const std::array languages{std::tuple{"English", "الإنجليزية", "en", "en", false},
                                std::tuple{"Arabic (LTR)", "العربية (من اليسار لليمين)", "ar_ltr", "ar", true},
                                std::tuple{"Arabic (RTL)", "العربية", "ar", "ar", false}};
@@ -171,6 +179,11 @@ void addLanguageMenu(QMenu* menu, LocaleService* locale)
         item->setObjectName(QStringLiteral("language_") + QString::fromLatin1(id));
         item->setCheckable(true);
         item->setChecked(value == QLatin1String(id));
+        if (item->isChecked()) {
+            QFont font = languageMenu->font();
+            font.setWeight(QFont::DemiBold);
+            item->setFont(font);
+        }
         const QString languageCode = QString::fromLatin1(code);
         const bool ltr = forceLtr;
         QObject::connect(item, &QAction::triggered, locale,
@@ -229,6 +242,10 @@ QMenu* HomeProfileMenu::open(QWidget* anchor, bool fromHeader, ProfileMenuAction
     menu->setObjectName(QStringLiteral("profileMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setMinimumWidth(kPanelWidth);
+    // Under the header avatar, at the window's end, the panel runs against the
+    // window's direction: its chevrons and submenus face into the window.
+    if (fromHeader)
+        menu->setLayoutDirection(anchor->layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
     const auto tr2 = HomePageCatalog::tr2;
     // A menu entry draws its text on one line: the head is a view of its own
     // (disabled, like a caption: a click on it does nothing).

@@ -1010,6 +1010,51 @@ TEST_F(PosHomePageTest, TheThemeChoicesCarryTheirGlyphsAndMarkTheChosenOne)
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
+// In both submenus the chosen choice reads semi-bold and in the primary
+// colour, the others in the plain text colour: its words are drawn in the
+// primary, not only its glyph.
+TEST_F(PosHomePageTest, TheChosenThemeAndLanguageReadSemiBoldInThePrimary)
+{
+    for (const char* submenu : {"profileThemeMenu", "profileLanguageMenu"}) {
+        SCOPED_TRACE(submenu);
+        orvo::ThemeManager themes;
+        QWidget anchor;
+        QPointer<QMenu> menu =
+            orvo::HomeProfileMenu::open(&anchor, false, {QStringLiteral("demo"), &themes, &orvo::LocaleService::instance(), {}, {}, {}});
+        auto* choices = menu->findChild<QMenu*>(QString::fromLatin1(submenu));
+        ASSERT_TRUE(choices);
+        choices->popup(QPoint(0, 0));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(choices));
+        const QImage shot = choices->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const QColor primary = orvo::AppTheme::current().scheme.primary;
+        const auto near = [&primary](QColor c) {
+            return std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green()) +
+                       std::abs(c.blue() - primary.blue()) < 90;
+        };
+        int chosen = 0;
+        for (QAction* choice : choices->actions()) {
+            SCOPED_TRACE(choice->objectName().toStdString());
+            EXPECT_EQ(choice->font().weight() == QFont::DemiBold, choice->isChecked());
+            // The words only: past the glyph or check mark at the row's start.
+            const QRect row = choices->actionGeometry(choice).adjusted(44, 2, -4, -2);
+            int inPrimary = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left(); x <= row.right(); ++x)
+                    if (near(shot.pixelColor(qRound(x * ratio), qRound(y * ratio)))) ++inPrimary;
+            if (choice->isChecked()) {
+                ++chosen;
+                EXPECT_GT(inPrimary, 20) << "the chosen choice's words are not in the primary";
+            } else {
+                EXPECT_LT(inPrimary, 5) << "an unchosen choice reads in the primary";
+            }
+        }
+        EXPECT_EQ(chosen, 1);
+        choices->close();
+        menu->close();
+    }
+}
+
 // The profile panel is placed by the width it is drawn at (its rows make it
 // wider than 220): under the header avatar its end lines up with the avatar's
 // and stays 8 px inside the window; beside the drawer it keeps 8 px from it,
@@ -1062,6 +1107,18 @@ TEST_F(PosHomePageTest, TheProfilePanelKeepsItsPlaceWhateverItsWidth)
             else
                 EXPECT_EQ(panel.left(), at.right() + 1 + 8);
         }
+        // The header's panel runs against the window's direction, the
+        // drawer's with it: either way the theme choices open into the window.
+        const bool opensLeft = fromHeader != rtl;
+        EXPECT_EQ(menu->layoutDirection(), opensLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* choices = menu->findChild<QMenu*>(QStringLiteral("profileThemeMenu"));
+        ASSERT_TRUE(choices);
+        menu->setActiveAction(choices->menuAction());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return choices->isVisible(); }, 30000));
+        // A submenu laps over its panel by a few pixels.
+        EXPECT_EQ(choices->geometry().center().x() < panel.center().x(), opensLeft);
+        EXPECT_GE(choices->geometry().left(), inside.left());
+        EXPECT_LE(choices->geometry().right(), inside.right());
         if (menu) menu->close();
         delete std::exchange(window, nullptr);
     }
@@ -1211,6 +1268,42 @@ TEST_F(PosHomePageTest, GridMenuArrowsFollowTheScroll)
         EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 30000));
         delete std::exchange(window, nullptr);
     }
+}
+
+// The panel is a card: the card colour through its list, its bottom corner
+// away from the window's edge rounded, the one at the edge square.
+TEST_F(PosHomePageTest, GridMenuPanelIsACardRoundedAwayFromTheEdge)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        const auto restore = speak(QString::fromLatin1(language));
+        const bool rtl = QLatin1String(language) == QLatin1String("ar");
+        open(SidebarStyle::grid, {1280, 720});
+        home->gridMenuButton()->click();
+        QPointer<orvo::HomeGridMenuPanel> panel = home->gridMenuButton()->openPanel();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->shown() == 1.0; }, 30000));
+        QApplication::processEvents();
+        const QImage shot = window->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const auto at = [&](QPoint p) { return shot.pixelColor(qRound(p.x() * ratio), qRound(p.y() * ratio)); };
+        const QRect box(panel->panel()->mapTo(window, QPoint(0, 0)), panel->panel()->size());
+        const QColor card = orvo::AppTheme::current().cardColor;
+        // In the list's bottom margin, under the last row.
+        EXPECT_EQ(at(QPoint(box.center().x(), box.bottom() - 3)), card);
+        const QPoint farCorner = rtl ? box.bottomLeft() + QPoint(1, -1) : box.bottomRight() + QPoint(-1, -1);
+        const QPoint edgeCorner = rtl ? box.bottomRight() + QPoint(-1, -1) : box.bottomLeft() + QPoint(1, -1);
+        EXPECT_NE(at(farCorner), card) << "the corner away from the edge is square";
+        EXPECT_EQ(at(edgeCorner), card);
+        // Under a window that hands its children the page background (the
+        // program's), a list filling its own square would hide both.
+        EXPECT_FALSE(panel->list()->widget()->autoFillBackground());
+        EXPECT_FALSE(panel->list()->viewport()->autoFillBackground());
+        panel->dismiss(false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 30000));
+        delete std::exchange(window, nullptr);
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
 TEST_F(PosHomePageTest, GridMenuBackdropAndDrawerForms)
