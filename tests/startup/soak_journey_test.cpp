@@ -268,13 +268,25 @@ public:
         // A scanner types fast and ends with Enter.
         if (!orvo::test::typeKeys(x_, kSoakBarcode, 5) || !orvo::test::pressKey(x_, QStringLiteral("Return")))
             return failure(QStringLiteral("the scan could not be typed"));
-        std::optional<QPoint> button;
-        if (!orvo::test::waitOnProgram(*run_, [&] { return (button = orvo::test::cartOrderButton(empty, picture(*frame))).has_value(); }))
-            return failure(QStringLiteral("the scan lit no order button"));
+        // The button as a settled picture shows it: one found while the page
+        // still moved (the cart growing, a progress line) took a click
+        // elsewhere. Found again and clicked once more when nothing opened.
         const qsizetype asked = count(QStringLiteral("Checkout asked for"));
-        if (!click(frame->topLeft() + *button)) return failure(QStringLiteral("a click failed"));
-        if (!run_->waitForLineCount(QStringLiteral("Checkout asked for"), asked + 1, 60000))
-            return failure(QStringLiteral("the order button opened no checkout"));
+        bool opened = false;
+        for (int attempt = 0; attempt < 2 && !opened; ++attempt) {
+            std::optional<QPoint> button;
+            QImage shown = picture(*frame);
+            if (!orvo::test::waitOnProgram(*run_, [&] {
+                    const QImage again = picture(*frame);
+                    const bool same = !again.isNull() && again == shown;
+                    shown = again;
+                    return same && (button = orvo::test::cartOrderButton(empty, shown)).has_value();
+                }))
+                return failure(QStringLiteral("the scan lit no order button"));
+            if (!click(frame->topLeft() + *button)) return failure(QStringLiteral("a click failed"));
+            opened = run_->waitForLineCount(QStringLiteral("Checkout asked for"), asked + 1, 30000);
+        }
+        if (!opened) return failure(QStringLiteral("the order button opened no checkout"));
         const qsizetype completed = count(kOrderCompleted);
         for (const QString& dialog : {QStringLiteral("Order Checkout"), QStringLiteral("Payment")}) {
             const auto shown = waitForWindow(dialog);
