@@ -418,6 +418,65 @@ TEST_F(TransferScreensTest, TheDialogsCancelIsATextButtonBesideTheFilledAction)
     }
 }
 
+// On an Arabic page every dialog's own words are Arabic: titles, labels,
+// buttons and hints; only the stored names (products, warehouses, the
+// order's number) keep their letters.
+TEST_F(TransferScreensTest, AnArabicPagesDialogsKeepNoEnglish)
+{
+    const QString id = order(QStringLiteral("approved"), {{bolt, 10}});
+    service().updateTransferOrderStatus(id, QStringLiteral("in_transit"));
+    db->connection().execute("UPDATE transfer_orders SET reason = 'Restock' WHERE id = ?", {id});
+    const QString number = db->transferOrders().findByKey(id)->transferNumber;
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    const std::pair<const char*, std::function<QDialog*()>> dialogs[] = {
+        {"quick transfer", [&] { return new QuickTransferDialog(*db, bolt, QStringLiteral("Bolt")); }},
+        {"create transfer", [&] { return new CreateTransferOrderDialog(*db); }},
+        {"product picker", [&] { return new TransferProductPicker({}, {}); }},
+        {"partial receive", [&] { return new PartialReceiveDialog(*db, id); }},
+        {"details", [&] { return new TransferOrderDetailsDialog(*db, id); }},
+        {"details of a lost order", [&] { return new TransferOrderDetailsDialog(*db, QStringLiteral("nope")); }},
+        {"stock adjustment", [&] { return new StockAdjustmentDialog(*db, bolt, QStringLiteral("Bolt"), QStringLiteral("main")); }},
+    };
+    const QString stored[] = {QStringLiteral("Bolt"), QStringLiteral("Main Store"), QStringLiteral("Shop Floor"),
+                              QStringLiteral("Restock"), number};
+    const auto english = [&](QString text) {
+        for (const QString& name : stored) text.remove(name);
+        return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isLetter() && ch.unicode() < 0x250; });
+    };
+    for (const auto& [name, make] : dialogs) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QDialog> dialog(make());
+        dialog->setLayoutDirection(Qt::RightToLeft);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        for (const WarehouseSelector* picker : dialog->findChildren<WarehouseSelector*>())
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->isLoading(); }, 5000));
+        QStringList shown{dialog->windowTitle()};
+        for (const QLabel* l : dialog->findChildren<QLabel*>())
+            if (l->isVisibleTo(dialog.get())) shown << l->text();
+        for (const QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->isVisibleTo(dialog.get())) shown << b->text() << b->toolTip();
+        for (const QLineEdit* e : dialog->findChildren<QLineEdit*>())
+            if (e->isVisibleTo(dialog.get())) shown << e->placeholderText();
+        for (const QPlainTextEdit* e : dialog->findChildren<QPlainTextEdit*>())
+            if (e->isVisibleTo(dialog.get())) shown << e->placeholderText();
+        int words = 0;
+        for (const QString& text : shown) {
+            if (text.trimmed().isEmpty()) continue;
+            ++words;
+            EXPECT_FALSE(english(text)) << text.toStdString();
+        }
+        EXPECT_GE(words, 2);
+    }
+    // Its checks answer in Arabic too.
+    QuickTransferDialog quick(*db, bolt, QStringLiteral("Bolt"));
+    quick.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !quick.sourceSelector()->isLoading(); }, 5000));
+    quick.handleTransfer();
+    EXPECT_FALSE(english(snack())) << snack().toStdString();
+    EXPECT_FALSE(snack().isEmpty());
+}
+
 TEST_F(TransferScreensTest, PartialReceiveChecksEachLineAndAsksWhenAllArrived)
 {
     const QString id = order(QStringLiteral("approved"), {{bolt, 10}, {nut, 4}});

@@ -18,6 +18,10 @@ class QWidget;
 
 namespace orvo {
 
+// The English or Arabic form of a dialog's own text, by the active language:
+// an Arabic screen keeps no English.
+[[nodiscard]] QString dialogText(const char* english, const char* arabic);
+
 // False, with the reason shown on `dialog`, unless both warehouses are chosen and differ.
 [[nodiscard]] bool checkTransferWarehouses(QWidget* dialog, const std::optional<QString>& source,
                                            const std::optional<QString>& destination);
