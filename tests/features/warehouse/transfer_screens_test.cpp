@@ -477,6 +477,33 @@ TEST_F(TransferScreensTest, AnArabicPagesDialogsKeepNoEnglish)
     EXPECT_FALSE(snack().isEmpty());
 }
 
+// The create dialog's "Add Product" plus reads on the raised button in
+// either theme (it was drawn in the grey of secondary text, 1.3:1 on the
+// dark theme's light fill).
+TEST_F(TransferScreensTest, TheAddProductPlusReadsOnItsButton)
+{
+    const struct {
+        ThemeData (*theme)();
+        const char* name;
+    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        CreateTransferOrderDialog dialog(*db);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* add = dialog.findChild<QPushButton*>(QStringLiteral("addProductButton"));
+        ASSERT_TRUE(add);
+        const QImage shot = add->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The glyph sits before the words: the button's first 18 px square past its padding.
+        const int text = add->fontMetrics().horizontalAdvance(add->text());
+        const int start = (add->width() - text - 18 - 4) / 2;
+        const QRect glyph(start - 2, (add->height() - 18) / 2 - 2, 22, 22);
+        EXPECT_GE(test::inkContrast(shot, glyph), 3.0);
+    }
+    test::applyTheme();
+}
+
 TEST_F(TransferScreensTest, PartialReceiveChecksEachLineAndAsksWhenAllArrived)
 {
     const QString id = order(QStringLiteral("approved"), {{bolt, 10}, {nut, 4}});

@@ -53,9 +53,12 @@ CreateTransferOrderDialog::CreateTransferOrderDialog(AppDatabase& db, QWidget* p
     auto* heading = new QLabel(dialogText("Products", "المنتجات"), content);
     heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
     productsRow->addWidget(heading, 1);
-    addButton_ = new QPushButton(MaterialIcons::icon(0xe145, appColors().textSecondary, 18), dialogText("Add Product", "إضافة منتج"),
-                                 content);
+    addButton_ = new QPushButton(dialogText("Add Product", "إضافة منتج"), content);
     addButton_->setObjectName(QStringLiteral("addProductButton"));
+    // The plus in the button's own ink: the grey of secondary text all but
+    // vanished on the raised button's fill.
+    addButton_->ensurePolished();
+    addButton_->setIcon(MaterialIcons::icon(0xe145, addButton_->palette().color(QPalette::ButtonText), 18));
     connect(addButton_, &QPushButton::clicked, this, &CreateTransferOrderDialog::showProductSelector);
     productsRow->addWidget(addButton_);
     col->addLayout(productsRow);

@@ -65,7 +65,7 @@ void TransferProductPicker::refresh()
     shown_ = filteredProducts();
     list_->clear();
     for (const auto& p : shown_) {
-        auto* item = new QListWidgetItem(p.barcode ? p.name + QStringLiteral("\nBarcode: ") + *p.barcode : p.name);
+        auto* item = new QListWidgetItem(p.barcode ? p.name + dialogText("\nBarcode: ", "\nالباركود: ") + *p.barcode : p.name);
         list_->addItem(item);
     }
     const bool none = shown_.empty();
