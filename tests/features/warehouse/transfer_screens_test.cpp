@@ -420,7 +420,7 @@ TEST_F(TransferScreensTest, TheDialogsCancelIsATextButtonBesideTheFilledAction)
 
 // On an Arabic page every dialog's own words are Arabic: titles, labels,
 // buttons and hints; only the stored names (products, warehouses, the
-// order's number) keep their letters.
+// order's number) keep their letters, read from the right like the rest.
 TEST_F(TransferScreensTest, AnArabicPagesDialogsKeepNoEnglish)
 {
     const QString id = order(QStringLiteral("approved"), {{bolt, 10}});
@@ -428,6 +428,7 @@ TEST_F(TransferScreensTest, AnArabicPagesDialogsKeepNoEnglish)
     db->connection().execute("UPDATE transfer_orders SET reason = 'Restock' WHERE id = ?", {id});
     const QString number = db->transferOrders().findByKey(id)->transferNumber;
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     const std::pair<const char*, std::function<QDialog*()>> dialogs[] = {
         {"quick transfer", [&] { return new QuickTransferDialog(*db, bolt, QStringLiteral("Bolt")); }},
         {"create transfer", [&] { return new CreateTransferOrderDialog(*db); }},
@@ -467,7 +468,18 @@ TEST_F(TransferScreensTest, AnArabicPagesDialogsKeepNoEnglish)
             EXPECT_FALSE(english(text)) << text.toStdString();
         }
         EXPECT_GE(words, 2);
+        // Stored names and the order's number stand at the reading start,
+        // beside their Arabic labels, not at the line's far end.
+        for (QLabel* l : dialog->findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(dialog.get()) || !std::count(std::begin(stored), std::end(stored), l->text())) continue;
+            bool inPicker = false;
+            for (QWidget* w = l->parentWidget(); w; w = w->parentWidget()) inPicker |= qobject_cast<WarehouseSelector*>(w) != nullptr;
+            if (inPicker) continue;
+            const QRect ink = test::inkBounds(dialog.get(), l);
+            EXPECT_GE(ink.right(), l->width() - 6) << l->text().toStdString() << " inked " << ink.left() << "-" << ink.right();
+        }
     }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     // Its checks answer in Arabic too.
     QuickTransferDialog quick(*db, bolt, QStringLiteral("Bolt"));
     quick.show();

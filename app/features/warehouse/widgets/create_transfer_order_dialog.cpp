@@ -183,7 +183,7 @@ void CreateTransferOrderDialog::addProduct(const db::Product& product)
                                  .arg(appColors().border.name()));
     auto* row = new QHBoxLayout(line.card);
     auto* col = new QVBoxLayout;
-    auto* name = new QLabel(product.name, line.card);
+    auto* name = atReadingStart(new QLabel(product.name, line.card));
     name->setStyleSheet(QStringLiteral("font-weight: bold; border: none;"));
     col->addWidget(name);
     line.stock = new QLabel(line.card);

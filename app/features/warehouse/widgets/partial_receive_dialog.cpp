@@ -167,7 +167,7 @@ QWidget* PartialReceiveDialog::buildLineItem(int i)
     auto* block = new QWidget;
     auto* col = new QVBoxLayout(block);
     auto* top = new QHBoxLayout;
-    auto* name = new QLabel(productNames_.value(line.productId), block);
+    auto* name = atReadingStart(new QLabel(productNames_.value(line.productId), block));
     name->setStyleSheet(QStringLiteral("font-weight: 600;"));
     top->addWidget(name, 1);
     auto* chip = new QLabel(block);

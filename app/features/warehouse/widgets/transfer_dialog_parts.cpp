@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,6 +17,13 @@ namespace orvo {
 QString dialogText(const char* english, const char* arabic)
 {
     return QString::fromUtf8(AppLocalizations::of().localeName() == QLatin1String("ar") ? arabic : english);
+}
+
+QLabel* atReadingStart(QLabel* label)
+{
+    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    return label;
 }
 
 bool checkTransferWarehouses(QWidget* dialog, const std::optional<QString>& source,

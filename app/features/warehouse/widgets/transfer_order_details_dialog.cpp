@@ -40,7 +40,7 @@ QWidget* infoCard(QWidget* parent, const QString& label, const QString& value, c
     top->addWidget(i);
     top->addWidget(l, 1);
     col->addLayout(top);
-    auto* v = new QLabel(value, card);
+    auto* v = atReadingStart(new QLabel(value, card));
     v->setObjectName(label);
     v->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500;"));
     col->addWidget(v);
@@ -138,7 +138,7 @@ void TransferOrderDetailsDialog::buildContent(const db::TransferOrder& order, co
     col->setSpacing(16);
 
     auto* top = new QHBoxLayout;
-    auto* number = new QLabel(order.transferNumber, content);
+    auto* number = atReadingStart(new QLabel(order.transferNumber, content));
     number->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 20px;"));
     top->addWidget(number, 1);
     const QColor tone = TransferStatusStyle::color(order.status);
@@ -173,7 +173,7 @@ void TransferOrderDetailsDialog::buildContent(const db::TransferOrder& order, co
         auto* h = new QLabel(dialogText("Reason", "السبب"), box);
         h->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: bold; color: %1;").arg(appColors().textSecondary.name()));
         r->addWidget(h);
-        r->addWidget(new QLabel(*order.reason, box));
+        r->addWidget(atReadingStart(new QLabel(*order.reason, box)));
         col->addWidget(box);
     }
     col->addSpacing(8);
@@ -193,7 +193,7 @@ void TransferOrderDetailsDialog::buildContent(const db::TransferOrder& order, co
         card->setStyleSheet(QStringLiteral("QFrame#lineCard { border: 1px solid %1; border-radius: 8px; }")
                                 .arg(appColors().border.name()));
         auto* c = new QVBoxLayout(card);
-        auto* n = new QLabel(name, card);
+        auto* n = atReadingStart(new QLabel(name, card));
         n->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; border: none;"));
         c->addWidget(n);
         auto* figures = new QHBoxLayout;
