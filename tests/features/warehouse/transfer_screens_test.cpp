@@ -528,6 +528,12 @@ TEST_F(TransferScreensTest, PartialReceiveChecksEachLineAndAsksWhenAllArrived)
     EXPECT_EQ(dialog->receivedField(1)->text(), QStringLiteral("0"));
     EXPECT_EQ(dialog->chipText(0), QStringLiteral("Partial"));
     EXPECT_EQ(dialog->chipText(1), QStringLiteral("Pending"));
+    // The note on what stays pending carries its information icon, inked in blue on the note's light blue.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* noteIcon = dialog->findChild<QLabel*>(QStringLiteral("pendingNoteIcon"));
+    ASSERT_TRUE(noteIcon);
+    const QImage note = dialog->grab(QRect(noteIcon->mapTo(dialog.get(), QPoint(0, 0)), noteIcon->size())).toImage();
+    EXPECT_GE(test::inkContrast(note, note.rect()), 3.0);
     dialog->receiveAllOf(1);
     EXPECT_EQ(dialog->receivedField(1)->text(), QStringLiteral("4"));
     dialog->stepLine(1, 1);

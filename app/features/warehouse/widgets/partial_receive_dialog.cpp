@@ -125,12 +125,22 @@ PartialReceiveDialog::PartialReceiveDialog(AppDatabase& db, QString transferOrde
         layout->addWidget(scroll, 1);
     }
 
+    // The light blue note with its information icon before the words.
+    auto* infoBox = new QFrame(this);
+    infoBox->setObjectName(QStringLiteral("pendingNote"));
+    infoBox->setStyleSheet(QStringLiteral("QFrame#pendingNote { background: #E3F2FD; border: 1px solid #2196F3; border-radius: 8px; }"));
+    auto* infoRow = new QHBoxLayout(infoBox);
+    infoRow->setContentsMargins(8, 8, 8, 8);
+    auto* infoIcon = new QLabel(infoBox);
+    infoIcon->setObjectName(QStringLiteral("pendingNoteIcon"));
+    infoIcon->setPixmap(MaterialIcons::pixmap(0xe88e, QColor(0x19, 0x76, 0xD2), 20));
+    infoRow->addWidget(infoIcon, 0, Qt::AlignTop);
     auto* info = new QLabel(
-        dialogText("Items not fully received will remain pending. You can receive the remaining items later.", "ستبقى العناصر غير المستلمة بالكامل معلّقة. يمكنك استلام العناصر المتبقية لاحقاً."), this);
+        dialogText("Items not fully received will remain pending. You can receive the remaining items later.", "ستبقى العناصر غير المستلمة بالكامل معلّقة. يمكنك استلام العناصر المتبقية لاحقاً."), infoBox);
     info->setWordWrap(true);
-    info->setStyleSheet(QStringLiteral("background: #E3F2FD; border: 1px solid #2196F3; border-radius: 8px; "
-                                       "padding: 8px; color: #1565C0;"));
-    layout->addWidget(info);
+    info->setStyleSheet(QStringLiteral("color: #1565C0; background: transparent;"));
+    infoRow->addWidget(info, 1);
+    layout->addWidget(infoBox);
 
     const DialogButtons buttons =
         makeDialogButtons(this, dialogText("Confirm Partial Receive", "تأكيد الاستلام الجزئي"), QStringLiteral("confirmPartialReceive"));
