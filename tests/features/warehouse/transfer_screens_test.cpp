@@ -31,6 +31,8 @@
 #include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QFrame>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -286,6 +288,16 @@ TEST_F(TransferScreensTest, CreatingChecksTheInputAndStoresOneOrder)
     EXPECT_EQ(snack(), QStringLiteral("Product already added to transfer"));
     ASSERT_EQ(dialog.lineCount(), 1);
     EXPECT_EQ(dialog.stockText(0), QStringLiteral("Available Stock: 50"));
+    // The line's card: the name at its left edge, the delete button at its right.
+    {
+        QApplication::processEvents();
+        auto* card = dialog.findChild<QFrame*>(QStringLiteral("productLineCard"));
+        ASSERT_TRUE(card);
+        auto* remove = card->findChild<QToolButton*>(QStringLiteral("removeLine"));
+        ASSERT_TRUE(remove);
+        EXPECT_GE(remove->geometry().right(), card->width() - 16);
+        EXPECT_LE(dialog.quantityField(0)->geometry().left(), 16);
+    }
 
     for (const char* bad : {"0", "-1", "2.5", "abc", ""}) {
         dialog.quantityField(0)->setText(QString::fromLatin1(bad));

@@ -192,7 +192,9 @@ void CreateTransferOrderDialog::addProduct(const db::Product& product)
     line.quantity->setPlaceholderText(dialogText("Quantity", "الكمية"));
     line.quantity->setFixedWidth(150);
     col->addWidget(new QLabel(dialogText("Quantity", "الكمية"), line.card));
-    col->addWidget(line.quantity);
+    // Aligned, so the field's fixed width does not cap the column: capped, the
+    // card's words and its delete button huddled in the middle of the card.
+    col->addWidget(line.quantity, 0, Qt::AlignLeft);
     row->addLayout(col, 1);
     auto* remove = new QToolButton(line.card);
     remove->setObjectName(QStringLiteral("removeLine"));
