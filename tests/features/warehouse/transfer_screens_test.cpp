@@ -31,6 +31,8 @@
 #include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QFrame>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -286,6 +288,16 @@ TEST_F(TransferScreensTest, CreatingChecksTheInputAndStoresOneOrder)
     EXPECT_EQ(snack(), QStringLiteral("Product already added to transfer"));
     ASSERT_EQ(dialog.lineCount(), 1);
     EXPECT_EQ(dialog.stockText(0), QStringLiteral("Available Stock: 50"));
+    // The line's card: the name at its left edge, the delete button at its right.
+    {
+        QApplication::processEvents();
+        auto* card = dialog.findChild<QFrame*>(QStringLiteral("productLineCard"));
+        ASSERT_TRUE(card);
+        auto* remove = card->findChild<QToolButton*>(QStringLiteral("removeLine"));
+        ASSERT_TRUE(remove);
+        EXPECT_GE(remove->geometry().right(), card->width() - 16);
+        EXPECT_LE(dialog.quantityField(0)->geometry().left(), 16);
+    }
 
     for (const char* bad : {"0", "-1", "2.5", "abc", ""}) {
         dialog.quantityField(0)->setText(QString::fromLatin1(bad));
@@ -418,6 +430,104 @@ TEST_F(TransferScreensTest, TheDialogsCancelIsATextButtonBesideTheFilledAction)
     }
 }
 
+// On an Arabic page every dialog's own words are Arabic: titles, labels,
+// buttons and hints; only the stored names (products, warehouses, the
+// order's number) keep their letters, read from the right like the rest.
+TEST_F(TransferScreensTest, AnArabicPagesDialogsKeepNoEnglish)
+{
+    const QString id = order(QStringLiteral("approved"), {{bolt, 10}});
+    service().updateTransferOrderStatus(id, QStringLiteral("in_transit"));
+    db->connection().execute("UPDATE transfer_orders SET reason = 'Restock' WHERE id = ?", {id});
+    const QString number = db->transferOrders().findByKey(id)->transferNumber;
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const std::pair<const char*, std::function<QDialog*()>> dialogs[] = {
+        {"quick transfer", [&] { return new QuickTransferDialog(*db, bolt, QStringLiteral("Bolt")); }},
+        {"create transfer", [&] { return new CreateTransferOrderDialog(*db); }},
+        {"product picker", [&] { return new TransferProductPicker({}, {}); }},
+        {"partial receive", [&] { return new PartialReceiveDialog(*db, id); }},
+        {"details", [&] { return new TransferOrderDetailsDialog(*db, id); }},
+        {"details of a lost order", [&] { return new TransferOrderDetailsDialog(*db, QStringLiteral("nope")); }},
+        {"stock adjustment", [&] { return new StockAdjustmentDialog(*db, bolt, QStringLiteral("Bolt"), QStringLiteral("main")); }},
+    };
+    const QString stored[] = {QStringLiteral("Bolt"), QStringLiteral("Main Store"), QStringLiteral("Shop Floor"),
+                              QStringLiteral("Restock"), number};
+    const auto english = [&](QString text) {
+        for (const QString& name : stored) text.remove(name);
+        return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isLetter() && ch.unicode() < 0x250; });
+    };
+    for (const auto& [name, make] : dialogs) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QDialog> dialog(make());
+        dialog->setLayoutDirection(Qt::RightToLeft);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        for (const WarehouseSelector* picker : dialog->findChildren<WarehouseSelector*>())
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->isLoading(); }, 5000));
+        QStringList shown{dialog->windowTitle()};
+        for (const QLabel* l : dialog->findChildren<QLabel*>())
+            if (l->isVisibleTo(dialog.get())) shown << l->text();
+        for (const QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->isVisibleTo(dialog.get())) shown << b->text() << b->toolTip();
+        for (const QLineEdit* e : dialog->findChildren<QLineEdit*>())
+            if (e->isVisibleTo(dialog.get())) shown << e->placeholderText();
+        for (const QPlainTextEdit* e : dialog->findChildren<QPlainTextEdit*>())
+            if (e->isVisibleTo(dialog.get())) shown << e->placeholderText();
+        int words = 0;
+        for (const QString& text : shown) {
+            if (text.trimmed().isEmpty()) continue;
+            ++words;
+            EXPECT_FALSE(english(text)) << text.toStdString();
+        }
+        EXPECT_GE(words, 2);
+        // Stored names and the order's number stand at the reading start,
+        // beside their Arabic labels, not at the line's far end.
+        for (QLabel* l : dialog->findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(dialog.get()) || !std::count(std::begin(stored), std::end(stored), l->text())) continue;
+            bool inPicker = false;
+            for (QWidget* w = l->parentWidget(); w; w = w->parentWidget()) inPicker |= qobject_cast<WarehouseSelector*>(w) != nullptr;
+            if (inPicker) continue;
+            const QRect ink = test::inkBounds(dialog.get(), l);
+            EXPECT_GE(ink.right(), l->width() - 6) << l->text().toStdString() << " inked " << ink.left() << "-" << ink.right();
+        }
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    // Its checks answer in Arabic too.
+    QuickTransferDialog quick(*db, bolt, QStringLiteral("Bolt"));
+    quick.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !quick.sourceSelector()->isLoading(); }, 5000));
+    quick.handleTransfer();
+    EXPECT_FALSE(english(snack())) << snack().toStdString();
+    EXPECT_FALSE(snack().isEmpty());
+}
+
+// The create dialog's "Add Product" plus reads on the raised button in
+// either theme (it was drawn in the grey of secondary text, 1.3:1 on the
+// dark theme's light fill).
+TEST_F(TransferScreensTest, TheAddProductPlusReadsOnItsButton)
+{
+    const struct {
+        ThemeData (*theme)();
+        const char* name;
+    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        CreateTransferOrderDialog dialog(*db);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* add = dialog.findChild<QPushButton*>(QStringLiteral("addProductButton"));
+        ASSERT_TRUE(add);
+        const QImage shot = add->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The glyph sits before the words: the button's first 18 px square past its padding.
+        const int text = add->fontMetrics().horizontalAdvance(add->text());
+        const int start = (add->width() - text - 18 - 4) / 2;
+        const QRect glyph(start - 2, (add->height() - 18) / 2 - 2, 22, 22);
+        EXPECT_GE(test::inkContrast(shot, glyph), 3.0);
+    }
+    test::applyTheme();
+}
+
 TEST_F(TransferScreensTest, PartialReceiveChecksEachLineAndAsksWhenAllArrived)
 {
     const QString id = order(QStringLiteral("approved"), {{bolt, 10}, {nut, 4}});
@@ -430,6 +540,12 @@ TEST_F(TransferScreensTest, PartialReceiveChecksEachLineAndAsksWhenAllArrived)
     EXPECT_EQ(dialog->receivedField(1)->text(), QStringLiteral("0"));
     EXPECT_EQ(dialog->chipText(0), QStringLiteral("Partial"));
     EXPECT_EQ(dialog->chipText(1), QStringLiteral("Pending"));
+    // The note on what stays pending carries its information icon, inked in blue on the note's light blue.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* noteIcon = dialog->findChild<QLabel*>(QStringLiteral("pendingNoteIcon"));
+    ASSERT_TRUE(noteIcon);
+    const QImage note = dialog->grab(QRect(noteIcon->mapTo(dialog.get(), QPoint(0, 0)), noteIcon->size())).toImage();
+    EXPECT_GE(test::inkContrast(note, note.rect()), 3.0);
     dialog->receiveAllOf(1);
     EXPECT_EQ(dialog->receivedField(1)->text(), QStringLiteral("4"));
     dialog->stepLine(1, 1);

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
+#include <QListView>
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionViewItem>
@@ -354,6 +355,36 @@ TEST_F(HistoryPageTest, FiltersAndSearchesTheCards)
             << text.toStdString();
     }
     EXPECT_GE(labels, 3);
+
+    // Its cards: the words beside the tile and icons at the start, whatever
+    // the painter's direction (a painter right to left put them at the far
+    // end).
+    auto* list = arabic->findChild<QListView*>();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    const QModelIndex index = list->model()->index(0, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.direction = Qt::RightToLeft;
+    option.font = list->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.rect = QRect(QPoint(0, 0), QSize(700, list->itemDelegate()->sizeHint(option, index).height()));
+    const auto drawn = [&](Qt::LayoutDirection painterDirection) {
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setLayoutDirection(painterDirection);
+        list->itemDelegate()->paint(&painter, option, index);
+        return image;
+    };
+    const QImage card = drawn(Qt::RightToLeft);
+    EXPECT_TRUE(card == drawn(Qt::LeftToRight));
+    // No ink in the card's left half: the short words stand at the right, by the tile.
+    const QRgb ground = card.pixel(card.width() / 4, card.height() / 2);
+    int inkLeft = 0;
+    for (int y = 12; y < card.height() - 20; ++y)
+        for (int x = 20; x < card.width() / 2; ++x) inkLeft += card.pixel(x, y) != ground;
+    EXPECT_EQ(inkLeft, 0);
 }
 
 // A thin line parts the search field from the filter button inside the

@@ -1,12 +1,14 @@
 #include "app/features/warehouse/pages/stock_adjustment_card_delegate.h"
 
 #include "app/features/warehouse/models/stock_adjustment_list_model.h"
+#include "app/l10n/calendar_locale.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextOption>
 
 #include <cstdlib>
 
@@ -17,6 +19,17 @@ namespace {
 constexpr int kCardGap = 8;
 constexpr char16_t kClock = 0xe8b5;
 constexpr char16_t kWarehouse = 0xebb8;
+
+// Text in the card's reading direction whatever the painter's: a painter right
+// to left mirrors a right alignment, which put an Arabic card's words at the
+// far end from its tile and icons.
+void drawCardText(QPainter* painter, const QRect& box, Qt::Alignment align, const QString& text, bool rtl, bool wrap = false)
+{
+    QTextOption placed(align | Qt::AlignAbsolute);
+    placed.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    placed.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    painter->drawText(QRectF(box), text, placed);
+}
 
 }  // namespace
 
@@ -77,8 +90,8 @@ void StockAdjustmentCardDelegate::paint(QPainter* painter, const QStyleOptionVie
     semi.setWeight(QFont::DemiBold);
     painter->setFont(semi);
     painter->setPen(option.palette.color(QPalette::Text));
-    painter->drawText(QRect(textLeft, y, textRight - textLeft, lineH), align,
-                      option.fontMetrics.elidedText(r.productName, Qt::ElideRight, textRight - textLeft));
+    drawCardText(painter, QRect(textLeft, y, textRight - textLeft, lineH), align,
+                 option.fontMetrics.elidedText(r.productName, Qt::ElideRight, textRight - textLeft), rtl);
     y += lineH;
     painter->setFont(option.font);
     auto iconLine = [&](char16_t icon, const QString& text) {
@@ -87,10 +100,13 @@ void StockAdjustmentCardDelegate::paint(QPainter* painter, const QStyleOptionVie
         painter->setPen(c.textSecondary);
         const QRect area = rtl ? QRect(textLeft, y, textRight - textLeft - 20, lineH)
                                : QRect(textLeft + 20, y, textRight - textLeft - 20, lineH);
-        painter->drawText(area, align, option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+        drawCardText(painter, area, align, option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()), rtl);
         y += lineH;
     };
-    iconLine(kClock, StockAdjustmentListModel::formatDate(r.date));
+    // An Arabic card writes its day in Arabic ("2 يناير، 2027 22:11"), as the other cards.
+    const bool english = AppLocalizations::of().localeName() != QLatin1String("ar");
+    iconLine(kClock, english ? StockAdjustmentListModel::formatDate(r.date)
+                             : cardMoment(false, r.date, QStringLiteral("MMM d, yyyy h:mm a")));
     if (r.warehouseName) iconLine(kWarehouse, *r.warehouseName);
     if (r.notes && !r.notes->isEmpty()) {
         QFont italic = option.font;
@@ -101,7 +117,7 @@ void StockAdjustmentCardDelegate::paint(QPainter* painter, const QStyleOptionVie
         QString notes = *r.notes;
         notes.replace(QLatin1Char('\n'), QLatin1Char(' '));
         const QString shown = QFontMetrics(italic).elidedText(notes, Qt::ElideRight, area.width() * 2 - 20);
-        painter->drawText(area, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextWordWrap, shown);
+        drawCardText(painter, area, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop, shown, rtl, true);
     }
     painter->restore();
 }

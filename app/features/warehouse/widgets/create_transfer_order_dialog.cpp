@@ -32,34 +32,37 @@ namespace orvo {
 CreateTransferOrderDialog::CreateTransferOrderDialog(AppDatabase& db, QWidget* parent) : QDialog(parent), db_(db)
 {
     setObjectName(QStringLiteral("createTransferOrderDialog"));
-    setWindowTitle(QStringLiteral("Create Transfer Order"));
+    setWindowTitle(dialogText("Create Transfer Order", "إنشاء أمر نقل"));
     setFixedWidth(500);
     auto* outer = new QVBoxLayout(this);
-    addDialogTitle(this, outer, QStringLiteral("Create Transfer Order"), 18);
+    addDialogTitle(this, outer, dialogText("Create Transfer Order", "إنشاء أمر نقل"), 18);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
     auto* col = new QVBoxLayout(content);
-    source_ = makeTransferWarehouseSelector(db_, QStringLiteral("Source Warehouse"),
+    source_ = makeTransferWarehouseSelector(db_, dialogText("Source Warehouse", "المستودع المصدر"),
                                             [this](const std::optional<QString>& id) { handleSourceWarehouseChanged(id); },
                                             content);
-    destination_ = makeTransferWarehouseSelector(db_, QStringLiteral("Destination Warehouse"),
+    destination_ = makeTransferWarehouseSelector(db_, dialogText("Destination Warehouse", "المستودع الوجهة"),
                                                  [this](const std::optional<QString>& id) { destinationId_ = id; }, content);
     col->addWidget(source_);
     col->addWidget(destination_);
     reason_ = addOptionalReasonField(content, col);
     auto* productsRow = new QHBoxLayout;
-    auto* heading = new QLabel(QStringLiteral("Products"), content);
+    auto* heading = new QLabel(dialogText("Products", "المنتجات"), content);
     heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
     productsRow->addWidget(heading, 1);
-    addButton_ = new QPushButton(MaterialIcons::icon(0xe145, appColors().textSecondary, 18), QStringLiteral("Add Product"),
-                                 content);
+    addButton_ = new QPushButton(dialogText("Add Product", "إضافة منتج"), content);
     addButton_->setObjectName(QStringLiteral("addProductButton"));
+    // The plus in the button's own ink: the grey of secondary text all but
+    // vanished on the raised button's fill.
+    addButton_->ensurePolished();
+    addButton_->setIcon(MaterialIcons::icon(0xe145, addButton_->palette().color(QPalette::ButtonText), 18));
     connect(addButton_, &QPushButton::clicked, this, &CreateTransferOrderDialog::showProductSelector);
     productsRow->addWidget(addButton_);
     col->addLayout(productsRow);
-    noLines_ = new QLabel(QStringLiteral("No products added. Click \"Add Product\" to add items."), content);
+    noLines_ = new QLabel(dialogText("No products added. Click \"Add Product\" to add items.", "لم تتم إضافة منتجات. انقر \"إضافة منتج\" لإضافة عناصر."), content);
     noLines_->setAlignment(Qt::AlignCenter);
     noLines_->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 16px;")
                                 .arg(appColors().surfaceVariant.name()));
@@ -70,7 +73,7 @@ CreateTransferOrderDialog::CreateTransferOrderDialog(AppDatabase& db, QWidget* p
     scroll->setWidget(content);
     scroll->setMinimumHeight(380);
     outer->addWidget(scroll, 1);
-    const DialogButtons buttons = makeDialogButtons(this, QStringLiteral("Create"), QStringLiteral("createButton"));
+    const DialogButtons buttons = makeDialogButtons(this, dialogText("Create", "إنشاء"), QStringLiteral("createButton"));
     cancelButton_ = buttons.cancel;
     createButton_ = buttons.confirm;
     connect(createButton_, &QPushButton::clicked, this, &CreateTransferOrderDialog::handleCreate);
@@ -160,7 +163,7 @@ void CreateTransferOrderDialog::addProduct(const db::Product& product)
 {
     for (const auto& line : lines_) {
         if (line.productId == product.id) {
-            EnhancedSnackBar::showWarning(this, QStringLiteral("Product already added to transfer"));
+            EnhancedSnackBar::showWarning(this, dialogText("Product already added to transfer", "المنتج مضاف إلى النقل بالفعل"));
             return;
         }
     }
@@ -180,16 +183,18 @@ void CreateTransferOrderDialog::addProduct(const db::Product& product)
                                  .arg(appColors().border.name()));
     auto* row = new QHBoxLayout(line.card);
     auto* col = new QVBoxLayout;
-    auto* name = new QLabel(product.name, line.card);
+    auto* name = atReadingStart(new QLabel(product.name, line.card));
     name->setStyleSheet(QStringLiteral("font-weight: bold; border: none;"));
     col->addWidget(name);
     line.stock = new QLabel(line.card);
     col->addWidget(line.stock);
     line.quantity = new QLineEdit(QStringLiteral("1"), line.card);
-    line.quantity->setPlaceholderText(QStringLiteral("Quantity"));
+    line.quantity->setPlaceholderText(dialogText("Quantity", "الكمية"));
     line.quantity->setFixedWidth(150);
-    col->addWidget(new QLabel(QStringLiteral("Quantity"), line.card));
-    col->addWidget(line.quantity);
+    col->addWidget(new QLabel(dialogText("Quantity", "الكمية"), line.card));
+    // Aligned, so the field's fixed width does not cap the column: capped, the
+    // card's words and its delete button huddled in the middle of the card.
+    col->addWidget(line.quantity, 0, Qt::AlignLeft);
     row->addLayout(col, 1);
     auto* remove = new QToolButton(line.card);
     remove->setObjectName(QStringLiteral("removeLine"));
@@ -226,7 +231,7 @@ void CreateTransferOrderDialog::refreshLines()
     noLines_->setVisible(lines_.empty());
     for (auto& line : lines_) {
         line.stock->setVisible(sourceId_.has_value());
-        line.stock->setText(QStringLiteral("Available Stock: ") + QString::number(line.availableStock));
+        line.stock->setText(dialogText("Available Stock: ", "المخزون المتاح: ") + QString::number(line.availableStock));
         line.stock->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: bold; border: none; color: %1;")
                                       .arg(readableTone(TransferInput::stockColor(line.availableStock),
                                                         palette().color(QPalette::Window))
@@ -239,7 +244,7 @@ void CreateTransferOrderDialog::setLoading(bool loading)
     loading_ = loading;
     for (QPushButton* b : {addButton_, createButton_, cancelButton_}) b->setEnabled(!loading);
     for (const auto& line : lines_) line.card->findChild<QToolButton*>()->setEnabled(!loading);
-    createButton_->setText(loading ? QStringLiteral("…") : QStringLiteral("Create"));
+    createButton_->setText(loading ? QStringLiteral("…") : dialogText("Create", "إنشاء"));
 }
 
 void CreateTransferOrderDialog::handleCreate()
@@ -247,7 +252,7 @@ void CreateTransferOrderDialog::handleCreate()
     if (loading_) return;
     if (!checkTransferWarehouses(this, sourceId_, destinationId_)) return;
     if (lines_.empty()) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Please add at least one product to transfer"));
+        EnhancedSnackBar::showError(this, dialogText("Please add at least one product to transfer", "يرجى إضافة منتج واحد على الأقل للنقل"));
         return;
     }
     const sql::DateTime now = sql::DateTime::currentDateTime();
@@ -255,7 +260,7 @@ void CreateTransferOrderDialog::handleCreate()
     for (const auto& line : lines_) {
         const auto quantity = TransferInput::parseQuantity(line.quantity->text());
         if (!quantity) {
-            EnhancedSnackBar::showError(this, QStringLiteral("Please enter a valid quantity for ") + line.productName);
+            EnhancedSnackBar::showError(this, dialogText("Please enter a valid quantity for ", "يرجى إدخال كمية صحيحة للمنتج ") + line.productName);
             return;
         }
         auto row = db::TransferOrderLinesCompanion::insert(QString(), line.productId, *quantity);
@@ -276,13 +281,13 @@ void CreateTransferOrderDialog::handleCreate()
     try {
         (void)TransferService(db_).createTransferOrderWithLines(order, rows);
         EnhancedSnackBar::showSuccessOnceDurable(parentWidget() ? parentWidget() : this, db_.connection().whenDurable(),
-                                                 QStringLiteral("Transfer order created successfully"));
+                                                 dialogText("Transfer order created successfully", "تم إنشاء أمر النقل بنجاح"));
         accept();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating transfer order"), error);
         setLoading(false);
         EnhancedSnackBar::showError(this,
-                                    QStringLiteral("Failed to create transfer order: ") + QString::fromUtf8(error.what()));
+                                    dialogText("Failed to create transfer order: ", "فشل إنشاء أمر النقل: ") + QString::fromUtf8(error.what()));
     }
 }
 

@@ -35,9 +35,9 @@ struct LineTone {
 
 LineTone toneOf(qint64 received, qint64 shipped)
 {
-    if (received >= shipped) return {QStringLiteral("Full"), QColor(0x4C, 0xAF, 0x50)};
-    if (received > 0) return {QStringLiteral("Partial"), QColor(0xFF, 0x98, 0x00)};
-    return {QStringLiteral("Pending"), QColor(0x9E, 0x9E, 0x9E)};
+    if (received >= shipped) return {dialogText("Full", "كامل"), QColor(0x4C, 0xAF, 0x50)};
+    if (received > 0) return {dialogText("Partial", "جزئي"), QColor(0xFF, 0x98, 0x00)};
+    return {dialogText("Pending", "معلّق"), QColor(0x9E, 0x9E, 0x9E)};
 }
 
 const QColor kHeaderBand(0xFF, 0xF3, 0xE0);
@@ -67,7 +67,7 @@ PartialReceiveDialog::PartialReceiveDialog(AppDatabase& db, QString transferOrde
     : QDialog(parent), db_(db), orderId_(std::move(transferOrderId))
 {
     setObjectName(QStringLiteral("partialReceiveDialog"));
-    setWindowTitle(QStringLiteral("Partial Receive"));
+    setWindowTitle(dialogText("Partial Receive", "استلام جزئي"));
     setFixedWidth(500);
     setMaximumHeight(600);
     loadTransferData();
@@ -81,11 +81,11 @@ PartialReceiveDialog::PartialReceiveDialog(AppDatabase& db, QString transferOrde
     icon->setPixmap(MaterialIcons::pixmap(0xe179, QColor(0xFF, 0x98, 0x00), 24));
     headRow->addWidget(icon);
     auto* titles = new QVBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Partial Receive"), header);
+    auto* title = new QLabel(dialogText("Partial Receive", "استلام جزئي"), header);
     // The band stays light in the dark theme too: its words are dark on it.
     title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 16px;")
                              .arg(readableTone(QColor(0xE6, 0x51, 0x00), kHeaderBand).name()));
-    auto* subtitle = new QLabel(QStringLiteral("Enter the quantity received for each item"), header);
+    auto* subtitle = new QLabel(dialogText("Enter the quantity received for each item", "أدخل الكمية المستلمة لكل عنصر"), header);
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(readableTone(QColor(0x75, 0x75, 0x75), kHeaderBand).name()));
     titles->addWidget(title);
     titles->addWidget(subtitle);
@@ -99,7 +99,7 @@ PartialReceiveDialog::PartialReceiveDialog(AppDatabase& db, QString transferOrde
     layout->addWidget(header);
 
     if (lines_.empty()) {
-        auto* none = new QLabel(QStringLiteral("No items found in this transfer"), this);
+        auto* none = new QLabel(dialogText("No items found in this transfer", "لا توجد عناصر في هذا النقل"), this);
         none->setObjectName(QStringLiteral("emptyText"));
         none->setAlignment(Qt::AlignCenter);
         none->setStyleSheet(QStringLiteral("color: %1; padding: 24px;").arg(appColors().textSecondary.name()));
@@ -125,15 +125,25 @@ PartialReceiveDialog::PartialReceiveDialog(AppDatabase& db, QString transferOrde
         layout->addWidget(scroll, 1);
     }
 
+    // The light blue note with its information icon before the words.
+    auto* infoBox = new QFrame(this);
+    infoBox->setObjectName(QStringLiteral("pendingNote"));
+    infoBox->setStyleSheet(QStringLiteral("QFrame#pendingNote { background: #E3F2FD; border: 1px solid #2196F3; border-radius: 8px; }"));
+    auto* infoRow = new QHBoxLayout(infoBox);
+    infoRow->setContentsMargins(8, 8, 8, 8);
+    auto* infoIcon = new QLabel(infoBox);
+    infoIcon->setObjectName(QStringLiteral("pendingNoteIcon"));
+    infoIcon->setPixmap(MaterialIcons::pixmap(0xe88e, QColor(0x19, 0x76, 0xD2), 20));
+    infoRow->addWidget(infoIcon, 0, Qt::AlignTop);
     auto* info = new QLabel(
-        QStringLiteral("Items not fully received will remain pending. You can receive the remaining items later."), this);
+        dialogText("Items not fully received will remain pending. You can receive the remaining items later.", "ستبقى العناصر غير المستلمة بالكامل معلّقة. يمكنك استلام العناصر المتبقية لاحقاً."), infoBox);
     info->setWordWrap(true);
-    info->setStyleSheet(QStringLiteral("background: #E3F2FD; border: 1px solid #2196F3; border-radius: 8px; "
-                                       "padding: 8px; color: #1565C0;"));
-    layout->addWidget(info);
+    info->setStyleSheet(QStringLiteral("color: #1565C0; background: transparent;"));
+    infoRow->addWidget(info, 1);
+    layout->addWidget(infoBox);
 
     const DialogButtons buttons =
-        makeDialogButtons(this, QStringLiteral("Confirm Partial Receive"), QStringLiteral("confirmPartialReceive"));
+        makeDialogButtons(this, dialogText("Confirm Partial Receive", "تأكيد الاستلام الجزئي"), QStringLiteral("confirmPartialReceive"));
     cancel_ = buttons.cancel;
     confirm_ = buttons.confirm;
     confirm_->setIcon(MaterialIcons::icon(0xe5ca, Qt::white, 18));
@@ -152,12 +162,12 @@ void PartialReceiveDialog::loadTransferData()
         for (const auto& line : lines_) {
             if (productNames_.contains(line.productId)) continue;
             const auto product = db_.products().selectOne(QStringLiteral("WHERE id = ?"), {line.productId});
-            productNames_.insert(line.productId, product ? product->name : QStringLiteral("Unknown Product"));
+            productNames_.insert(line.productId, product ? product->name : dialogText("Unknown Product", "منتج غير معروف"));
         }
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error loading transfer data"), error);
         lines_.clear();
-        EnhancedSnackBar::showError(parentWidget(), QStringLiteral("Failed to load transfer data"));
+        EnhancedSnackBar::showError(parentWidget(), dialogText("Failed to load transfer data", "فشل تحميل بيانات النقل"));
     }
 }
 
@@ -167,7 +177,7 @@ QWidget* PartialReceiveDialog::buildLineItem(int i)
     auto* block = new QWidget;
     auto* col = new QVBoxLayout(block);
     auto* top = new QHBoxLayout;
-    auto* name = new QLabel(productNames_.value(line.productId), block);
+    auto* name = atReadingStart(new QLabel(productNames_.value(line.productId), block));
     name->setStyleSheet(QStringLiteral("font-weight: 600;"));
     top->addWidget(name, 1);
     auto* chip = new QLabel(block);
@@ -175,10 +185,10 @@ QWidget* PartialReceiveDialog::buildLineItem(int i)
     top->addWidget(chip);
     col->addLayout(top);
     auto* row = new QHBoxLayout;
-    row->addWidget(quantityInfo(block, QStringLiteral("Requested"), line.quantity, appColors().textSecondary));
-    row->addWidget(quantityInfo(block, QStringLiteral("Shipped"), shippedOf(i), QColor(0x21, 0x96, 0xF3)));
+    row->addWidget(quantityInfo(block, dialogText("Requested", "المطلوب"), line.quantity, appColors().textSecondary));
+    row->addWidget(quantityInfo(block, dialogText("Shipped", "المشحون"), shippedOf(i), QColor(0x21, 0x96, 0xF3)));
     row->addStretch(1);
-    auto* received = new QLabel(QStringLiteral("Received"), block);
+    auto* received = new QLabel(dialogText("Received", "المستلم"), block);
     row->addWidget(received);
     auto* minus = new QToolButton(block);
     minus->setIcon(MaterialIcons::icon(0xe15d, appColors().textSecondary, 18));
@@ -192,7 +202,7 @@ QWidget* PartialReceiveDialog::buildLineItem(int i)
     auto* plus = new QToolButton(block);
     plus->setIcon(MaterialIcons::icon(0xe148, appColors().textSecondary, 18));
     plus->setAutoRaise(true);
-    auto* all = new QPushButton(QStringLiteral("All"), block);
+    auto* all = new QPushButton(dialogText("All", "الكل"), block);
     all->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
                                       "font-weight: bold; padding: 4px 8px; min-height: 0; }")
                            .arg(readableTone(QColor(0x4C, 0xAF, 0x50), palette().color(QPalette::Window)).name()));
@@ -260,7 +270,7 @@ void PartialReceiveDialog::saveAndMarkPartialReceived()
         const qint64 r = receivedOf(i);
         const qint64 s = shippedOf(i);
         if (r > s) {
-            EnhancedSnackBar::showError(this, QStringLiteral("Received quantity cannot exceed shipped quantity for ") +
+            EnhancedSnackBar::showError(this, dialogText("Received quantity cannot exceed shipped quantity for ", "لا يمكن أن تتجاوز الكمية المستلمة الكمية المشحونة للمنتج ") +
                                                   productNames_.value(lines_[std::size_t(i)].productId));
             return;
         }
@@ -268,7 +278,7 @@ void PartialReceiveDialog::saveAndMarkPartialReceived()
         anyShort = anyShort || r < s;
     }
     if (!anyReceived) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Please enter at least one received quantity"));
+        EnhancedSnackBar::showError(this, dialogText("Please enter at least one received quantity", "يرجى إدخال كمية مستلمة واحدة على الأقل"));
         return;
     }
     if (anyShort) updateLineQuantitiesAndStatus(QStringLiteral("partial_received"));
@@ -280,22 +290,24 @@ void PartialReceiveDialog::askFullyReceived()
     auto* ask = new QDialog(this);
     ask->setObjectName(QStringLiteral("fullyReceivedDialog"));
     ask->setAttribute(Qt::WA_DeleteOnClose);
-    ask->setWindowTitle(QStringLiteral("All Items Fully Received"));
+    ask->setWindowTitle(dialogText("All Items Fully Received", "تم استلام جميع العناصر بالكامل"));
     auto* layout = new QVBoxLayout(ask);
-    auto* title = new QLabel(QStringLiteral("All Items Fully Received"), ask);
+    auto* title = new QLabel(dialogText("All Items Fully Received", "تم استلام جميع العناصر بالكامل"), ask);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
     layout->addWidget(title);
-    auto* text = new QLabel(QStringLiteral("All items have been fully received. Would you like to mark this as "
-                                           "\"Received\" instead of \"Partially Received\"?"),
+    auto* text = new QLabel(dialogText("All items have been fully received. Would you like to mark this as "
+                                       "\"Received\" instead of \"Partially Received\"?",
+                                       "تم استلام جميع العناصر بالكامل. هل تريد تعليم هذا النقل \"مستلم\" "
+                                       "بدلاً من \"مستلم جزئياً\"؟"),
                             ask);
     text->setWordWrap(true);
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(ask);
-    auto* keep = new QPushButton(QStringLiteral("Keep as Partial"));
+    auto* keep = new QPushButton(dialogText("Keep as Partial", "إبقاء كجزئي"));
     keep->setObjectName(QStringLiteral("keepAsPartial"));
     keep->setProperty("variant", QStringLiteral("text"));
     buttons->addButton(keep, QDialogButtonBox::RejectRole);
-    auto* mark = buttons->addButton(QStringLiteral("Mark as Received"), QDialogButtonBox::AcceptRole);
+    auto* mark = buttons->addButton(dialogText("Mark as Received", "تعليم كمستلم"), QDialogButtonBox::AcceptRole);
     mark->setObjectName(QStringLiteral("markAsReceived"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, ask, &QDialog::accept);
@@ -316,7 +328,7 @@ void PartialReceiveDialog::updateLineQuantitiesAndStatus(const QString& status)
     saving_ = true;
     confirm_->setEnabled(false);
     cancel_->setEnabled(false);
-    confirm_->setText(QStringLiteral("Saving..."));
+    confirm_->setText(dialogText("Saving...", "جارٍ الحفظ..."));
     std::vector<std::pair<qint64, qint64>> received;
     for (int i = 0; i < lineCount(); ++i) received.emplace_back(lines_[std::size_t(i)].id, receivedOf(i));
     try {
@@ -324,16 +336,16 @@ void PartialReceiveDialog::updateLineQuantitiesAndStatus(const QString& status)
         QWidget* owner = parentWidget() ? parentWidget() : this;
         EnhancedSnackBar::showSuccessOnceDurable(owner, db_.connection().whenDurable(),
                                                  status == QLatin1String("received")
-                                                     ? QStringLiteral("Transfer marked as received")
-                                                     : QStringLiteral("Transfer marked as partially received"));
+                                                     ? dialogText("Transfer marked as received", "تم تعليم النقل كمستلم")
+                                                     : dialogText("Transfer marked as partially received", "تم تعليم النقل كمستلم جزئياً"));
         accept();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating transfer"), error);
         saving_ = false;
         confirm_->setEnabled(true);
         cancel_->setEnabled(true);
-        confirm_->setText(QStringLiteral("Confirm Partial Receive"));
-        EnhancedSnackBar::showError(this, QStringLiteral("Failed to update transfer: ") + QString::fromUtf8(error.what()));
+        confirm_->setText(dialogText("Confirm Partial Receive", "تأكيد الاستلام الجزئي"));
+        EnhancedSnackBar::showError(this, dialogText("Failed to update transfer: ", "فشل تحديث النقل: ") + QString::fromUtf8(error.what()));
     }
 }
 

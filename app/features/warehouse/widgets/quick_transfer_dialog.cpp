@@ -25,28 +25,28 @@ QuickTransferDialog::QuickTransferDialog(AppDatabase& db, QString productId, con
     : QDialog(parent), db_(db), productId_(std::move(productId))
 {
     setObjectName(QStringLiteral("quickTransferDialog"));
-    const QString heading = QStringLiteral("Quick Transfer: ") + productName;
+    const QString heading = dialogText("Quick Transfer: ", "نقل سريع: ") + productName;
     setWindowTitle(heading);
     setMinimumWidth(420);
     auto* layout = new QVBoxLayout(this);
     addDialogTitle(this, layout, heading, 18);
-    source_ = makeTransferWarehouseSelector(db_, QStringLiteral("Source Warehouse"),
+    source_ = makeTransferWarehouseSelector(db_, dialogText("Source Warehouse", "المستودع المصدر"),
                                             [this](const std::optional<QString>& id) { handleSourceWarehouseChanged(id); },
                                             this);
     layout->addWidget(source_);
     stock_ = new QLabel(this);
     stock_->setObjectName(QStringLiteral("availableStock"));
     layout->addWidget(stock_);
-    destination_ = makeTransferWarehouseSelector(db_, QStringLiteral("Destination Warehouse"),
+    destination_ = makeTransferWarehouseSelector(db_, dialogText("Destination Warehouse", "المستودع الوجهة"),
                                                  [this](const std::optional<QString>& id) { destinationId_ = id; }, this);
     layout->addWidget(destination_);
     quantity_ = new QLineEdit(this);
     quantity_->setObjectName(QStringLiteral("quantityField"));
-    quantity_->setPlaceholderText(QStringLiteral("Quantity"));
-    layout->addWidget(new QLabel(QStringLiteral("Quantity"), this));
+    quantity_->setPlaceholderText(dialogText("Quantity", "الكمية"));
+    layout->addWidget(new QLabel(dialogText("Quantity", "الكمية"), this));
     layout->addWidget(quantity_);
     reason_ = addOptionalReasonField(this, layout);
-    const DialogButtons buttons = makeDialogButtons(this, QStringLiteral("Transfer"), QStringLiteral("transferButton"));
+    const DialogButtons buttons = makeDialogButtons(this, dialogText("Transfer", "نقل"), QStringLiteral("transferButton"));
     cancel_ = buttons.cancel;
     transfer_ = buttons.confirm;
     connect(transfer_, &QPushButton::clicked, this, &QuickTransferDialog::handleTransfer);
@@ -94,7 +94,7 @@ QColor QuickTransferDialog::stockColor() const { return TransferInput::stockColo
 void QuickTransferDialog::refreshStock()
 {
     stock_->setVisible(sourceId_.has_value());
-    stock_->setText(QStringLiteral("Available Stock: ") + QString::number(availableStock_));
+    stock_->setText(dialogText("Available Stock: ", "المخزون المتاح: ") + QString::number(availableStock_));
     stock_->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;")
                               .arg(readableTone(stockColor(), palette().color(QPalette::Window)).name()));
 }
@@ -105,7 +105,7 @@ void QuickTransferDialog::handleTransfer()
     if (!checkTransferWarehouses(this, sourceId_, destinationId_)) return;
     const auto quantity = TransferInput::parseQuantity(quantity_->text());
     if (!quantity) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Please enter a valid quantity"));
+        EnhancedSnackBar::showError(this, dialogText("Please enter a valid quantity", "يرجى إدخال كمية صحيحة"));
         return;
     }
     const QString typed = reason_->toPlainText();
@@ -116,14 +116,14 @@ void QuickTransferDialog::handleTransfer()
         (void)TransferService(db_).quickTransfer(*sourceId_, *destinationId_, productId_, *quantity,
                                                  typed.isEmpty() ? QStringLiteral("Quick transfer") : typed);
         EnhancedSnackBar::showSuccessOnceDurable(parentWidget() ? parentWidget() : this, db_.connection().whenDurable(),
-                                                 QStringLiteral("Transfer completed successfully"));
+                                                 dialogText("Transfer completed successfully", "تم النقل بنجاح"));
         accept();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error transferring product"), error);
         loading_ = false;
         transfer_->setEnabled(true);
         cancel_->setEnabled(true);
-        EnhancedSnackBar::showError(this, QStringLiteral("Failed to transfer: ") + QString::fromUtf8(error.what()));
+        EnhancedSnackBar::showError(this, dialogText("Failed to transfer: ", "فشل النقل: ") + QString::fromUtf8(error.what()));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/features/warehouse/widgets/transfer_dialog_parts.h"
 #include "app/features/warehouse/widgets/transfer_input.h"
 #include "app/widgets/warehouse_selector.h"
 #include "app/l10n/program_language.h"
@@ -40,9 +41,9 @@ StockAdjustmentDialog::StockAdjustmentDialog(AppDatabase& db, QString productId,
 {
     setObjectName(QStringLiteral("stockAdjustmentDialog"));
     setModal(true);
-    setWindowTitle(QStringLiteral("Stock Adjustment: ") + productName);
+    setWindowTitle(dialogText("Stock Adjustment: ", "تعديل المخزون: ") + productName);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Stock Adjustment: ") + productName, this);
+    auto* title = new QLabel(dialogText("Stock Adjustment: ", "تعديل المخزون: ") + productName, this);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPixelSize(qRound(QFontInfo(bold).pixelSize() * 1.2));
@@ -63,7 +64,7 @@ void StockAdjustmentDialog::buildContent()
                                            if (self) self->handleWarehouseChanged(id);
                                        },
                                        .isRequired = true,
-                                       .label = QStringLiteral("Warehouse")},
+                                       .label = dialogText("Warehouse", "المستودع")},
                                       this);
     layout->addWidget(selector_);
 
@@ -72,8 +73,8 @@ void StockAdjustmentDialog::buildContent()
     inner->setContentsMargins(0, 8, 0, 0);
     auto* modes = new QHBoxLayout;
     modes->setSpacing(0);
-    newTotalButton_ = new QPushButton(QStringLiteral("New Total"), modeAndCard_);
-    adjustmentButton_ = new QPushButton(QStringLiteral("Adjustment"), modeAndCard_);
+    newTotalButton_ = new QPushButton(dialogText("New Total", "إجمالي جديد"), modeAndCard_);
+    adjustmentButton_ = new QPushButton(dialogText("Adjustment", "تعديل"), modeAndCard_);
     for (QPushButton* b : {newTotalButton_, adjustmentButton_}) {
         b->setCursor(Qt::PointingHandCursor);
         modes->addWidget(b, 1);
@@ -103,18 +104,18 @@ void StockAdjustmentDialog::buildContent()
     layout->addWidget(quantity_);
     layout->addWidget(quantityHelp_);
 
-    layout->addWidget(new QLabel(QStringLiteral("Reason *"), this));
+    layout->addWidget(new QLabel(dialogText("Reason *", "السبب *"), this));
     reason_ = new QPlainTextEdit(this);
     reason_->setObjectName(QStringLiteral("reasonField"));
     TextLook::fitLines(reason_, 3);
     layout->addWidget(reason_);
-    auto* reasonHelp = new QLabel(QStringLiteral("Required: Explain why this adjustment is needed"), this);
+    auto* reasonHelp = new QLabel(dialogText("Required: Explain why this adjustment is needed", "مطلوب: اشرح سبب الحاجة إلى هذا التعديل"), this);
     reasonHelp->setStyleSheet(quantityHelp_->styleSheet());
     layout->addWidget(reasonHelp);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_ = new QPushButton(dialogText("Cancel", "إلغاء"), this);
     // A text button beside the raised one that confirms.
     cancel_->setProperty("variant", QStringLiteral("text"));
     confirm_ = new QPushButton(this);
@@ -199,7 +200,7 @@ void StockAdjustmentDialog::refreshLook()
     half(newTotalButton_, newTotalMode_, true);
     half(adjustmentButton_, !newTotalMode_, false);
     const QString big = QStringLiteral("font-weight: bold; font-size: 16px; color: %1;");
-    currentLabel_->setText(QStringLiteral("Current Stock: %1").arg(currentStock_));
+    currentLabel_->setText(dialogText("Current Stock: %1", "المخزون الحالي: %1").arg(currentStock_));
     currentLabel_->setStyleSheet(big.arg(readableTone(stockColour(currentStock_), palette().color(QPalette::Window), 5.0).name()));
     amountLabel_->setVisible(previewStock_.has_value());
     newStockLabel_->setVisible(previewStock_.has_value());
@@ -207,18 +208,18 @@ void StockAdjustmentDialog::refreshLook()
         const qint64 amount = adjustmentAmount();
         const QString shown = newTotalMode_ ? (amount >= 0 ? QStringLiteral("+") : QString()) + QString::number(amount)
                                             : (quantity_->text().isEmpty() ? QStringLiteral("0") : quantity_->text());
-        amountLabel_->setText(QStringLiteral("Adjustment: ") + shown);
+        amountLabel_->setText(dialogText("Adjustment: ", "التعديل: ") + shown);
         amountLabel_->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(appColors().textSecondary.name()));
-        newStockLabel_->setText(QStringLiteral("New Stock: %1").arg(*previewStock_));
+        newStockLabel_->setText(dialogText("New Stock: %1", "المخزون الجديد: %1").arg(*previewStock_));
         newStockLabel_->setStyleSheet(big.arg(stockColour(*previewStock_).name()));
     }
-    quantityLabel_->setText(newTotalMode_ ? QStringLiteral("New Stock Quantity") : QStringLiteral("Adjustment Amount"));
-    quantityHelp_->setText(newTotalMode_ ? QStringLiteral("Enter the physical stock count")
-                                         : QStringLiteral("Use + for increase, - for decrease"));
-    quantity_->setPlaceholderText(newTotalMode_ ? QStringLiteral("Enter the actual physical count")
-                                                : QStringLiteral("Enter positive to increase, negative to decrease"));
+    quantityLabel_->setText(newTotalMode_ ? dialogText("New Stock Quantity", "كمية المخزون الجديدة") : dialogText("Adjustment Amount", "مقدار التعديل"));
+    quantityHelp_->setText(newTotalMode_ ? dialogText("Enter the physical stock count", "أدخل العدد الفعلي للمخزون")
+                                         : dialogText("Use + for increase, - for decrease", "استخدم + للزيادة و - للنقص"));
+    quantity_->setPlaceholderText(newTotalMode_ ? dialogText("Enter the actual physical count", "أدخل العدد الفعلي")
+                                                : dialogText("Enter positive to increase, negative to decrease", "أدخل قيمة موجبة للزيادة وسالبة للنقص"));
     confirm_->setText(isLoading_ ? QStringLiteral("...")
-                                 : (newTotalMode_ ? QStringLiteral("Update Qty") : QStringLiteral("Apply Adjustment")));
+                                 : (newTotalMode_ ? dialogText("Update Qty", "تحديث الكمية") : dialogText("Apply Adjustment", "تطبيق التعديل")));
     confirm_->setEnabled(!isLoading_);
     cancel_->setEnabled(!isLoading_);
 }
@@ -232,20 +233,20 @@ void StockAdjustmentDialog::showError(const QString& message)
 void StockAdjustmentDialog::handleAdjustment()
 {
     if (isLoading_) return;
-    if (!selectedWarehouseId_) return showError(QStringLiteral("Please select a warehouse"));
+    if (!selectedWarehouseId_) return showError(dialogText("Please select a warehouse", "يرجى اختيار مستودع"));
     const auto n = parseWholeNumber(quantity_->text());
     if (!n) {
-        return showError(newTotalMode_ ? QStringLiteral("Please enter a valid new stock quantity")
-                                       : QStringLiteral("Please enter a valid adjustment amount"));
+        return showError(newTotalMode_ ? dialogText("Please enter a valid new stock quantity", "يرجى إدخال كمية مخزون جديدة صحيحة")
+                                       : dialogText("Please enter a valid adjustment amount", "يرجى إدخال مقدار تعديل صحيح"));
     }
     // A count of what is on the shelf is never below nothing.
     if (newTotalMode_ && *n < 0) {
         return showError(inProgramLanguage("The counted stock cannot be negative",
                                            "لا يمكن أن يكون المخزون المعدود سالباً"));
     }
-    if (adjustmentAmount() == 0) return showError(QStringLiteral("No change in stock quantity"));
+    if (adjustmentAmount() == 0) return showError(dialogText("No change in stock quantity", "لا يوجد تغيير في كمية المخزون"));
     const QString reason = reason_->toPlainText().trimmed();
-    if (reason.isEmpty()) return showError(QStringLiteral("Please provide a reason for the adjustment"));
+    if (reason.isEmpty()) return showError(dialogText("Please provide a reason for the adjustment", "يرجى ذكر سبب التعديل"));
     isLoading_ = true;
     refreshLook();
     try {
@@ -257,13 +258,13 @@ void StockAdjustmentDialog::handleAdjustment()
         AppLogger::e(QStringLiteral("Error adjusting stock"), error);
         isLoading_ = false;
         refreshLook();
-        return showError(QStringLiteral("Failed to adjust stock: ") + QString::fromUtf8(error.what()));
+        return showError(dialogText("Failed to adjust stock: ", "فشل تعديل المخزون: ") + QString::fromUtf8(error.what()));
     }
     QWidget* opener = parentWidget();
     accept();
     if (opener)
         EnhancedSnackBar::showSuccessOnceDurable(opener, db_.connection().whenDurable(),
-                                                 QStringLiteral("Stock adjusted successfully"));
+                                                 dialogText("Stock adjusted successfully", "تم تعديل المخزون بنجاح"));
 }
 
 }  // namespace orvo

@@ -1,10 +1,12 @@
 #include "app/features/warehouse/widgets/transfer_dialog_parts.h"
 
+#include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/text_look.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,15 +14,27 @@
 
 namespace orvo {
 
+QString dialogText(const char* english, const char* arabic)
+{
+    return QString::fromUtf8(AppLocalizations::of().localeName() == QLatin1String("ar") ? arabic : english);
+}
+
+QLabel* atReadingStart(QLabel* label)
+{
+    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    return label;
+}
+
 bool checkTransferWarehouses(QWidget* dialog, const std::optional<QString>& source,
                              const std::optional<QString>& destination)
 {
     if (!source || !destination) {
-        EnhancedSnackBar::showError(dialog, QStringLiteral("Please select both source and destination warehouses"));
+        EnhancedSnackBar::showError(dialog, dialogText("Please select both source and destination warehouses", "يرجى اختيار المستودعين المصدر والوجهة"));
         return false;
     }
     if (*source == *destination) {
-        EnhancedSnackBar::showError(dialog, QStringLiteral("Source and destination warehouses must be different"));
+        EnhancedSnackBar::showError(dialog, dialogText("Source and destination warehouses must be different", "يجب أن يختلف المستودع المصدر عن الوجهة"));
         return false;
     }
     return true;
@@ -43,9 +57,9 @@ WarehouseSelector* makeTransferWarehouseSelector(AppDatabase& db, const QString&
 QPlainTextEdit* addOptionalReasonField(QWidget* parent, QVBoxLayout* layout)
 {
     auto* reason = new QPlainTextEdit(parent);
-    reason->setPlaceholderText(QStringLiteral("Reason (Optional)"));
+    reason->setPlaceholderText(dialogText("Reason (Optional)", "السبب (اختياري)"));
     TextLook::fitLines(reason, 2);
-    layout->addWidget(new QLabel(QStringLiteral("Reason (Optional)"), parent));
+    layout->addWidget(new QLabel(dialogText("Reason (Optional)", "السبب (اختياري)"), parent));
     layout->addWidget(reason);
     return reason;
 }
@@ -54,7 +68,7 @@ DialogButtons makeDialogButtons(QDialog* dialog, const QString& confirmText, con
 {
     auto* buttons = new QDialogButtonBox(dialog);
     // A text button, its look set before the box takes it in.
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    auto* cancel = new QPushButton(dialogText("Cancel", "إلغاء"));
     cancel->setProperty("variant", QStringLiteral("text"));
     buttons->addButton(cancel, QDialogButtonBox::RejectRole);
     QPushButton* confirm = buttons->addButton(confirmText, QDialogButtonBox::AcceptRole);

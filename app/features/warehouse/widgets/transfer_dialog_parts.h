@@ -18,6 +18,15 @@ class QWidget;
 
 namespace orvo {
 
+// The English or Arabic form of a dialog's own text, by the active language:
+// an Arabic screen keeps no English.
+[[nodiscard]] QString dialogText(const char* english, const char* arabic);
+
+// Puts a stored name or figure at the start of its line in the program's
+// reading direction: a label aligns by its own text's direction, which put a
+// Latin name or a date at the far end of an Arabic dialog. Returns `label`.
+QLabel* atReadingStart(QLabel* label);
+
 // False, with the reason shown on `dialog`, unless both warehouses are chosen and differ.
 [[nodiscard]] bool checkTransferWarehouses(QWidget* dialog, const std::optional<QString>& source,
                                            const std::optional<QString>& destination);

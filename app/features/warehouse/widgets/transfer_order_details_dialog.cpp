@@ -40,7 +40,7 @@ QWidget* infoCard(QWidget* parent, const QString& label, const QString& value, c
     top->addWidget(i);
     top->addWidget(l, 1);
     col->addLayout(top);
-    auto* v = new QLabel(value, card);
+    auto* v = atReadingStart(new QLabel(value, card));
     v->setObjectName(label);
     v->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500;"));
     col->addWidget(v);
@@ -82,7 +82,7 @@ TransferOrderDetailsDialog::TransferOrderDetailsDialog(AppDatabase& db, const QS
     try {
         TransferService transfers(db);
         const auto order = transfers.getTransferOrderById(transferOrderId);
-        if (!order) throw BusinessRuleError(QStringLiteral("Transfer order not found"));
+        if (!order) throw BusinessRuleError(dialogText("Transfer order not found", "أمر النقل غير موجود"));
         const auto lineRows = transfers.getTransferOrderLines(transferOrderId);
         WarehouseService warehouses(db);
         const auto source = warehouses.getWarehouseById(order->sourceWarehouseId);
@@ -91,12 +91,12 @@ TransferOrderDetailsDialog::TransferOrderDetailsDialog(AppDatabase& db, const QS
         for (const auto& line : lineRows) {
             // Deleted products keep their names here.
             const auto product = db.products().selectOne(QStringLiteral("WHERE id = ?"), {line.productId});
-            lines.emplace_back(line, product ? product->name : QStringLiteral("Unknown Product"));
+            lines.emplace_back(line, product ? product->name : dialogText("Unknown Product", "منتج غير معروف"));
         }
-        buildContent(*order, source ? source->name : QStringLiteral("Unknown"),
-                     destination ? destination->name : QStringLiteral("Unknown"), lines);
+        buildContent(*order, source ? source->name : dialogText("Unknown", "غير معروف"),
+                     destination ? destination->name : dialogText("Unknown", "غير معروف"), lines);
     } catch (const std::exception& error) {
-        buildError(QStringLiteral("Failed to load transfer order: ") + QString::fromUtf8(error.what()));
+        buildError(dialogText("Failed to load transfer order: ", "فشل تحميل أمر النقل: ") + QString::fromUtf8(error.what()));
     }
 }
 
@@ -107,9 +107,9 @@ QString TransferOrderDetailsDialog::formatDate(const sql::DateTime& value)
 
 void TransferOrderDetailsDialog::buildError(const QString& message)
 {
-    setWindowTitle(QStringLiteral("Error"));
+    setWindowTitle(dialogText("Error", "خطأ"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Error"), this);
+    auto* title = new QLabel(dialogText("Error", "خطأ"), this);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     layout->addWidget(title);
     auto* text = new QLabel(message, this);
@@ -117,7 +117,7 @@ void TransferOrderDetailsDialog::buildError(const QString& message)
     text->setWordWrap(true);
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Close"));
+    buttons->button(QDialogButtonBox::Close)->setText(dialogText("Close", "إغلاق"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 }
@@ -126,9 +126,9 @@ void TransferOrderDetailsDialog::buildContent(const db::TransferOrder& order, co
                                               const QString& destination,
                                               const std::vector<std::pair<db::TransferOrderLine, QString>>& lines)
 {
-    setWindowTitle(QStringLiteral("Transfer Order Details"));
+    setWindowTitle(dialogText("Transfer Order Details", "تفاصيل أمر النقل"));
     auto* outer = new QVBoxLayout(this);
-    addDialogTitle(this, outer, QStringLiteral("Transfer Order Details"), 18);
+    addDialogTitle(this, outer, dialogText("Transfer Order Details", "تفاصيل أمر النقل"), 18);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -138,7 +138,7 @@ void TransferOrderDetailsDialog::buildContent(const db::TransferOrder& order, co
     col->setSpacing(16);
 
     auto* top = new QHBoxLayout;
-    auto* number = new QLabel(order.transferNumber, content);
+    auto* number = atReadingStart(new QLabel(order.transferNumber, content));
     number->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 20px;"));
     top->addWidget(number, 1);
     const QColor tone = TransferStatusStyle::color(order.status);
@@ -156,12 +156,12 @@ void TransferOrderDetailsDialog::buildContent(const db::TransferOrder& order, co
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(16);
-    grid->addWidget(infoCard(content, QStringLiteral("Source Warehouse"), source, 0xe5d8, QColor(0x21, 0x96, 0xF3)), 0, 0);
+    grid->addWidget(infoCard(content, dialogText("Source Warehouse", "المستودع المصدر"), source, 0xe5d8, QColor(0x21, 0x96, 0xF3)), 0, 0);
     grid->addWidget(
-        infoCard(content, QStringLiteral("Destination Warehouse"), destination, 0xe5db, QColor(0x4C, 0xAF, 0x50)), 0, 1);
-    grid->addWidget(infoCard(content, QStringLiteral("Created"), formatDate(order.createdAt), 0xe916,
+        infoCard(content, dialogText("Destination Warehouse", "المستودع الوجهة"), destination, 0xe5db, QColor(0x4C, 0xAF, 0x50)), 0, 1);
+    grid->addWidget(infoCard(content, dialogText("Created", "تاريخ الإنشاء"), formatDate(order.createdAt), 0xe916,
                              appColors().textSecondary), 1, 0);
-    grid->addWidget(infoCard(content, QStringLiteral("Updated"), formatDate(order.updatedAt), 0xe889,
+    grid->addWidget(infoCard(content, dialogText("Updated", "آخر تحديث"), formatDate(order.updatedAt), 0xe889,
                              appColors().textSecondary), 1, 1);
     col->addLayout(grid);
 
@@ -170,18 +170,18 @@ void TransferOrderDetailsDialog::buildContent(const db::TransferOrder& order, co
         box->setObjectName(QStringLiteral("reasonBox"));
         box->setStyleSheet(QStringLiteral("QFrame#reasonBox { %1 }").arg(neutralBox()));
         auto* r = new QVBoxLayout(box);
-        auto* h = new QLabel(QStringLiteral("Reason"), box);
+        auto* h = new QLabel(dialogText("Reason", "السبب"), box);
         h->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: bold; color: %1;").arg(appColors().textSecondary.name()));
         r->addWidget(h);
-        r->addWidget(new QLabel(*order.reason, box));
+        r->addWidget(atReadingStart(new QLabel(*order.reason, box)));
         col->addWidget(box);
     }
     col->addSpacing(8);
-    auto* products = new QLabel(QStringLiteral("Products"), content);
+    auto* products = new QLabel(dialogText("Products", "المنتجات"), content);
     products->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
     col->addWidget(products);
     if (lines.empty()) {
-        auto* none = new QLabel(QStringLiteral("No products in this transfer order"), content);
+        auto* none = new QLabel(dialogText("No products in this transfer order", "لا توجد منتجات في أمر النقل هذا"), content);
         none->setObjectName(QStringLiteral("noProducts"));
         none->setAlignment(Qt::AlignCenter);
         none->setStyleSheet(QStringLiteral("%1 padding: 16px;").arg(neutralBox()));
@@ -193,17 +193,17 @@ void TransferOrderDetailsDialog::buildContent(const db::TransferOrder& order, co
         card->setStyleSheet(QStringLiteral("QFrame#lineCard { border: 1px solid %1; border-radius: 8px; }")
                                 .arg(appColors().border.name()));
         auto* c = new QVBoxLayout(card);
-        auto* n = new QLabel(name, card);
+        auto* n = atReadingStart(new QLabel(name, card));
         n->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; border: none;"));
         c->addWidget(n);
         auto* figures = new QHBoxLayout;
         figures->setSpacing(8);
-        figures->addWidget(quantityBox(card, QStringLiteral("Requested"), line.quantity, QColor(0x21, 0x96, 0xF3)), 1);
-        figures->addWidget(quantityBox(card, QStringLiteral("Shipped"), line.quantityShipped, QColor(0xFF, 0x98, 0x00)), 1);
-        figures->addWidget(quantityBox(card, QStringLiteral("Received"), line.quantityReceived, QColor(0x4C, 0xAF, 0x50)), 1);
+        figures->addWidget(quantityBox(card, dialogText("Requested", "المطلوب"), line.quantity, QColor(0x21, 0x96, 0xF3)), 1);
+        figures->addWidget(quantityBox(card, dialogText("Shipped", "المشحون"), line.quantityShipped, QColor(0xFF, 0x98, 0x00)), 1);
+        figures->addWidget(quantityBox(card, dialogText("Received", "المستلم"), line.quantityReceived, QColor(0x4C, 0xAF, 0x50)), 1);
         c->addLayout(figures);
         if (line.notes && !line.notes->isEmpty()) {
-            auto* notes = new QLabel(QStringLiteral("Notes: ") + *line.notes, card);
+            auto* notes = new QLabel(dialogText("Notes: ", "ملاحظات: ") + *line.notes, card);
             notes->setStyleSheet(QStringLiteral("font-size: 12px; font-style: italic; border: none; color: %1;")
                                      .arg(appColors().textSecondary.name()));
             c->addWidget(notes);
@@ -217,7 +217,7 @@ void TransferOrderDetailsDialog::buildContent(const db::TransferOrder& order, co
     scroll->setMinimumHeight(qMin(content->sizeHint().height(), 560));
     outer->addWidget(scroll, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Close"));
+    buttons->button(QDialogButtonBox::Close)->setText(dialogText("Close", "إغلاق"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(buttons);
 }

@@ -18,12 +18,12 @@ TransferProductPicker::TransferProductPicker(std::vector<db::Product> products, 
     : QDialog(parent), products_(std::move(products)), excluded_(std::move(excludedProductIds))
 {
     setObjectName(QStringLiteral("transferProductPicker"));
-    setWindowTitle(QStringLiteral("Select Product"));
+    setWindowTitle(dialogText("Select Product", "اختيار منتج"));
     setFixedWidth(400);
     auto* layout = new QVBoxLayout(this);
-    addDialogTitle(this, layout, QStringLiteral("Select Product"), 16);
+    addDialogTitle(this, layout, dialogText("Select Product", "اختيار منتج"), 16);
     search_ = new QLineEdit(this);
-    search_->setPlaceholderText(QStringLiteral("Search by name or barcode"));
+    search_->setPlaceholderText(dialogText("Search by name or barcode", "البحث بالاسم أو الباركود"));
     search_->addAction(MaterialIcons::icon(0xe8b6, appColors().textSecondary, 16), QLineEdit::LeadingPosition);
     layout->addWidget(search_);
     list_ = new QListWidget(this);
@@ -34,7 +34,7 @@ TransferProductPicker::TransferProductPicker(std::vector<db::Product> products, 
     empty_->setStyleSheet(QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
     layout->addWidget(empty_);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(dialogText("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     connect(search_, &QLineEdit::textChanged, this, &TransferProductPicker::refresh);
@@ -65,14 +65,14 @@ void TransferProductPicker::refresh()
     shown_ = filteredProducts();
     list_->clear();
     for (const auto& p : shown_) {
-        auto* item = new QListWidgetItem(p.barcode ? p.name + QStringLiteral("\nBarcode: ") + *p.barcode : p.name);
+        auto* item = new QListWidgetItem(p.barcode ? p.name + dialogText("\nBarcode: ", "\nالباركود: ") + *p.barcode : p.name);
         list_->addItem(item);
     }
     const bool none = shown_.empty();
     list_->setVisible(!none);
     empty_->setVisible(none);
-    empty_->setText(search_->text().isEmpty() ? QStringLiteral("No products available")
-                                              : QStringLiteral("No products found"));
+    empty_->setText(search_->text().isEmpty() ? dialogText("No products available", "لا توجد منتجات متاحة")
+                                              : dialogText("No products found", "لم يتم العثور على منتجات"));
 }
 
 void TransferProductPicker::choose(int row)
