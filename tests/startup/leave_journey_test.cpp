@@ -470,8 +470,10 @@ protected:
         ASSERT_TRUE(tabTo(desk, shell.people)) << trail() << desk.run->output().right(3000).toStdString();
         ASSERT_TRUE(key(desk, QStringLiteral("space")));
         // The people page shown before the keys go on: on a busy machine they
-        // went round the till's page still shown.
-        ASSERT_FALSE(waitFor(desk, {QStringLiteral("\t") + u8(words.timeCategory) + QLatin1Char('\t')}).isEmpty())
+        // went round the till's page still shown. Its first build comes while
+        // the sign-in's sync runs, which once took it past 30 s on a machine
+        // running six such journeys: the rail button's budget.
+        ASSERT_FALSE(waitFor(desk, {QStringLiteral("\t") + u8(words.timeCategory) + QLatin1Char('\t')}, 120000).isEmpty())
             << desk.bus.tree().toStdString();
         ASSERT_TRUE(tabTo(desk, u8(words.timeCategory), 20)) << trail() << desk.run->output().right(3000).toStdString();
         ASSERT_TRUE(key(desk, QStringLiteral("space")) && key(desk, QStringLiteral("Down")) && key(desk, QStringLiteral("Down")) &&
