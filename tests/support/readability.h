@@ -121,6 +121,23 @@ namespace orvo::test {
     return 0;
 }
 
+// A drawn chevron's tip: its outermost solid pixel on the side it points
+// to (`left`), with that pixel's colour; none when the icon has no ink.
+struct GlyphTip {
+    QPoint at;
+    QColor ink;
+};
+[[nodiscard]] inline std::optional<GlyphTip> chevronTip(const QIcon& icon, bool left, int size = 22)
+{
+    const QImage glyph = icon.pixmap(size, size).toImage();
+    std::optional<GlyphTip> tip;
+    for (int x = 0; x < glyph.width(); ++x)
+        for (int y = 0; y < glyph.height(); ++y)
+            if (glyph.pixelColor(x, y).alphaF() > 0.8 && (!tip || (left ? x < tip->at.x() : x > tip->at.x())))
+                tip = GlyphTip{QPoint(x, y), glyph.pixelColor(x, y)};
+    return tip;
+}
+
 // Where `widget` is inked as `window` shows it: the box of the pixels that
 // stand out (2:1) against the widget's most frequent colour.
 [[nodiscard]] inline QRect inkBounds(QWidget* window, QWidget* widget)

@@ -7,6 +7,7 @@
 #include "app/features/calendar/services/time_slot_settings_service.h"
 #include "app/features/calendar/widgets/interactive_task_chip.h"
 #include "tests/features/nursery/local_zone.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "app/widgets/theme_change.h"
 #include "app/theme/app_theme.h"
@@ -154,22 +155,13 @@ TEST_F(TimeSlotViewsTest, TheDayAndWeekBarsChevronsPointOutwardsInThePrimaryColo
                              (AppTheme::current().isDark() ? " dark" : " light"));
                 EXPECT_EQ(button->arrowType(), Qt::NoArrow);
                 ASSERT_FALSE(button->icon().isNull()) << "a drawn chevron";
-                const QImage glyph = button->icon().pixmap(22, 22).toImage();
                 // Outwards: a button in the bar's left half points left, its tip the leftmost ink at mid height.
                 const bool atLeft = button->mapTo(view, QPoint(button->width() / 2, 0)).x() < view->width() / 2;
-                int tipX = atLeft ? glyph.width() : -1, tipY = 0;
-                QColor ink;
-                for (int x = 0; x < glyph.width(); ++x)
-                    for (int y = 0; y < glyph.height(); ++y)
-                        if (glyph.pixelColor(x, y).alphaF() > 0.8 && (atLeft ? x < tipX : x > tipX)) {
-                            tipX = x;
-                            tipY = y;
-                            ink = glyph.pixelColor(x, y);
-                        }
-                ASSERT_TRUE(ink.isValid());
-                EXPECT_NEAR(tipY, glyph.height() / 2, glyph.height() / 6) << "the tip at " << tipX << "," << tipY;
-                EXPECT_LT(std::abs(ink.red() - primary.red()) + std::abs(ink.green() - primary.green()) +
-                              std::abs(ink.blue() - primary.blue()),
+                const auto tip = test::chevronTip(button->icon(), atLeft);
+                ASSERT_TRUE(tip);
+                EXPECT_NEAR(tip->at.y(), 11, 3) << "mid height of 22 px: the tip at " << tip->at.x() << "," << tip->at.y();
+                EXPECT_LT(std::abs(tip->ink.red() - primary.red()) + std::abs(tip->ink.green() - primary.green()) +
+                              std::abs(tip->ink.blue() - primary.blue()),
                           30);
             }
         }
