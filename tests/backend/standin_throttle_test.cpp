@@ -11,7 +11,7 @@ namespace {
 TEST(SignInThrottleTest, FailuresWaitTwiceAsLongThenLockAndASuccessClears)
 {
     qint64 now = 1000;
-    SignInThrottle throttle([&] { return now; });
+    SignInThrottle throttle([&] { return now * 1000; });
     const QString ann = QStringLiteral("ann@orvo.test");
     for (int i = 0; i < SignInThrottle::kFreeFailures; ++i) {
         EXPECT_EQ(throttle.wait(ann), 0);
@@ -41,6 +41,28 @@ TEST(SignInThrottleTest, FailuresWaitTwiceAsLongThenLockAndASuccessClears)
     EXPECT_EQ(throttle.wait(ann), 0);
 }
 
+// A failure's time is kept to the millisecond: the first wait after the free
+// failures lasts a whole second from the failure, however close to a second's
+// tick it came, and the seconds said are rounded up.
+TEST(SignInThrottleTest, AWaitLastsItsWholeSecondsFromTheFailure)
+{
+    qint64 nowMs = 12'900;
+    SignInThrottle throttle([&] { return nowMs; });
+    const QString ann = QStringLiteral("ann@orvo.test");
+    for (int i = 0; i < SignInThrottle::kFreeFailures; ++i) throttle.failed(ann);
+    struct Case {
+        qint64 at;
+        qint64 wait;
+    };
+    for (const Case c : {Case{12'900, 1}, Case{13'000, 1}, Case{13'899, 1}, Case{13'900, 0}}) {
+        nowMs = c.at;
+        EXPECT_EQ(throttle.wait(ann), c.wait) << "at " << c.at << " ms";
+    }
+    throttle.failed(ann);
+    nowMs = 13'901;
+    EXPECT_EQ(throttle.wait(ann), 2) << "1.999 s said as 2";
+}
+
 // Names and addresses are held by the same doubling waits, each after its own
 // free failures and up to its own lock.
 TEST(SignInThrottleTest, EachRuleHasItsOwnFreeFailuresAndLock)
@@ -54,7 +76,7 @@ TEST(SignInThrottleTest, EachRuleHasItsOwnFreeFailuresAndLock)
                           Case{"an address", SignInThrottle::kAddressRules, 50, 200}}) {
         SCOPED_TRACE(c.label);
         qint64 now = 5000;
-        SignInThrottle throttle([&] { return now; }, c.rules);
+        SignInThrottle throttle([&] { return now * 1000; }, c.rules);
         const QString key = QStringLiteral("127.0.0.1");
         int failures = 0;
         for (; failures < c.free; ++failures) {
@@ -76,7 +98,7 @@ TEST(SignInThrottleTest, EachRuleHasItsOwnFreeFailuresAndLock)
 TEST(SignInThrottleTest, ManyNamesStayBounded)
 {
     qint64 now = 0;
-    SignInThrottle throttle([&] { return now; });
+    SignInThrottle throttle([&] { return now * 1000; });
     for (int i = 0; i < SignInThrottle::kMaxNames * 3; ++i) {
         now += 1;
         throttle.failed(QStringLiteral("n%1@orvo.test").arg(i));

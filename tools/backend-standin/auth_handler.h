@@ -12,8 +12,8 @@ namespace orvo::standin {
 class AuthHandler {
 public:
     explicit AuthHandler(StandinContext& context)
-        : context_(context), throttle_([] { return StandinContext::now(); }),
-          addresses_([] { return StandinContext::now(); }, SignInThrottle::kAddressRules)
+        : context_(context), throttle_([] { return StandinContext::nowMs(); }),
+          addresses_([] { return StandinContext::nowMs(); }, SignInThrottle::kAddressRules)
     {
     }
     [[nodiscard]] HttpResponse handle(const HttpRequest& request, const QString& path);

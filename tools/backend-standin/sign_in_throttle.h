@@ -2,7 +2,9 @@
 // database's sign-in counts them: a few free failures, then each try waits
 // twice as long as the one before (1 s up to 15 min), and at the lock
 // threshold the key is locked for an hour; a success clears it. The clock
-// (seconds) is handed in, so tests move it. Lives on the server's thread.
+// (milliseconds) is handed in, so tests move it: a failure's time is kept to
+// the millisecond, so a wait said as "1 s" lasts a whole second, not only to
+// the next second's tick. Lives on the server's thread.
 #pragma once
 
 #include <QHash>
@@ -33,7 +35,7 @@ public:
 
     explicit SignInThrottle(Clock clock, Rules rules = kNameRules) : clock_(std::move(clock)), rules_(rules) {}
 
-    // Seconds the name must still wait before its next try; 0: it may try now.
+    // Seconds the name must still wait before its next try, rounded up; 0: it may try now.
     [[nodiscard]] qint64 wait(const QString& name) const;
     [[nodiscard]] bool locked(const QString& name) const;
     void failed(const QString& name);
@@ -43,9 +45,10 @@ public:
 private:
     struct Entry {
         int failures = 0;
-        qint64 last = 0;
-        qint64 lockedUntil = 0;
+        qint64 lastMs = 0;
+        qint64 lockedUntilMs = 0;
     };
+    [[nodiscard]] qint64 waitMs(const QString& name) const;
     void forgetQuiet();
 
     Clock clock_;

@@ -16,16 +16,18 @@ QString StandinContext::baseUrl() const
 
 namespace {
 std::atomic<qint64> clockShift{0};
-std::atomic<qint64> clockHeldAt{0};  // 0: the clock runs
+std::atomic<qint64> clockHeldAtMs{0};  // 0: the clock runs
 }
 
-qint64 StandinContext::now()
+qint64 StandinContext::nowMs()
 {
-    const qint64 held = clockHeldAt.load();
-    return (held ? held : QDateTime::currentSecsSinceEpoch()) + clockShift.load();
+    const qint64 held = clockHeldAtMs.load();
+    return (held ? held : QDateTime::currentMSecsSinceEpoch()) + clockShift.load() * 1000;
 }
 
-void StandinContext::holdClock() { clockHeldAt = QDateTime::currentSecsSinceEpoch(); }
+qint64 StandinContext::now() { return nowMs() / 1000; }
+
+void StandinContext::holdClock() { clockHeldAtMs = QDateTime::currentMSecsSinceEpoch(); }
 
 void StandinContext::shiftClock(qint64 seconds) { clockShift += seconds; }
 

@@ -56,6 +56,7 @@ public:
     // Seconds since the epoch: the system's (or the moment a test held it),
     // moved by what a test shifted it.
     [[nodiscard]] static qint64 now();
+    [[nodiscard]] static qint64 nowMs();  // the same clock, to the millisecond
     static void holdClock();
     static void shiftClock(qint64 seconds);
     // The caller's identity from the apikey and Authorization headers, or the error answer.
