@@ -427,7 +427,11 @@ FeatureModules Composition::modules(const CompositionServices& services)
             return makeProductDetailsPage(db, std::move(options), &isFeatureOn);
         }}));
     list.push_back(std::make_unique<PosModule>(
-        PosModule::Needs{&signedInDatabase, &calendarHighlight, TillComposition::ports(tableSettings())}));
+        PosModule::Needs{&signedInDatabase,
+                         [](const QString& orderId, const QDateTime& date) {
+                             calendarHighlight().request(orderId, date, true);
+                         },
+                         TillComposition::ports(tableSettings())}));
     list.push_back(
         std::make_unique<EcommerceModule>(EcommerceModule::Needs{&signedInDatabase, PostgresService::instance()}));
     list.push_back(std::make_unique<PackagingModule>(PackagingModule::Needs{&signedInDatabase}));
