@@ -6,7 +6,7 @@
 #include "base/sqlite/transaction.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/features/calendar/pages/scheduled_orders_proxy.h"
-#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/pos/services/calendar_service.h"
 
 #include <QTemporaryDir>
 

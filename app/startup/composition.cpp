@@ -30,6 +30,7 @@
 #include "app/features/inventory/inventory_module.h"
 #include "app/features/kitchen_display/kitchen_display_module.h"
 #include "app/features/nursery/nursery_module.h"
+#include "app/features/nursery/services/contact_attendance_reads.h"
 #include "app/features/nursery/services/group_attendance_stats_service.h"
 #include "app/features/packaging/packaging_module.h"
 #include "app/services/numbering/order_numbers.h"
@@ -377,6 +378,13 @@ SupabaseUserService programUsers()
     return SupabaseUserService(directory);
 }
 
+// A contact's details page for the school's and the people's pages, with the
+// school's attendance figures.
+QWidget* contactDetailsScreen(AppDatabase& db, ContactDetailsRequest request, QWidget* parent)
+{
+    return makeContactDetailsScreen(attendanceForContacts(), db, std::move(request), parent);
+}
+
 // The contact form other features open for a new contact.
 QWidget* newContactScreen(AppDatabase& db, std::function<void(std::optional<Contact>)> onClose, QWidget* parent)
 {
@@ -411,7 +419,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(std::make_unique<NurseryModule>(NurseryModule::Needs{
         chatRoad, &signedInDatabase, [] { return PostgresService::instance().isMainUser(); },
         [] { return PostgresService::instance().getUsersInSameDatabase(); }, &isFeatureOn, &makeDocumentDetailsPage,
-        &makeContactDetailsScreen, &pickParentContact}));
+        &contactDetailsScreen, &pickParentContact}));
     list.push_back(std::make_unique<ExpensesModule>(ExpensesModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{
         &signedInDatabase, [](AppDatabase& db, ProductDetailsOptions options) {
@@ -419,7 +427,11 @@ FeatureModules Composition::modules(const CompositionServices& services)
             return makeProductDetailsPage(db, std::move(options), &isFeatureOn);
         }}));
     list.push_back(std::make_unique<PosModule>(
-        PosModule::Needs{&signedInDatabase, &calendarHighlight, TillComposition::ports(tableSettings())}));
+        PosModule::Needs{&signedInDatabase,
+                         [](const QString& orderId, const QDateTime& date) {
+                             calendarHighlight().request(orderId, date, true);
+                         },
+                         TillComposition::ports(tableSettings())}));
     list.push_back(
         std::make_unique<EcommerceModule>(EcommerceModule::Needs{&signedInDatabase, PostgresService::instance()}));
     list.push_back(std::make_unique<PackagingModule>(PackagingModule::Needs{&signedInDatabase}));
@@ -430,12 +442,12 @@ FeatureModules Composition::modules(const CompositionServices& services)
         RestaurantModule::Needs{&signedInDatabase, tableSettings(), tablesTillPorts(), &orderDisplayOn, &openOrderDisplay}));
     list.push_back(std::make_unique<HrModule>(
         HrModule::Needs{&signedInDatabase, &sessionPeopleContext, &showProgramNotice,
-                        {&makeContactDetailsScreen, &newContactScreen}}));
+                        {&contactDetailsScreen, &newContactScreen}}));
     list.push_back(std::make_unique<ZibboModule>(ZibboModule::Needs{[] { assistantService().initialize(); }}));
     list.push_back(std::make_unique<AssistantModule>(
         AssistantModule::Needs{assistantService(), FeatureManager::instance(), SplitViewService::instance()}));
     list.push_back(std::make_unique<ContactsModule>(
-        ContactsModule::Needs{&signedInDatabase, chatRoad, &forgetTillCustomer, programUsers()}));
+        ContactsModule::Needs{&signedInDatabase, chatRoad, &forgetTillCustomer, programUsers(), attendanceForContacts()}));
     list.push_back(std::make_unique<ReportsModule>());
     list.push_back(std::make_unique<CalendarModule>(
         CalendarModule::Needs{&signedInDatabase,

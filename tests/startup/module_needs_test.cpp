@@ -9,6 +9,7 @@
 #include "app/features/inventory/inventory_module.h"
 #include "app/features/kitchen_display/kitchen_display_module.h"
 #include "app/features/nursery/nursery_module.h"
+#include "app/features/nursery/services/contact_attendance_reads.h"
 #include "app/features/warehouse/warehouse_module.h"
 #include "app/pages/page_registry.h"
 #include "tests/data/data_service/data_service_fixture.h"
@@ -70,6 +71,11 @@ void noParentContact(QWidget*, AppDatabase&, std::vector<Contact>, std::optional
 {
 }
 
+QWidget* contactDetails(AppDatabase& db, ContactDetailsRequest request, QWidget* parent)
+{
+    return makeContactDetailsScreen(attendanceForContacts(), db, std::move(request), parent);
+}
+
 std::vector<Route> registeredByModule(const FeatureModule& module)
 {
     module.registerPages();
@@ -105,7 +111,7 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
          [](const auto& file) {
              return registeredByModule(ContactsModule(
                  ContactsModule::Needs{file, test::UnavailableChatRoad::make(), [](const QString&) {},
-                                       SupabaseUserService(nullptr)}));
+                                       SupabaseUserService(nullptr), attendanceForContacts()}));
          },
          {pageKeys::contacts}},
         {"new student", routes::studentForm,
@@ -114,7 +120,7 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
                                                                   [] { return false; },
                                                                   [] { return QList<QVariantMap>{}; },
                                                                   [](const QString&) { return false; },
-                                                                  &makeDocumentDetailsPage, &makeContactDetailsScreen,
+                                                                  &makeDocumentDetailsPage, &contactDetails,
                                                                   &noParentContact}));
          },
          {pageKeys::students, pageKeys::attendance}},
@@ -124,7 +130,7 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
                                                                   [] { return false; },
                                                                   [] { return QList<QVariantMap>{}; },
                                                                   [](const QString&) { return false; },
-                                                                  &makeDocumentDetailsPage, &makeContactDetailsScreen,
+                                                                  &makeDocumentDetailsPage, &contactDetails,
                                                                   &noParentContact}));
          },
          {pageKeys::students, pageKeys::attendance}},

@@ -13,7 +13,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/product_data_service.h"
 #include "app/data/queries/warehouse_queries.h"
-#include "app/features/calendar/services/scheduled_order_completion_service.h"
+#include "app/features/pos/services/scheduled_order_completion_service.h"
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/features/core/feature_manager.h"

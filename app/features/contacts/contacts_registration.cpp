@@ -9,7 +9,6 @@
 #include "app/features/contacts/services/contact_role_linking_service.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
-#include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/features/shared_contacts/widgets/contact_prompts.h"
 #include "app/pages/page_registry.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -35,7 +34,7 @@ std::optional<Contact> contactOf(AppDatabase& db, const QString& id)
 }
 
 // The selected contact's figures: short indexed reads of the user's file.
-ContactFigures readFigures(AppDatabase& db, const QString& id)
+ContactFigures readFigures(const ContactAttendancePort& attendance, AppDatabase& db, const QString& id)
 {
     ContactFigures f;
     const ContactDataService contacts(db);
@@ -44,8 +43,7 @@ ContactFigures readFigures(AppDatabase& db, const QString& id)
     f.balanceUsd = contacts.getContactBalance(id);
     const QDate today = QDate::currentDate();
     const QDate first(today.year(), today.month(), 1);
-    f.attendance = GenericAttendanceService(db).getAttendanceStatsForContact(
-        id, first.startOfDay(), first.addMonths(1).addDays(-1).endOfDay());
+    f.attendance = attendance.statsForContact(db, id, first.startOfDay(), first.addMonths(1).addDays(-1).endOfDay());
     return f;
 }
 
@@ -118,6 +116,8 @@ QWidget* makeContactsPage(const ContactPorts& ports)
     const auto database = ports.database;
     ContactsPageOptions o{.chatRoad = ports.chatRoad, .users = ports.users};
     o.db = &db;
+    o.attendance = ports.attendance.shared();
+    o.groups.attendance = ports.attendance.shared();
     o.contacts = liveContacts(db);
     auto page = std::make_shared<QPointer<ContactsPage>>();
     auto reload = [page, database] {
@@ -141,8 +141,8 @@ QWidget* makeContactsPage(const ContactPorts& ports)
     };
     o.loadDeletedContacts = [database] { return ContactDataService(database()).loadDeletedContacts(); };
     o.loadStudentIds = [database] { return ContactRoleLinkingService(database()).contactIdsWithLinkedStudent(); };
-    o.figures = [database](const QString& id, std::function<void(ContactFigures)> done) {
-        done(readFigures(database(), id));
+    o.figures = [database, attendance = ports.attendance](const QString& id, std::function<void(ContactFigures)> done) {
+        done(readFigures(*attendance, database(), id));
     };
     *page = new ContactsPage(std::move(o));
     *deletion = new ContactDeletion(db, {ContactPrompts::dialogs(), ports.forgetCustomer.function(), reload}, *page);
@@ -152,9 +152,11 @@ QWidget* makeContactsPage(const ContactPorts& ports)
 
 }  // namespace
 
-QWidget* makeContactDetailsScreen(AppDatabase& db, ContactDetailsRequest request, QWidget* parent)
+QWidget* makeContactDetailsScreen(const ContactAttendance& attendance, AppDatabase& db, ContactDetailsRequest request,
+                                  QWidget* parent)
 {
     ContactDetailsOptions options;
+    options.attendance = attendance;
     options.contact = std::move(request.contact);
     options.onClose = std::move(request.onClose);
     options.isEmbedded = request.isEmbedded;
@@ -172,13 +174,15 @@ void registerContactPages(const ContactPorts& ports)
     PageRegistry::registerLogicalPage(pageKeys::contacts,
                                       LogicalPage{[ports](HomeController&) { return makeContactsPage(ports); }});
     const auto database = ports.database;
-    PageRegistry::registerPage(routes::contactDetails, [database](const routes::ContactDetailsArgs& arguments) -> QWidget* {
+    PageRegistry::registerPage(routes::contactDetails, [database, attendance = ports.attendance.shared()](
+                                                           const routes::ContactDetailsArgs& arguments) -> QWidget* {
         AppDatabase& db = database();
         const auto contact = contactOf(db, arguments.contactId);
         if (!contact) return nullptr;
         ContactDetailsOptions options;
         options.contact = *contact;
         options.initialTabIndex = arguments.initialTabIndex;
+        options.attendance = attendance;
         return new ContactDetailsPage(db, std::move(options));
     });
     const auto users = ports.users;

@@ -5,6 +5,7 @@
 // contact screens other features open, which the root hands them.
 #pragma once
 
+#include "app/features/contacts/services/contact_attendance_port.h"
 #include "app/features/shared_contacts/services/supabase_user_service.h"
 #include "app/features/shared_contacts/widgets/contact_screens.h"
 #include "app/utils/required.h"
@@ -26,12 +27,15 @@ struct ContactPorts {
     Required<void(const QString& contactId)> forgetCustomer;
     // The remote directory a new contact's user name is looked up in.
     SupabaseUserService users;
+    // The contacts' attendance figures and a group event's members.
+    RequiredShared<const ContactAttendancePort> attendance;
 };
 
 void registerContactPages(const ContactPorts& ports);
 
 // A contact's details page for another feature (a ContactDetailsScreen).
-[[nodiscard]] QWidget* makeContactDetailsScreen(AppDatabase& db, ContactDetailsRequest request, QWidget* parent);
+[[nodiscard]] QWidget* makeContactDetailsScreen(const ContactAttendance& attendance, AppDatabase& db,
+                                                ContactDetailsRequest request, QWidget* parent);
 // The form for a new contact for another feature (a NewContactScreen, once
 // given the directory its user name is looked up in).
 [[nodiscard]] QWidget* makeNewContactScreen(AppDatabase& db, const SupabaseUserService& users,

@@ -2,7 +2,6 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/features/calendar/services/calendar_highlight_request.h"
 #include "app/features/pos/widgets/scheduled_orders_till.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/pages/home_controller.h"
@@ -46,8 +45,8 @@ void registerPosPages(PosPagePorts ports)
         QObject::connect(&home, &HomeController::closing, till, &TillPage::saveDrafts);
         // "Show in Calendar" after scheduling: the calendar page takes the highlight when it is made.
         QObject::connect(&till->scheduledOrders(), &ScheduledOrdersTill::calendarRequested, &home,
-                         [&home, highlight = ports.highlightRequest](const QString& orderId, const QDateTime& date) {
-                             highlight().request(orderId, date, true);
+                         [&home, highlight = ports.highlightInCalendar](const QString& orderId, const QDateTime& date) {
+                             highlight(orderId, date);
                              home.navigate(QStringLiteral("calendar"), HomeController::Source::drawer);
                          });
         // A completed edit shows the documents again; the list follows the

@@ -6,18 +6,21 @@
 #include "app/features/pos/widgets/till_page_ports.h"
 #include "app/utils/required.h"
 
+#include <QDateTime>
+#include <QString>
+
 namespace orvo {
 
 class AppDatabase;
-class CalendarHighlightRequest;
 class TillPage;
 
 // What the till's page is made with: the signed-in user's file, asked when
-// the page is first shown, the main window's calendar highlight (what "Show
-// in Calendar" after scheduling hands the calendar page), and the till's ports.
+// the page is first shown, what "Show in Calendar" after scheduling hands the
+// calendar page (the order stored under `orderId` for `date`, to highlight
+// among the orders when the page is next shown), and the till's ports.
 struct PosPagePorts {
     Required<AppDatabase&()> database;
-    Required<CalendarHighlightRequest&()> highlightRequest;
+    Required<void(const QString& orderId, const QDateTime& date)> highlightInCalendar;
     TillPagePorts till;
 };
 

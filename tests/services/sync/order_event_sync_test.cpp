@@ -2,8 +2,8 @@
 // postponement links crossing as server ids, pulled updates without a
 // customer, deletions both ways, the echo of a pulled order, newer-wins and
 // a lost acknowledgement, and a completion that holds on both devices.
-#include "app/features/calendar/services/calendar_service.h"
-#include "app/features/calendar/services/scheduled_order_completion_service.h"
+#include "app/features/pos/services/calendar_service.h"
+#include "app/features/pos/services/scheduled_order_completion_service.h"
 #include "app/core/user_session.h"
 #include "app/models/business_rule_error.h"
 #include "app/services/money/money_settings_loader.h"

@@ -7,7 +7,7 @@
 
 #include "app/features/calendar/models/task.h"
 #include "app/features/calendar/models/time_slot.h"
-#include "app/features/calendar/services/order_event.h"
+#include "app/features/pos/services/order_event.h"
 
 #include <QDate>
 #include <QDateTime>

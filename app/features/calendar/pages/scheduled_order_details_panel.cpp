@@ -2,7 +2,7 @@
 
 #include "app/features/calendar/pages/scheduled_order_palette.h"
 #include "app/features/calendar/services/scheduled_order_formats.h"
-#include "app/features/calendar/services/scheduled_order_totals.h"
+#include "app/features/pos/services/scheduled_order_totals.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/theme_change.h"

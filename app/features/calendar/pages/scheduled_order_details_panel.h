@@ -4,7 +4,7 @@
 // it shows. UI thread; a child of the page.
 #pragma once
 
-#include "app/features/calendar/services/order_event.h"
+#include "app/features/pos/services/order_event.h"
 #include "app/models/money_settings.h"
 
 #include <QDateTime>

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "app/features/calendar/pages/scheduled_order_card_delegate.h"
-#include "app/features/calendar/services/order_event.h"
+#include "app/features/pos/services/order_event.h"
 #include "app/utils/required.h"
 
 #include <QColor>

@@ -2,7 +2,7 @@
 #include "app/l10n/calendar_locale.h"
 
 #include "app/features/calendar/services/scheduled_order_formats.h"
-#include "app/features/calendar/services/scheduled_order_totals.h"
+#include "app/features/pos/services/scheduled_order_totals.h"
 
 #include <QHash>
 #include <QLocale>

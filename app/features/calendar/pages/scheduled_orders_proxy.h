@@ -4,7 +4,7 @@
 // The page's model; UI thread.
 #pragma once
 
-#include "app/features/calendar/services/order_event.h"
+#include "app/features/pos/services/order_event.h"
 #include "app/models/money_settings.h"
 
 #include <QAbstractListModel>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/features/calendar/models/task.h"
-#include "app/features/calendar/services/order_event.h"
+#include "app/features/pos/services/order_event.h"
 
 #include <QDateTime>
 #include <QString>

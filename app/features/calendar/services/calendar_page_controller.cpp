@@ -5,7 +5,7 @@
 #include "app/data/app_database.h"
 #include "app/features/calendar/services/calendar_choice.h"
 #include "app/features/calendar/services/calendar_management_service.h"
-#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/pos/services/calendar_service.h"
 #include "app/features/calendar/services/task_assignees.h"
 #include "app/features/calendar/services/task_service.h"
 #include "base/workers/worker_pool.h"

@@ -6,7 +6,7 @@
 
 #include "app/features/calendar/models/task.h"
 #include "app/features/calendar/services/calendar_page_filters.h"
-#include "app/features/calendar/services/order_event.h"
+#include "app/features/pos/services/order_event.h"
 
 #include <QDate>
 #include <QString>

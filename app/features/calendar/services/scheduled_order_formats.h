@@ -3,7 +3,7 @@
 // time-of-day group and counted nouns. Pure; any thread.
 #pragma once
 
-#include "app/features/calendar/services/order_event.h"
+#include "app/features/pos/services/order_event.h"
 
 #include <QDateTime>
 #include <QString>

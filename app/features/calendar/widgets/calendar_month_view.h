@@ -5,7 +5,7 @@
 // the page gives and stores nothing. UI thread; owned by the page.
 #pragma once
 
-#include "app/features/calendar/services/order_event.h"
+#include "app/features/pos/services/order_event.h"
 #include "app/features/calendar/widgets/calendar_month_layout.h"
 #include "app/widgets/text_layout_cache.h"
 

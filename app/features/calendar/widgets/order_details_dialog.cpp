@@ -2,8 +2,8 @@
 #include "app/features/calendar/widgets/dialog_buttons.h"
 
 #include "app/core/app_logger.h"
-#include "app/features/calendar/services/calendar_service.h"
-#include "app/features/calendar/services/scheduled_order_totals.h"
+#include "app/features/pos/services/calendar_service.h"
+#include "app/features/pos/services/scheduled_order_totals.h"
 #include "app/models/money_settings.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"

@@ -5,7 +5,7 @@
 // reloads their items after a reschedule.
 #pragma once
 
-#include "app/features/calendar/services/order_event.h"
+#include "app/features/pos/services/order_event.h"
 
 #include <QDateTime>
 #include <QDialog>

@@ -1,7 +1,7 @@
 // The four item actions of the time-slot views: move by drop, resize end,
 // create at a slot, open. Each stores through the task or the scheduled-order
 // store, asks the page to reload and tells the user in a notification.
-#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/pos/services/calendar_service.h"
 #include "app/features/calendar/services/task_date_format.h"
 #include "app/features/calendar/services/task_service.h"
 #include "app/features/calendar/widgets/order_details_dialog.h"

@@ -55,6 +55,8 @@ struct ContactsPageOptions {
     std::function<qint64()> clock;
     // The Groups tab's screens and event editor; the real ones unless set.
     GroupsTabOptions groups;
+    // The details page's attendance figures; none without it.
+    ContactAttendance attendance;
 };
 
 class ContactsPage : public QWidget, public UnsavedChangesPage {

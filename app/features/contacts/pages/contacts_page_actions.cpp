@@ -117,6 +117,7 @@ void ContactsPage::openFullDetails(const Contact& contact, int initialTab)
     o.onClose = [self = QPointer<ContactsPage>(this)] {
         if (self) QTimer::singleShot(0, self, [self] { self->closeFullDetails(); });
     };
+    o.attendance = options_.attendance;
     auto* page = new ContactDetailsPage(*options_.db, std::move(o));
     fullDetails_ = page;
     views_->addWidget(page);

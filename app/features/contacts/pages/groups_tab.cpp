@@ -6,7 +6,6 @@
 #include "app/features/contacts/services/group_service.h"
 #include "app/features/contacts/widgets/group_editor.h"
 #include "app/features/contacts/widgets/group_member_picker.h"
-#include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/features/shared_contacts/widgets/contact_text.h"
 #include "app/pages/page_registry.h"
 #include "app/core/routes.h"
@@ -117,9 +116,9 @@ void GroupsTab::linkMembersToEvent(const QVariant& savedEventId, const Group& gr
 {
     bool ok = false;
     const qint64 eventId = savedEventId.toLongLong(&ok);
-    if (!savedEventId.isValid() || !ok || !group.id || !options_.db) return;
+    if (!savedEventId.isValid() || !ok || !group.id || !options_.db || !options_.attendance) return;
     try {
-        const int linked = AttendanceSubjectService(*options_.db).autoLinkGroupMembersToEvent(eventId, *group.id);
+        const int linked = options_.attendance->linkGroupMembersToEvent(*options_.db, eventId, *group.id);
         EnhancedSnackBar::showSuccessOnceDurable(this, options_.db->connection().whenDurable(), contactText("Event created and %1 group members linked automatically",
                                                                    "تم إنشاء الفعالية وربط %1 من أعضاء المجموعة تلقائياً")
                                                            .arg(linked));

@@ -5,6 +5,7 @@
 // the UI thread. Owned by the contacts page.
 #pragma once
 
+#include "app/features/contacts/services/contact_attendance_port.h"
 #include "app/models/contact.h"
 #include "app/models/group.h"
 
@@ -34,6 +35,8 @@ struct GroupsTabOptions {
     std::function<bool(QWidget* parent, QString title, QString text, QString confirm)> confirm;
     // Opens the attendance event editor for the group's members.
     std::function<void(QWidget* parent, const Group& group)> createEvent;
+    // Links the members to the event the editor saved; none are linked without it.
+    ContactAttendance attendance;
 };
 
 class GroupsTab : public QWidget {

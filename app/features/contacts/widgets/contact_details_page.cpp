@@ -6,7 +6,6 @@
 #include "app/features/contacts/services/contact_role_linking_service.h"
 #include "app/features/contacts/services/group_service.h"
 #include "app/features/contacts/widgets/contact_notes_tab.h"
-#include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/features/shared_contacts/widgets/contact_formats.h"
 #include "app/features/shared_contacts/widgets/contact_text.h"
 #include "app/widgets/key_handler_chain.h"
@@ -493,7 +492,7 @@ void ContactDetailsPage::loadContactStats()
 
 void ContactDetailsPage::loadAttendanceStats()
 {
-    if (!current_.id) {
+    if (!current_.id || !options_.attendance) {
         loadingAttendance_ = false;
         refreshOverview();
         return;
@@ -502,9 +501,9 @@ void ContactDetailsPage::loadAttendanceStats()
     const QDateTime start(QDate(today.year(), today.month(), 1), QTime(0, 0));
     // The whole last day counts: its records are later than its midnight.
     const QDateTime end = QDate(today.year(), today.month(), today.daysInMonth()).endOfDay();
-    GenericAttendanceService attendance(db_);
-    attendanceStats_ = attendance.getAttendanceStatsForContact(*current_.id, start, end);
-    attendanceEvents_ = qint64(attendance.getEventIdsForContact(*current_.id).size());
+    const ContactAttendancePort& attendance = *options_.attendance;
+    attendanceStats_ = attendance.statsForContact(db_, *current_.id, start, end);
+    attendanceEvents_ = attendance.eventCountForContact(db_, *current_.id);
     loadingAttendance_ = false;
     refreshOverview();
 }

@@ -7,6 +7,7 @@
 // and dropped when another contact is on show. UI thread; owned by its parent.
 #pragma once
 
+#include "app/features/contacts/services/contact_attendance_port.h"
 #include "app/features/shared_contacts/widgets/contact_prompts.h"
 #include "app/models/contact.h"
 #include "app/models/group.h"
@@ -42,6 +43,8 @@ struct ContactDetailsOptions {
     std::function<void()> onClose;
     bool isEmbedded = false;
     int initialTabIndex = 0;
+    // This month's attendance figures; none without it.
+    ContactAttendance attendance;
 };
 
 class ContactDetailsPage : public QWidget, public UnsavedChangesPage {

@@ -10,7 +10,7 @@
 // UI thread; owned by the till beside its CartTabs, which it must not outlive.
 #pragma once
 
-#include "app/features/calendar/services/order_event.h"
+#include "app/features/pos/services/order_event.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/order_stock_update_service.h"
 #include "app/features/pos/services/receipt.h"

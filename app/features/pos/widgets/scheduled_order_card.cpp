@@ -1,6 +1,6 @@
 #include "app/features/pos/widgets/scheduled_order_card.h"
 
-#include "app/features/calendar/services/scheduled_order_totals.h"
+#include "app/features/pos/services/scheduled_order_totals.h"
 #include "app/widgets/till_icons.h"
 #include "app/widgets/till_text.h"
 #include "app/services/money/currency_service.h"

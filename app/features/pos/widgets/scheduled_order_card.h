@@ -5,7 +5,7 @@
 // panel's widening. UI thread; owned by the panel's list.
 #pragma once
 
-#include "app/features/calendar/services/scheduled_orders_grouped.h"
+#include "app/features/pos/services/scheduled_orders_grouped.h"
 #include "app/models/money_settings.h"
 
 #include <QColor>

@@ -8,7 +8,7 @@
 // UI thread; a child of the till's content area, which places it (place()).
 #pragma once
 
-#include "app/features/calendar/services/scheduled_orders_grouped.h"
+#include "app/features/pos/services/scheduled_orders_grouped.h"
 
 #include <QPointer>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/features/calendar/services/calendar_service.h"
-#include "app/features/calendar/services/scheduled_order_totals.h"
+#include "app/features/pos/services/calendar_service.h"
+#include "app/features/pos/services/scheduled_order_totals.h"
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/services/receipt_service.h"
 #include "app/widgets/payment_method_dialog.h"

@@ -7,7 +7,7 @@
 // UI thread; owned by the till page, whose file and tabs outlive it.
 #pragma once
 
-#include "app/features/calendar/services/scheduled_orders_grouped.h"
+#include "app/features/pos/services/scheduled_orders_grouped.h"
 #include "app/features/pos/services/scheduled_order_service.h"
 #include "app/utils/required.h"
 

@@ -6,7 +6,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
 #include "app/features/pos/services/cart_editor.h"
-#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/pos/services/calendar_service.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/services/numbering/order_numbers.h"
 #include "app/features/pos/services/draft_cart_service.h"

@@ -3,7 +3,7 @@
 // filters and search over loaded tasks, paging and the highlight.
 #include "app/features/calendar/services/calendar_page_controller.h"
 
-#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/pos/services/calendar_service.h"
 #include "app/features/calendar/services/task_service.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/print_test_tools.h"

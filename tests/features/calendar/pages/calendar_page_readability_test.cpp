@@ -3,7 +3,7 @@
 // overdue list read whole (contrast, nothing cut).
 #include "app/features/calendar/pages/calendar_page.h"
 
-#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/pos/services/calendar_service.h"
 #include "app/features/calendar/services/task_service.h"
 #include "app/features/calendar/widgets/calendar_month_view.h"
 #include "app/features/calendar/widgets/calendar_sidebar.h"

@@ -5,7 +5,7 @@
 
 #include "app/features/calendar/services/calendar_choice.h"
 #include "app/features/calendar/services/calendar_page_actions.h"
-#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/pos/services/calendar_service.h"
 #include "app/features/calendar/services/task_service.h"
 #include "app/features/calendar/widgets/calendar_month_view.h"
 #include "app/features/calendar/widgets/calendar_sidebar.h"

@@ -7,7 +7,7 @@
 #include "app/features/calendar/pages/scheduled_order_customer_dialog.h"
 #include "app/features/calendar/pages/scheduled_orders_prompts.h"
 #include "app/features/calendar/pages/scheduled_order_palette.h"
-#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/pos/services/calendar_service.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/support/app_look_guard.h"
 #include "tests/data/data_service/data_service_fixture.h"

@@ -2,7 +2,7 @@
 // totals with and without tax included, the summary's tax, relative time in
 // both languages, badges, short dates, display titles, time-of-day groups.
 #include "app/features/calendar/services/scheduled_order_formats.h"
-#include "app/features/calendar/services/scheduled_order_totals.h"
+#include "app/features/pos/services/scheduled_order_totals.h"
 
 #include <gtest/gtest.h>
 

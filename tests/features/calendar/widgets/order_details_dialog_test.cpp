@@ -1,7 +1,7 @@
 // The order details dialog on a real business file: the summary with the
 // scheduled orders page's totals, the badge, the Reschedule button by state,
 // the reschedule choices and the move itself.
-#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/pos/services/calendar_service.h"
 #include "app/features/calendar/widgets/order_details_dialog.h"
 #include "app/models/money_settings.h"
 #include "tests/data/data_service/data_service_fixture.h"

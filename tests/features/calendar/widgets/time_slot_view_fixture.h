@@ -4,7 +4,7 @@
 // answered in place.
 #pragma once
 
-#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/pos/services/calendar_service.h"
 #include "app/features/calendar/services/task_date_format.h"
 #include "app/features/calendar/services/task_service.h"
 #include "app/features/calendar/widgets/day_time_slot_view.h"

@@ -687,6 +687,45 @@ TEST_F(ContactsCompositionTest, AGroupsCreateEventLinksEveryMember)
 // The contact form leaves the screen as the contacts page opens it: Escape
 // on an untouched form and Save on a filled one both pop it, and the list
 // shows the saved contact.
+// The month's attendance a contact was recorded with, as the school keeps
+// it, comes through to the side panel's card and to the details page.
+TEST_F(ContactsCompositionTest, AContactsAttendanceOfTheMonthShowsOnThePanelAndTheDetailsPage)
+{
+    const Contact pupil = storedContact(QStringLiteral("Attendance Pupil"));
+    auto& c = db().connection();
+    c.execute("INSERT INTO attendance_subjects (individual_contact_id) VALUES (?)", {*pupil.id});
+    const qint64 subject = c.queryValue("SELECT last_insert_rowid()")->integer();
+    const qint64 today = QDate::currentDate().startOfDay().toSecsSinceEpoch();
+    for (const char* status : {"present", "absent"}) {
+        c.execute("INSERT INTO attendance_events (name) VALUES (?)", {QStringLiteral("Class %1").arg(QString::fromLatin1(status))});
+        const qint64 event = c.queryValue("SELECT last_insert_rowid()")->integer();
+        c.execute("INSERT INTO event_subject_links (event_id, subject_id) VALUES (?, ?)", {event, subject});
+        c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status) VALUES (?, ?, ?, ?)",
+                  {event, subject, today, QString::fromLatin1(status)});
+    }
+
+    Navigator root;
+    ContactsPage* page = openOnRail<ContactsPage>(root, QStringLiteral("contacts"));
+    ASSERT_TRUE(page);
+    page->showContactDetails(pupil);
+    auto* value = page->sidePanel()->findChild<QLabel*>(QStringLiteral("attendanceValue"));
+    ASSERT_TRUE(value);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return value->text() == QStringLiteral("1/2"); }, 10000)) << value->text().toStdString();
+
+    std::unique_ptr<QWidget> details(PageRegistry::open(routes::contactDetails, routes::ContactDetailsArgs{*pupil.id, 0}));
+    auto* detailsPage = qobject_cast<ContactDetailsPage*>(details.get());
+    ASSERT_TRUE(detailsPage);
+    detailsPage->resize(1200, 760);
+    detailsPage->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !detailsPage->loadsPending(); }, 10000));
+    EXPECT_EQ(detailsPage->attendanceStats().value(QStringLiteral("present")), 1);
+    EXPECT_EQ(detailsPage->attendanceStats().value(QStringLiteral("total")), 2);
+    const QStringList texts = detailsPage->statCardTexts();
+    ASSERT_GE(texts.size(), 6);
+    EXPECT_EQ(texts[4], QStringLiteral("1/2"));
+    EXPECT_TRUE(texts[5].endsWith(QStringLiteral(" • 2 events"))) << texts[5].toStdString();
+}
+
 TEST_F(ContactsCompositionTest, TheContactFormClosesOnEscapeAndOnSave)
 {
     Navigator root;

@@ -5,6 +5,7 @@
 #include "app/data/data_service/contact_data_service.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
 #include "app/features/contacts/widgets/contact_notes_tab.h"
+#include "app/features/nursery/services/contact_attendance_reads.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/data/data_service/data_service_fixture.h"
@@ -56,6 +57,7 @@ protected:
         o.initialTabIndex = tab;
         o.onClose = [this] { ++closed; };
         o.onContactUpdated = [this](const Contact& c) { updated.push_back(c); };
+        o.attendance = attendanceForContacts();
         page = std::make_unique<ContactDetailsPage>(*db, std::move(o), prompts);
         page->resize(width, 760);
         page->show();

@@ -3,8 +3,8 @@
 // no write to the file), their status kept with the order, and completing
 // one carries its ticket on as its document's under the same number; orders
 // not marked, or cancelled, never show.
-#include "app/features/calendar/services/calendar_service.h"
-#include "app/features/calendar/services/scheduled_order_completion_service.h"
+#include "app/features/pos/services/calendar_service.h"
+#include "app/features/pos/services/scheduled_order_completion_service.h"
 #include "app/features/kitchen_display/services/kitchen_board_controller.h"
 #include "app/features/kitchen_display/services/kitchen_orders_service.h"
 #include "tests/features/kitchen_display/services/kitchen_orders_fixture.h"

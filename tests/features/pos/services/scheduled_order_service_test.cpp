@@ -8,7 +8,7 @@
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "base/sqlite/connection.h"
-#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/pos/services/calendar_service.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/features/pos/services/scheduled_order_service.h"

@@ -8,7 +8,7 @@
 #include "app/features/pos/services/receipt.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
-#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/pos/services/calendar_service.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/cash_session_service.h"
 #include "app/features/pos/widgets/cash_session_controller.h"

@@ -7,8 +7,8 @@
 // Stateless over the database it is given; used on that database's thread.
 #pragma once
 
-#include "app/features/calendar/services/order_event.h"
-#include "app/features/calendar/services/scheduled_orders_grouped.h"
+#include "app/features/pos/services/order_event.h"
+#include "app/features/pos/services/scheduled_orders_grouped.h"
 #include "app/data/tables/sales_tables.h"
 #include "app/models/money_settings.h"
 

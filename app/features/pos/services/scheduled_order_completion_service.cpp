@@ -1,4 +1,4 @@
-#include "app/features/calendar/services/scheduled_order_completion_service.h"
+#include "app/features/pos/services/scheduled_order_completion_service.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
@@ -9,8 +9,8 @@
 #include "app/data/queries/warehouse_queries.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
-#include "app/features/calendar/services/calendar_service.h"
-#include "app/features/calendar/services/order_event_items.h"
+#include "app/features/pos/services/calendar_service.h"
+#include "app/features/pos/services/order_event_items.h"
 #include "app/features/pos/models/json_fields.h"
 #include "app/services/numbering/order_numbers.h"
 #include "app/models/business_rule_error.h"

@@ -1,11 +1,11 @@
-#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/pos/services/calendar_service.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/planning_queries.h"
 #include "base/sqlite/transaction.h"
-#include "app/features/calendar/services/order_event_items.h"
-#include "app/features/calendar/services/order_event_json.h"
+#include "app/features/pos/services/order_event_items.h"
+#include "app/features/pos/services/order_event_json.h"
 #include "app/services/numbering/order_numbers.h"
 #include "app/models/business_rule_error.h"
 

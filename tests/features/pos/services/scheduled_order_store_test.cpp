@@ -3,7 +3,7 @@
 // transaction), notes, and rows marked deleted.
 #include "app/data/queries/planning_queries.h"
 #include "base/sqlite/connection.h"
-#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/pos/services/calendar_service.h"
 #include "app/features/pos/models/json_fields.h"
 #include "app/models/business_rule_error.h"
 #include "tests/data/data_service/data_service_fixture.h"

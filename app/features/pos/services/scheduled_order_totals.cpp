@@ -1,6 +1,6 @@
-#include "app/features/calendar/services/scheduled_order_totals.h"
+#include "app/features/pos/services/scheduled_order_totals.h"
 
-#include "app/features/calendar/services/order_event_items.h"
+#include "app/features/pos/services/order_event_items.h"
 #include "app/models/document_figures.h"
 
 namespace orvo {

@@ -5,7 +5,7 @@
 // completes the order will store them (DocumentFigures). Pure; any thread.
 #pragma once
 
-#include "app/features/calendar/services/order_event.h"
+#include "app/features/pos/services/order_event.h"
 #include "app/models/money_settings.h"
 
 namespace orvo {

@@ -9,7 +9,7 @@
 // Stateless over the database it is given; used on that database's thread.
 #pragma once
 
-#include "app/features/calendar/services/order_event.h"
+#include "app/features/pos/services/order_event.h"
 #include "app/features/pos/services/order_stock_update_service.h"
 #include "app/models/invoice.h"
 #include "app/models/money_settings.h"

@@ -1,12 +1,12 @@
 // CalendarService: moving, rescheduling and annotating scheduled orders.
-#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/pos/services/calendar_service.h"
 
 #include "app/data/app_database.h"
 #include "app/data/queries/planning_queries.h"
 #include "app/models/business_rule_error.h"
 #include "base/sqlite/transaction.h"
 #include "app/features/pos/models/json_fields.h"
-#include "app/features/calendar/services/order_event_json.h"
+#include "app/features/pos/services/order_event_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "app/features/calendar/services/order_event_items.h"
+#include "app/features/pos/services/order_event_items.h"
 
-#include "app/features/calendar/services/order_event_json.h"
+#include "app/features/pos/services/order_event_json.h"
 #include "app/features/pos/models/json_fields.h"
 #include "app/features/pos/services/cart_service.h"
 

@@ -1,4 +1,4 @@
-#include "app/features/calendar/services/order_event_json.h"
+#include "app/features/pos/services/order_event_json.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>

@@ -1,9 +1,9 @@
 // Reading a stored scheduled order: the customer snapshot, the description,
 // the status colour and title, the items text; the formatted getters; and
 // the pending orders grouped by day.
-#include "app/features/calendar/services/calendar_service.h"
-#include "app/features/calendar/services/order_event_items.h"
-#include "app/features/calendar/services/scheduled_orders_grouped.h"
+#include "app/features/pos/services/calendar_service.h"
+#include "app/features/pos/services/order_event_items.h"
+#include "app/features/pos/services/scheduled_orders_grouped.h"
 #include "tests/features/nursery/local_zone.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "app/data/queries/planning_queries.h"
 #include "app/services/numbering/order_numbers.h"
 #include "base/sqlite/connection.h"
-#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/pos/services/calendar_service.h"
 #include "app/models/business_rule_error.h"
 #include "tests/data/data_service/data_service_fixture.h"
 

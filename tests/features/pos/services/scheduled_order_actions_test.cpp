@@ -4,8 +4,8 @@
 // an order that is no longer pending.
 #include "app/data/queries/warehouse_queries.h"
 #include "base/sqlite/connection.h"
-#include "app/features/calendar/services/calendar_service.h"
-#include "app/features/calendar/services/scheduled_order_completion_service.h"
+#include "app/features/pos/services/calendar_service.h"
+#include "app/features/pos/services/scheduled_order_completion_service.h"
 #include "app/services/numbering/order_numbers.h"
 #include "app/models/business_rule_error.h"
 #include "tests/data/data_service/data_service_fixture.h"

@@ -3,7 +3,7 @@
 // A plain value; any thread.
 #pragma once
 
-#include "app/features/calendar/services/order_event.h"
+#include "app/features/pos/services/order_event.h"
 
 #include <QDateTime>
 

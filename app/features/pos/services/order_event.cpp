@@ -1,4 +1,4 @@
-#include "app/features/calendar/services/order_event.h"
+#include "app/features/pos/services/order_event.h"
 
 namespace orvo {
 

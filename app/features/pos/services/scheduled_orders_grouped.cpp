@@ -1,4 +1,4 @@
-#include "app/features/calendar/services/scheduled_orders_grouped.h"
+#include "app/features/pos/services/scheduled_orders_grouped.h"
 
 #include <algorithm>
 
