@@ -627,7 +627,8 @@ protected:
             "('33333333-3333-4333-8333-333333333333', 'AL', 'Annual Leave', 21, true);"
             "INSERT INTO public.schema_features (feature_name, is_enabled, enabled_at) VALUES ('hr', true, now()), "
             "('nursery', true, now()) ON CONFLICT (feature_name) DO UPDATE SET is_enabled = true, enabled_at = now();");
-        // A pupil on today's event, which the director takes the attendance of.
+        // A pupil on a daily event from today on, which the director takes the attendance of:
+        // daily, so the run may pass midnight before the event page opens.
         const QDateTime today = QDate::currentDate().startOfDay();
         const auto at = [&](int hour) { return "'" + today.addSecs(hour * 3600).toString(Qt::ISODate).toStdString() + "'"; };
         orvo::test::execute(*admin,
@@ -635,8 +636,8 @@ protected:
             "emergency_contact_name, emergency_contact_phone, status) VALUES "
             "('Lina', 'Khoury', '2022-05-01T00:00:00Z', 'Rania Khoury', '111', 'Sami', '222', 'active');"
             "INSERT INTO public.attendance_subjects (subject_type, student_id) SELECT 'individual', id FROM public.students;"
-            "INSERT INTO public.attendance_events (name, event_type, start_time, end_time, event_date) VALUES "
-            "('Morning circle', 'one_time', " + at(7) + ", " + at(17) + ", " + at(0) + ");"
+            "INSERT INTO public.attendance_events (name, event_type, start_time, end_time, recurrence_start_date) VALUES "
+            "('Morning circle', 'recurring', " + at(7) + ", " + at(17) + ", " + at(0) + ");"
             "INSERT INTO public.event_subject_links (event_id, subject_id) SELECT e.id, s.id "
             "FROM public.attendance_events e, public.attendance_subjects s;");
         for (const QString& name : {director_, QStringLiteral("omar")})
