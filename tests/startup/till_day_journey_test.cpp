@@ -212,6 +212,7 @@ protected:
 
 TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnderTheirStoredNumbers)
 {
+    const QDate firstDay = QDate::currentDate();  // the day's report starts here, should the run pass midnight
     orvo::test::RemoteTestEnv cluster;
     ASSERT_TRUE(cluster.ready());
     PrintServer printing;
@@ -520,7 +521,7 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     {
         const auto db = orvo::AppDatabase::open(file);
         orvo::SalesReportFilters today;
-        today.startDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+        today.startDate = QDateTime(firstDay, QTime(0, 0));
         today.endDate = QDateTime::currentDateTime();
         const auto documents = orvo::ReportDocumentReader(*db).salesDocuments(today);
         const orvo::BasicMetrics metrics = orvo::SalesFigures::basicMetrics(documents);
