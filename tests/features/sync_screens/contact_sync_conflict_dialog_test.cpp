@@ -130,6 +130,30 @@ TEST_F(ContactSyncConflictDialogTest, StoredPhonesOpenAsCountryAndDigits)
     EXPECT_EQ(d.currentPhone(true), QStringLiteral("+961 031234567"));
 }
 
+TEST_F(ContactSyncConflictDialogTest, TheCountryListOpensOnTheSidesOwnCountry)
+{
+    // Lebanon stays pinned first; the side's country is the one marked and scrolled to.
+    auto& d = open(phoneClash(QStringLiteral("+961 3 123 456"), QStringLiteral("+44 7911 123456")));
+    const struct {
+        bool local;
+        const char* iso;
+    } sides[] = {{true, "LB"}, {false, "GB"}};
+    for (const auto& side : sides) {
+        CountryPicker* picker = d.countryPicker(side.local);
+        ASSERT_EQ(picker->isoCode(), QLatin1String(side.iso));
+        picker->openDialog();
+        auto* dialog = picker->findChildren<QDialog*>().constLast();
+        auto* list = dialog->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->item(0)->data(Qt::UserRole).toString(), QStringLiteral("LB"));
+        ASSERT_NE(list->currentItem(), nullptr) << side.iso;
+        EXPECT_EQ(list->currentItem()->data(Qt::UserRole).toString(), QLatin1String(side.iso));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(list->viewport()->rect().intersects(list->visualItemRect(list->currentItem()))) << side.iso;
+        dialog->reject();
+    }
+}
+
 TEST_F(ContactSyncConflictDialogTest, KeepBothAndCancelAnswerAtOnceWithoutValues)
 {
     for (const auto& [button, resolution] : {std::pair{&SyncConflictDialogBase::keepBothButton, R::keepBoth},
