@@ -220,6 +220,18 @@ TEST_F(SyncButtonTest, FailedSyncsAreToldWhoeverStartedThem)
     SyncCompletionService::instance().notifyProductsSynced();
     QCoreApplication::processEvents();
     EXPECT_EQ(snackMessage(), QStringLiteral("Sync failed: server refused")) << "a success says nothing";
+    // The driver's refused connection: two lines, the hint after a tab.
+    SyncCompletionService::instance().notifySyncFailed(
+        QStringLiteral("connection to server at \"localhost\" (127.0.0.1), port 5432 failed: Connection refused\n"
+                       "\tIs the server running on that host and accepting TCP/IP connections?\n"),
+        QStringLiteral("manual"));
+    const QString oneLine = QStringLiteral("Sync failed: connection to server at \"localhost\" (127.0.0.1), port 5432 "
+                                           "failed: Connection refused Is the server running on that host and "
+                                           "accepting TCP/IP connections?");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return snackMessage() == oneLine; }, 3000)) << snackMessage().toStdString();
+    // Blank after trimming counts as no reason.
+    SyncCompletionService::instance().notifySyncFailed(QStringLiteral(" \n\t"), QStringLiteral("manual"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return snackMessage() == QLatin1String("Sync failed: Unknown error"); }, 3000));
     (void)b;
 }
 

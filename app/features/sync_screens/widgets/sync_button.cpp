@@ -127,7 +127,9 @@ void SyncButton::onCompleted(const SyncCompletionEvent& event)
 {
     if (event.success) return;
     const SyncTexts& texts = AppLocalizations::of(this).sync();
-    const QString reason = event.errorMessage.value_or(QString());
+    // Driver messages come on several lines with a tab before the hint; a
+    // notice reads them as one sentence.
+    const QString reason = event.errorMessage.value_or(QString()).simplified();
     EnhancedSnackBar::showError(this, texts.failed(reason.isEmpty() ? texts.unknownError() : reason),
                                 EnhancedSnackBar::Duration(5000));
 }
