@@ -169,6 +169,42 @@ TEST_F(SyncButtonTest, ThePanelShowsTheReport)
     EXPECT_TRUE(done.completeMark()->isVisible());
 }
 
+// A new run does not open on the last run's closing report: a failed run's
+// "Sync failed" and its 100 % stay away while the next one has not reported.
+TEST_F(SyncButtonTest, ANewRunDoesNotShowTheLastRunsReport)
+{
+    auto& b = open();
+    QuietSyncEnvironment environment;
+    const auto run = [&](FunctionSyncStep& step) {
+        const std::vector<FullSyncStep> steps{{{.key = QStringLiteral("products"), .label = QStringLiteral("Products: ")}, &step, {}}};
+        SyncProgressService::instance().startSync(steps, environment);
+        SyncRunResult result;
+        result.finishedAt = QDateTime::currentDateTimeUtc();
+        SyncProgressService::instance().publishResult(result);
+    };
+    FunctionSyncStep reporting([](const SyncProgressCallback& report, const SyncClashResolver&) {
+        report(SyncOperation::push, 2, 2, QString(), QStringLiteral("Pushing products"));
+    });
+    std::thread first([&] { run(reporting); });
+    first.join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.indicator()->progress() && b.indicator()->progress()->complete; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.indicator()->isHidden(); }, 5000)) << "no run, a finished report";
+
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    FunctionSyncStep silent([released](const SyncProgressCallback&, const SyncClashResolver&) { released.wait(); });
+    std::thread second([&] { run(silent); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.button()->label() == QStringLiteral("Syncing…"); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(b.indicator()->isHidden()) << "the panel showed the last run's report: "
+                                           << b.indicator()->messageLabel()->text().toStdString();
+    EXPECT_FALSE(b.indicator()->progress().has_value());
+    release.set_value();
+    second.join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.indicator()->progress() && b.indicator()->progress()->complete; }, 5000))
+        << "the run's own closing report still arrives";
+}
+
 // The panel and the failure notice speak the program's language.
 TEST_F(SyncButtonTest, ThePanelAndTheNoticeFollowTheLanguage)
 {

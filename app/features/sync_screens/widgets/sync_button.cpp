@@ -93,6 +93,12 @@ void SyncButton::setSyncing(bool syncing)
 {
     if (syncing == isSyncing_) return;
     isSyncing_ = syncing;
+    // The last run's closing report ("Sync failed: …", 100 %) is not this
+    // run's: until this one reports, the panel shows nothing.
+    if (syncing) {
+        if (latest_ && latest_->complete) latest_.reset();
+        indicator_->forgetFinishedRun();
+    }
     refresh();
 }
 
