@@ -363,6 +363,39 @@ TEST_F(ContactSyncConflictDialogTest, SpeaksTheProgramsLanguage)
     useLanguage("en");
 }
 
+// Latin names, the e-mail and the server's English message start on the
+// page's reading side, as the Arabic titles beside them do.
+TEST_F(ContactSyncConflictDialogTest, LatinTextsStartOnTheReadingSide)
+{
+    const char* languages[] = {"en", "ar"};
+    for (const char* language : languages) {
+        SCOPED_TRACE(language);
+        useLanguage(language);
+        const bool rtl = QLatin1String(language) == QLatin1String("ar");
+        auto& d = open(phoneClash(QStringLiteral("+961 3 123 456"), QStringLiteral("+961 70 111 222")));
+        d.resize(560, 640);
+        QCoreApplication::processEvents();
+        const QString texts[] = {QStringLiteral("Rana Haddad"), QStringLiteral("Rana H."), QStringLiteral("rana@example.com"),
+                                 QStringLiteral("Another contact on the server has the same phone.")};
+        for (const QString& text : texts) {
+            const QLabel* label = nullptr;
+            for (const QLabel* l : d.findChildren<QLabel*>())
+                if (l->text() == text) label = l;
+            ASSERT_NE(label, nullptr) << text.toStdString();
+            const InkSpan ink = inkSpan(label);
+            ASSERT_GE(ink.first, 0) << text.toStdString();
+            if (rtl) {
+                EXPECT_GE(ink.last, ink.width - 6) << text.toStdString() << " ends at " << ink.last << " of " << ink.width;
+                EXPECT_GT(ink.first, ink.width / 4) << text.toStdString();
+            } else {
+                EXPECT_LE(ink.first, 4) << text.toStdString() << " starts at " << ink.first;
+            }
+        }
+        dialog.reset();
+    }
+    useLanguage("en");
+}
+
 TEST_F(ContactSyncConflictDialogTest, Grabs)
 {
     for (const ThemeCase& t : kGrabThemes) {
