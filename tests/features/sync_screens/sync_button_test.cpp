@@ -7,6 +7,7 @@
 #include "tests/features/sync_screens/sync_screen_services_fixture.h"
 #include "app/features/sync_screens/widgets/sync_button.h"
 #include "app/features/sync_screens/widgets/sync_progress_indicator.h"
+#include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/widgets/accessible_names.h"
@@ -190,6 +191,12 @@ TEST_F(SyncButtonTest, ANewRunDoesNotShowTheLastRunsReport)
     EXPECT_TRUE(QTest::qWaitFor([&] { return b.indicator()->progress() && b.indicator()->progress()->complete; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return b.indicator()->isHidden(); }, 5000)) << "no run, a finished report";
 
+    // The server was away when last asked: the status line says so while idle.
+    const bool wasConnected = ConnectivityService::instance().isPostgresConnected();
+    ConnectivityService::instance().reportServerUnreachable();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.statusLine()->text().startsWith(QLatin1String("Offline")); }, 3000))
+        << b.statusLine()->text().toStdString();
+
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     FunctionSyncStep silent([released](const SyncProgressCallback&, const SyncClashResolver&) { released.wait(); });
@@ -199,8 +206,11 @@ TEST_F(SyncButtonTest, ANewRunDoesNotShowTheLastRunsReport)
     EXPECT_TRUE(b.indicator()->isHidden()) << "the panel showed the last run's report: "
                                            << b.indicator()->messageLabel()->text().toStdString();
     EXPECT_FALSE(b.indicator()->progress().has_value());
+    EXPECT_FALSE(b.statusLine()->text().startsWith(QLatin1String("Offline")))
+        << "the last run's offline beside a run under way: " << b.statusLine()->text().toStdString();
     release.set_value();
     second.join();
+    if (wasConnected) ConnectivityService::instance().reportServerAnswered();
     EXPECT_TRUE(QTest::qWaitFor([&] { return b.indicator()->progress() && b.indicator()->progress()->complete; }, 5000))
         << "the run's own closing report still arrives";
 }

@@ -157,7 +157,9 @@ void SyncButton::renderStatus()
     const AppColors& colors = theme.colors;
     const auto tone = [&theme](const QColor& c) { return readableTone(c, theme.cardColor); };
     const int unsent = statusService_.unsentCount();
-    const bool offline = statusService_.isOffline();
+    // A run under way is asking the server anew: the last run's "Offline"
+    // would stand beside rows coming in, so it waits for this run's answer.
+    const bool offline = statusService_.isOffline() && !isSyncing_;
     QString line = texts.unsentNow(unsent);
     if (offline) line = texts.offline() + QStringLiteral(" · ") + line;
     status_->setText(line);
