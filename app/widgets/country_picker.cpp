@@ -72,6 +72,13 @@ void CountryPicker::openDialog()
         if (d.isoCode == "LB") add(d);
     for (const DialCode& d : dialCodeTable())
         if (d.isoCode != "LB") add(d);
+    // The list opens on the side's own country, so the user sees what is chosen now.
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->data(Qt::UserRole).toString() != iso_) continue;
+        list->setCurrentRow(i);
+        list->scrollToItem(list->item(i), QAbstractItemView::PositionAtCenter);
+        break;
+    }
     column->addWidget(list, 1);
     connect(search, &QLineEdit::textChanged, list, [list](const QString& t) {
         for (int i = 0; i < list->count(); ++i) list->item(i)->setHidden(!list->item(i)->text().contains(t, Qt::CaseInsensitive));

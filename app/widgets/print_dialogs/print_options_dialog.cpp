@@ -3,6 +3,7 @@
 #include "app/widgets/open_dialog.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/material_icons.h"
 
 #include <QCheckBox>
 #include <QFontInfo>
@@ -60,10 +61,17 @@ PrintOptionsDialog::PrintOptionsDialog(OrderType type, QWidget* parent)
     title->setFont(largerBold(title->font(), 4));
     auto* note = new QLabel(QStringLiteral("Auto-saved"));
     // The theme's muted grey, deep enough to read on the dialog in either theme.
-    note->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;")
-                            .arg(readableTone(appColors().textSecondary, palette().color(QPalette::Window)).name()));
+    const QColor muted = readableTone(appColors().textSecondary, palette().color(QPalette::Window));
+    note->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(muted.name()));
+    // The small save mark before the note, in the note's grey.
+    auto* savedIcon = new QLabel;
+    savedIcon->setObjectName(QStringLiteral("printOptionsSavedIcon"));
+    savedIcon->setPixmap(MaterialIcons::pixmap(0xe161, muted, 14, devicePixelRatioF()));
+    savedIcon->setFixedSize(14, 14);
     titleRow->addWidget(title);
     titleRow->addStretch(1);
+    titleRow->addWidget(savedIcon);
+    titleRow->addSpacing(4);
     titleRow->addWidget(note);
     outer->addLayout(titleRow);
 
@@ -91,6 +99,11 @@ PrintOptionsDialog::PrintOptionsDialog(OrderType type, QWidget* parent)
     resetButton->setObjectName(QStringLiteral("print_options_reset"));
     print->setObjectName(QStringLiteral("print_options_print"));
     print->setDefault(true);
+    // Cancel and Reset are plain text buttons; only Print is raised.
+    for (QPushButton* b : {cancel, resetButton}) {
+        b->setProperty("variant", QStringLiteral("text"));
+        b->setAutoDefault(false);
+    }
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(resetButton, &QPushButton::clicked, this, &PrintOptionsDialog::reset);
     connect(print, &QPushButton::clicked, this, &PrintOptionsDialog::confirm);

@@ -130,6 +130,30 @@ TEST_F(ContactSyncConflictDialogTest, StoredPhonesOpenAsCountryAndDigits)
     EXPECT_EQ(d.currentPhone(true), QStringLiteral("+961 031234567"));
 }
 
+TEST_F(ContactSyncConflictDialogTest, TheCountryListOpensOnTheSidesOwnCountry)
+{
+    // Lebanon stays pinned first; the side's country is the one marked and scrolled to.
+    auto& d = open(phoneClash(QStringLiteral("+961 3 123 456"), QStringLiteral("+44 7911 123456")));
+    const struct {
+        bool local;
+        const char* iso;
+    } sides[] = {{true, "LB"}, {false, "GB"}};
+    for (const auto& side : sides) {
+        CountryPicker* picker = d.countryPicker(side.local);
+        ASSERT_EQ(picker->isoCode(), QLatin1String(side.iso));
+        picker->openDialog();
+        auto* dialog = picker->findChildren<QDialog*>().constLast();
+        auto* list = dialog->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->item(0)->data(Qt::UserRole).toString(), QStringLiteral("LB"));
+        ASSERT_NE(list->currentItem(), nullptr) << side.iso;
+        EXPECT_EQ(list->currentItem()->data(Qt::UserRole).toString(), QLatin1String(side.iso));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(list->viewport()->rect().intersects(list->visualItemRect(list->currentItem()))) << side.iso;
+        dialog->reject();
+    }
+}
+
 TEST_F(ContactSyncConflictDialogTest, KeepBothAndCancelAnswerAtOnceWithoutValues)
 {
     for (const auto& [button, resolution] : {std::pair{&SyncConflictDialogBase::keepBothButton, R::keepBoth},
@@ -335,6 +359,39 @@ TEST_F(ContactSyncConflictDialogTest, SpeaksTheProgramsLanguage)
                                                                                 QLatin1String(t.suffix)));
         }
         applyTheme();
+    }
+    useLanguage("en");
+}
+
+// Latin names, the e-mail and the server's English message start on the
+// page's reading side, as the Arabic titles beside them do.
+TEST_F(ContactSyncConflictDialogTest, LatinTextsStartOnTheReadingSide)
+{
+    const char* languages[] = {"en", "ar"};
+    for (const char* language : languages) {
+        SCOPED_TRACE(language);
+        useLanguage(language);
+        const bool rtl = QLatin1String(language) == QLatin1String("ar");
+        auto& d = open(phoneClash(QStringLiteral("+961 3 123 456"), QStringLiteral("+961 70 111 222")));
+        d.resize(560, 640);
+        QCoreApplication::processEvents();
+        const QString texts[] = {QStringLiteral("Rana Haddad"), QStringLiteral("Rana H."), QStringLiteral("rana@example.com"),
+                                 QStringLiteral("Another contact on the server has the same phone.")};
+        for (const QString& text : texts) {
+            const QLabel* label = nullptr;
+            for (const QLabel* l : d.findChildren<QLabel*>())
+                if (l->text() == text) label = l;
+            ASSERT_NE(label, nullptr) << text.toStdString();
+            const InkSpan ink = inkSpan(label);
+            ASSERT_GE(ink.first, 0) << text.toStdString();
+            if (rtl) {
+                EXPECT_GE(ink.last, ink.width - 6) << text.toStdString() << " ends at " << ink.last << " of " << ink.width;
+                EXPECT_GT(ink.first, ink.width / 4) << text.toStdString();
+            } else {
+                EXPECT_LE(ink.first, 4) << text.toStdString() << " starts at " << ink.first;
+            }
+        }
+        dialog.reset();
     }
     useLanguage("en");
 }

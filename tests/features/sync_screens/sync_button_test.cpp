@@ -7,6 +7,7 @@
 #include "tests/features/sync_screens/sync_screen_services_fixture.h"
 #include "app/features/sync_screens/widgets/sync_button.h"
 #include "app/features/sync_screens/widgets/sync_progress_indicator.h"
+#include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/widgets/accessible_names.h"
@@ -169,6 +170,51 @@ TEST_F(SyncButtonTest, ThePanelShowsTheReport)
     EXPECT_TRUE(done.completeMark()->isVisible());
 }
 
+// A new run does not open on the last run's closing report: a failed run's
+// "Sync failed" and its 100 % stay away while the next one has not reported.
+TEST_F(SyncButtonTest, ANewRunDoesNotShowTheLastRunsReport)
+{
+    auto& b = open();
+    QuietSyncEnvironment environment;
+    const auto run = [&](FunctionSyncStep& step) {
+        const std::vector<FullSyncStep> steps{{{.key = QStringLiteral("products"), .label = QStringLiteral("Products: ")}, &step, {}}};
+        SyncProgressService::instance().startSync(steps, environment);
+        SyncRunResult result;
+        result.finishedAt = QDateTime::currentDateTimeUtc();
+        SyncProgressService::instance().publishResult(result);
+    };
+    FunctionSyncStep reporting([](const SyncProgressCallback& report, const SyncClashResolver&) {
+        report(SyncOperation::push, 2, 2, QString(), QStringLiteral("Pushing products"));
+    });
+    std::thread first([&] { run(reporting); });
+    first.join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.indicator()->progress() && b.indicator()->progress()->complete; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.indicator()->isHidden(); }, 5000)) << "no run, a finished report";
+
+    // The server was away when last asked: the status line says so while idle.
+    const bool wasConnected = ConnectivityService::instance().isPostgresConnected();
+    ConnectivityService::instance().reportServerUnreachable();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.statusLine()->text().startsWith(QLatin1String("Offline")); }, 3000))
+        << b.statusLine()->text().toStdString();
+
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    FunctionSyncStep silent([released](const SyncProgressCallback&, const SyncClashResolver&) { released.wait(); });
+    std::thread second([&] { run(silent); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.button()->label() == QStringLiteral("Syncing…"); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(b.indicator()->isHidden()) << "the panel showed the last run's report: "
+                                           << b.indicator()->messageLabel()->text().toStdString();
+    EXPECT_FALSE(b.indicator()->progress().has_value());
+    EXPECT_FALSE(b.statusLine()->text().startsWith(QLatin1String("Offline")))
+        << "the last run's offline beside a run under way: " << b.statusLine()->text().toStdString();
+    release.set_value();
+    second.join();
+    if (wasConnected) ConnectivityService::instance().reportServerAnswered();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.indicator()->progress() && b.indicator()->progress()->complete; }, 5000))
+        << "the run's own closing report still arrives";
+}
+
 // The panel and the failure notice speak the program's language.
 TEST_F(SyncButtonTest, ThePanelAndTheNoticeFollowTheLanguage)
 {
@@ -220,6 +266,18 @@ TEST_F(SyncButtonTest, FailedSyncsAreToldWhoeverStartedThem)
     SyncCompletionService::instance().notifyProductsSynced();
     QCoreApplication::processEvents();
     EXPECT_EQ(snackMessage(), QStringLiteral("Sync failed: server refused")) << "a success says nothing";
+    // The driver's refused connection: two lines, the hint after a tab.
+    SyncCompletionService::instance().notifySyncFailed(
+        QStringLiteral("connection to server at \"localhost\" (127.0.0.1), port 5432 failed: Connection refused\n"
+                       "\tIs the server running on that host and accepting TCP/IP connections?\n"),
+        QStringLiteral("manual"));
+    const QString oneLine = QStringLiteral("Sync failed: connection to server at \"localhost\" (127.0.0.1), port 5432 "
+                                           "failed: Connection refused Is the server running on that host and "
+                                           "accepting TCP/IP connections?");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return snackMessage() == oneLine; }, 3000)) << snackMessage().toStdString();
+    // Blank after trimming counts as no reason.
+    SyncCompletionService::instance().notifySyncFailed(QStringLiteral(" \n\t"), QStringLiteral("manual"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return snackMessage() == QLatin1String("Sync failed: Unknown error"); }, 3000));
     (void)b;
 }
 

@@ -11,6 +11,8 @@
 #include "tests/pages/page_test_theme.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QStringList>
 
 #include <ostream>
@@ -69,6 +71,34 @@ inline void useLanguage(const char* code)
     LocaleService::instance().setLocale(language, false);
     AppLocalizations::setActiveLocale(language);
     QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+// Where a label's text is drawn, read off the window's own picture: the
+// first and last pixel columns that differ from the label's background.
+struct InkSpan {
+    int first = -1, last = -1, width = 0;
+};
+inline InkSpan inkSpan(const QLabel* label)
+{
+    QWidget* window = label->window();
+    const QImage picture = window->grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect box(label->mapTo(window, QPoint(0, 0)) * ratio, label->size() * ratio);
+    const QImage area = picture.copy(box);
+    const QRgb ground = area.pixel(0, 0);
+    const auto far = [ground](QRgb c) {
+        return std::abs(qRed(c) - qRed(ground)) + std::abs(qGreen(c) - qGreen(ground)) + std::abs(qBlue(c) - qBlue(ground)) > 60;
+    };
+    InkSpan span;
+    span.width = int(label->width());
+    for (int x = 0; x < area.width(); ++x)
+        for (int y = 0; y < area.height(); ++y)
+            if (far(area.pixel(x, y))) {
+                if (span.first < 0) span.first = int(x / ratio);
+                span.last = int(x / ratio);
+                break;
+            }
+    return span;
 }
 
 struct ThemeCase {

@@ -114,6 +114,7 @@ ContactSyncConflictDialog::ContactSyncConflictDialog(ContactConflictInfo info, S
     content()->addStretch(1);
     startSide(local_);
     startSide(remote_);
+    placeTextsOnReadingSide();
 }
 
 std::optional<ContactConflictResolutionResult> ContactSyncConflictDialog::ask(QWidget* parent,

@@ -54,6 +54,7 @@ ProductSyncConflictDialog::ProductSyncConflictDialog(ProductConflictInfo info, Q
             QStringLiteral("conflictHint"), true);
     describe();
     content()->addStretch(1);
+    placeTextsOnReadingSide();
     resize(540, 620);
 }
 

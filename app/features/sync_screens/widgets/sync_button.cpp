@@ -93,6 +93,12 @@ void SyncButton::setSyncing(bool syncing)
 {
     if (syncing == isSyncing_) return;
     isSyncing_ = syncing;
+    // The last run's closing report ("Sync failed: …", 100 %) is not this
+    // run's: until this one reports, the panel shows nothing.
+    if (syncing) {
+        if (latest_ && latest_->complete) latest_.reset();
+        indicator_->forgetFinishedRun();
+    }
     refresh();
 }
 
@@ -127,7 +133,9 @@ void SyncButton::onCompleted(const SyncCompletionEvent& event)
 {
     if (event.success) return;
     const SyncTexts& texts = AppLocalizations::of(this).sync();
-    const QString reason = event.errorMessage.value_or(QString());
+    // Driver messages come on several lines with a tab before the hint; a
+    // notice reads them as one sentence.
+    const QString reason = event.errorMessage.value_or(QString()).simplified();
     EnhancedSnackBar::showError(this, texts.failed(reason.isEmpty() ? texts.unknownError() : reason),
                                 EnhancedSnackBar::Duration(5000));
 }
@@ -149,7 +157,9 @@ void SyncButton::renderStatus()
     const AppColors& colors = theme.colors;
     const auto tone = [&theme](const QColor& c) { return readableTone(c, theme.cardColor); };
     const int unsent = statusService_.unsentCount();
-    const bool offline = statusService_.isOffline();
+    // A run under way is asking the server anew: the last run's "Offline"
+    // would stand beside rows coming in, so it waits for this run's answer.
+    const bool offline = statusService_.isOffline() && !isSyncing_;
     QString line = texts.unsentNow(unsent);
     if (offline) line = texts.offline() + QStringLiteral(" · ") + line;
     status_->setText(line);

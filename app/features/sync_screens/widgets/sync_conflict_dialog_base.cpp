@@ -107,6 +107,16 @@ void SyncConflictDialogBase::describeChoices(const QString& cancel, const QStrin
     }
 }
 
+void SyncConflictDialogBase::placeTextsOnReadingSide()
+{
+    const Qt::Alignment side = Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    for (QLabel* label : findChildren<QLabel*>()) {
+        // Icons, and labels that name their own side, stay as they are.
+        if (!label->pixmap().isNull() || (label->alignment() & Qt::AlignHorizontal_Mask) != Qt::AlignLeft) continue;
+        label->setAlignment(side | (label->alignment() & Qt::AlignVertical_Mask));
+    }
+}
+
 void SyncConflictDialogBase::showError(const QString& message)
 {
     EnhancedSnackBar::showError(this, message, EnhancedSnackBar::Duration(2000));

@@ -31,6 +31,9 @@ protected:
     [[nodiscard]] QVBoxLayout* content() const { return content_; }
     // A wrapped label in the content column.
     void addText(const QString& text, const QString& objectName, bool italic);
+    // Puts every text line on the page's reading side, Latin names and the
+    // server's English message too (a wrapped label lays out by its content).
+    void placeTextsOnReadingSide();
     void showError(const QString& message);
     // The note under the boxes saying what each button does to this row and
     // to the other device's row; also each button's tool tip.

@@ -112,6 +112,13 @@ void SyncProgressIndicator::setShown(bool visible)
     render();
 }
 
+void SyncProgressIndicator::forgetFinishedRun()
+{
+    if (!progress_ || !progress_->complete) return;
+    progress_.reset();
+    render();
+}
+
 void SyncProgressIndicator::build()
 {
     auto* column = new QVBoxLayout(this);

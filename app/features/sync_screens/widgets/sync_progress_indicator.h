@@ -22,6 +22,8 @@ public:
                           std::optional<SyncProgress> initialProgress, QWidget* parent = nullptr);
 
     void setShown(bool visible);
+    // Drops a finished run's closing report, so a new run does not open on it.
+    void forgetFinishedRun();
     [[nodiscard]] const std::optional<SyncProgress>& progress() const { return progress_; }
 
     // processed × 100 ÷ total, halves away from zero; 0 for a total below 1.

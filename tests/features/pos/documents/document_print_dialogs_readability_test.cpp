@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -45,6 +47,46 @@ protected:
     test::TempPreferences prefs;
     std::optional<test::AppLookGuard> look_;
 };
+
+// The title row's save mark before "Auto-saved", and Cancel and Reset as text
+// buttons on the dialog's own ground with only Print raised, in both themes.
+TEST_F(PrintDialogsReadability, OptionsMarkTheAutoSaveAndRaiseOnlyPrint)
+{
+    const struct {
+        ThemeData (*theme)();
+        const char* name;
+    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        PrintOptionsDialog options(OrderType::salesOrder);
+        options.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&options));
+        auto* icon = options.findChild<QLabel*>(QStringLiteral("printOptionsSavedIcon"));
+        ASSERT_NE(icon, nullptr) << "no save mark in the title row";
+        EXPECT_FALSE(icon->pixmap().isNull());
+        const QLabel* note = nullptr;
+        for (const QLabel* l : options.findChildren<QLabel*>())
+            if (l->text() == QLatin1String("Auto-saved")) note = l;
+        ASSERT_NE(note, nullptr);
+        EXPECT_LT(icon->mapTo(&options, QPoint(0, 0)).x(), note->mapTo(&options, QPoint(0, 0)).x()) << "the mark comes first";
+
+        const QImage picture = options.grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        // A button's fill, read just inside its left edge at mid height (away from its caption).
+        const auto fill = [&](const char* name) {
+            auto* b = options.findChild<QPushButton*>(QString::fromLatin1(name));
+            const QPoint at = b->mapTo(&options, QPoint(4, b->height() / 2));
+            return QColor(picture.pixel(int(at.x() * ratio), int(at.y() * ratio)));
+        };
+        auto* cancel = options.findChild<QPushButton*>(QStringLiteral("print_options_cancel"));
+        const QPoint beside = cancel->mapTo(&options, QPoint(-6, cancel->height() / 2));
+        const QColor ground(picture.pixel(int(beside.x() * ratio), int(beside.y() * ratio)));
+        EXPECT_EQ(fill("print_options_cancel"), ground) << fill("print_options_cancel").name().toStdString();
+        EXPECT_EQ(fill("print_options_reset"), ground) << fill("print_options_reset").name().toStdString();
+        EXPECT_NE(fill("print_options_print"), ground) << "Print stays raised";
+    }
+}
 
 TEST_F(PrintDialogsReadability, OptionsAndLabelSizeReadInBothThemes)
 {
