@@ -198,18 +198,28 @@ QWidget* UnreferencedReturnDialog::buildCustomerSection()
 QWidget* UnreferencedReturnDialog::buildBottomRow()
 {
     auto* bottom = new QWidget(this);
-    auto* row = new QHBoxLayout(bottom);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout(bottom);
+    rows->setContentsMargins(0, 0, 0, 0);
+    // The refund method on a line of its own: beside the total and the two
+    // buttons it held the dialog 180 px past its 550.
+    auto* methodRow = new QHBoxLayout;
+    methodRow->addStretch(1);
+    methodRow->addWidget(new QLabel(text("refundMethod"), bottom));
+    refundMethod_ = ReturnDialogLook::refundMethodBox(db_, bottom);
+    methodRow->addWidget(refundMethod_);
+    rows->addLayout(methodRow);
+    auto* row = new QHBoxLayout;
+    rows->addLayout(row);
     totalLabel_ = new QLabel(bottom);
     QFont font = totalLabel_->font();
     font.setPointSize(16);
     font.setWeight(QFont::DemiBold);
     totalLabel_->setFont(font);
     row->addWidget(totalLabel_, 1);
-    row->addWidget(new QLabel(text("refundMethod"), bottom));
-    refundMethod_ = ReturnDialogLook::refundMethodBox(db_, bottom);
-    row->addWidget(refundMethod_);
     auto* cancel = new QPushButton(text("cancel"), bottom);
+    // A text button: the filled look is the create button's alone.
+    cancel->setObjectName(QStringLiteral("unreferencedCancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(cancel);
     createButton_ = new QPushButton(text("create"), bottom);

@@ -7,6 +7,7 @@
 #include "app/features/documents/services/return_service.h"
 #include "app/features/documents/widgets/original_invoice_search_dialog.h"
 #include "app/features/documents/widgets/return_refund_dialog.h"
+#include "app/features/documents/widgets/unreferenced_return_dialog.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/readable_tone.h"
 #include "tests/support/app_look_guard.h"
@@ -16,6 +17,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -281,6 +283,76 @@ TEST_F(ReturnDialogsReadability, SearchDialogRowsAndButtonReadInBothLanguages)
             if (contrast < 4.5) all << shot + QStringLiteral(": status badge contrast %1").arg(contrast, 0, 'f', 2);
         }
     }
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// The rules above the way to a return without original and above the refund
+// total are drawn in the theme's divider colour (the toolkit's line was black,
+// lost on the dark page); the unreferenced dialog keeps to its 550 px and its
+// Cancel is a text button beside the one filled create button, in both
+// languages and themes.
+TEST_F(ReturnDialogsReadability, DividersTakeTheThemeAndTheUnreferencedDialogKeepsItsWidth)
+{
+    const Invoice sale = partlyReturnedSale();
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 12;
+    };
+    QStringList all;
+    for (const auto& look : kLooks) {
+        test::applyTheme(look.theme());
+        const QColor rule = appColors().divider;
+        for (const bool arabic : {false, true}) {
+            LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+            const QString where = QStringLiteral("%1 %2").arg(QLatin1String(look.name), QLatin1String(arabic ? "ar" : "en"));
+            const auto readRule = [&](QWidget* dialog, const char* name) {
+                auto* line = dialog->findChild<QFrame*>(QString::fromLatin1(name));
+                if (!line || !line->isVisible()) {
+                    all << where + QStringLiteral(": no %1").arg(QLatin1String(name));
+                    return;
+                }
+                const QImage image = dialog->grab().toImage();
+                const qreal scale = image.width() / qreal(dialog->width());
+                const QPoint at = line->mapTo(dialog, QPoint(line->width() / 2, 0));
+                const QColor drawn = image.pixelColor(int(at.x() * scale), int(at.y() * scale));
+                if (!near(drawn, rule))
+                    all << where + QStringLiteral(": %1 drawn %2, not the divider colour %3")
+                                       .arg(QLatin1String(name), drawn.name(), rule.name());
+            };
+            {
+                OriginalInvoiceSearchDialog search(*db, true, std::nullopt, nullptr);
+                search.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&search));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !search.isLoading(); }, 10000));
+                readRule(&search, "unreferencedDivider");
+            }
+            {
+                ReturnRefundDialog refund(*db, sale, std::nullopt);
+                refund.resize(600, 640);
+                refund.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&refund));
+                readRule(&refund, "totalsDivider");
+            }
+            UnreferencedReturnDialog unreferenced(*db, std::nullopt, {});
+            unreferenced.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&unreferenced));
+            if (unreferenced.width() > 550)
+                all << where + QStringLiteral(": the unreferenced dialog %1 px wide").arg(unreferenced.width());
+            auto* cancel = unreferenced.findChild<QPushButton*>(QStringLiteral("unreferencedCancel"));
+            if (!cancel) {
+                all << where + QStringLiteral(": no Cancel");
+                continue;
+            }
+            const QImage drawn = unreferenced.grab().toImage();
+            const qreal scale = drawn.width() / qreal(unreferenced.width());
+            const auto pixel = [&](QPoint at) { return drawn.pixelColor(int(at.x() * scale), int(at.y() * scale)); };
+            const QColor inside = pixel(cancel->mapTo(&unreferenced, QPoint(3, cancel->height() / 2)));
+            const QColor behind = pixel(cancel->mapTo(&unreferenced, QPoint(-3, cancel->height() / 2)));
+            if (!near(inside, behind))
+                all << where + QStringLiteral(": Cancel filled %1 on the dialog's %2").arg(inside.name(), behind.name());
+            test::grabToPng(&unreferenced, QStringLiteral("unreferenced_return_%1").arg(QString(where).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        }
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }
 
