@@ -356,5 +356,54 @@ TEST_F(ReturnDialogsReadability, DividersTakeTheThemeAndTheUnreferencedDialogKee
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }
 
+// A found product shows its name at the row's start and its price at the far
+// end (the price followed the name at a tab's distance), in a bordered list.
+TEST_F(ReturnDialogsReadability, UnreferencedSearchRowsEndInTheirPriceInABorderedList)
+{
+    QStringList all;
+    for (const auto& look : kLooks) {
+        test::applyTheme(look.theme());
+        for (const bool arabic : {false, true}) {
+            LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+            const QString where = QStringLiteral("%1 %2").arg(QLatin1String(look.name), QLatin1String(arabic ? "ar" : "en"));
+            UnreferencedReturnDialog dialog(*db, std::nullopt, {});
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            dialog.setSearchText(QStringLiteral("te"));
+            auto* list = dialog.findChild<QListWidget*>(QStringLiteral("unreferencedResults"));
+            ASSERT_TRUE(list && list->count() == 1) << where.toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->visualItemRect(list->item(0)).height() > 0; }))
+                << where.toStdString();
+            const QImage rows = list->viewport()->grab().toImage();
+            const qreal scale = rows.width() / qreal(list->viewport()->width());
+            const QRect row = list->visualItemRect(list->item(0));
+            const QColor back = rows.pixelColor(int(2 * scale), int((row.top() + 2) * scale));
+            int first = -1, last = -1;
+            for (int x = 0; x < rows.width(); ++x)
+                for (int y = int(row.top() * scale); y < int(row.bottom() * scale); ++y) {
+                    const QColor p = rows.pixelColor(x, y);
+                    if (std::abs(p.red() - back.red()) + std::abs(p.green() - back.green()) + std::abs(p.blue() - back.blue()) < 150)
+                        continue;
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+            if (first < 0 || first > rows.width() / 8 || last < rows.width() * 7 / 8)
+                all << where + QStringLiteral(": the row's ink from %1 to %2 of %3 px, not end to end")
+                                   .arg(first).arg(last).arg(rows.width());
+            const QImage drawn = dialog.grab().toImage();
+            const qreal ds = drawn.width() / qreal(dialog.width());
+            const QPoint edge = list->mapTo(&dialog, QPoint(list->width() / 2, 0));
+            const QColor frame = drawn.pixelColor(int(edge.x() * ds), int(edge.y() * ds));
+            const QColor border = appColors().border;
+            if (std::abs(frame.red() - border.red()) + std::abs(frame.green() - border.green()) + std::abs(frame.blue() - border.blue()) > 12)
+                all << where + QStringLiteral(": the list's edge %1, not the border colour %2").arg(frame.name(), border.name());
+            test::grabToPng(&dialog, QStringLiteral("unreferenced_search_%1").arg(QString(where).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        }
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace
 }  // namespace orvo
