@@ -245,6 +245,9 @@ void OriginalInvoiceSearchDialog::rebuildList()
             item->setData(InvoiceSearchRowDelegate::badgeRole, texts.at(1));
             item->setData(InvoiceSearchRowDelegate::subtitleRole, texts.at(2));
             item->setData(InvoiceSearchRowDelegate::amountRole, texts.at(3));
+            item->setData(InvoiceSearchRowDelegate::fullyReturnedRole,
+                          returnStatus(filtered_[static_cast<std::size_t>(row)]->id.value_or(0))
+                              == InvoiceReturnStatus::fullyReturned);
             item->setData(InvoiceSearchRowDelegate::colorRole,
                           orderTypeColor(filtered_[static_cast<std::size_t>(row)]->orderType));
         }

@@ -405,5 +405,75 @@ TEST_F(ReturnDialogsReadability, UnreferencedSearchRowsEndInTheirPriceInABordere
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }
 
+// The search's rows as each language reads them: in Arabic the title and the
+// type line stand at the right, the amount at the left (the painter mirrored
+// the row's left and right once more, so the Arabic row read as the English
+// and its badge covered the number); a fully returned document's badge is in
+// the success colours in both languages (the Arabic one was told by its words).
+TEST_F(ReturnDialogsReadability, SearchRowsStandOnTheirLanguagesSideWithTheStatusColours)
+{
+    partlyReturnedSale();
+    {
+        InvoiceOptions options;
+        options.warehouseId = warehouse;
+        InvoiceLine l = line(product, 1, 10.0, 10.0);
+        l.product.name = QStringLiteral("Tea");
+        const qint64 id = ds().documents().addInvoice(QDateTime(QDate(2025, 3, 6), QTime(10, 0)), customer(), {l},
+                                                      OrderType::salesOrder, PaymentStatus::paid, options);
+        const Invoice sale = *DocumentReader(*db).loadInvoiceWithPayments(id);
+        ReturnService::createReturn(*db, sale, std::nullopt, ReturnService::buildReturnLines(sale, {{product, 1}}),
+                                    OrderType::salesReturn);
+    }
+    const auto near = [](const QColor& a, const QColor& b, int within) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= within;
+    };
+    QStringList all;
+    for (const auto& look : kLooks) {
+        test::applyTheme(look.theme());
+        for (const bool arabic : {false, true}) {
+            LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+            const QString where = QStringLiteral("%1 %2").arg(QLatin1String(look.name), QLatin1String(arabic ? "ar" : "en"));
+            // As the program runs in Arabic: the whole application right to left.
+            QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            const auto ltr = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+            OriginalInvoiceSearchDialog dialog(*db, false, std::nullopt, nullptr);
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isLoading(); }, 10000));
+            QListWidget* list = dialog.findChild<QListWidget*>();
+            ASSERT_TRUE(list && list->count() == 2) << where.toStdString();
+            const QImage rows = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal scale = rows.width() / qreal(list->viewport()->width());
+            const QColor base = list->palette().color(QPalette::Base);
+            for (int row = 0; row < 2; ++row) {
+                const QRect r = list->visualItemRect(list->item(row));
+                const bool full = row == 0;  // newest first: the fully returned sale of 6 March
+                // The type line: the lower third, in the secondary text colour.
+                double sum = 0;
+                int count = 0, badge = 0;
+                const QColor fill = toneOver(full ? appColors().successBackground : appColors().warningBackground, base);
+                for (int y = int((r.top() + r.height() * 2 / 3) * scale); y < int(r.bottom() * scale); ++y)
+                    for (int x = 0; x < rows.width(); ++x)
+                        if (near(rows.pixelColor(x, y), appColors().textSecondary, 40)
+                            && !near(appColors().textSecondary, base, 40)) {
+                            sum += x;
+                            ++count;
+                        }
+                for (int y = int(r.top() * scale); y < int(r.bottom() * scale); ++y)
+                    for (int x = 0; x < rows.width(); ++x)
+                        if (near(rows.pixelColor(x, y), fill, 6)) ++badge;
+                const double centre = count ? sum / count / rows.width() : -1;
+                if (count == 0 || (arabic ? centre < 0.5 : centre > 0.5))
+                    all << where + QStringLiteral(": row %1's type line centred at %2 of the row").arg(row).arg(centre, 0, 'f', 2);
+                if (badge < 20)
+                    all << where + QStringLiteral(": row %1 has no %2 badge").arg(row).arg(full ? "success" : "warning");
+            }
+            test::grabToPng(&dialog, QStringLiteral("return_search_sides_%1").arg(QString(where).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        }
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace
 }  // namespace orvo
