@@ -60,8 +60,9 @@ public:
         painter->setFont(option.font);
         painter->setPen(option.palette.color((option.state & QStyle::State_Selected) ? QPalette::HighlightedText
                                                                                      : QPalette::Text));
-        const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-        const Qt::Alignment end = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+        // Absolute: the painter already mirrors a plain left or right on the Arabic row.
+        const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+        const Qt::Alignment end = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter;
         const QRect nameRect = r.adjusted(rtl ? priceWidth + 12 : 0, 0, rtl ? 0 : -(priceWidth + 12), 0);
         painter->drawText(nameRect, start, metrics.elidedText(name, Qt::ElideRight, nameRect.width()));
         painter->drawText(r, end, price);

@@ -366,6 +366,8 @@ TEST_F(ReturnDialogsReadability, UnreferencedSearchRowsEndInTheirPriceInABordere
         for (const bool arabic : {false, true}) {
             LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
             const QString where = QStringLiteral("%1 %2").arg(QLatin1String(look.name), QLatin1String(arabic ? "ar" : "en"));
+            QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            const auto ltr = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
             UnreferencedReturnDialog dialog(*db, std::nullopt, {});
             dialog.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
