@@ -16,6 +16,9 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
@@ -75,6 +78,58 @@ TEST(TableExportDialogsReadability, EveryDialogReadsInBothThemesAndLanguages)
                     if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
                 for (const QString& finding : test::clippedFields(dialog.get())) all << shot + QStringLiteral(": ") + finding;
             }
+        }
+    }
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// The mapping dialog's fields each stand in an outlined box in the theme's
+// border colour, and Cancel is a text button beside the filled Import (both
+// were filled alike, one grey pill beside the other on the dark theme).
+TEST(TableExportDialogsReadability, MappingFieldsAreBoxedAndOnlyImportIsFilled)
+{
+    const test::AppLookGuard look;
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 12;
+    };
+    QStringList all;
+    for (ThemeData (*theme)() : {&AppTheme::oceanBlueTheme, &AppTheme::darkTheme}) {
+        test::applyTheme(theme());
+        for (const bool arabic : {false, true}) {
+            const QString where = QStringLiteral("%1 %2").arg(theme().isDark() ? "dark" : "light", arabic ? "ar" : "en");
+            QWidget owner;
+            owner.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            ColumnMappingDialog dialog(&owner, ImportKind::products, {"Name", "Barcode", "Cost"});
+            dialog.show();
+            if (!QTest::qWaitForWindowExposed(&dialog)) {
+                all << where + QStringLiteral(": not shown");
+                continue;
+            }
+            const QImage drawn = dialog.grab().toImage();
+            const qreal scale = drawn.width() / qreal(dialog.width());
+            const auto pixel = [&](QWidget* w, QPoint at) {
+                const QPoint p = w->mapTo(&dialog, at);
+                return drawn.pixelColor(int(p.x() * scale), int(p.y() * scale));
+            };
+            const QList<QFrame*> boxes = dialog.findChildren<QFrame*>(QStringLiteral("mappingField"));
+            const qsizetype fields = dialog.findChildren<QComboBox*>().size();
+            if (boxes.isEmpty() || boxes.size() != fields)
+                all << where + QStringLiteral(": %1 field boxes for %2 fields").arg(boxes.size()).arg(fields);
+            if (!boxes.isEmpty() && !near(pixel(boxes.front(), QPoint(boxes.front()->width() / 2, 0)), appColors().border))
+                all << where + QStringLiteral(": the first field's edge %1, not the border colour %2")
+                                   .arg(pixel(boxes.front(), QPoint(boxes.front()->width() / 2, 0)).name(),
+                                        appColors().border.name());
+            auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("mappingCancel"));
+            auto* import = dialog.findChild<QPushButton*>(QStringLiteral("mappingImport"));
+            if (!cancel || !import) {
+                all << where + QStringLiteral(": no buttons");
+                continue;
+            }
+            const QColor behind = pixel(cancel, QPoint(-4, cancel->height() / 2));
+            const QColor inside = pixel(cancel, QPoint(4, cancel->height() / 2));
+            if (!near(inside, behind)) all << where + QStringLiteral(": Cancel filled %1 on %2").arg(inside.name(), behind.name());
+            if (near(pixel(import, QPoint(import->width() / 2, 3)), behind))
+                all << where + QStringLiteral(": Import not filled");
         }
     }
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
