@@ -84,9 +84,10 @@ TEST(TableExportDialogsReadability, EveryDialogReadsInBothThemesAndLanguages)
 }
 
 // The mapping dialog's fields each stand in an outlined box in the theme's
-// border colour, and Cancel is a text button beside the filled Import (both
-// were filled alike, one grey pill beside the other on the dark theme).
-TEST(TableExportDialogsReadability, MappingFieldsAreBoxedAndOnlyImportIsFilled)
+// border colour; in it and in the currency choice Cancel is a text button
+// beside the one filled choice (both were filled alike, one grey pill beside
+// the other on the dark theme).
+TEST(TableExportDialogsReadability, MappingFieldsAreBoxedAndOnlyTheChoiceIsFilled)
 {
     const test::AppLookGuard look;
     const auto near = [](const QColor& a, const QColor& b) {
@@ -119,17 +120,30 @@ TEST(TableExportDialogsReadability, MappingFieldsAreBoxedAndOnlyImportIsFilled)
                 all << where + QStringLiteral(": the first field's edge %1, not the border colour %2")
                                    .arg(pixel(boxes.front(), QPoint(boxes.front()->width() / 2, 0)).name(),
                                         appColors().border.name());
-            auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("mappingCancel"));
-            auto* import = dialog.findChild<QPushButton*>(QStringLiteral("mappingImport"));
-            if (!cancel || !import) {
-                all << where + QStringLiteral(": no buttons");
-                continue;
-            }
-            const QColor behind = pixel(cancel, QPoint(-4, cancel->height() / 2));
-            const QColor inside = pixel(cancel, QPoint(4, cancel->height() / 2));
-            if (!near(inside, behind)) all << where + QStringLiteral(": Cancel filled %1 on %2").arg(inside.name(), behind.name());
-            if (near(pixel(import, QPoint(import->width() / 2, 3)), behind))
-                all << where + QStringLiteral(": Import not filled");
+            const auto onlyTheChoiceFilled = [&](QDialog& shown, const char* cancelName, const char* choiceName) {
+                const QImage image = shown.grab().toImage();
+                const qreal k = image.width() / qreal(shown.width());
+                const auto at = [&](QWidget* w, QPoint p) {
+                    const QPoint q = w->mapTo(&shown, p);
+                    return image.pixelColor(int(q.x() * k), int(q.y() * k));
+                };
+                auto* cancel = shown.findChild<QPushButton*>(QString::fromLatin1(cancelName));
+                auto* choice = shown.findChild<QPushButton*>(QString::fromLatin1(choiceName));
+                if (!cancel || !choice) {
+                    all << where + QStringLiteral(": no %1 or %2").arg(QLatin1String(cancelName), QLatin1String(choiceName));
+                    return;
+                }
+                const QColor behind = at(cancel, QPoint(-4, cancel->height() / 2));
+                const QColor inside = at(cancel, QPoint(4, cancel->height() / 2));
+                if (!near(inside, behind))
+                    all << where + QStringLiteral(": %1 filled %2 on %3").arg(QLatin1String(cancelName), inside.name(), behind.name());
+                if (near(at(choice, QPoint(choice->width() / 2, 3)), behind))
+                    all << where + QStringLiteral(": %1 not filled").arg(QLatin1String(choiceName));
+            };
+            onlyTheChoiceFilled(dialog, "mappingCancel", "mappingImport");
+            CurrencySelectionDialog currency(&owner, 89500);
+            currency.show();
+            if (QTest::qWaitForWindowExposed(&currency)) onlyTheChoiceFilled(currency, "currencyCancel", "currencyContinue");
         }
     }
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
