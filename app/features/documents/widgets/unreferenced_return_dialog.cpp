@@ -154,6 +154,10 @@ UnreferencedReturnDialog::UnreferencedReturnDialog(AppDatabase& db, std::optiona
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // On the dialog's own colour: the toolkit's base was a black panel on the dark theme.
+    scroll->setObjectName(QStringLiteral("selectedProducts"));
+    scroll->setStyleSheet(QStringLiteral("#selectedProducts, #selectedProducts > QWidget, #selectedProducts > QWidget > QWidget"
+                                         " { background: transparent; }"));
     selectedArea_ = new QWidget(scroll);
     selectedLayout_ = new QVBoxLayout(selectedArea_);
     scroll->setWidget(selectedArea_);

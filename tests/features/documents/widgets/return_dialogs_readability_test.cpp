@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTest>
 #include <algorithm>
 #include <map>
@@ -337,6 +338,19 @@ TEST_F(ReturnDialogsReadability, DividersTakeTheThemeAndTheUnreferencedDialogKee
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&unreferenced));
             if (unreferenced.width() > 550)
                 all << where + QStringLiteral(": the unreferenced dialog %1 px wide").arg(unreferenced.width());
+            {
+                // The chosen products' area stands on the dialog's colour, not on a panel of its own.
+                auto* area = unreferenced.findChild<QScrollArea*>();
+                const QImage shown = unreferenced.grab().toImage();
+                const qreal k = shown.width() / qreal(unreferenced.width());
+                const QColor dialogColour = shown.pixelColor(int(4 * k), int(unreferenced.height() / 2 * k));
+                const QPoint inside = area ? area->mapTo(&unreferenced, QPoint(8, 8)) : QPoint();
+                if (!area || !near(shown.pixelColor(int(inside.x() * k), int(inside.y() * k)), dialogColour))
+                    all << where + QStringLiteral(": the chosen products' area on %1, the dialog %2")
+                                       .arg(area ? shown.pixelColor(int(inside.x() * k), int(inside.y() * k)).name()
+                                                 : QStringLiteral("none"),
+                                            dialogColour.name());
+            }
             auto* cancel = unreferenced.findChild<QPushButton*>(QStringLiteral("unreferencedCancel"));
             if (!cancel) {
                 all << where + QStringLiteral(": no Cancel");
