@@ -86,7 +86,8 @@ TEST(TableExportDialogsReadability, EveryDialogReadsInBothThemesAndLanguages)
 // The mapping dialog's fields each stand in an outlined box in the theme's
 // border colour; in it and in the currency choice Cancel is a text button
 // beside the one filled choice (both were filled alike, one grey pill beside
-// the other on the dark theme).
+// the other on the dark theme); so in the stock export's column picker, whose
+// rule under Select All / Deselect All takes the theme's divider colour.
 TEST(TableExportDialogsReadability, MappingFieldsAreBoxedAndOnlyTheChoiceIsFilled)
 {
     const test::AppLookGuard look;
@@ -144,6 +145,21 @@ TEST(TableExportDialogsReadability, MappingFieldsAreBoxedAndOnlyTheChoiceIsFille
             CurrencySelectionDialog currency(&owner, 89500);
             currency.show();
             if (QTest::qWaitForWindowExposed(&currency)) onlyTheChoiceFilled(currency, "currencyCancel", "currencyContinue");
+            ExportFieldSelectionDialog picker(&owner, StockFieldCatalogue::groups(), StockFieldCatalogue::requiredKeys(),
+                                              QStringLiteral("Select Fields to Export"), arabic);
+            picker.show();
+            if (QTest::qWaitForWindowExposed(&picker)) {
+                onlyTheChoiceFilled(picker, "fieldsCancel", "fieldsExport");
+                // The rule under Select All / Deselect All in the theme's divider colour, not the toolkit's black.
+                auto* rule = picker.findChild<QFrame*>(QStringLiteral("fieldsDivider"));
+                const QImage image = picker.grab().toImage();
+                const qreal k = image.width() / qreal(picker.width());
+                const QPoint at = rule ? rule->mapTo(&picker, QPoint(rule->width() / 2, 0)) : QPoint();
+                const QColor drawn = rule ? image.pixelColor(int(at.x() * k), int(at.y() * k)) : QColor();
+                if (!rule || !near(drawn, appColors().divider))
+                    all << where + QStringLiteral(": the fields' rule %1, not the divider colour %2")
+                                       .arg(rule ? drawn.name() : QStringLiteral("none"), appColors().divider.name());
+            }
         }
     }
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
