@@ -16,6 +16,9 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
@@ -74,6 +77,88 @@ TEST(TableExportDialogsReadability, EveryDialogReadsInBothThemesAndLanguages)
                 for (const QString& finding : test::unreadableTexts(dialog.get()))
                     if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
                 for (const QString& finding : test::clippedFields(dialog.get())) all << shot + QStringLiteral(": ") + finding;
+            }
+        }
+    }
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// The mapping dialog's fields each stand in an outlined box in the theme's
+// border colour; in it and in the currency choice Cancel is a text button
+// beside the one filled choice (both were filled alike, one grey pill beside
+// the other on the dark theme); so in the stock export's column picker, whose
+// rule under Select All / Deselect All takes the theme's divider colour.
+TEST(TableExportDialogsReadability, MappingFieldsAreBoxedAndOnlyTheChoiceIsFilled)
+{
+    const test::AppLookGuard look;
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 12;
+    };
+    QStringList all;
+    for (ThemeData (*theme)() : {&AppTheme::oceanBlueTheme, &AppTheme::darkTheme}) {
+        test::applyTheme(theme());
+        for (const bool arabic : {false, true}) {
+            const QString where = QStringLiteral("%1 %2").arg(theme().isDark() ? "dark" : "light", arabic ? "ar" : "en");
+            QWidget owner;
+            owner.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            ColumnMappingDialog dialog(&owner, ImportKind::products, {"Name", "Barcode", "Cost"});
+            dialog.show();
+            if (!QTest::qWaitForWindowExposed(&dialog)) {
+                all << where + QStringLiteral(": not shown");
+                continue;
+            }
+            const QImage drawn = dialog.grab().toImage();
+            const qreal scale = drawn.width() / qreal(dialog.width());
+            const auto pixel = [&](QWidget* w, QPoint at) {
+                const QPoint p = w->mapTo(&dialog, at);
+                return drawn.pixelColor(int(p.x() * scale), int(p.y() * scale));
+            };
+            const QList<QFrame*> boxes = dialog.findChildren<QFrame*>(QStringLiteral("mappingField"));
+            const qsizetype fields = dialog.findChildren<QComboBox*>().size();
+            if (boxes.isEmpty() || boxes.size() != fields)
+                all << where + QStringLiteral(": %1 field boxes for %2 fields").arg(boxes.size()).arg(fields);
+            if (!boxes.isEmpty() && !near(pixel(boxes.front(), QPoint(boxes.front()->width() / 2, 0)), appColors().border))
+                all << where + QStringLiteral(": the first field's edge %1, not the border colour %2")
+                                   .arg(pixel(boxes.front(), QPoint(boxes.front()->width() / 2, 0)).name(),
+                                        appColors().border.name());
+            const auto onlyTheChoiceFilled = [&](QDialog& shown, const char* cancelName, const char* choiceName) {
+                const QImage image = shown.grab().toImage();
+                const qreal k = image.width() / qreal(shown.width());
+                const auto at = [&](QWidget* w, QPoint p) {
+                    const QPoint q = w->mapTo(&shown, p);
+                    return image.pixelColor(int(q.x() * k), int(q.y() * k));
+                };
+                auto* cancel = shown.findChild<QPushButton*>(QString::fromLatin1(cancelName));
+                auto* choice = shown.findChild<QPushButton*>(QString::fromLatin1(choiceName));
+                if (!cancel || !choice) {
+                    all << where + QStringLiteral(": no %1 or %2").arg(QLatin1String(cancelName), QLatin1String(choiceName));
+                    return;
+                }
+                const QColor behind = at(cancel, QPoint(-4, cancel->height() / 2));
+                const QColor inside = at(cancel, QPoint(4, cancel->height() / 2));
+                if (!near(inside, behind))
+                    all << where + QStringLiteral(": %1 filled %2 on %3").arg(QLatin1String(cancelName), inside.name(), behind.name());
+                if (near(at(choice, QPoint(choice->width() / 2, 3)), behind))
+                    all << where + QStringLiteral(": %1 not filled").arg(QLatin1String(choiceName));
+            };
+            onlyTheChoiceFilled(dialog, "mappingCancel", "mappingImport");
+            CurrencySelectionDialog currency(&owner, 89500);
+            currency.show();
+            if (QTest::qWaitForWindowExposed(&currency)) onlyTheChoiceFilled(currency, "currencyCancel", "currencyContinue");
+            ExportFieldSelectionDialog picker(&owner, StockFieldCatalogue::groups(), StockFieldCatalogue::requiredKeys(),
+                                              QStringLiteral("Select Fields to Export"), arabic);
+            picker.show();
+            if (QTest::qWaitForWindowExposed(&picker)) {
+                onlyTheChoiceFilled(picker, "fieldsCancel", "fieldsExport");
+                // The rule under Select All / Deselect All in the theme's divider colour, not the toolkit's black.
+                auto* rule = picker.findChild<QFrame*>(QStringLiteral("fieldsDivider"));
+                const QImage image = picker.grab().toImage();
+                const qreal k = image.width() / qreal(picker.width());
+                const QPoint at = rule ? rule->mapTo(&picker, QPoint(rule->width() / 2, 0)) : QPoint();
+                const QColor drawn = rule ? image.pixelColor(int(at.x() * k), int(at.y() * k)) : QColor();
+                if (!rule || !near(drawn, appColors().divider))
+                    all << where + QStringLiteral(": the fields' rule %1, not the divider colour %2")
+                                       .arg(rule ? drawn.name() : QStringLiteral("none"), appColors().divider.name());
             }
         }
     }

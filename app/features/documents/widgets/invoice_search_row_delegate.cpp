@@ -64,13 +64,15 @@ void InvoiceSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     painter->setFont(titleFont);
     painter->setPen(pal.color(QPalette::Text));
     const QString title = index.data(titleRole).toString();
-    const Qt::Alignment side = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    // Absolute: the painter already mirrors a plain left or right on the Arabic row.
+    const Qt::Alignment side = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     QRect titleRect(text.left(), text.top(), text.width(), lineHeight);
     painter->drawText(titleRect, side, title);
 
     const QString badge = index.data(badgeRole).toString();
     if (!badge.isEmpty()) {
-        const bool full = badge == QLatin1String("Returned");
+        // By the status, not the words: the Arabic badge has its own.
+        const bool full = index.data(fullyReturnedRole).toBool();
         const QFont badgeFont = scaledFont(smallFont, 0.9);
         const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title);
         const int badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(badge) + 12;
@@ -93,7 +95,7 @@ void InvoiceSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
 
     painter->setFont(amountFont);
     painter->setPen(pal.color(QPalette::Text));
-    painter->drawText(r, (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, amount);
+    painter->drawText(r, (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter, amount);
     painter->restore();
 }
 

@@ -12,7 +12,7 @@ class InvoiceSearchRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     // Item data roles the delegate reads.
-    enum Role { titleRole = Qt::UserRole + 1, badgeRole, subtitleRole, amountRole, colorRole };
+    enum Role { titleRole = Qt::UserRole + 1, badgeRole, subtitleRole, amountRole, colorRole, fullyReturnedRole };
 
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

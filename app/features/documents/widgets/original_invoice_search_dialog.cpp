@@ -132,9 +132,7 @@ OriginalInvoiceSearchDialog::OriginalInvoiceSearchDialog(AppDatabase& db, bool a
     layout->addWidget(body_, 1);
 
     if (allowUnreferenced_) {
-        auto* divider = new QFrame(this);
-        divider->setFrameShape(QFrame::HLine);
-        layout->addWidget(divider);
+        layout->addWidget(ReturnDialogLook::divider(QStringLiteral("unreferencedDivider"), this));
         const QColor warning = readableTone(colors.warningDark, palette().color(QPalette::Window));
         auto* button = new QPushButton(MaterialIcons::icon(0xe8b0, warning, 20), text("unreferenced"), this);
         // Outlined on the dialog itself, never on the program-wide filled button.
@@ -247,6 +245,9 @@ void OriginalInvoiceSearchDialog::rebuildList()
             item->setData(InvoiceSearchRowDelegate::badgeRole, texts.at(1));
             item->setData(InvoiceSearchRowDelegate::subtitleRole, texts.at(2));
             item->setData(InvoiceSearchRowDelegate::amountRole, texts.at(3));
+            item->setData(InvoiceSearchRowDelegate::fullyReturnedRole,
+                          returnStatus(filtered_[static_cast<std::size_t>(row)]->id.value_or(0))
+                              == InvoiceReturnStatus::fullyReturned);
             item->setData(InvoiceSearchRowDelegate::colorRole,
                           orderTypeColor(filtered_[static_cast<std::size_t>(row)]->orderType));
         }

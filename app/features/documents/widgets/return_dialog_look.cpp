@@ -9,6 +9,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
+#include <QFrame>
 #include <QLabel>
 
 namespace orvo {
@@ -83,6 +84,16 @@ QLabel* ReturnDialogLook::iconLabel(char16_t codePoint, const QColor& color, int
     label->setPixmap(MaterialIcons::pixmap(codePoint, color, size, parent ? parent->devicePixelRatioF() : 1.0));
     label->setFixedSize(size, size);
     return label;
+}
+
+QFrame* ReturnDialogLook::divider(const QString& objectName, QWidget* parent)
+{
+    // The application sheet draws it, and draws it again on a theme switch.
+    auto* line = new QFrame(parent);
+    line->setObjectName(objectName);
+    line->setProperty("role", QStringLiteral("divider"));
+    line->setFixedHeight(1);
+    return line;
 }
 
 QComboBox* ReturnDialogLook::refundMethodBox(AppDatabase& db, QWidget* parent)

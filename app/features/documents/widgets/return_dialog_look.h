@@ -9,6 +9,7 @@
 #include <QString>
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QWidget;
 
@@ -38,6 +39,9 @@ public:
     [[nodiscard]] static QString money(double amount);
     // A label showing a Material icon in `color`.
     [[nodiscard]] static QLabel* iconLabel(char16_t codePoint, const QColor& color, int size, QWidget* parent);
+    // A 1 px rule in the theme's divider colour (the toolkit's own line is
+    // black, and lost on the dark theme), named `objectName`.
+    [[nodiscard]] static QFrame* divider(const QString& objectName, QWidget* parent);
     // The business's payment methods to give the money back with, cash first
     // when the business takes it; never "Pay Later".
     [[nodiscard]] static QComboBox* refundMethodBox(AppDatabase& db, QWidget* parent);

@@ -296,9 +296,7 @@ QWidget* ReturnRefundDialog::buildTotals()
     if (!invoice_.historicalTaxIncluded)
         addRow(QStringLiteral("tax"),
                tillText("Tax (%1)", "الضريبة (%1)").arg(rate(invoice_.historicalTaxPercentage)), false);
-    auto* divider = new QFrame(box);
-    divider->setFrameShape(QFrame::HLine);
-    grid->addWidget(divider);
+    grid->addWidget(ReturnDialogLook::divider(QStringLiteral("totalsDivider"), box));
     addRow(QStringLiteral("total"), tillText("Refund Total", "إجمالي الاسترداد"), true);
     // Shown only when less than the refund total is paid back in money.
     addRow(QStringLiteral("givenBack"), tillText("Paid back (the rest settles what is owed)", "المبلغ المردود (الباقي يسدّد المستحق)"), false);

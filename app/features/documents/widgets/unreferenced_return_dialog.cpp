@@ -13,6 +13,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,15 +24,57 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QPushButton>
+#include <QPainter>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
 namespace orvo {
 namespace {
+
+// A found product: its name at the row's start and its price at the far end
+// (the item's text holds both, parted by a tab).
+class SearchResultDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem look(option);
+        initStyleOption(&look, index);
+        const QString name = look.text.section(QLatin1Char('\t'), 0, 0);
+        const QString price = look.text.section(QLatin1Char('\t'), 1);
+        look.text.clear();
+        const QWidget* view = option.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &look, painter, view);
+        const QRect r = option.rect.adjusted(8, 0, -8, 0);
+        const bool rtl = option.direction == Qt::RightToLeft;
+        const QFontMetrics metrics(option.font);
+        const int priceWidth = metrics.horizontalAdvance(price);
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color((option.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                     : QPalette::Text));
+        // Absolute: the painter already mirrors a plain left or right on the Arabic row.
+        const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+        const Qt::Alignment end = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter;
+        const QRect nameRect = r.adjusted(rtl ? priceWidth + 12 : 0, 0, rtl ? 0 : -(priceWidth + 12), 0);
+        painter->drawText(nameRect, start, metrics.elidedText(name, Qt::ElideRight, nameRect.width()));
+        painter->drawText(r, end, price);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), option.fontMetrics.height() + 12));
+        return size;
+    }
+};
 
 struct UnreferencedText {
     const char* key;
@@ -97,7 +140,12 @@ UnreferencedReturnDialog::UnreferencedReturnDialog(AppDatabase& db, std::optiona
     connect(search_, &QLineEdit::textChanged, this, &UnreferencedReturnDialog::setSearchText);
     layout->addWidget(search_);
     results_ = new QListWidget(this);
+    results_->setObjectName(QStringLiteral("unreferencedResults"));
     results_->setMaximumHeight(150);
+    results_->setItemDelegate(new SearchResultDelegate(results_));
+    // Bordered, as the application sheet leaves lists bare.
+    results_->setStyleSheet(QStringLiteral("#unreferencedResults { border: 1px solid %1; border-radius: 8px; }")
+                                .arg(colors.border.name()));
     results_->hide();
     connect(results_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { addSearchResult(results_->row(item)); });
@@ -106,6 +154,10 @@ UnreferencedReturnDialog::UnreferencedReturnDialog(AppDatabase& db, std::optiona
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // On the dialog's own colour: the toolkit's base was a black panel on the dark theme.
+    scroll->setObjectName(QStringLiteral("selectedProducts"));
+    scroll->setStyleSheet(QStringLiteral("#selectedProducts, #selectedProducts > QWidget, #selectedProducts > QWidget > QWidget"
+                                         " { background: transparent; }"));
     selectedArea_ = new QWidget(scroll);
     selectedLayout_ = new QVBoxLayout(selectedArea_);
     scroll->setWidget(selectedArea_);
@@ -198,18 +250,28 @@ QWidget* UnreferencedReturnDialog::buildCustomerSection()
 QWidget* UnreferencedReturnDialog::buildBottomRow()
 {
     auto* bottom = new QWidget(this);
-    auto* row = new QHBoxLayout(bottom);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout(bottom);
+    rows->setContentsMargins(0, 0, 0, 0);
+    // The refund method on a line of its own: beside the total and the two
+    // buttons it held the dialog 180 px past its 550.
+    auto* methodRow = new QHBoxLayout;
+    methodRow->addStretch(1);
+    methodRow->addWidget(new QLabel(text("refundMethod"), bottom));
+    refundMethod_ = ReturnDialogLook::refundMethodBox(db_, bottom);
+    methodRow->addWidget(refundMethod_);
+    rows->addLayout(methodRow);
+    auto* row = new QHBoxLayout;
+    rows->addLayout(row);
     totalLabel_ = new QLabel(bottom);
     QFont font = totalLabel_->font();
     font.setPointSize(16);
     font.setWeight(QFont::DemiBold);
     totalLabel_->setFont(font);
     row->addWidget(totalLabel_, 1);
-    row->addWidget(new QLabel(text("refundMethod"), bottom));
-    refundMethod_ = ReturnDialogLook::refundMethodBox(db_, bottom);
-    row->addWidget(refundMethod_);
     auto* cancel = new QPushButton(text("cancel"), bottom);
+    // A text button: the filled look is the create button's alone.
+    cancel->setObjectName(QStringLiteral("unreferencedCancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(cancel);
     createButton_ = new QPushButton(text("create"), bottom);

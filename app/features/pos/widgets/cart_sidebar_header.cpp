@@ -19,8 +19,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QPointer>
+#include <QStyleOptionMenuItem>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QToolButton>
@@ -43,6 +47,52 @@ void setSidebarStyle(QWidget* widget, const QString& sheet)
 {
     if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
 }
+
+// The order-type menu, whose return entry writes its words in the theme's
+// error colour as its icon is drawn. The style sheet gives every entry the
+// menu's ink, so the words are drawn in it once more and recoloured.
+class OrderTypeMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+    QAction* returnEntry = nullptr;
+    QColor returnColor;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
+    {
+        QMenu::initStyleOption(option, action);
+        if (painting_ && returnEntry && action == returnEntry) option->text.clear();
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        painting_ = true;
+        QMenu::paintEvent(event);
+        painting_ = false;
+        if (!returnEntry) return;
+        QStyleOptionMenuItem option;
+        initStyleOption(&option, returnEntry);
+        const QRect row = actionGeometry(returnEntry);
+        option.rect = QRect(QPoint(0, 0), row.size());
+        option.icon = QIcon();
+        option.state &= ~QStyle::State_Selected;
+        const qreal dpr = devicePixelRatioF();
+        QImage words(row.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        words.setDevicePixelRatio(dpr);
+        words.fill(Qt::transparent);
+        {
+            QPainter p(&words);
+            style()->drawControl(QStyle::CE_MenuItem, &option, &p, this);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(option.rect, returnColor);
+        }
+        QPainter painter(this);
+        painter.drawImage(row.topLeft(), words);
+    }
+
+private:
+    bool painting_ = false;
+};
 
 
 QColor sidebarTypeColor(OrderType type)
@@ -301,7 +351,7 @@ void CartSidebar::refreshHeader()
 
 void CartSidebar::showOrderTypeMenu()
 {
-    auto* menu = new QMenu(this);
+    auto* menu = new OrderTypeMenu(this);
     menu->setObjectName(QStringLiteral("cartOrderTypeMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     // 180 px, or what the longest label and its check mark need.
@@ -326,8 +376,10 @@ void CartSidebar::showOrderTypeMenu()
     }
     if (inputs_.enablePosReturns) {
         menu->addSeparator();
-        QAction* ret = menu->addAction(MaterialIcons::icon(till_icon::returns, QColor(0xFFDC2626), 18),
+        menu->returnColor = AppTheme::current().scheme.error;
+        QAction* ret = menu->addAction(MaterialIcons::icon(till_icon::returns, menu->returnColor, 18),
                                        QStringLiteral("Return / Refund"));
+        menu->returnEntry = ret;
         connect(ret, &QAction::triggered, this, [self] {
             if (self) invokeInput(self->inputs_.onOpenReturnFromPos);
         });

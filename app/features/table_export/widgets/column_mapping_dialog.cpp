@@ -1,10 +1,12 @@
 #include "app/features/table_export/widgets/column_mapping_dialog.h"
 
 #include "app/features/table_export/widgets/readable_text.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
 #include <QColor>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -97,6 +99,8 @@ ColumnMappingDialog::ColumnMappingDialog(QWidget* parent, ImportKind kind, QStri
     actions->addStretch(1);
     auto* cancel = new QPushButton(tr2("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("mappingCancel"));
+    // A text button beside the filled Import, as the program's other dialogs.
+    cancel->setProperty("variant", QStringLiteral("text"));
     auto* import = new QPushButton(tr2("Import", "استيراد"), this);
     import->setObjectName(QStringLiteral("mappingImport"));
     import->setDefault(true);
@@ -110,9 +114,13 @@ ColumnMappingDialog::ColumnMappingDialog(QWidget* parent, ImportKind kind, QStri
 
 QWidget* ColumnMappingDialog::buildField(const ImportField& field, QWidget* parent)
 {
-    auto* box = new QWidget(parent);
+    // One outlined box per field, its label over its drop-down list.
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("mappingField"));
+    box->setStyleSheet(QStringLiteral("#mappingField { border: 1px solid %1; border-radius: 8px; }")
+                           .arg(appColors().border.name()));
     auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(4);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(6);

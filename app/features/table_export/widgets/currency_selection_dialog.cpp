@@ -76,6 +76,8 @@ CurrencySelectionDialog::CurrencySelectionDialog(QWidget* parent, double lbpPerU
     actions->addStretch(1);
     auto* cancel = new QPushButton(tr2("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("currencyCancel"));
+    // A text button beside the filled Continue, as the program's other dialogs.
+    cancel->setProperty("variant", QStringLiteral("text"));
     continue_ = new QPushButton(tr2("Continue", "متابعة"), this);
     continue_->setObjectName(QStringLiteral("currencyContinue"));
     continue_->setDefault(true);

@@ -81,8 +81,11 @@ void ExportFieldSelectionDialog::buildContent()
     bar->addStretch(1);
     bar->addWidget(deselectAll_);
     column->addLayout(bar);
+    // The program's divider in the theme's colour (the toolkit's line is black).
     auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
+    line->setObjectName(QStringLiteral("fieldsDivider"));
+    line->setProperty("role", QStringLiteral("divider"));
+    line->setFixedHeight(1);
     column->addWidget(line);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -129,6 +132,8 @@ void ExportFieldSelectionDialog::buildContent()
     actions->addStretch(1);
     auto* cancel = new QPushButton(arabic_ ? QStringLiteral("إلغاء") : QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("fieldsCancel"));
+    // A text button beside the filled export, as the program's other dialogs.
+    cancel->setProperty("variant", QStringLiteral("text"));
     export_ = new QPushButton(arabic_ ? QStringLiteral("تصدير الحقول المحددة") : QStringLiteral("Export Selected Fields"), this);
     export_->setObjectName(QStringLiteral("fieldsExport"));
     actions->addWidget(cancel);

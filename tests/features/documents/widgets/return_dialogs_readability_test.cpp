@@ -7,6 +7,7 @@
 #include "app/features/documents/services/return_service.h"
 #include "app/features/documents/widgets/original_invoice_search_dialog.h"
 #include "app/features/documents/widgets/return_refund_dialog.h"
+#include "app/features/documents/widgets/unreferenced_return_dialog.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/readable_tone.h"
 #include "tests/support/app_look_guard.h"
@@ -16,11 +17,13 @@
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTest>
 #include <algorithm>
 #include <map>
@@ -281,6 +284,210 @@ TEST_F(ReturnDialogsReadability, SearchDialogRowsAndButtonReadInBothLanguages)
             if (contrast < 4.5) all << shot + QStringLiteral(": status badge contrast %1").arg(contrast, 0, 'f', 2);
         }
     }
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// The rules above the way to a return without original and above the refund
+// total are drawn in the theme's divider colour (the toolkit's line was black,
+// lost on the dark page); the unreferenced dialog keeps to its 550 px and its
+// Cancel is a text button beside the one filled create button, in both
+// languages and themes.
+TEST_F(ReturnDialogsReadability, DividersTakeTheThemeAndTheUnreferencedDialogKeepsItsWidth)
+{
+    const Invoice sale = partlyReturnedSale();
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 12;
+    };
+    QStringList all;
+    for (const auto& look : kLooks) {
+        test::applyTheme(look.theme());
+        const QColor rule = appColors().divider;
+        for (const bool arabic : {false, true}) {
+            LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+            const QString where = QStringLiteral("%1 %2").arg(QLatin1String(look.name), QLatin1String(arabic ? "ar" : "en"));
+            const auto readRule = [&](QWidget* dialog, const char* name) {
+                auto* line = dialog->findChild<QFrame*>(QString::fromLatin1(name));
+                if (!line || !line->isVisible()) {
+                    all << where + QStringLiteral(": no %1").arg(QLatin1String(name));
+                    return;
+                }
+                const QImage image = dialog->grab().toImage();
+                const qreal scale = image.width() / qreal(dialog->width());
+                const QPoint at = line->mapTo(dialog, QPoint(line->width() / 2, 0));
+                const QColor drawn = image.pixelColor(int(at.x() * scale), int(at.y() * scale));
+                if (!near(drawn, rule))
+                    all << where + QStringLiteral(": %1 drawn %2, not the divider colour %3")
+                                       .arg(QLatin1String(name), drawn.name(), rule.name());
+            };
+            {
+                OriginalInvoiceSearchDialog search(*db, true, std::nullopt, nullptr);
+                search.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&search));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !search.isLoading(); }, 10000));
+                readRule(&search, "unreferencedDivider");
+            }
+            {
+                ReturnRefundDialog refund(*db, sale, std::nullopt);
+                refund.resize(600, 640);
+                refund.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&refund));
+                readRule(&refund, "totalsDivider");
+            }
+            UnreferencedReturnDialog unreferenced(*db, std::nullopt, {});
+            unreferenced.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&unreferenced));
+            if (unreferenced.width() > 550)
+                all << where + QStringLiteral(": the unreferenced dialog %1 px wide").arg(unreferenced.width());
+            {
+                // The chosen products' area stands on the dialog's colour, not on a panel of its own.
+                auto* area = unreferenced.findChild<QScrollArea*>();
+                const QImage shown = unreferenced.grab().toImage();
+                const qreal k = shown.width() / qreal(unreferenced.width());
+                const QColor dialogColour = shown.pixelColor(int(4 * k), int(unreferenced.height() / 2 * k));
+                const QPoint inside = area ? area->mapTo(&unreferenced, QPoint(8, 8)) : QPoint();
+                if (!area || !near(shown.pixelColor(int(inside.x() * k), int(inside.y() * k)), dialogColour))
+                    all << where + QStringLiteral(": the chosen products' area on %1, the dialog %2")
+                                       .arg(area ? shown.pixelColor(int(inside.x() * k), int(inside.y() * k)).name()
+                                                 : QStringLiteral("none"),
+                                            dialogColour.name());
+            }
+            auto* cancel = unreferenced.findChild<QPushButton*>(QStringLiteral("unreferencedCancel"));
+            if (!cancel) {
+                all << where + QStringLiteral(": no Cancel");
+                continue;
+            }
+            const QImage drawn = unreferenced.grab().toImage();
+            const qreal scale = drawn.width() / qreal(unreferenced.width());
+            const auto pixel = [&](QPoint at) { return drawn.pixelColor(int(at.x() * scale), int(at.y() * scale)); };
+            const QColor inside = pixel(cancel->mapTo(&unreferenced, QPoint(3, cancel->height() / 2)));
+            const QColor behind = pixel(cancel->mapTo(&unreferenced, QPoint(-3, cancel->height() / 2)));
+            if (!near(inside, behind))
+                all << where + QStringLiteral(": Cancel filled %1 on the dialog's %2").arg(inside.name(), behind.name());
+            test::grabToPng(&unreferenced, QStringLiteral("unreferenced_return_%1").arg(QString(where).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        }
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// A found product shows its name at the row's start and its price at the far
+// end (the price followed the name at a tab's distance), in a bordered list.
+TEST_F(ReturnDialogsReadability, UnreferencedSearchRowsEndInTheirPriceInABorderedList)
+{
+    QStringList all;
+    for (const auto& look : kLooks) {
+        test::applyTheme(look.theme());
+        for (const bool arabic : {false, true}) {
+            LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+            const QString where = QStringLiteral("%1 %2").arg(QLatin1String(look.name), QLatin1String(arabic ? "ar" : "en"));
+            QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            const auto ltr = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+            UnreferencedReturnDialog dialog(*db, std::nullopt, {});
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            dialog.setSearchText(QStringLiteral("te"));
+            auto* list = dialog.findChild<QListWidget*>(QStringLiteral("unreferencedResults"));
+            ASSERT_TRUE(list && list->count() == 1) << where.toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->visualItemRect(list->item(0)).height() > 0; }))
+                << where.toStdString();
+            const QImage rows = list->viewport()->grab().toImage();
+            const qreal scale = rows.width() / qreal(list->viewport()->width());
+            const QRect row = list->visualItemRect(list->item(0));
+            const QColor back = rows.pixelColor(int(2 * scale), int((row.top() + 2) * scale));
+            int first = -1, last = -1;
+            for (int x = 0; x < rows.width(); ++x)
+                for (int y = int(row.top() * scale); y < int(row.bottom() * scale); ++y) {
+                    const QColor p = rows.pixelColor(x, y);
+                    if (std::abs(p.red() - back.red()) + std::abs(p.green() - back.green()) + std::abs(p.blue() - back.blue()) < 150)
+                        continue;
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+            if (first < 0 || first > rows.width() / 8 || last < rows.width() * 7 / 8)
+                all << where + QStringLiteral(": the row's ink from %1 to %2 of %3 px, not end to end")
+                                   .arg(first).arg(last).arg(rows.width());
+            const QImage drawn = dialog.grab().toImage();
+            const qreal ds = drawn.width() / qreal(dialog.width());
+            const QPoint edge = list->mapTo(&dialog, QPoint(list->width() / 2, 0));
+            const QColor frame = drawn.pixelColor(int(edge.x() * ds), int(edge.y() * ds));
+            const QColor border = appColors().border;
+            if (std::abs(frame.red() - border.red()) + std::abs(frame.green() - border.green()) + std::abs(frame.blue() - border.blue()) > 12)
+                all << where + QStringLiteral(": the list's edge %1, not the border colour %2").arg(frame.name(), border.name());
+            test::grabToPng(&dialog, QStringLiteral("unreferenced_search_%1").arg(QString(where).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        }
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// The search's rows as each language reads them: in Arabic the title and the
+// type line stand at the right, the amount at the left (the painter mirrored
+// the row's left and right once more, so the Arabic row read as the English
+// and its badge covered the number); a fully returned document's badge is in
+// the success colours in both languages (the Arabic one was told by its words).
+TEST_F(ReturnDialogsReadability, SearchRowsStandOnTheirLanguagesSideWithTheStatusColours)
+{
+    partlyReturnedSale();
+    {
+        InvoiceOptions options;
+        options.warehouseId = warehouse;
+        InvoiceLine l = line(product, 1, 10.0, 10.0);
+        l.product.name = QStringLiteral("Tea");
+        const qint64 id = ds().documents().addInvoice(QDateTime(QDate(2025, 3, 6), QTime(10, 0)), customer(), {l},
+                                                      OrderType::salesOrder, PaymentStatus::paid, options);
+        const Invoice sale = *DocumentReader(*db).loadInvoiceWithPayments(id);
+        ReturnService::createReturn(*db, sale, std::nullopt, ReturnService::buildReturnLines(sale, {{product, 1}}),
+                                    OrderType::salesReturn);
+    }
+    const auto near = [](const QColor& a, const QColor& b, int within) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= within;
+    };
+    QStringList all;
+    for (const auto& look : kLooks) {
+        test::applyTheme(look.theme());
+        for (const bool arabic : {false, true}) {
+            LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+            const QString where = QStringLiteral("%1 %2").arg(QLatin1String(look.name), QLatin1String(arabic ? "ar" : "en"));
+            // As the program runs in Arabic: the whole application right to left.
+            QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            const auto ltr = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+            OriginalInvoiceSearchDialog dialog(*db, false, std::nullopt, nullptr);
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isLoading(); }, 10000));
+            QListWidget* list = dialog.findChild<QListWidget*>();
+            ASSERT_TRUE(list && list->count() == 2) << where.toStdString();
+            const QImage rows = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal scale = rows.width() / qreal(list->viewport()->width());
+            const QColor base = list->palette().color(QPalette::Base);
+            for (int row = 0; row < 2; ++row) {
+                const QRect r = list->visualItemRect(list->item(row));
+                const bool full = row == 0;  // newest first: the fully returned sale of 6 March
+                // The type line: the lower third, in the secondary text colour.
+                double sum = 0;
+                int count = 0, badge = 0;
+                const QColor fill = toneOver(full ? appColors().successBackground : appColors().warningBackground, base);
+                for (int y = int((r.top() + r.height() * 2 / 3) * scale); y < int(r.bottom() * scale); ++y)
+                    for (int x = 0; x < rows.width(); ++x)
+                        if (near(rows.pixelColor(x, y), appColors().textSecondary, 40)
+                            && !near(appColors().textSecondary, base, 40)) {
+                            sum += x;
+                            ++count;
+                        }
+                for (int y = int(r.top() * scale); y < int(r.bottom() * scale); ++y)
+                    for (int x = 0; x < rows.width(); ++x)
+                        if (near(rows.pixelColor(x, y), fill, 6)) ++badge;
+                const double centre = count ? sum / count / rows.width() : -1;
+                if (count == 0 || (arabic ? centre < 0.5 : centre > 0.5))
+                    all << where + QStringLiteral(": row %1's type line centred at %2 of the row").arg(row).arg(centre, 0, 'f', 2);
+                if (badge < 20)
+                    all << where + QStringLiteral(": row %1 has no %2 badge").arg(row).arg(full ? "success" : "warning");
+            }
+            test::grabToPng(&dialog, QStringLiteral("return_search_sides_%1").arg(QString(where).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        }
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -55,6 +55,7 @@ struct SidebarTill {
     std::optional<QDateTime> scheduled;
     std::optional<double> orderDiscount;
     std::optional<db::PosSession> session;
+    bool returns = false;
     QStringList calls;
 
     SidebarTill()
@@ -106,6 +107,8 @@ struct SidebarTill {
         };
         in.onCheckout = [this] { calls << (scheduled ? QStringLiteral("checkout scheduled") : QStringLiteral("checkout")); };
         in.onQuickCheckout = [this] { calls << QStringLiteral("quick"); };
+        in.enablePosReturns = returns;
+        if (returns) in.onOpenReturnFromPos = [this] { calls << QStringLiteral("return"); };
         sidebar.setInputs(std::move(in));
     }
 };
@@ -429,6 +432,94 @@ TEST_F(CartSidebarTest, TheHeaderMenusMarkTheCurrentTypeAndShowTheSessionActions
         EXPECT_EQ(texts, c.sessionActions);
         test::grabToPng(drawer, QStringLiteral("cart_session_menu_%1").arg(QString::fromLatin1(c.locale)));
         drawer->close();
+    }
+}
+
+// With returns on, the order-type menu ends in a divider and "Return /
+// Refund", icon and words in the theme's error colour (the words had the
+// other entries' ink), in both languages and themes; off, neither shows.
+TEST_F(CartSidebarTest, TheReturnEntryFollowsTheSettingAndIsWrittenInTheErrorColour)
+{
+    test::KeptTheme kept;
+    struct Case {
+        const char* locale;
+        const char* themeName;
+        ThemeData theme;
+        bool returns;
+    };
+    const Case cases[] = {
+        {"en", "ocean", AppTheme::oceanBlueTheme(), true},
+        {"ar", "dark", AppTheme::darkTheme(), true},
+        {"en", "light", AppTheme::lightTheme(), true},
+        {"en", "ocean", AppTheme::oceanBlueTheme(), false},
+    };
+    for (const Case& c : cases) {
+        test::applyTheme(c.theme);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        const bool rtl = QString::fromLatin1(c.locale) == QLatin1String("ar");
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const QString where = QStringLiteral("%1 %2 returns %3")
+                                  .arg(QString::fromLatin1(c.locale), QString::fromLatin1(c.themeName),
+                                       QString::fromLatin1(c.returns ? "on" : "off"));
+        SidebarTill till;
+        till.returns = c.returns;
+        till.redraw();
+        till.sidebar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till.sidebar, 30000));
+        till.sidebar.findChild<QToolButton*>(QStringLiteral("cartOrderTypeChooser"))->click();
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            menu = till.sidebar.findChild<QMenu*>(QStringLiteral("cartOrderTypeMenu"));
+            return menu && menu->isVisible();
+        }, 10000)) << where.toStdString();
+        const QList<QAction*> actions = menu->actions();
+        const auto entry = std::find_if(actions.begin(), actions.end(),
+                                        [](const QAction* a) { return a->text() == QLatin1String("Return / Refund"); });
+        const bool divided = std::any_of(actions.begin(), actions.end(), [](const QAction* a) { return a->isSeparator(); });
+        if (!c.returns) {
+            EXPECT_EQ(entry, actions.end()) << where.toStdString();
+            EXPECT_FALSE(divided) << where.toStdString();
+            menu->close();
+            continue;
+        }
+        ASSERT_NE(entry, actions.end()) << where.toStdString();
+        ASSERT_EQ(*entry, actions.back()) << where.toStdString() << ": it closes the menu";
+        EXPECT_TRUE(actions.at(actions.size() - 2)->isSeparator()) << where.toStdString();
+
+        // Its words: the row's ink past the icon's column, read from the drawn menu.
+        const QImage image = menu->grab().toImage();
+        const QRect row = menu->actionGeometry(*entry);
+        const QRect words = rtl ? row.adjusted(0, 0, -row.width() / 4, 0) : row.adjusted(row.width() / 4, 0, 0, 0);
+        const QColor back = image.pixelColor(row.center().x(), row.top() + 2);
+        const QColor error = c.theme.scheme.error;
+        const QColor usual = menu->palette().color(QPalette::WindowText);
+        int ink = 0, errorInk = 0, strongest = -1;
+        QColor strongestInk;
+        for (int y = words.top(); y <= words.bottom(); ++y)
+            for (int x = words.left(); x <= words.right(); ++x) {
+                const QColor p = image.pixelColor(x * image.width() / menu->width(), y * image.height() / menu->height());
+                const auto off = [&](const QColor& o) {
+                    return std::abs(p.red() - o.red()) + std::abs(p.green() - o.green()) + std::abs(p.blue() - o.blue());
+                };
+                if (off(back) < 120) continue;
+                ++ink;
+                if (off(back) > strongest) {
+                    strongest = off(back);
+                    strongestInk = p;
+                }
+                if (off(error) < off(usual)) ++errorInk;
+            }
+        EXPECT_GT(ink, 30) << where.toStdString() << ": the words are drawn";
+        const int strongestOff = std::abs(strongestInk.red() - error.red()) + std::abs(strongestInk.green() - error.green())
+                                 + std::abs(strongestInk.blue() - error.blue());
+        EXPECT_LT(strongestOff, 60) << where.toStdString() << ": the words' full ink is " << strongestInk.name().toStdString()
+                                    << ", not the error colour " << error.name().toStdString();
+        EXPECT_GT(errorInk * 10, ink * 9) << where.toStdString() << ": the words in the error colour (" << errorInk << " of "
+                                     << ink << ")";
+        test::grabToPng(menu, QStringLiteral("cart_type_menu_returns_%1_%2").arg(QString::fromLatin1(c.locale), QString::fromLatin1(c.themeName)));
+        (*entry)->trigger();
+        EXPECT_EQ(till.calls, QStringList{QStringLiteral("return")}) << where.toStdString();
+        menu->close();
     }
 }
 
