@@ -322,6 +322,63 @@ TEST_F(PosHomePageTest, TheRailMarksItsMenuLikeAnyEntryAndUnderlinesIt)
     }
 }
 
+// The navigation's glyphs are drawn whole at their size, in both directions:
+// the tool buttons' padding once shrank them to 16 px, and the calendar's
+// right side and bottom all but faded (it read as cut to its top bar and
+// left side).
+TEST_F(PosHomePageTest, TheNavigationsCalendarGlyphIsDrawnWhole)
+{
+    PageRegistry::registerLogicalPage(orvo::pageKeys::calendar,
+                                      orvo::LogicalPage{[](HomeController&) -> QWidget* { return new QWidget; }});
+    const struct {
+        const char* what;
+        SidebarStyle style;
+        QSize size;
+        const char* entry;
+        int glyph;
+    } cases[] = {
+        {"tall rail", SidebarStyle::rail, {1280, 900}, "railEntry_calendar", 24},
+        {"compact rail", SidebarStyle::rail, {1280, 720}, "railEntry_calendar", 24},
+        {"narrow drawer", SidebarStyle::drawer, {1280, 720}, "drawerEntry_calendar", 20},
+    };
+    for (const auto& c : cases) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(testing::Message() << c.what << (direction == Qt::RightToLeft ? " rtl" : " ltr"));
+            QApplication::setLayoutDirection(direction);
+            open(c.style, c.size);
+            if (auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar()); rail && !rail->isCompact())
+                rail->entry(QStringLiteral("apps_menu"))->click();  // the tall form lists it opened
+            QCoreApplication::sendPostedEvents();
+            auto* calendar = home->sidebar()->findChild<QToolButton*>(QLatin1String(c.entry));
+            ASSERT_TRUE(calendar);
+            // The ink on the entry as painted: the glyph spans about 5/6 of
+            // its square, its right side and bottom as whole as its top bar
+            // and left side.
+            const QImage image = calendar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const int ground = image.pixelColor(0, 0).lightness();
+            const auto inked = [&](int x, int y) { return std::abs(image.pixelColor(x, y).lightness() - ground) > 60; };
+            QRect ink;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (inked(x, y)) ink |= QRect(x, y, 1, 1);
+            const std::string box = (testing::Message() << "ink " << ink.x() << "," << ink.y() << " " << ink.width()
+                                                        << "x" << ink.height()).GetString();
+            EXPECT_GE(ink.width(), c.glyph * 4 / 5) << box;
+            EXPECT_GE(ink.height(), c.glyph * 7 / 8) << box;
+            int rightSide = 0, bottom = 0;
+            for (int y = ink.top(); y <= ink.bottom(); ++y) rightSide += inked(ink.right(), y) || inked(ink.right() - 1, y);
+            for (int x = ink.left(); x <= ink.right(); ++x) bottom += inked(x, ink.bottom()) || inked(x, ink.bottom() - 1);
+            EXPECT_GE(rightSide, ink.height() * 3 / 4) << box;
+            EXPECT_GE(bottom, ink.width() * 3 / 4) << box;
+            // Centred on the entry, whichever way the page reads.
+            EXPECT_LE(std::abs(ink.center().x() - image.width() / 2), 2) << box;
+            delete window;
+            window = nullptr;
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 // A rail entry's name shows in a dark bubble beside it: after a rest on the
 // tall form's icon, at once on a compact square; a press or leaving takes it
 // away, in both directions.
