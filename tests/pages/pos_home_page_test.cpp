@@ -379,6 +379,63 @@ TEST_F(PosHomePageTest, TheNavigationsCalendarGlyphIsDrawnWhole)
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
+// The narrow profile view names the user in the navigation's dark bubble
+// after a 500 ms rest: 57 px past the view's start edge, centred on it, in
+// both directions; leaving or a click takes it away.
+TEST_F(PosHomePageTest, TheNarrowProfileViewNamesTheUserInABubbleAfterARest)
+{
+    const struct {
+        const char* what;
+        SidebarStyle style;
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        {"compact rail", SidebarStyle::rail, Qt::LeftToRight},
+        {"compact rail rtl", SidebarStyle::rail, Qt::RightToLeft},
+        {"narrow drawer", SidebarStyle::drawer, Qt::LeftToRight},
+        {"narrow drawer rtl", SidebarStyle::drawer, Qt::RightToLeft},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QApplication::setLayoutDirection(c.direction);
+        open(c.style, {1280, 720});
+        auto* profile = home->sidebar()->findChild<orvo::HomeProfileButton*>(QStringLiteral("sidebarProfile"));
+        ASSERT_TRUE(profile);
+        ASSERT_LE(profile->width(), 100);
+        const auto bubble = [&] {
+            auto* label = window->findChild<QLabel*>(QStringLiteral("profileNameBubble"));
+            return label && label->isVisible() ? label : nullptr;
+        };
+        for (int round = 0; round < 2; ++round) {
+            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+            QApplication::sendEvent(profile, &enter);
+            EXPECT_FALSE(bubble()) << "not before the rest";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bubble() != nullptr; }, 30000));
+            QLabel* label = bubble();
+            EXPECT_EQ(label->text(), profile->username());
+            EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+            const QRect at(label->mapTo(window, QPoint(0, 0)), label->size());
+            const QRect view(profile->mapTo(window, QPoint(0, 0)), profile->size());
+            if (c.direction == Qt::LeftToRight)
+                EXPECT_EQ(at.left(), view.left() + 57);
+            else
+                EXPECT_EQ(at.right() + 1, view.right() + 1 - 57);
+            EXPECT_EQ(at.top(), view.top() + view.height() / 2 - 14);
+            if (round == 0) {
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(profile, &leave);
+                EXPECT_FALSE(bubble()) << "leaving takes it away";
+            } else {
+                QTest::mouseClick(profile, Qt::LeftButton);
+                EXPECT_FALSE(bubble()) << "the menu takes its place";
+                for (QMenu* menu : window->findChildren<QMenu*>()) menu->close();
+            }
+        }
+        delete window;
+        window = nullptr;
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 // A rail entry's name shows in a dark bubble beside it: after a rest on the
 // tall form's icon, at once on a compact square; a press or leaving takes it
 // away, in both directions.
