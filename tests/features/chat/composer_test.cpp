@@ -16,6 +16,7 @@
 #include "app/widgets/bidi_text_field.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
+#include "app/widgets/theme_change.h"
 
 #include "chat/services/active_chat_manager.h"
 #include "chat/services/media_path_resolver.h"
@@ -810,6 +811,28 @@ TEST_F(ComposerTest, EverySendArrowPointsTheReadingWay)
         screen_.reset();
     }
     useLanguage(false);
+
+    // A theme applied while the composer shows: the arrow takes its colour.
+    const ThemeData before = AppTheme::current();
+    openChat();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->currentChatId().has_value(); }));
+    field().setPlainText(QStringLiteral("hi"));
+    QToolButton* send = button("send");
+    ASSERT_TRUE(send);
+    const auto strongest = [&] {
+        const QImage image = iconOf(send).convertToFormat(QImage::Format_ARGB32);
+        QColor best;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255) best = image.pixelColor(x, y);
+        return best;
+    };
+    const ThemeData other =
+        before.option == AppThemeOption::dark ? AppTheme::oceanBlueTheme() : AppTheme::darkTheme();
+    ThemeChange::apply(other);
+    EXPECT_EQ(strongest(), other.scheme.onPrimary) << "after a theme switch";
+    EXPECT_TRUE(sendArrowPointsRight(iconOf(send)));
+    ThemeChange::apply(before);
 }
 
 }  // namespace

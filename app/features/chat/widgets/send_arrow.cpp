@@ -1,7 +1,10 @@
 #include "app/features/chat/widgets/send_arrow.h"
 
 #include "app/features/chat/widgets/chat_glyphs.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
+#include "app/widgets/theme_change.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -25,24 +28,36 @@ QPixmap drawn(bool rightToLeft, const QColor& color, int size, qreal ratio)
     return arrow;
 }
 
-// Redraws on its widget's direction changes; lives as the widget's child.
+// Redraws on its widget's direction changes, and on a theme applied while it
+// shows, in the same role's colour of the new theme when the colour was one
+// of the theme's. Lives as the widget's child.
 class DirectionWatch : public QObject {
 public:
-    DirectionWatch(QWidget* widget, std::function<void()> apply) : QObject(widget), apply_(std::move(apply))
+    DirectionWatch(QWidget* widget, const QColor& color, std::function<void(const QColor&)> apply)
+        : QObject(widget), color_(color), role_(TextLook::inkRoleOf(color, AppTheme::current())),
+          apply_(std::move(apply))
     {
         widget->installEventFilter(this);
-        apply_();
+        apply_(color_);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == parent() && event->type() == QEvent::LayoutDirectionChange) apply_();
+        if (watched != parent()) return false;
+        if (event->type() == QEvent::LayoutDirectionChange) {
+            apply_(color_);
+        } else if (event->type() == ThemeChange::eventType() && role_ >= 0) {
+            color_ = TextLook::inkOf(role_, AppTheme::current());
+            apply_(color_);
+        }
         return false;
     }
 
 private:
-    std::function<void()> apply_;
+    QColor color_;
+    int role_;
+    std::function<void(const QColor&)> apply_;
 };
 
 }  // namespace
@@ -62,13 +77,13 @@ QIcon icon(const QWidget* widget, const QColor& color, int size)
 void attach(QAbstractButton* button, const QColor& color, int size)
 {
     button->setProperty("glyph", int(chat_glyphs::send));
-    new DirectionWatch(button, [button, color, size] { button->setIcon(icon(button, color, size)); });
+    new DirectionWatch(button, color, [button, size](const QColor& ink) { button->setIcon(icon(button, ink, size)); });
 }
 
 void attach(QLabel* label, const QColor& color, int size)
 {
     label->setProperty("glyph", int(chat_glyphs::send));
-    new DirectionWatch(label, [label, color, size] { label->setPixmap(pixmap(label, color, size)); });
+    new DirectionWatch(label, color, [label, size](const QColor& ink) { label->setPixmap(pixmap(label, ink, size)); });
 }
 
 }  // namespace orvo::send_arrow

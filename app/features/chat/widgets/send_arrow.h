@@ -18,7 +18,8 @@ namespace orvo::send_arrow {
 [[nodiscard]] QIcon icon(const QWidget* widget, const QColor& color, int size);
 
 // Sets the arrow on the button or label now and again whenever its direction
-// changes (a language switch while the screen is open).
+// changes (a language switch while the screen is open) or a theme is applied
+// (a colour of the theme's takes the new theme's).
 void attach(QAbstractButton* button, const QColor& color, int size);
 void attach(QLabel* label, const QColor& color, int size);
 
