@@ -272,7 +272,8 @@ void HomeDrawerNavigation::rebuild()
                 square->setToolTip(label);
                 square->setAccessibleName(label);
                 new DrawerHoverLabel(square);
-                square->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:8px;background:%1}"
+                // No padding: the application's left the glyph 16 px of its 20.
+                square->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:8px;padding:0px;background:%1}"
                                                      "QToolButton:hover{background:%2}")
                                           .arg(selected ? rgba(primary, 0.15) : QStringLiteral("transparent"),
                                                rgba(primary, 0.08)));

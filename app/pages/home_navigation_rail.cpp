@@ -273,6 +273,9 @@ void HomeNavigationRail::rebuild()
         button->setCursor(Qt::PointingHandCursor);
         button->setFixedSize(compact_ ? QSize(56, 36) : QSize(56, kTallEntryHeight));
         button->setIconSize(QSize(kGlyphSize, kGlyphSize));
+        // The application's tool-button padding left the entry 16 px for its
+        // glyph, shrunk so that its right and bottom strokes all but faded.
+        button->setStyleSheet(QStringLiteral("padding: 0px;"));
         // The Menu glyph is marked like any entry: primary only while marked.
         const QColor color = selected ? theme.scheme.primary : kGlyphGrey;
         const QIcon glyph = MaterialIcons::icon(isMenu ? MaterialIcons::menu : HomeController::icon(key), color, 24);

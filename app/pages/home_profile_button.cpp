@@ -1,10 +1,13 @@
 #include "app/pages/home_profile_button.h"
 
+#include "app/pages/nav_hover_bubble.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/app_fonts.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace orvo {
 
@@ -15,6 +18,47 @@ HomeProfileButton::HomeProfileButton(const QString& username, Look look, QWidget
     setCursor(Qt::PointingHandCursor);
     setToolTip(username_);
     if (look == Look::header) setFixedSize(32, 32);
+    hoverTimer_ = new QTimer(this);
+    hoverTimer_->setSingleShot(true);
+    hoverTimer_->setInterval(500);
+    connect(hoverTimer_, &QTimer::timeout, this, &HomeProfileButton::showNameBubble);
+}
+
+HomeProfileButton::~HomeProfileButton() { NavHoverBubble::remove(bubble_); }
+
+bool HomeProfileButton::narrowSidebar() const { return look_ == Look::sidebar && width() <= 100; }
+
+void HomeProfileButton::showNameBubble()
+{
+    NavHoverBubble::remove(bubble_);
+    QWidget* window = this->window();
+    if (!hovered_ || !narrowSidebar() || !isVisible() || width() <= 0 || !window) return;
+    bubble_ = NavHoverBubble::make(window, username_, QStringLiteral("profileNameBubble"));
+    // 57 px past the view's start edge, centred on its height (mirrored right to left).
+    const QPoint at = mapTo(window, QPoint(0, 0));
+    const int x = isRightToLeft() ? at.x() + width() - 57 - bubble_->width() : at.x() + 57;
+    bubble_->move(x, at.y() + height() / 2 - NavHoverBubble::kHeight / 2);
+    bubble_->show();
+    bubble_->raise();
+}
+
+void HomeProfileButton::hideNameBubble()
+{
+    hoverTimer_->stop();
+    NavHoverBubble::remove(bubble_);
+}
+
+bool HomeProfileButton::event(QEvent* event)
+{
+    // The narrow form's bubble stands in for the system tooltip.
+    if (event->type() == QEvent::ToolTip && narrowSidebar()) return true;
+    return QWidget::event(event);
+}
+
+void HomeProfileButton::hideEvent(QHideEvent* event)
+{
+    hideNameBubble();
+    QWidget::hideEvent(event);
 }
 
 QString HomeProfileButton::initialOf(const QString& username)
@@ -69,7 +113,7 @@ void HomeProfileButton::paintEvent(QPaintEvent*)
     }
     // Narrow: the name under the avatar, shortened with an ellipsis where it
     // does not fit (a fade cut the end of it off, the start in Arabic); the
-    // tooltip holds the whole name.
+    // name bubble holds the whole name.
     const QRectF text(2, circle.bottom() + 2, width() - 4, height() - circle.bottom() - 2);
     painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop,
                      painter.fontMetrics().elidedText(username_, Qt::ElideMiddle, int(text.width())));
@@ -77,19 +121,24 @@ void HomeProfileButton::paintEvent(QPaintEvent*)
 
 void HomeProfileButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        hideNameBubble();  // the menu opens over where it stood
+        emit clicked();
+    }
 }
 
 void HomeProfileButton::enterEvent(QEnterEvent*)
 {
     hovered_ = true;
     update();
+    if (narrowSidebar()) hoverTimer_->start();
 }
 
 void HomeProfileButton::leaveEvent(QEvent*)
 {
     hovered_ = false;
     update();
+    hideNameBubble();
 }
 
 }  // namespace orvo

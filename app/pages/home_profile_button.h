@@ -4,7 +4,11 @@
 // menu. UI thread; owned by the rail, the drawer or the header bar.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+class QLabel;
+class QTimer;
 
 namespace orvo {
 
@@ -14,6 +18,7 @@ public:
     enum class Look { sidebar, header };
 
     HomeProfileButton(const QString& username, Look look, QWidget* parent = nullptr);
+    ~HomeProfileButton() override;
 
     // "U" for an empty name, else its first character in capitals.
     [[nodiscard]] static QString initialOf(const QString& username);
@@ -29,11 +34,21 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // The narrow sidebar form names the user in the navigation's dark bubble
+    // beside it after a 500 ms rest; the wide form shows the name itself.
+    [[nodiscard]] bool narrowSidebar() const;
+    void showNameBubble();
+    void hideNameBubble();
+
     QString username_;
     Look look_;
     bool hovered_ = false;
+    QTimer* hoverTimer_ = nullptr;
+    QPointer<QLabel> bubble_;
 };
 
 }  // namespace orvo

@@ -322,6 +322,120 @@ TEST_F(PosHomePageTest, TheRailMarksItsMenuLikeAnyEntryAndUnderlinesIt)
     }
 }
 
+// The navigation's glyphs are drawn whole at their size, in both directions:
+// the tool buttons' padding once shrank them to 16 px, and the calendar's
+// right side and bottom all but faded (it read as cut to its top bar and
+// left side).
+TEST_F(PosHomePageTest, TheNavigationsCalendarGlyphIsDrawnWhole)
+{
+    PageRegistry::registerLogicalPage(orvo::pageKeys::calendar,
+                                      orvo::LogicalPage{[](HomeController&) -> QWidget* { return new QWidget; }});
+    const struct {
+        const char* what;
+        SidebarStyle style;
+        QSize size;
+        const char* entry;
+        int glyph;
+    } cases[] = {
+        {"tall rail", SidebarStyle::rail, {1280, 900}, "railEntry_calendar", 24},
+        {"compact rail", SidebarStyle::rail, {1280, 720}, "railEntry_calendar", 24},
+        {"narrow drawer", SidebarStyle::drawer, {1280, 720}, "drawerEntry_calendar", 20},
+    };
+    for (const auto& c : cases) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(testing::Message() << c.what << (direction == Qt::RightToLeft ? " rtl" : " ltr"));
+            QApplication::setLayoutDirection(direction);
+            open(c.style, c.size);
+            if (auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar()); rail && !rail->isCompact())
+                rail->entry(QStringLiteral("apps_menu"))->click();  // the tall form lists it opened
+            QCoreApplication::sendPostedEvents();
+            auto* calendar = home->sidebar()->findChild<QToolButton*>(QLatin1String(c.entry));
+            ASSERT_TRUE(calendar);
+            // The ink on the entry as painted: the glyph spans about 5/6 of
+            // its square, its right side and bottom as whole as its top bar
+            // and left side.
+            const QImage image = calendar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const int ground = image.pixelColor(0, 0).lightness();
+            const auto inked = [&](int x, int y) { return std::abs(image.pixelColor(x, y).lightness() - ground) > 60; };
+            QRect ink;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (inked(x, y)) ink |= QRect(x, y, 1, 1);
+            const std::string box = (testing::Message() << "ink " << ink.x() << "," << ink.y() << " " << ink.width()
+                                                        << "x" << ink.height()).GetString();
+            EXPECT_GE(ink.width(), c.glyph * 4 / 5) << box;
+            EXPECT_GE(ink.height(), c.glyph * 7 / 8) << box;
+            int rightSide = 0, bottom = 0;
+            for (int y = ink.top(); y <= ink.bottom(); ++y) rightSide += inked(ink.right(), y) || inked(ink.right() - 1, y);
+            for (int x = ink.left(); x <= ink.right(); ++x) bottom += inked(x, ink.bottom()) || inked(x, ink.bottom() - 1);
+            EXPECT_GE(rightSide, ink.height() * 3 / 4) << box;
+            EXPECT_GE(bottom, ink.width() * 3 / 4) << box;
+            // Centred on the entry, whichever way the page reads.
+            EXPECT_LE(std::abs(ink.center().x() - image.width() / 2), 2) << box;
+            delete window;
+            window = nullptr;
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// The narrow profile view names the user in the navigation's dark bubble
+// after a 500 ms rest: 57 px past the view's start edge, centred on it, in
+// both directions; leaving or a click takes it away.
+TEST_F(PosHomePageTest, TheNarrowProfileViewNamesTheUserInABubbleAfterARest)
+{
+    const struct {
+        const char* what;
+        SidebarStyle style;
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        {"compact rail", SidebarStyle::rail, Qt::LeftToRight},
+        {"compact rail rtl", SidebarStyle::rail, Qt::RightToLeft},
+        {"narrow drawer", SidebarStyle::drawer, Qt::LeftToRight},
+        {"narrow drawer rtl", SidebarStyle::drawer, Qt::RightToLeft},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QApplication::setLayoutDirection(c.direction);
+        open(c.style, {1280, 720});
+        auto* profile = home->sidebar()->findChild<orvo::HomeProfileButton*>(QStringLiteral("sidebarProfile"));
+        ASSERT_TRUE(profile);
+        ASSERT_LE(profile->width(), 100);
+        const auto bubble = [&] {
+            auto* label = window->findChild<QLabel*>(QStringLiteral("profileNameBubble"));
+            return label && label->isVisible() ? label : nullptr;
+        };
+        for (int round = 0; round < 2; ++round) {
+            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+            QApplication::sendEvent(profile, &enter);
+            EXPECT_FALSE(bubble()) << "not before the rest";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bubble() != nullptr; }, 30000));
+            QLabel* label = bubble();
+            EXPECT_EQ(label->text(), profile->username());
+            EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+            const QRect at(label->mapTo(window, QPoint(0, 0)), label->size());
+            const QRect view(profile->mapTo(window, QPoint(0, 0)), profile->size());
+            if (c.direction == Qt::LeftToRight)
+                EXPECT_EQ(at.left(), view.left() + 57);
+            else
+                EXPECT_EQ(at.right() + 1, view.right() + 1 - 57);
+            EXPECT_EQ(at.top(), view.top() + view.height() / 2 - 14);
+            if (round == 0) {
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(profile, &leave);
+                EXPECT_FALSE(bubble()) << "leaving takes it away";
+            } else {
+                QTest::mouseClick(profile, Qt::LeftButton);
+                EXPECT_FALSE(bubble()) << "the menu takes its place";
+                for (QMenu* menu : window->findChildren<QMenu*>()) menu->close();
+            }
+        }
+        delete window;
+        window = nullptr;
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 // A rail entry's name shows in a dark bubble beside it: after a rest on the
 // tall form's icon, at once on a compact square; a press or leaving takes it
 // away, in both directions.

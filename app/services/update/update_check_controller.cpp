@@ -45,7 +45,7 @@ UpdateCheckController::UpdateCheckController(UpdateSettings settings, QString ru
       verifier_(new InstallerVerifier(settings.signerCertPath, this)), reveal_(&platform::showInFileManager),
       linuxPackage_(settings.isLinuxPackage()),
       runningVersion_(runningVersion.isEmpty() ? s(kFallbackVersion) : std::move(runningVersion)),
-      siteProblem_(settings.siteProblem())
+      siteProblem_(settings.siteProblem()), siteProblemArabic_(settings.siteProblem(true))
 {
 }
 
@@ -198,7 +198,9 @@ void UpdateCheckController::manualCheck()
     if (!siteProblem_.isEmpty()) {
         // Not a network fault: the deployment names no usable site.
         setStatus(s(kCheckFailed));
-        emit notice(Notice::error, s(kSiteNotUsable).arg(siteProblem_));
+        // Said in the page's language, unlike the two network messages below.
+        emit notice(Notice::error, arabicActive() ? s(kSiteNotUsableArabic).arg(siteProblemArabic_)
+                                                  : s(kSiteNotUsable).arg(siteProblem_));
         return;
     }
     const std::optional<QString> before = status_;

@@ -44,6 +44,7 @@ public:
     static constexpr char kNoInternet[] = "No internet — could not check for update";
     // No usable update site: checking again would not help (%1 says why).
     static constexpr char kSiteNotUsable[] = "Updates cannot be looked up: %1. Please ask your administrator.";
+    static constexpr char kSiteNotUsableArabic[] = "تعذّر البحث عن التحديثات: %1. يرجى مراجعة المسؤول.";
     static constexpr char kDownloadFailedEnglish[] = "Failed to download update";
     static constexpr char kDownloadFailedArabic[] = "فشل في تحميل التحديث";
     static constexpr char kInstallErrorEnglish[] = "Error installing update: ";
@@ -140,6 +141,7 @@ private:
     int checksRunning_ = 0;
     bool noPackageFound_ = false;  // the last look-up found no release file
     QString siteProblem_;          // why the configured site cannot be used; empty when it can
+    QString siteProblemArabic_;    // the same, for an Arabic page
 };
 
 }  // namespace orvo

@@ -70,11 +70,14 @@ QString UpdateSettings::defaultUpdateDir()
 
 bool UpdateSettings::hasSite() const { return rootUrl().isValid(); }
 
-QString UpdateSettings::siteProblem() const
+QString UpdateSettings::siteProblem(bool arabic) const
 {
     if (hasSite()) return {};
-    if (trimmedBase(baseUrl).isEmpty()) return QStringLiteral("no update site is configured (UPDATE_BASE_URL)");
-    return QStringLiteral("the update site must be an https address (UPDATE_BASE_URL)");
+    if (trimmedBase(baseUrl).isEmpty())
+        return arabic ? QStringLiteral("لم يُضبط موقع للتحديثات (UPDATE_BASE_URL)")
+                      : QStringLiteral("no update site is configured (UPDATE_BASE_URL)");
+    return arabic ? QStringLiteral("يجب أن يكون موقع التحديثات عنوان https (UPDATE_BASE_URL)")
+                  : QStringLiteral("the update site must be an https address (UPDATE_BASE_URL)");
 }
 
 QUrl UpdateSettings::rootUrl() const

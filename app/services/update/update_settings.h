@@ -48,8 +48,9 @@ struct UpdateSettings {
 
     // Whether the base address is an absolute https address.
     [[nodiscard]] bool hasSite() const;
-    // Why there is no usable site, for the log; empty when there is one.
-    [[nodiscard]] QString siteProblem() const;
+    // Why there is no usable site, for the log (English) or for an Arabic
+    // page's message; empty when there is one.
+    [[nodiscard]] QString siteProblem(bool arabic = false) const;
     // The site's root, the listing page (base + "/downloads/") and one file under
     // it; invalid when no site is configured or the name makes no valid address.
     [[nodiscard]] QUrl rootUrl() const;

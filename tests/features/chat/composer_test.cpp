@@ -5,6 +5,8 @@
 // recording state, and the emoji panel's edits, deletion and search.
 #include "app/features/chat/models/emoji_catalog.h"
 #include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/pages/document_preview.h"
+#include "app/features/chat/pages/media_preview_screen.h"
 #include "app/features/chat/pages/reply_banner.h"
 #include "app/features/chat/widgets/composer.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
@@ -14,6 +16,7 @@
 #include "app/widgets/bidi_text_field.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
+#include "app/widgets/theme_change.h"
 
 #include "chat/services/active_chat_manager.h"
 #include "chat/services/media_path_resolver.h"
@@ -28,6 +31,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,6 +39,8 @@
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace orvo;
 using namespace orvo::chat;
@@ -746,6 +752,87 @@ TEST(EmojiCatalog, GroupsAndSearchFollowTheCatalogue)
     // Only what can be shown is searched.
     std::vector<bool> none(all.size(), false);
     EXPECT_TRUE(EmojiCatalog::search(QStringLiteral("grin"), none).empty());
+}
+
+// Which way the send glyph points: its tail is the tall edge, its tip the
+// short one.
+bool sendArrowPointsRight(const QImage& drawn)
+{
+    const QImage image = drawn.convertToFormat(QImage::Format_ARGB32);
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128) left = std::min(left, x), right = std::max(right, x);
+    EXPECT_GT(right, left) << "no arrow drawn";
+    const auto inkRows = [&](int x) {
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) rows += qAlpha(image.pixel(x, y)) > 128;
+        return rows;
+    };
+    return inkRows(left + 1) > inkRows(right - 1);
+}
+
+// Every send button of the chat points the reading way: right on an English
+// page, left on an Arabic one, and turns with a language switch while open.
+TEST_F(ComposerTest, EverySendArrowPointsTheReadingWay)
+{
+    QTemporaryDir files;
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString picturePath = files.filePath(QStringLiteral("p.png"));
+    ASSERT_TRUE(picture.save(picturePath));
+    const auto iconOf = [](QToolButton* b) { return b->icon().pixmap(b->iconSize()).toImage(); };
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "Arabic page" : "English page");
+        useLanguage(rtl);
+        openChat();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->currentChatId().has_value(); }));
+        field().setPlainText(QStringLiteral("hi"));
+        QToolButton* send = button("send");
+        ASSERT_TRUE(send && shows("send"));
+        EXPECT_EQ(sendArrowPointsRight(iconOf(send)), !rtl) << "composer";
+
+        MediaPreviewScreen media({{picturePath, false}}, {}, {});
+        auto* mediaSend = media.findChild<QToolButton*>(QStringLiteral("mediaPreviewSend"));
+        ASSERT_TRUE(mediaSend);
+        EXPECT_EQ(sendArrowPointsRight(iconOf(mediaSend)), !rtl) << "media preview";
+
+        DocumentPreviewScreen document(files.filePath(QStringLiteral("a.pdf")), QStringLiteral("a.pdf"),
+                                       QStringLiteral("application/pdf"), 2048, {});
+        auto* documentSend = document.findChild<QLabel*>(QStringLiteral("documentPreviewSendIcon"));
+        ASSERT_TRUE(documentSend);
+        EXPECT_EQ(sendArrowPointsRight(documentSend->pixmap().toImage()), !rtl) << "document preview";
+
+        // The language switched while the conversation is open.
+        useLanguage(!rtl);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(sendArrowPointsRight(iconOf(send)), rtl) << "composer after a switch";
+        EXPECT_EQ(sendArrowPointsRight(documentSend->pixmap().toImage()), rtl) << "document preview after a switch";
+        screen_.reset();
+    }
+    useLanguage(false);
+
+    // A theme applied while the composer shows: the arrow takes its colour.
+    const ThemeData before = AppTheme::current();
+    openChat();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->currentChatId().has_value(); }));
+    field().setPlainText(QStringLiteral("hi"));
+    QToolButton* send = button("send");
+    ASSERT_TRUE(send);
+    const auto strongest = [&] {
+        const QImage image = iconOf(send).convertToFormat(QImage::Format_ARGB32);
+        QColor best;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255) best = image.pixelColor(x, y);
+        return best;
+    };
+    const ThemeData other =
+        before.option == AppThemeOption::dark ? AppTheme::oceanBlueTheme() : AppTheme::darkTheme();
+    ThemeChange::apply(other);
+    EXPECT_EQ(strongest(), other.scheme.onPrimary) << "after a theme switch";
+    EXPECT_TRUE(sendArrowPointsRight(iconOf(send)));
+    ThemeChange::apply(before);
 }
 
 }  // namespace

@@ -225,20 +225,32 @@ TEST_F(UpdateCheckTest, ManualCheckTellsItsOutcome)
 }
 
 // A deployment with no usable site is told so, not that the network is down,
-// and nothing is asked of any server.
+// and nothing is asked of any server; an Arabic page reads it in Arabic.
 TEST_F(UpdateCheckTest, ManualCheckWithoutAUsableSiteSaysTheSiteIsNotSetUp)
 {
     const struct {
         const char* what;
+        const char* locale;
         QString baseUrl;
-        QString why;
+        QString message;
     } cases[] = {
-        {"no site", QString(), QStringLiteral("no update site is configured (UPDATE_BASE_URL)")},
-        {"blank site", QStringLiteral("   "), QStringLiteral("no update site is configured (UPDATE_BASE_URL)")},
-        {"plain http", QStringLiteral("http://updates.example.com"),
-         QStringLiteral("the update site must be an https address (UPDATE_BASE_URL)")},
+        {"no site", "en", QString(),
+         QStringLiteral("Updates cannot be looked up: no update site is configured (UPDATE_BASE_URL). "
+                        "Please ask your administrator.")},
+        {"blank site", "en", QStringLiteral("   "),
+         QStringLiteral("Updates cannot be looked up: no update site is configured (UPDATE_BASE_URL). "
+                        "Please ask your administrator.")},
+        {"plain http", "en", QStringLiteral("http://updates.example.com"),
+         QStringLiteral("Updates cannot be looked up: the update site must be an https address (UPDATE_BASE_URL). "
+                        "Please ask your administrator.")},
+        {"no site, Arabic", "ar", QString(),
+         QStringLiteral("تعذّر البحث عن التحديثات: لم يُضبط موقع للتحديثات (UPDATE_BASE_URL). يرجى مراجعة المسؤول.")},
+        {"plain http, Arabic", "ar", QStringLiteral("http://updates.example.com"),
+         QStringLiteral("تعذّر البحث عن التحديثات: يجب أن يكون موقع التحديثات عنوان https (UPDATE_BASE_URL). "
+                        "يرجى مراجعة المسؤول.")},
     };
     for (const auto& c : cases) {
+        orvo::AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
         auto settings = orvo::test::settingsFor(server, updateDir());
         settings.baseUrl = c.baseUrl;
         settings.allowLoopbackHttpForTesting = false;
@@ -246,10 +258,12 @@ TEST_F(UpdateCheckTest, ManualCheckWithoutAUsableSiteSaysTheSiteIsNotSetUp)
         QStringList messages;
         QObject::connect(&controller, &UpdateCheckController::notice, &controller,
                          [&](UpdateCheckController::Notice, const QString& text) { messages << text; });
+        const int requestsBefore = int(server.requests().size());
         controller.manualCheck();
         settle(controller);
         EXPECT_EQ(controller.status(), s(UpdateCheckController::kCheckFailed)) << c.what;
-        EXPECT_EQ(messages, QStringList{s(UpdateCheckController::kSiteNotUsable).arg(c.why)}) << c.what;
+        EXPECT_EQ(messages, QStringList{c.message}) << c.what;
+        EXPECT_EQ(int(server.requests().size()), requestsBefore) << c.what;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/document_preview.h"
+#include "app/features/chat/widgets/send_arrow.h"
 #include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/features/chat/pages/bar_parts.h"
 #include "app/features/chat/widgets/panel_style.h"
@@ -100,7 +101,8 @@ DocumentPreviewScreen::DocumentPreviewScreen(QString filePath, QString fileName,
     sendRow->setContentsMargins(12, 0, 12, 0);
     sendRow->setSpacing(8);
     auto* sendIcon = new QLabel(send);
-    sendIcon->setPixmap(MaterialIcons::pixmap(chat_glyphs::send, theme.scheme.onPrimary, 20, devicePixelRatioF()));
+    sendIcon->setObjectName(QStringLiteral("documentPreviewSendIcon"));
+    send_arrow::attach(sendIcon, theme.scheme.onPrimary, 20);
     auto* sendWords = new QLabel(sendText, send);
     sendWords->setObjectName(QStringLiteral("documentPreviewSendText"));
     sendWords->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: 15px; font-weight: 600;")

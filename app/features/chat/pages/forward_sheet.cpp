@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/forward_sheet.h"
+#include "app/features/chat/widgets/send_arrow.h"
 #include "app/features/chat/models/chat_texts.h"
 
 #include "app/widgets/deferred_delete.h"
@@ -20,7 +21,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
-#include <QTransform>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -333,10 +333,8 @@ void ForwardSheet::refreshChips()
     }
     chips_->addStretch(1);
     selectionBar_->setVisible(targetCount() > 0);
-    // The icon font's send arrow, pointing the reading way, beside the count.
-    QPixmap arrow = MaterialIcons::pixmap(chat_glyphs::send, send_->palette().color(QPalette::ButtonText), 18, devicePixelRatioF());
-    if (isRightToLeft()) arrow = arrow.transformed(QTransform().scale(-1, 1));
-    send_->setIcon(forwarding_ ? QIcon() : QIcon(arrow));
+    // The chat's send arrow beside the count.
+    send_->setIcon(forwarding_ ? QIcon() : send_arrow::icon(send_, send_->palette().color(QPalette::ButtonText), 18));
     send_->setProperty("glyph", forwarding_ ? 0 : int(chat_glyphs::send));
     send_->setText(forwarding_ ? QStringLiteral("\u2026") : QString::number(targetCount()));
     send_->setEnabled(!forwarding_);

@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/media_preview_screen.h"
+#include "app/features/chat/widgets/send_arrow.h"
 #include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/features/chat/widgets/panel_style.h"
 #include "app/features/chat/models/chat_texts.h"
@@ -277,7 +278,7 @@ QWidget* MediaPreviewScreen::buildBottomBar()
     sendButton_ = new QToolButton(bar);
     sendButton_->setObjectName(QStringLiteral("mediaPreviewSend"));
     sendButton_->setToolTip(chat_text::pick("Send", "إرسال"));
-    sendButton_->setIcon(MaterialIcons::icon(chat_glyphs::send, theme.scheme.onPrimary, 22));
+    send_arrow::attach(sendButton_, theme.scheme.onPrimary, 22);
     sendButton_->setIconSize(QSize(22, 22));
     sendButton_->setFixedSize(48, 48);
     sendButton_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 24px; }"

@@ -1,4 +1,5 @@
 #include "app/features/chat/widgets/composer.h"
+#include "app/features/chat/widgets/send_arrow.h"
 #include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/features/chat/widgets/panel_style.h"
 #include "app/features/chat/models/chat_texts.h"
@@ -170,7 +171,7 @@ QWidget* Composer::buildActions()
     voice_->setObjectName(QStringLiteral("voice"));
     send_ = iconButton(QStringLiteral("send"), actionArea_);
     send_->setAutoRaise(false);
-    send_->setIcon(MaterialIcons::icon(chat_glyphs::send, theme.scheme.onPrimary, 22));
+    send_arrow::attach(send_, theme.scheme.onPrimary, 22);
     send_->setIconSize(QSize(22, 22));
     send_->setFixedSize(kActionSize, kActionSize);
     send_->setToolTip(chat_text::pick("Send", "إرسال"));
