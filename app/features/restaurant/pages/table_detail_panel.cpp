@@ -47,7 +47,10 @@ TableDetailPanel::TableDetailPanel(TablePanelData data, std::function<void(Actio
     auto* title = new QLabel(windowTitle(), this);
     title->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: 700;"));
     auto* close = new QToolButton(this);
-    close->setText(QStringLiteral("✕"));
+    close->setObjectName(QStringLiteral("panelClose"));
+    close->setIcon(MaterialIcons::icon(MaterialIcons::close, AppTheme::current().colors.textSecondary, 20));
+    close->setIconSize(QSize(20, 20));
+    close->setAutoRaise(true);
     close->setToolTip(pick("Close", "إغلاق"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     titleRow->addWidget(title, 1);

@@ -219,6 +219,14 @@ TEST_F(TablesContentTest, ButtonsShowDrawnGlyphsNotTypedSigns)
         EXPECT_FALSE(pencil->pixmap().isNull());
         EXPECT_TRUE(badge->rect().contains(pencil->geometry()));
     }
+    // The table's sheet closes with a drawn cross too.
+    TablesManagementOptions options;
+    options.viewMode = TablesViewMode::list;
+    auto content = make(options);
+    content->showTableDetailPanel(table("t1"));
+    ASSERT_TRUE(content->openPanel());
+    check(content->openPanel(), "table panel");
+    EXPECT_TRUE(hasGlyph(content->openPanel(), QStringLiteral("panelClose")));
 }
 
 TEST_F(TablesContentTest, PanelShowsTheOrderAndAFailedClearKeepsTheSheet)
