@@ -11,8 +11,11 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -73,6 +76,27 @@ void TableDetailPanel::resizeEvent(QResizeEvent* event)
     // A window does not grow for a wrapping row by itself: ask for the height its lines take.
     const int needed = actionsFlow_->heightForWidth(actions_->width());
     if (actions_->minimumHeight() != needed) actions_->setMinimumHeight(needed);
+    // A taller sheet grows upwards: its bottom stays on the window's.
+    if (isVisible()) placeAtBottom();
+}
+
+void TableDetailPanel::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    placeAtBottom();
+}
+
+void TableDetailPanel::placeAtBottom()
+{
+    const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!host || placing_) return;
+    placing_ = true;
+    const QRect area = host->geometry();
+    const int width = std::clamp(sizeHint().width(), std::min(minimumWidth(), area.width()), area.width());
+    const int height = std::min({std::max(minimumSizeHint().height(), this->height()), maximumHeight(), area.height()});
+    const QRect wanted(area.x() + (area.width() - width) / 2, area.y() + area.height() - height, width, height);
+    if (geometry() != wanted) setGeometry(wanted);
+    placing_ = false;
 }
 
 void TableDetailPanel::buildRows(QVBoxLayout* column, const QDateTime& now)

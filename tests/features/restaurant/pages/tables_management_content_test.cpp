@@ -244,6 +244,13 @@ TEST_F(TablesContentTest, PanelShowsTheOrderAndAFailedClearKeepsTheSheet)
     EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("orderSummary"))->text(),
               QStringLiteral("Items: 3   Total: 100.00"));
     EXPECT_EQ(panel->button(TableDetailPanel::Action::toggleReserved)->text(), QStringLiteral("Reserve"));
+    // A sheet on the window's bottom edge, centred along it, within it.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    const QRect host = content->window()->geometry();
+    const QRect sheet = panel->geometry();
+    EXPECT_EQ(sheet.bottom(), host.bottom());
+    EXPECT_LE(std::abs(sheet.center().x() - host.center().x()), 1);
+    EXPECT_TRUE(host.contains(sheet)) << sheet.x() << "," << sheet.y() << " " << sheet.width() << "x" << sheet.height();
     test::grabToPng(panel, QStringLiteral("tables_panel_en"));
 
     exec("DELETE FROM table_orders");
