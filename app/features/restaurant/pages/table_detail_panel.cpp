@@ -93,7 +93,11 @@ void TableDetailPanel::placeAtBottom()
     placing_ = true;
     const QRect area = host->geometry();
     const int width = std::clamp(sizeHint().width(), std::min(minimumWidth(), area.width()), area.width());
-    const int height = std::min({std::max(minimumSizeHint().height(), this->height()), maximumHeight(), area.height()});
+    // As tall as its lines take at that width: the actions wrap over fewer lines on a wide sheet.
+    const QMargins margins = layout()->contentsMargins();
+    actions_->setMinimumHeight(actionsFlow_->heightForWidth(width - margins.left() - margins.right()));
+    layout()->activate();
+    const int height = std::min({minimumSizeHint().height(), maximumHeight(), area.height()});
     const QRect wanted(area.x() + (area.width() - width) / 2, area.y() + area.height() - height, width, height);
     if (geometry() != wanted) setGeometry(wanted);
     placing_ = false;
