@@ -12,6 +12,7 @@
 #include "app/features/recurring/widgets/subscription_details_panel.h"
 #include "app/features/recurring/widgets/subscription_list_view.h"
 #include "app/l10n/app_localizations.h"
+#include "app/services/money/currency_service.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/theme_change.h"
@@ -257,6 +258,22 @@ TEST_F(RecurringProductsPageTest, AddPriceSheetValidatesAndReportsRefusals)
     (void)plans().addRecurringPrice(product, 2, QStringLiteral("weeks"), QStringLiteral("basic"), 10.0);
     AddPriceSheet sheet(*db, product);
     sheet.show();
+    {
+        // The header: a drawn card icon and a close button, and the currency symbol shown once.
+        auto* icon = sheet.findChild<QLabel*>(QStringLiteral("sheetIcon"));
+        auto* close = sheet.findChild<QAbstractButton*>(QStringLiteral("sheetClose"));
+        ASSERT_TRUE(icon && close);
+        EXPECT_FALSE(icon->pixmap().isNull());
+        EXPECT_FALSE(close->icon().isNull());
+        EXPECT_TRUE(close->text().isEmpty());
+        EXPECT_TRUE(sheet.findChild<QWidget*>(QStringLiteral("sheetHandle")));
+        EXPECT_NE(sheet.priceField()->placeholderText(), CurrencyService::mainCurrencySymbol());
+        AddPriceSheet other(*db, product);
+        other.show();
+        other.findChild<QAbstractButton*>(QStringLiteral("sheetClose"))->click();
+        EXPECT_EQ(other.result(), QDialog::Rejected);
+        EXPECT_TRUE(other.isHidden());
+    }
     EXPECT_EQ(sheet.priceLists(), (QStringList{"Premium", "Standard", "basic"}));
     EXPECT_EQ(sheet.priceListBox()->currentText(), QStringLiteral("Standard"));
     struct Case {
@@ -666,6 +683,27 @@ TEST_F(RecurringProductsPageTest, TabsAndDialogsReadInBothThemesAndLanguages)
             auto* prices = waitFor<PricePlansDialog>();
             ASSERT_NE(prices, nullptr);
             check(prices, QStringLiteral("recurring_read_prices_") + suffix);
+            {
+                // "Add Price" is filled: its plus is drawn in the label's colour, not a fixed white.
+                auto* add = prices->findChild<QPushButton*>(QStringLiteral("addPrice"));
+                ASSERT_TRUE(add);
+                const QImage plus = add->icon().pixmap(QSize(18, 18)).toImage();
+                int ink = 0, white = 0;
+                for (int y = 0; y < plus.height(); ++y)
+                    for (int x = 0; x < plus.width(); ++x) {
+                        const QColor c = plus.pixelColor(x, y);
+                        if (c.alpha() < 128) continue;
+                        const auto near = [&c](const QColor& o) {
+                            return std::abs(c.red() - o.red()) + std::abs(c.green() - o.green()) +
+                                       std::abs(c.blue() - o.blue()) <= 48;
+                        };
+                        const QColor onPrimary = AppTheme::current().scheme.onPrimary;
+                        ink += near(onPrimary);
+                        white += near(Qt::white) && !near(onPrimary);
+                    }
+                EXPECT_GT(ink, 10) << suffix.toStdString();
+                EXPECT_EQ(white, 0) << suffix.toStdString();
+            }
             prices->findChild<QPushButton*>(QStringLiteral("close"))->click();
             page->showSubscribeDialog();
             auto* subscribe = waitFor<SubscribeDialog>();
