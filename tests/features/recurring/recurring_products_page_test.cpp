@@ -356,6 +356,15 @@ TEST_F(RecurringProductsPageTest, SubscribeDialogChoosesAndRefuses)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->studentNote(), QStringLiteral("Student selection is available when Nursery feature is enabled "
                                                     "in Apps page."));
+    {
+        // The note opens with its information icon, beside the text.
+        auto* icon = dialog->findChild<QLabel*>(QStringLiteral("studentNoteIcon"));
+        auto* note = dialog->findChild<QLabel*>(QStringLiteral("studentNote"));
+        ASSERT_TRUE(icon && note);
+        EXPECT_FALSE(icon->pixmap().isNull());
+        QApplication::processEvents();
+        EXPECT_LT(std::abs(icon->geometry().top() - note->geometry().top()), 6);
+    }
     QTest::keyClicks(dialog->customerField(), QStringLiteral("omar_k"));
     EXPECT_EQ(dialog->suggestions(), QStringList{QStringLiteral("Omar")});
     dialog->customerField()->clear();

@@ -193,12 +193,20 @@ void SubscribeDialog::pickCustomer(int suggestionRow)
 void SubscribeDialog::buildStudent(QVBoxLayout* form)
 {
     if (!nurseryOn_) {
+        // An information note: the info icon before its text, both in the info colour.
+        const QColor ink = readableTone(AppTheme::current().colors.info, palette().color(QPalette::Window), 4.8);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto* icon = new QLabel(this);
+        icon->setObjectName(QStringLiteral("studentNoteIcon"));
+        icon->setPixmap(MaterialIcons::pixmap(MaterialIcons::info, ink, 18, devicePixelRatioF()));
+        row->addWidget(icon, 0, Qt::AlignTop);
         auto* note = new QLabel(QStringLiteral("Student selection is available when Nursery feature is enabled in Apps page."), this);
         note->setObjectName(QStringLiteral("studentNote"));
         note->setWordWrap(true);
-        note->setStyleSheet(
-            QStringLiteral("color:%1;").arg(readableTone(AppTheme::current().colors.info, palette().color(QPalette::Window), 4.8).name()));
-        form->addWidget(note);
+        note->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+        row->addWidget(note, 1);
+        form->addLayout(row);
         return;
     }
     form->addWidget(label(QStringLiteral("Student (Optional)")));
