@@ -356,15 +356,16 @@ TEST_F(RecurringProductsPageTest, SubscribeDialogChoosesAndRefuses)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->studentNote(), QStringLiteral("Student selection is available when Nursery feature is enabled "
                                                     "in Apps page."));
-    {
-        // The note opens with its information icon, beside the text.
-        auto* icon = dialog->findChild<QLabel*>(QStringLiteral("studentNoteIcon"));
-        auto* note = dialog->findChild<QLabel*>(QStringLiteral("studentNote"));
-        ASSERT_TRUE(icon && note);
-        EXPECT_FALSE(icon->pixmap().isNull());
+    // The information notes open with their icon, beside the text.
+    const auto expectInfoIcon = [dialog](const char* name) {
+        auto* icon = dialog->findChild<QLabel*>(QString::fromLatin1(name) + QStringLiteral("Icon"));
+        auto* note = dialog->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_TRUE(icon && note) << name;
+        EXPECT_FALSE(icon->pixmap().isNull()) << name;
         QApplication::processEvents();
-        EXPECT_LT(std::abs(icon->geometry().top() - note->geometry().top()), 6);
-    }
+        EXPECT_LT(std::abs(icon->geometry().top() - note->geometry().top()), 6) << name;
+    };
+    expectInfoIcon("studentNote");
     QTest::keyClicks(dialog->customerField(), QStringLiteral("omar_k"));
     EXPECT_EQ(dialog->suggestions(), QStringList{QStringLiteral("Omar")});
     dialog->customerField()->clear();
@@ -382,6 +383,7 @@ TEST_F(RecurringProductsPageTest, SubscribeDialogChoosesAndRefuses)
     dialog->planBox()->setCurrentIndex(0);
     dialog->productBox()->setCurrentIndex(yogaRow);
     EXPECT_EQ(dialog->planBox()->currentIndex(), -1);  // another product clears the plan
+    expectInfoIcon("planNote");
     dialog->confirm(true);
     EXPECT_EQ(snack(), QStringLiteral("Please select customer, product, and price plan"));
     dialog->planBox()->setCurrentIndex(0);
