@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include <algorithm>
@@ -303,7 +304,10 @@ TEST_F(RecurringProductsPageTest, AddPriceSheetValidatesAndReportsRefusals)
                                                                std::nullopt));
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_TRUE(sheet.addButton()->isEnabled());
-    sheet.notesField()->setText(QStringLiteral("   "));
+    // Notes take up to two lines in view.
+    EXPECT_GE(sheet.notesField()->viewport()->height(), 2 * sheet.notesField()->fontMetrics().lineSpacing());
+    EXPECT_LT(sheet.notesField()->viewport()->height(), 3 * sheet.notesField()->fontMetrics().lineSpacing() + 8);
+    sheet.notesField()->setPlainText(QStringLiteral("   "));
     sheet.periodUnitBox()->setCurrentIndex(3);
     sheet.savePrice();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);

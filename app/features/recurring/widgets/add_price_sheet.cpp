@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -100,7 +102,14 @@ AddPriceSheet::AddPriceSheet(AppDatabase& db, QString productId, QWidget* parent
     priceLine->addWidget(new QLabel(CurrencyService::mainCurrencySymbol(), priceRow));
     priceLine->addWidget(price_, 1);
     priceError_ = addField(column, QStringLiteral("Price"), priceRow);
-    notes_ = new QLineEdit(this);
+    // A text of up to two lines: the field shows two and scrolls past them.
+    notes_ = new QPlainTextEdit(this);
+    notes_->setTabChangesFocus(true);
+    // The frame's width holds the style's border and padding; a little room
+    // more keeps two lines from raising a scroll bar.
+    notes_->ensurePolished();
+    notes_->setFixedHeight(2 * notes_->fontMetrics().lineSpacing() + int(2 * notes_->document()->documentMargin()) +
+                           2 * notes_->frameWidth() + 6);
     addField(column, QStringLiteral("Notes (Optional)"), notes_);
     column->addSpacing(10);
     add_ = new QPushButton(QStringLiteral("Add Price"), this);
@@ -176,7 +185,7 @@ void AddPriceSheet::savePrice()
     saving_ = true;
     add_->setEnabled(false);
     const QString list = priceList_->currentText().trimmed();
-    const QString notes = notes_->text().trimmed();
+    const QString notes = notes_->toPlainText().trimmed();
     try {
         (void)RecurringPriceService(db_).addRecurringPrice(
             productId_, periodValue_->text().trimmed().toLongLong(), periodUnit_->currentData().toString(),
