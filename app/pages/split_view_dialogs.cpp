@@ -10,6 +10,7 @@
 #include "app/widgets/text_look.h"
 
 #include <QBoxLayout>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -159,8 +160,11 @@ SplitSetupDialog::SplitSetupDialog(QWidget* parent, const QString& currentKey, C
     auto* directions = new QHBoxLayout;
     const auto option = [&](const QString& name, const QString& text, char16_t glyph) {
         // The chosen option is filled, its icon and text in the on-primary
-        // colour; the other is outlined.
-        QIcon icon = MaterialIcons::icon(glyph, primary, 20);
+        // colour; the other is outlined. Both states are plain pixmaps: a
+        // theme-following icon draws one colour whatever its state, which left
+        // the chosen glyph primary on the primary fill.
+        QIcon icon;
+        icon.addPixmap(MaterialIcons::pixmap(glyph, primary, 20, devicePixelRatioF()), QIcon::Normal, QIcon::Off);
         icon.addPixmap(MaterialIcons::pixmap(glyph, theme.scheme.onPrimary, 20, devicePixelRatioF()), QIcon::Normal, QIcon::On);
         auto* button = new QPushButton(icon, literalAmpersands(text), this);
         button->setObjectName(name);
@@ -286,15 +290,26 @@ PaneSelectionDialog::PaneSelectionDialog(QWidget* parent, const QString& key, Ch
         auto* name = new QLabel(label, button);
         name->setAlignment(Qt::AlignCenter);
         TextLook::apply(name, 13, QFont::DemiBold, theme.scheme.onSurface);
-        auto* page = new QLabel(pageTitle, button);
-        page->setAlignment(Qt::AlignCenter);
-        page->setWordWrap(true);
-        page->setMaximumHeight(34);
-        TextLook::apply(page, 11, QFont::Normal, theme.colors.textSecondary);
-        for (QLabel* part : {glyph, name, page}) {
+        for (QLabel* part : {glyph, name}) {
             part->setAttribute(Qt::WA_TransparentForMouseEvents);
             inner->addWidget(part);
         }
+        // The page now in the pane, in a small box of its own on the tile.
+        auto* box = new QFrame(button);
+        box->setObjectName(QStringLiteral("paneTitleBox"));
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->setStyleSheet(QStringLiteral("QFrame#paneTitleBox{background:%1;border-radius:6px}")
+                               .arg(ThemeStyleSheet::color(faded(theme.scheme.surface, 0.7))));
+        auto* boxed = new QHBoxLayout(box);
+        boxed->setContentsMargins(8, 3, 8, 3);
+        auto* page = new QLabel(pageTitle, box);
+        page->setAlignment(Qt::AlignCenter);
+        page->setWordWrap(true);
+        page->setMaximumHeight(34);
+        page->setAttribute(Qt::WA_TransparentForMouseEvents);
+        TextLook::apply(page, 11, QFont::Normal, theme.colors.textSecondary);
+        boxed->addWidget(page);
+        inner->addWidget(box, 0, Qt::AlignHCenter);
         const QString answer = QString::fromLatin1(pane);
         connect(button, &QPushButton::clicked, this, [this, answer] { finish(answer); });
         tiles->addWidget(button);

@@ -976,6 +976,22 @@ TEST_F(PosHomePageTest, TheSplitSetupDialogReadsUnderTheProgramStyle)
         EXPECT_EQ(fillOf(sideBySide).rgb(), orvo::AppTheme::current().scheme.primary.rgb());
         EXPECT_NE(fillOf(topBottom).rgb(), orvo::AppTheme::current().scheme.primary.rgb());
         EXPECT_NE(fillOf(setup->chip(QStringLiteral("contacts"))).rgb(), orvo::AppTheme::current().scheme.primary.rgb());
+        // The chosen option's glyph is drawn in the on-primary colour on its fill, the other's in the primary.
+        const auto inkOf = [](QPushButton* button, QIcon::State state) {
+            const QImage glyph = button->icon().pixmap(QSize(20, 20), QIcon::Normal, state).toImage();
+            int onPrimary = 0, primary = 0;
+            for (int y = 0; y < glyph.height(); ++y)
+                for (int x = 0; x < glyph.width(); ++x) {
+                    const QColor c = glyph.pixelColor(x, y);
+                    if (c.alpha() < 200) continue;
+                    if (c.rgb() == orvo::AppTheme::current().scheme.onPrimary.rgb()) ++onPrimary;
+                    if (c.rgb() == orvo::AppTheme::current().scheme.primary.rgb()) ++primary;
+                }
+            return std::pair{onPrimary, primary};
+        };
+        EXPECT_GT(inkOf(sideBySide, QIcon::On).first, 10) << "the chosen glyph reads on the primary fill";
+        EXPECT_EQ(inkOf(sideBySide, QIcon::On).second, 0);
+        EXPECT_GT(inkOf(topBottom, QIcon::Off).second, 10);
         const QStringList unreadable = orvo::test::unreadableTexts(setup);
         EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
         orvo::test::grabToPng(setup, QStringLiteral("split_setup_") + language);
@@ -1635,6 +1651,20 @@ TEST_F(PosHomePageTest, ThePaneChoiceReadsInArabicAndNamesTilesWhereTheyStand)
         EXPECT_EQ(tileTexts("left"),
                   (QStringList{QString(), QString::fromUtf8(c.first), arabic ? arabicSales : QStringLiteral("Sales")}));
         EXPECT_EQ(tileTexts("right").value(1), QString::fromUtf8(c.second));
+        // Each tile's page title stands in a small box drawn apart from the tile's colour.
+        dialog->resize(dialog->sizeHint());
+        dialog->layout()->activate();
+        const QImage face = dialog->grab().toImage();
+        for (const char* pane : {"left", "right"}) {
+            auto* tile = dialog->findChild<QAbstractButton*>(QStringLiteral("paneTile_") + QLatin1String(pane));
+            ASSERT_TRUE(tile) << pane;
+            auto* box = tile->findChild<QFrame*>(QStringLiteral("paneTitleBox"));
+            ASSERT_TRUE(box) << pane;
+            EXPECT_TRUE(tile->rect().contains(box->geometry())) << pane;
+            const QPoint inside = box->mapTo(dialog, QPoint(3, box->height() / 2));
+            const QPoint outside = box->mapTo(dialog, QPoint(-4, box->height() / 2));
+            EXPECT_NE(face.pixelColor(inside).rgb(), face.pixelColor(outside).rgb()) << pane << ": a box of its own";
+        }
         auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("paneCancel"));
         ASSERT_TRUE(cancel);
         EXPECT_EQ(cancel->text(), QString::fromUtf8(c.cancel));

@@ -12,6 +12,7 @@
 #include "app/features/recurring/widgets/subscription_details_panel.h"
 #include "app/features/recurring/widgets/subscription_list_view.h"
 #include "app/l10n/app_localizations.h"
+#include "app/services/money/currency_service.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/theme_change.h"
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include <algorithm>
@@ -257,6 +259,22 @@ TEST_F(RecurringProductsPageTest, AddPriceSheetValidatesAndReportsRefusals)
     (void)plans().addRecurringPrice(product, 2, QStringLiteral("weeks"), QStringLiteral("basic"), 10.0);
     AddPriceSheet sheet(*db, product);
     sheet.show();
+    {
+        // The header: a drawn card icon and a close button, and the currency symbol shown once.
+        auto* icon = sheet.findChild<QLabel*>(QStringLiteral("sheetIcon"));
+        auto* close = sheet.findChild<QAbstractButton*>(QStringLiteral("sheetClose"));
+        ASSERT_TRUE(icon && close);
+        EXPECT_FALSE(icon->pixmap().isNull());
+        EXPECT_FALSE(close->icon().isNull());
+        EXPECT_TRUE(close->text().isEmpty());
+        EXPECT_TRUE(sheet.findChild<QWidget*>(QStringLiteral("sheetHandle")));
+        EXPECT_NE(sheet.priceField()->placeholderText(), CurrencyService::mainCurrencySymbol());
+        AddPriceSheet other(*db, product);
+        other.show();
+        other.findChild<QAbstractButton*>(QStringLiteral("sheetClose"))->click();
+        EXPECT_EQ(other.result(), QDialog::Rejected);
+        EXPECT_TRUE(other.isHidden());
+    }
     EXPECT_EQ(sheet.priceLists(), (QStringList{"Premium", "Standard", "basic"}));
     EXPECT_EQ(sheet.priceListBox()->currentText(), QStringLiteral("Standard"));
     struct Case {
@@ -286,7 +304,10 @@ TEST_F(RecurringProductsPageTest, AddPriceSheetValidatesAndReportsRefusals)
                                                                std::nullopt));
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_TRUE(sheet.addButton()->isEnabled());
-    sheet.notesField()->setText(QStringLiteral("   "));
+    // Notes take up to two lines in view.
+    EXPECT_GE(sheet.notesField()->viewport()->height(), 2 * sheet.notesField()->fontMetrics().lineSpacing());
+    EXPECT_LT(sheet.notesField()->viewport()->height(), 3 * sheet.notesField()->fontMetrics().lineSpacing() + 8);
+    sheet.notesField()->setPlainText(QStringLiteral("   "));
     sheet.periodUnitBox()->setCurrentIndex(3);
     sheet.savePrice();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
@@ -339,6 +360,16 @@ TEST_F(RecurringProductsPageTest, SubscribeDialogChoosesAndRefuses)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->studentNote(), QStringLiteral("Student selection is available when Nursery feature is enabled "
                                                     "in Apps page."));
+    // The information notes open with their icon, beside the text.
+    const auto expectInfoIcon = [dialog](const char* name) {
+        auto* icon = dialog->findChild<QLabel*>(QString::fromLatin1(name) + QStringLiteral("Icon"));
+        auto* note = dialog->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_TRUE(icon && note) << name;
+        EXPECT_FALSE(icon->pixmap().isNull()) << name;
+        QApplication::processEvents();
+        EXPECT_LT(std::abs(icon->geometry().top() - note->geometry().top()), 6) << name;
+    };
+    expectInfoIcon("studentNote");
     QTest::keyClicks(dialog->customerField(), QStringLiteral("omar_k"));
     EXPECT_EQ(dialog->suggestions(), QStringList{QStringLiteral("Omar")});
     dialog->customerField()->clear();
@@ -356,6 +387,7 @@ TEST_F(RecurringProductsPageTest, SubscribeDialogChoosesAndRefuses)
     dialog->planBox()->setCurrentIndex(0);
     dialog->productBox()->setCurrentIndex(yogaRow);
     EXPECT_EQ(dialog->planBox()->currentIndex(), -1);  // another product clears the plan
+    expectInfoIcon("planNote");
     dialog->confirm(true);
     EXPECT_EQ(snack(), QStringLiteral("Please select customer, product, and price plan"));
     dialog->planBox()->setCurrentIndex(0);
@@ -666,6 +698,27 @@ TEST_F(RecurringProductsPageTest, TabsAndDialogsReadInBothThemesAndLanguages)
             auto* prices = waitFor<PricePlansDialog>();
             ASSERT_NE(prices, nullptr);
             check(prices, QStringLiteral("recurring_read_prices_") + suffix);
+            {
+                // "Add Price" is filled: its plus is drawn in the label's colour, not a fixed white.
+                auto* add = prices->findChild<QPushButton*>(QStringLiteral("addPrice"));
+                ASSERT_TRUE(add);
+                const QImage plus = add->icon().pixmap(QSize(18, 18)).toImage();
+                int ink = 0, white = 0;
+                for (int y = 0; y < plus.height(); ++y)
+                    for (int x = 0; x < plus.width(); ++x) {
+                        const QColor c = plus.pixelColor(x, y);
+                        if (c.alpha() < 128) continue;
+                        const auto near = [&c](const QColor& o) {
+                            return std::abs(c.red() - o.red()) + std::abs(c.green() - o.green()) +
+                                       std::abs(c.blue() - o.blue()) <= 48;
+                        };
+                        const QColor onPrimary = AppTheme::current().scheme.onPrimary;
+                        ink += near(onPrimary);
+                        white += near(Qt::white) && !near(onPrimary);
+                    }
+                EXPECT_GT(ink, 10) << suffix.toStdString();
+                EXPECT_EQ(white, 0) << suffix.toStdString();
+            }
             prices->findChild<QPushButton*>(QStringLiteral("close"))->click();
             page->showSubscribeDialog();
             auto* subscribe = waitFor<SubscribeDialog>();

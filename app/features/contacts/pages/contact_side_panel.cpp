@@ -259,6 +259,11 @@ void ContactSidePanel::buildDetails()
     // another parent is polished again, widget by widget.
     auto* body = new QWidget;
     scroll->setWidget(body);
+    // A narrow page (a half pane) would squeeze the panel below what its cards
+    // need and cut them at the edge: the panel asks for the body's width, and
+    // the list beside it gives the room up.
+    detailsScroll_ = scroll;
+    body->installEventFilter(this);
     auto* b = new QVBoxLayout(body);
     b->setContentsMargins(12, 4, 12, 12);
     b->setSpacing(10);

@@ -18,6 +18,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -133,6 +134,7 @@ private:
     QVBoxLayout* layout_ = nullptr;
     QList<QShortcut*> backKeys_;
     QWidget* details_ = nullptr;
+    QScrollArea* detailsScroll_ = nullptr;  // the details' body, whose width the panel keeps
     QPointer<QWidget> content_;  // the orders, statement or chat view while shown
 
     std::vector<QWidget*> laidOut_;  // the details' widgets with layouts, innermost first

@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -51,6 +53,11 @@ QWidget* ContactSidePanel::attendanceCard(QWidget* parent)
 
 bool ContactSidePanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (detailsScroll_ && watched == detailsScroll_->widget() && event->type() == QEvent::LayoutRequest) {
+        const int needed = detailsScroll_->widget()->minimumSizeHint().width() +
+                           detailsScroll_->verticalScrollBar()->sizeHint().width();
+        if (detailsScroll_->minimumWidth() != needed) detailsScroll_->setMinimumWidth(needed);
+    }
     if (watched == attendanceCard_ && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         openAttendance();

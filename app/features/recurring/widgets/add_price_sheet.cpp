@@ -4,12 +4,17 @@
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,15 +30,48 @@ AddPriceSheet::AddPriceSheet(AppDatabase& db, QString productId, QWidget* parent
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(6);
+    const ThemeData& theme = AppTheme::current();
+    // The sheet's handle, then its header: a card icon, the title over its
+    // line, and a close button that ends the sheet without a result.
+    auto* handle = new QFrame(this);
+    handle->setObjectName(QStringLiteral("sheetHandle"));
+    handle->setFixedSize(36, 4);
+    handle->setStyleSheet(QStringLiteral("#sheetHandle{background:%1;border-radius:2px;}")
+                              .arg(theme.colors.textSecondary.name()));
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+    column->addSpacing(6);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("sheetIcon"));
+    icon->setPixmap(MaterialIcons::pixmap(0xe870, theme.scheme.primary, 24, devicePixelRatioF()));  // credit_card
+    icon->setFixedSize(40, 40);
+    icon->setAlignment(Qt::AlignCenter);
+    QColor tint = theme.scheme.primary;
+    tint.setAlpha(30);
+    icon->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(tint.name(QColor::HexArgb)));
+    header->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Add Price Entry"), this);
     QFont bold = title->font();
     bold.setPixelSize(18);
     bold.setBold(true);
     title->setFont(bold);
-    column->addWidget(title);
+    texts->addWidget(title);
     auto* subtitle = new QLabel(QStringLiteral("Configure a new pricing option"), this);
-    subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(AppTheme::current().colors.textSecondary.name()));
-    column->addWidget(subtitle);
+    subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(theme.colors.textSecondary.name()));
+    texts->addWidget(subtitle);
+    header->addLayout(texts, 1);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("sheetClose"));
+    close->setIcon(MaterialIcons::icon(MaterialIcons::close, theme.colors.textSecondary, 20));
+    close->setIconSize(QSize(20, 20));
+    close->setAutoRaise(true);
+    close->setToolTip(QStringLiteral("Close"));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    header->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(header);
     column->addSpacing(10);
 
     auto* period = new QHBoxLayout;
@@ -57,14 +95,21 @@ AddPriceSheet::AddPriceSheet(AppDatabase& db, QString productId, QWidget* parent
     priceList_->setPlaceholderText(QStringLiteral("Select a price list"));
     priceListError_ = addField(column, QStringLiteral("Price List"), priceList_);
     price_ = new QLineEdit(this);
-    price_->setPlaceholderText(CurrencyService::mainCurrencySymbol());
+    // The currency symbol stands before the field once, not again as its hint.
     auto* priceRow = new QWidget(this);
     auto* priceLine = new QHBoxLayout(priceRow);
     priceLine->setContentsMargins(0, 0, 0, 0);
     priceLine->addWidget(new QLabel(CurrencyService::mainCurrencySymbol(), priceRow));
     priceLine->addWidget(price_, 1);
     priceError_ = addField(column, QStringLiteral("Price"), priceRow);
-    notes_ = new QLineEdit(this);
+    // A text of up to two lines: the field shows two and scrolls past them.
+    notes_ = new QPlainTextEdit(this);
+    notes_->setTabChangesFocus(true);
+    // The frame's width holds the style's border and padding; a little room
+    // more keeps two lines from raising a scroll bar.
+    notes_->ensurePolished();
+    notes_->setFixedHeight(2 * notes_->fontMetrics().lineSpacing() + int(2 * notes_->document()->documentMargin()) +
+                           2 * notes_->frameWidth() + 6);
     addField(column, QStringLiteral("Notes (Optional)"), notes_);
     column->addSpacing(10);
     add_ = new QPushButton(QStringLiteral("Add Price"), this);
@@ -140,7 +185,7 @@ void AddPriceSheet::savePrice()
     saving_ = true;
     add_->setEnabled(false);
     const QString list = priceList_->currentText().trimmed();
-    const QString notes = notes_->text().trimmed();
+    const QString notes = notes_->toPlainText().trimmed();
     try {
         (void)RecurringPriceService(db_).addRecurringPrice(
             productId_, periodValue_->text().trimmed().toLongLong(), periodUnit_->currentData().toString(),

@@ -10,6 +10,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -27,7 +28,7 @@ public:
     [[nodiscard]] QComboBox* periodUnitBox() const { return periodUnit_; }
     [[nodiscard]] QComboBox* priceListBox() const { return priceList_; }
     [[nodiscard]] QLineEdit* priceField() const { return price_; }
-    [[nodiscard]] QLineEdit* notesField() const { return notes_; }
+    [[nodiscard]] QPlainTextEdit* notesField() const { return notes_; }
     [[nodiscard]] QPushButton* addButton() const { return add_; }
     // The message under a field ("Period Value", "Price List", "Price"); empty when it passes.
     [[nodiscard]] QString errorOf(const QString& field) const;
@@ -45,7 +46,7 @@ private:
     QComboBox* periodUnit_ = nullptr;
     QComboBox* priceList_ = nullptr;
     QLineEdit* price_ = nullptr;
-    QLineEdit* notes_ = nullptr;
+    QPlainTextEdit* notes_ = nullptr;
     QPushButton* add_ = nullptr;
     QLabel* periodError_ = nullptr;
     QLabel* priceListError_ = nullptr;

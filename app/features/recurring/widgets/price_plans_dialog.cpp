@@ -56,7 +56,9 @@ PricePlansDialog::PricePlansDialog(AppDatabase& db, Product product, std::vector
     column->addSpacing(12);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    auto* add = new QPushButton(MaterialIcons::icon(0xe145, Qt::white, 18),
+    // A filled button: its plus in the button's own label colour (white was
+    // lost on the dark theme's pale fill).
+    auto* add = new QPushButton(MaterialIcons::icon(0xe145, AppTheme::current().scheme.onPrimary, 18),
                                 QStringLiteral("Add Price"), this);
     add->setObjectName(QStringLiteral("addPrice"));
     connect(add, &QPushButton::clicked, this, &PricePlansDialog::showAddPriceDialog);

@@ -32,6 +32,30 @@ namespace orvo {
 
 namespace {
 
+// An information note: the info icon before its text, both in `ink`; the
+// label is `name`, its icon `name` + "Icon". A pixel size of 0 keeps the font's.
+QHBoxLayout* infoNote(QWidget* parent, const QString& text, const QColor& ink, const QString& name, int pixelSize)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto* icon = new QLabel(parent);
+    icon->setObjectName(name + QStringLiteral("Icon"));
+    icon->setPixmap(MaterialIcons::pixmap(MaterialIcons::info, ink, pixelSize ? pixelSize + 4 : 18,
+                                          parent->devicePixelRatioF()));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* note = new QLabel(text, parent);
+    note->setObjectName(name);
+    note->setWordWrap(true);
+    note->setStyleSheet(pixelSize ? QStringLiteral("color:%1;font-size:%2px;").arg(ink.name()).arg(pixelSize)
+                                  : QStringLiteral("color:%1;").arg(ink.name()));
+    row->addWidget(note, 1);
+    return row;
+}
+
+}  // namespace
+
+namespace {
+
 QString formDate(const QDateTime& d) { return QLocale(QLocale::English).toString(d, QStringLiteral("MMM dd, yyyy")); }
 
 QString planLine(const RecurringPrice& plan)
@@ -193,12 +217,9 @@ void SubscribeDialog::pickCustomer(int suggestionRow)
 void SubscribeDialog::buildStudent(QVBoxLayout* form)
 {
     if (!nurseryOn_) {
-        auto* note = new QLabel(QStringLiteral("Student selection is available when Nursery feature is enabled in Apps page."), this);
-        note->setObjectName(QStringLiteral("studentNote"));
-        note->setWordWrap(true);
-        note->setStyleSheet(
-            QStringLiteral("color:%1;").arg(readableTone(AppTheme::current().colors.info, palette().color(QPalette::Window), 4.8).name()));
-        form->addWidget(note);
+        form->addLayout(infoNote(this, QStringLiteral("Student selection is available when Nursery feature is enabled in Apps page."),
+                                 readableTone(AppTheme::current().colors.info, palette().color(QPalette::Window), 4.8),
+                                 QStringLiteral("studentNote"), 0));
         return;
     }
     form->addWidget(label(QStringLiteral("Student (Optional)")));
@@ -318,12 +339,10 @@ void SubscribeDialog::buildProduct(QVBoxLayout* form)
                                 .arg(colors.warningBackground.name(QColor::HexArgb),
                                      readableTone(colors.warningDark, toneOver(colors.warningBackground, ground)).name()));
     plan->addWidget(noPlans_);
-    auto* note = new QLabel(QStringLiteral("For recurring products, the base product price is ignored. Only the "
-                                           "selected price plan price will be used."),
-                            planSection_);
-    note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(readableTone(colors.info, ground).name()));
-    plan->addWidget(note);
+    plan->addLayout(infoNote(planSection_,
+                             QStringLiteral("For recurring products, the base product price is ignored. Only the "
+                                            "selected price plan price will be used."),
+                             readableTone(colors.info, ground), QStringLiteral("planNote"), 12));
     planSection_->hide();
     form->addWidget(planSection_);
     connect(productBox_, qOverload<int>(&QComboBox::currentIndexChanged), this, &SubscribeDialog::productPicked);

@@ -6,6 +6,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/literal_text.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -100,19 +101,22 @@ public:
         : QFrame(parent), drawing_(drawing), bounded_(bounded)
     {
         setObjectName(QStringLiteral("sectionPanel"));
-        // A faint shade of the text colour: black on the light themes, white on the dark one.
-        const bool dark = AppTheme::current().isDark();
-        setStyleSheet(QStringLiteral("#sectionPanel { background: %1; border-radius: 8px; }")
-                          .arg(dark ? QStringLiteral("rgba(255,255,255,0.05)") : QStringLiteral("rgba(0,0,0,0.035)")));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 6, 0, 0);
         column->setSpacing(2);
         title_ = new QLabel(name, this);
         title_->setAlignment(Qt::AlignCenter);
         title_->setObjectName(QStringLiteral("sectionPanelTitle"));
-        title_->setStyleSheet(QStringLiteral("font-size: 12pt; font-weight: 500; color: %1;")
-                                  .arg(dark ? QStringLiteral("rgba(255,255,255,0.7)") : QStringLiteral("rgba(0,0,0,0.6)")));
         column->addWidget(title_);
+        // A faint shade of the text colour: black on the light themes, white on
+        // the dark one; taken again on a switch while the screen is open.
+        ThemeChange::follow(this, [this] {
+            const bool dark = AppTheme::current().isDark();
+            setStyleSheet(QStringLiteral("#sectionPanel { background: %1; border-radius: 8px; }")
+                              .arg(dark ? QStringLiteral("rgba(255,255,255,0.05)") : QStringLiteral("rgba(0,0,0,0.035)")));
+            title_->setStyleSheet(QStringLiteral("font-size: 12pt; font-weight: 500; color: %1;")
+                                      .arg(dark ? QStringLiteral("rgba(255,255,255,0.7)") : QStringLiteral("rgba(0,0,0,0.6)")));
+        });
         if (bounded_) {
             column->addWidget(drawing_, 1);
         } else {

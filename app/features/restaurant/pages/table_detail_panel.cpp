@@ -11,8 +11,11 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -47,7 +50,10 @@ TableDetailPanel::TableDetailPanel(TablePanelData data, std::function<void(Actio
     auto* title = new QLabel(windowTitle(), this);
     title->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: 700;"));
     auto* close = new QToolButton(this);
-    close->setText(QStringLiteral("✕"));
+    close->setObjectName(QStringLiteral("panelClose"));
+    close->setIcon(MaterialIcons::icon(MaterialIcons::close, AppTheme::current().colors.textSecondary, 20));
+    close->setIconSize(QSize(20, 20));
+    close->setAutoRaise(true);
     close->setToolTip(pick("Close", "إغلاق"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     titleRow->addWidget(title, 1);
@@ -70,6 +76,31 @@ void TableDetailPanel::resizeEvent(QResizeEvent* event)
     // A window does not grow for a wrapping row by itself: ask for the height its lines take.
     const int needed = actionsFlow_->heightForWidth(actions_->width());
     if (actions_->minimumHeight() != needed) actions_->setMinimumHeight(needed);
+    // A taller sheet grows upwards: its bottom stays on the window's.
+    if (isVisible()) placeAtBottom();
+}
+
+void TableDetailPanel::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    placeAtBottom();
+}
+
+void TableDetailPanel::placeAtBottom()
+{
+    const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!host || placing_) return;
+    placing_ = true;
+    const QRect area = host->geometry();
+    const int width = std::clamp(sizeHint().width(), std::min(minimumWidth(), area.width()), area.width());
+    // As tall as its lines take at that width: the actions wrap over fewer lines on a wide sheet.
+    const QMargins margins = layout()->contentsMargins();
+    actions_->setMinimumHeight(actionsFlow_->heightForWidth(width - margins.left() - margins.right()));
+    layout()->activate();
+    const int height = std::min({minimumSizeHint().height(), maximumHeight(), area.height()});
+    const QRect wanted(area.x() + (area.width() - width) / 2, area.y() + area.height() - height, width, height);
+    if (geometry() != wanted) setGeometry(wanted);
+    placing_ = false;
 }
 
 void TableDetailPanel::buildRows(QVBoxLayout* column, const QDateTime& now)

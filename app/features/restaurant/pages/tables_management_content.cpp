@@ -9,6 +9,7 @@
 #include "app/models/invoice.h"
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/scroll_content_swap.h"
@@ -328,7 +329,11 @@ QWidget* TablesManagementContent::buildEmptyState()
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     auto* icon = new QLabel(box);
-    icon->setPixmap(MaterialIcons::pixmap(kTablesGlyph, QColor(0x757575), 64, devicePixelRatioF()));
+    // The icon and the line in the theme's secondary text colour, the line
+    // shaded until it reads: a fixed mid-grey read at 3:1 on the dark page.
+    const QColor muted = AppTheme::current().colors.textSecondary;
+    icon->setObjectName(QStringLiteral("emptyIcon"));
+    icon->setPixmap(MaterialIcons::pixmap(kTablesGlyph, muted, 64, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     auto* title = new QLabel(pick("Tables", "الطاولات"), box);
     title->setObjectName(QStringLiteral("emptyTitle"));
@@ -340,7 +345,8 @@ QWidget* TablesManagementContent::buildEmptyState()
     text->setObjectName(QStringLiteral("emptyText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color: #616161; font-size: 12pt;"));
+    text->setStyleSheet(QStringLiteral("color: %1; font-size: 12pt;")
+                            .arg(readableTone(muted, AppTheme::current().pageBackground).name()));
     auto* add = new QPushButton(pick("Add floor", "إضافة طابق"), box);
     add->setObjectName(QStringLiteral("emptyAddFloor"));
     // A filled button: its glyph in the button's own label colour.

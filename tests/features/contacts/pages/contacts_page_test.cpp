@@ -40,6 +40,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTest>
 
 #include <algorithm>
@@ -602,6 +603,33 @@ TEST_F(ContactsPageTest, TheIdChipShowsTheIdWithinThePanelsWidth)
         EXPECT_LE(chip->geometry().right(), chip->parentWidget()->rect().right()) << id.toStdString();
         EXPECT_EQ(panel->width(), panelWidth) << id.toStdString();
         if (id.size() < 3) EXPECT_GE(chip->width(), chip->sizeHint().width()) << "a short id shows whole";
+    }
+}
+
+// A page as narrow as half the window (a split pane) gives the panel the
+// width its cards need rather than cutting them at the page's edge.
+TEST_F(ContactsPageTest, APanelOnANarrowPageKeepsItsCardsWhole)
+{
+    const QString uuid = QStringLiteral("3f2c9a1e-7b4d-4e8a-9c1f-0d2b6e5a4c3b");
+    for (const int width : {1100, 610, 480}) {
+        SCOPED_TRACE(width);
+        auto page = makePage({person(uuid, "Rania Haddad", "business")});
+        page->resize(width, 700);
+        page->showContactDetails(person(uuid, "Rania Haddad", "business"));
+        QApplication::processEvents();
+        ContactSidePanel* panel = page->sidePanel();
+        auto* scroll = panel->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll && scroll->widget());
+        QWidget* body = scroll->widget();
+        EXPECT_LE(body->width(), scroll->viewport()->width()) << "the body fits the panel: nothing past its edge";
+        EXPECT_LE(panel->mapTo(page.get(), QPoint(panel->width(), 0)).x(), page->width());
+        for (const char* name : {"ordersTile", "tasksTile", "balanceTile"}) {
+            auto* tile = panel->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_TRUE(tile) << name;
+            const QRect inView(tile->mapTo(scroll->viewport(), QPoint(0, 0)), tile->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(inView.x(), 0, inView.width(), 1)))
+                << name << " " << inView.x() << "+" << inView.width() << " in " << scroll->viewport()->width();
+        }
     }
 }
 

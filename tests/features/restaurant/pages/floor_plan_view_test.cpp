@@ -10,6 +10,7 @@
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/theme_change.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
@@ -247,9 +248,21 @@ TEST(TableTiles, TheirWordsReadOnTheirTintInEveryTheme)
 TEST_F(FloorPlanViewTest, SectionPanelsNameTheirSectionReadablyInEveryTheme)
 {
     const test::KeptTheme kept;
-    for (const ThemeData& theme : {AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
-        test::applyTheme(theme);
+    struct Case {
+        ThemeData builtIn, shownIn;
+    };
+    // The last two switch theme while the screen is open (the panels kept the first theme's shades).
+    for (const Case& c : {Case{AppTheme::oceanBlueTheme(), AppTheme::oceanBlueTheme()},
+                          Case{AppTheme::darkTheme(), AppTheme::darkTheme()},
+                          Case{AppTheme::darkTheme(), AppTheme::oceanBlueTheme()},
+                          Case{AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}}) {
+        const ThemeData& theme = c.shownIn;
+        test::applyTheme(c.builtIn);
         auto content = make();
+        if (c.shownIn.isDark() != c.builtIn.isDark()) {
+            ThemeChange::apply(c.shownIn);
+            QCoreApplication::processEvents();
+        }
         const QList<QLabel*> titles = content->findChildren<QLabel*>(QStringLiteral("sectionPanelTitle"));
         ASSERT_FALSE(titles.isEmpty());
         for (QLabel* title : titles) {

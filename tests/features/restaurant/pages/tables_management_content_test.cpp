@@ -10,6 +10,8 @@
 #include "app/features/restaurant/services/tables_selection.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/data/data_service/data_service_fixture.h"
+#include "app/theme/readable_tone.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
@@ -219,6 +221,14 @@ TEST_F(TablesContentTest, ButtonsShowDrawnGlyphsNotTypedSigns)
         EXPECT_FALSE(pencil->pixmap().isNull());
         EXPECT_TRUE(badge->rect().contains(pencil->geometry()));
     }
+    // The table's sheet closes with a drawn cross too.
+    TablesManagementOptions options;
+    options.viewMode = TablesViewMode::list;
+    auto content = make(options);
+    content->showTableDetailPanel(table("t1"));
+    ASSERT_TRUE(content->openPanel());
+    check(content->openPanel(), "table panel");
+    EXPECT_TRUE(hasGlyph(content->openPanel(), QStringLiteral("panelClose")));
 }
 
 TEST_F(TablesContentTest, PanelShowsTheOrderAndAFailedClearKeepsTheSheet)
@@ -234,6 +244,13 @@ TEST_F(TablesContentTest, PanelShowsTheOrderAndAFailedClearKeepsTheSheet)
     EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("orderSummary"))->text(),
               QStringLiteral("Items: 3   Total: 100.00"));
     EXPECT_EQ(panel->button(TableDetailPanel::Action::toggleReserved)->text(), QStringLiteral("Reserve"));
+    // A sheet on the window's bottom edge, centred along it, within it.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    const QRect host = content->window()->geometry();
+    const QRect sheet = panel->geometry();
+    EXPECT_EQ(sheet.bottom(), host.bottom());
+    EXPECT_LE(std::abs(sheet.center().x() - host.center().x()), 1);
+    EXPECT_TRUE(host.contains(sheet)) << sheet.x() << "," << sheet.y() << " " << sheet.width() << "x" << sheet.height();
     test::grabToPng(panel, QStringLiteral("tables_panel_en"));
 
     exec("DELETE FROM table_orders");
@@ -386,6 +403,28 @@ TEST_F(TablesContentTest, EmptyStateNamesTheScreenAndAsksForAFirstFloor)
         EXPECT_LE(text->width(), content->width()) << "the text wraps inside a narrow panel";
         EXPECT_TRUE(content->findChild<QPushButton*>(QStringLiteral("emptyAddFloor")));
         test::grabToPng(content.get(), QStringLiteral("tables_empty_%1").arg(QString::fromLatin1(c.locale)));
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    // The line and the icon read on the page in every theme (a fixed grey was 3:1 on the dark one).
+    const test::KeptTheme kept;
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        test::applyTheme(theme);
+        TablesManagementOptions options;
+        options.embedded = true;
+        auto content = make(options, 420);
+        QCoreApplication::processEvents();
+        const QImage drawn = content->grab().toImage();
+        const QColor page(drawn.pixel(2, drawn.height() - 3));
+        for (const char* name : {"emptyText", "emptyIcon"}) {
+            auto* label = content->findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_TRUE(label) << name;
+            double best = 0;
+            const QRect area(label->mapTo(content.get(), QPoint(0, 0)), label->size());
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    best = std::max(best, toneContrast(QColor(drawn.pixel(x, y)), page));
+            EXPECT_GE(best, std::string(name) == "emptyText" ? 4.5 : 3.0) << (theme.isDark() ? "dark " : "light ") << name;
+        }
     }
 }
 
