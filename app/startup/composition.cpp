@@ -562,9 +562,12 @@ void Composition::bindSync()
         const SyncOrder order = syncOrder(modules_);
         AutoSyncService::instance().setExecutorMaker(
             [order](AutoSyncService& scheduler) { return makeSyncExecutor(order, scheduler); });
-        changeCheck_ = std::make_unique<ServerChangeCheck>();
-        AutoSyncService::instance().setChangeCheck(
-            [check = changeCheck_.get()](AutoSyncService::ChangeMarkAnswer answer) { check->ask(std::move(answer)); });
+        // Its thread starts at the first look, which comes after a sign-in:
+        // the login window runs one thread, its stack and its arena fewer.
+        AutoSyncService::instance().setChangeCheck([this](AutoSyncService::ChangeMarkAnswer answer) {
+            if (!changeCheck_) changeCheck_ = std::make_unique<ServerChangeCheck>();
+            changeCheck_->ask(std::move(answer));
+        });
     } catch (const SyncOrderError& error) {
         syncOrderError_ = QString::fromUtf8(error.what());
         AppLogger::e(QStringLiteral("The synced tables have no order"), error);
