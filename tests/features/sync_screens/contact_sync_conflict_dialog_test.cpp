@@ -375,22 +375,8 @@ TEST_F(ContactSyncConflictDialogTest, LatinTextsStartOnTheReadingSide)
         auto& d = open(phoneClash(QStringLiteral("+961 3 123 456"), QStringLiteral("+961 70 111 222")));
         d.resize(560, 640);
         QCoreApplication::processEvents();
-        const QString texts[] = {QStringLiteral("Rana Haddad"), QStringLiteral("Rana H."), QStringLiteral("rana@example.com"),
-                                 QStringLiteral("Another contact on the server has the same phone.")};
-        for (const QString& text : texts) {
-            const QLabel* label = nullptr;
-            for (const QLabel* l : d.findChildren<QLabel*>())
-                if (l->text() == text) label = l;
-            ASSERT_NE(label, nullptr) << text.toStdString();
-            const InkSpan ink = inkSpan(label);
-            ASSERT_GE(ink.first, 0) << text.toStdString();
-            if (rtl) {
-                EXPECT_GE(ink.last, ink.width - 6) << text.toStdString() << " ends at " << ink.last << " of " << ink.width;
-                EXPECT_GT(ink.first, ink.width / 4) << text.toStdString();
-            } else {
-                EXPECT_LE(ink.first, 4) << text.toStdString() << " starts at " << ink.first;
-            }
-        }
+        expectTextsOnReadingSide(d, {QStringLiteral("Rana Haddad"), QStringLiteral("Rana H."), QStringLiteral("rana@example.com"),
+                                 QStringLiteral("Another contact on the server has the same phone.")}, rtl);
         dialog.reset();
     }
     useLanguage("en");

@@ -228,22 +228,8 @@ TEST_F(ProductSyncConflictDialogTest, LatinTextsStartOnTheReadingSide)
         auto& d = open(clash("barcode"));
         d.resize(540, 620);
         QCoreApplication::processEvents();
-        const QString texts[] = {QStringLiteral("Arabic Coffee 250g"), QStringLiteral("Coffee (remote)"),
-                                 QStringLiteral("A product on the server already uses this barcode.")};
-        for (const QString& text : texts) {
-            const QLabel* label = nullptr;
-            for (const QLabel* l : d.findChildren<QLabel*>())
-                if (l->text() == text) label = l;
-            ASSERT_NE(label, nullptr) << text.toStdString();
-            const InkSpan ink = inkSpan(label);
-            ASSERT_GE(ink.first, 0) << text.toStdString();
-            if (rtl) {
-                EXPECT_GE(ink.last, ink.width - 6) << text.toStdString() << " ends at " << ink.last << " of " << ink.width;
-                EXPECT_GT(ink.first, ink.width / 4) << text.toStdString();
-            } else {
-                EXPECT_LE(ink.first, 4) << text.toStdString() << " starts at " << ink.first;
-            }
-        }
+        expectTextsOnReadingSide(d, {QStringLiteral("Arabic Coffee 250g"), QStringLiteral("Coffee (remote)"),
+                                 QStringLiteral("A product on the server already uses this barcode.")}, rtl);
         dialog.reset();
     }
     useLanguage("en");

@@ -15,6 +15,9 @@
 #include <QLabel>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <ostream>
 
 namespace orvo {
@@ -99,6 +102,26 @@ inline InkSpan inkSpan(const QLabel* label)
                 break;
             }
     return span;
+}
+
+// Each text's label on `dialog` drawn from the reading side: its ink ends at
+// the right edge on a right-to-left page, starts at the left edge otherwise.
+inline void expectTextsOnReadingSide(const QWidget& dialog, std::initializer_list<QString> texts, bool rtl)
+{
+    for (const QString& text : texts) {
+        const QLabel* label = nullptr;
+        for (const QLabel* l : dialog.findChildren<QLabel*>())
+            if (l->text() == text) label = l;
+        ASSERT_NE(label, nullptr) << text.toStdString();
+        const InkSpan ink = inkSpan(label);
+        ASSERT_GE(ink.first, 0) << text.toStdString();
+        if (rtl) {
+            EXPECT_GE(ink.last, ink.width - 6) << text.toStdString() << " ends at " << ink.last << " of " << ink.width;
+            EXPECT_GT(ink.first, ink.width / 4) << text.toStdString();
+        } else {
+            EXPECT_LE(ink.first, 4) << text.toStdString() << " starts at " << ink.first;
+        }
+    }
 }
 
 struct ThemeCase {

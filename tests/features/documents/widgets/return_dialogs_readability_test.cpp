@@ -87,6 +87,24 @@ const struct {
     const char* name;
 } kLooks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
 
+// A page's language as the program runs it: in Arabic the whole application
+// right to left, put back to left to right when the case ends.
+struct PageLanguage {
+    explicit PageLanguage(bool arabic) : arabic(arabic)
+    {
+        LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+    ~PageLanguage() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+    PageLanguage(const PageLanguage&) = delete;
+    PageLanguage& operator=(const PageLanguage&) = delete;
+    [[nodiscard]] QString where(const char* look) const
+    {
+        return QStringLiteral("%1 %2").arg(QLatin1String(look), QLatin1String(arabic ? "ar" : "en"));
+    }
+    const bool arabic;
+};
+
 TEST_F(ReturnDialogsReadability, ReturnDialogReadsWholeBeforeAndAfterAChoice)
 {
     const Invoice sale = partlyReturnedSale();
@@ -378,10 +396,8 @@ TEST_F(ReturnDialogsReadability, UnreferencedSearchRowsEndInTheirPriceInABordere
     for (const auto& look : kLooks) {
         test::applyTheme(look.theme());
         for (const bool arabic : {false, true}) {
-            LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
-            const QString where = QStringLiteral("%1 %2").arg(QLatin1String(look.name), QLatin1String(arabic ? "ar" : "en"));
-            QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
-            const auto ltr = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+            const PageLanguage language(arabic);
+            const QString where = language.where(look.name);
             UnreferencedReturnDialog dialog(*db, std::nullopt, {});
             dialog.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -447,11 +463,8 @@ TEST_F(ReturnDialogsReadability, SearchRowsStandOnTheirLanguagesSideWithTheStatu
     for (const auto& look : kLooks) {
         test::applyTheme(look.theme());
         for (const bool arabic : {false, true}) {
-            LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
-            const QString where = QStringLiteral("%1 %2").arg(QLatin1String(look.name), QLatin1String(arabic ? "ar" : "en"));
-            // As the program runs in Arabic: the whole application right to left.
-            QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
-            const auto ltr = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+            const PageLanguage language(arabic);
+            const QString where = language.where(look.name);
             OriginalInvoiceSearchDialog dialog(*db, false, std::nullopt, nullptr);
             dialog.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
