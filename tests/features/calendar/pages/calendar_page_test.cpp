@@ -279,27 +279,33 @@ TEST_F(CalendarPageTest, TheSelectorChoosesStoresAndLabelsTheChoice)
     EXPECT_EQ(Preferences::getBool(calendar_choice::kOrdersOnlyKey), true);
 }
 
-// The filter button is shaded while its menu is open and plain again once it
-// closes; held down, it looked the same as at rest.
-TEST_F(CalendarPageTest, TheFilterButtonIsShadedWhileItsMenuIsOpen)
+// The filter button and the calendar selector are shaded while their menu is
+// open and plain again once it closes; held down, they looked as at rest.
+TEST_F(CalendarPageTest, TheFilterAndSelectorButtonsAreShadedWhileTheirMenuIsOpen)
 {
     const test::AppLookGuard look;
     test::applyTheme(AppTheme::oceanBlueTheme());  // the program's style sheet with it
     open();
-    auto* button = page->findChild<QToolButton*>(QStringLiteral("filterButton"));
-    ASSERT_NE(button, nullptr);
-    const auto edge = [&] {
-        const QImage image = page->grab(QRect(button->mapTo(page.get(), QPoint()), button->size())).toImage();
-        return image.pixelColor(int(4 * image.devicePixelRatio()), image.height() / 2);
-    };
-    const QColor rest = edge();
-    QPointer<QWidget> menu = page->showFilterMenu();
-    ASSERT_NE(menu, nullptr);
-    QApplication::processEvents();
-    EXPECT_NE(edge(), rest);
-    menu->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }, 5000));
-    EXPECT_EQ(edge(), rest);
+    const std::pair<const char*, QWidget* (CalendarPage::*)()> menus[] = {
+        {"filterButton", &CalendarPage::showFilterMenu}, {"calendarSelector", &CalendarPage::showCalendarDropdown}};
+    for (const auto& [name, show] : menus) {
+        SCOPED_TRACE(name);
+        auto* button = page->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        const auto edge = [&, button = button] {
+            const QImage image = page->grab(QRect(button->mapTo(page.get(), QPoint()), button->size())).toImage();
+            return image.pixelColor(int(3 * image.devicePixelRatio()), int(3 * image.devicePixelRatio()));
+        };
+        const QColor rest = edge();
+        QPointer<QWidget> menu = (page.get()->*show)();
+        ASSERT_NE(menu, nullptr);
+        QApplication::processEvents();
+        EXPECT_NE(edge(), rest);
+        menu->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }, 5000));
+        QApplication::processEvents();
+        EXPECT_EQ(edge(), rest);
+    }
 }
 
 TEST_F(CalendarPageTest, FilterDialogAppliesOnlyOnApplyAndSearchClosesClean)
