@@ -17,6 +17,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 #include "app/theme/theme_style_sheet.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
@@ -32,6 +33,8 @@
 #include <QLabel>
 #include <QDialog>
 #include <QTimer>
+#include <QCalendarWidget>
+#include <QToolButton>
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -921,6 +924,56 @@ TEST_F(ScheduledOrdersPageTest, NarrowChipsScrollSideways)
             << strip->viewport()->height() << " bar " << strip->horizontalScrollBar()->value();
         page.reset();
     }
+}
+
+// The postpone picker is worded in the page's language, its buttons without the
+// platform's icons ("OK" and "Cancel" stayed English on an Arabic page), and its
+// month arrows are the program's chevrons rather than the toolkit's green arrows.
+TEST(ScheduledOrdersPromptsTest, ThePostponePickerSpeaksThePagesLanguage)
+{
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(language.toStdString());
+        AppLocalizations::setActiveLocale(language);
+        const bool ar = language == QLatin1String("ar");
+        QWidget parent;
+        parent.setLayoutDirection(ar ? Qt::RightToLeft : Qt::LeftToRight);
+        parent.show();
+        QStringList labels;
+        int withIcons = 0;
+        bool chevrons = false;
+        QTimer look;
+        look.setInterval(10);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->findChild<QCalendarWidget*>()) return;
+            look.stop();
+            for (auto* button : dialog->findChildren<QPushButton*>()) {
+                labels << button->text();
+                withIcons += button->icon().isNull() ? 0 : 1;
+            }
+            auto* previous = dialog->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth"));
+            auto* next = dialog->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
+            // Outward chevrons in the bar's ink: left then right, the other way round from right to left.
+            const auto drawn = [](QToolButton* b) { return b->icon().cacheKey(); };
+            const auto chevron = [](char16_t glyph) {
+                return MaterialIcons::icon(glyph, AppTheme::current().scheme.onPrimary, 20).cacheKey();
+            };
+            chevrons = previous && next && drawn(previous) == chevron(ar ? 0xe5cc : 0xe5cb) &&
+                       drawn(next) == chevron(ar ? 0xe5cb : 0xe5cc);
+            dialog->reject();
+        });
+        look.start();
+        std::optional<QDateTime> picked = QDateTime::currentDateTime();
+        ScheduledOrdersPrompts().dateTime(&parent, QDateTime::currentDateTime().addDays(1),
+                                          [&](std::optional<QDateTime> when) { picked = when; });
+        EXPECT_FALSE(picked.has_value());
+        labels.sort();
+        EXPECT_EQ(labels, ar ? QStringList({QStringLiteral("إلغاء"), QStringLiteral("موافق")})
+                             : QStringList({QStringLiteral("Cancel"), QStringLiteral("OK")}));
+        EXPECT_EQ(withIcons, 0);
+        EXPECT_TRUE(chevrons) << language.toStdString();
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
 }  // namespace
