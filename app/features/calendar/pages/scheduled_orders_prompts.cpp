@@ -89,7 +89,8 @@ void ScheduledOrdersPrompts::confirm(QWidget* parent, const Confirmation& q, std
     }
     auto* buttons = new QDialogButtonBox;
     int result = 0;
-    buttons->addButton(q.cancelLabel, QDialogButtonBox::RejectRole);
+    // The way back is a text button: filled, it outweighed the coloured action beside it.
+    buttons->addButton(q.cancelLabel, QDialogButtonBox::RejectRole)->setProperty("variant", QStringLiteral("text"));
     // The meaning's colour, deepened until its white label reads.
     const QColor fill = readableTone(q.confirmColor, Qt::white);
     const auto add = [&](const QString& label, int value) {

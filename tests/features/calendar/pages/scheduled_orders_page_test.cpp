@@ -21,6 +21,8 @@
 #include "app/theme/theme_style_sheet.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/app_look_guard.h"
 #include "tests/support/temp_env.h"
 
 #include <QApplication>
@@ -974,6 +976,45 @@ TEST(ScheduledOrdersPromptsTest, ThePostponePickerSpeaksThePagesLanguage)
         EXPECT_TRUE(chevrons) << language.toStdString();
     }
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// A confirmation's way back ("Keep Order", "Cancel") is a text button beside the
+// coloured action; it was filled in the primary, taller and darker than the action.
+TEST(ScheduledOrdersPromptsTest, TheConfirmationsWayBackIsATextButton)
+{
+    const test::AppLookGuard look;
+    test::applyTheme(AppTheme::lightTheme());
+    QWidget parent;
+    parent.show();
+    ScheduledOrdersPrompts::Confirmation q;
+    q.title = QStringLiteral("Cancel Scheduled Order");
+    q.message = QStringLiteral("Are you sure?");
+    q.cancelLabel = QStringLiteral("Keep Order");
+    q.confirmLabel = QStringLiteral("Cancel Order");
+    q.confirmColor = AppTheme::current().colors.warning;
+    std::optional<QColor> back, behind;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll.stop();
+        for (auto* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == q.cancelLabel) {
+                const QImage image = dialog->grab().toImage();
+                const qreal dpr = image.devicePixelRatio();
+                const QPoint at = button->mapTo(dialog, QPoint(2, button->height() / 2));
+                back = image.pixelColor(int(at.x() * dpr), int(at.y() * dpr));
+                behind = image.pixelColor(int((at.x() - 6) * dpr), int(at.y() * dpr));
+            }
+        dialog->reject();
+    });
+    poll.start();
+    int answer = -1;
+    ScheduledOrdersPrompts().confirm(&parent, q, [&](int a) { answer = a; });
+    EXPECT_EQ(answer, 0);
+    ASSERT_TRUE(back && behind);
+    EXPECT_EQ(*back, *behind) << "the way back is drawn on the dialog's own fill";
 }
 
 }  // namespace
