@@ -5,6 +5,7 @@
 #include "app/features/pos/services/receipt_service.h"
 #include "app/widgets/payment_method_dialog.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/calendar_locale.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
@@ -125,6 +126,9 @@ void ScheduledOrdersPrompts::dateTime(QWidget* parent, const QDateTime& initial,
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setSelectedDate(initial.date());
     auto* time = new QTimeEdit(QTime(initial.time().hour(), initial.time().minute()));
+    // Arabic month and day names with the Western digits the page writes its dates in.
+    calendar->setLocale(calendarLocale(!ar));
+    time->setLocale(calendarLocale(!ar));
     TypedSections::install(time);  // a typed time replaces the section clicked
     layout->addWidget(calendar);
     layout->addWidget(time);

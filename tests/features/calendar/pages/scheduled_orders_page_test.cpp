@@ -937,12 +937,15 @@ TEST(ScheduledOrdersPromptsTest, ThePostponePickerSpeaksThePagesLanguage)
         SCOPED_TRACE(language.toStdString());
         AppLocalizations::setActiveLocale(language);
         const bool ar = language == QLatin1String("ar");
+        // The program's Arabic locale, whose own digits are Eastern.
+        QLocale::setDefault(ar ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
         QWidget parent;
         parent.setLayoutDirection(ar ? Qt::RightToLeft : Qt::LeftToRight);
         parent.show();
         QStringList labels;
         int withIcons = 0;
         bool chevrons = false;
+        QString yearText;
         QTimer look;
         look.setInterval(10);
         QObject::connect(&look, &QTimer::timeout, [&] {
@@ -953,6 +956,8 @@ TEST(ScheduledOrdersPromptsTest, ThePostponePickerSpeaksThePagesLanguage)
                 labels << button->text();
                 withIcons += button->icon().isNull() ? 0 : 1;
             }
+            // Western digits, as the page's own dates: the day buttons and the year read 2027, not ٢٠٢٧.
+            if (auto* year = dialog->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"))) yearText = year->text();
             auto* previous = dialog->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth"));
             auto* next = dialog->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
             // Outward chevrons in the bar's ink: left then right, the other way round from right to left.
@@ -974,7 +979,9 @@ TEST(ScheduledOrdersPromptsTest, ThePostponePickerSpeaksThePagesLanguage)
                              : QStringList({QStringLiteral("Cancel"), QStringLiteral("OK")}));
         EXPECT_EQ(withIcons, 0);
         EXPECT_TRUE(chevrons) << language.toStdString();
+        EXPECT_EQ(yearText, QString::number(QDate::currentDate().addDays(1).year()));
     }
+    QLocale::setDefault(QLocale(QLocale::English));
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
