@@ -126,9 +126,13 @@ void ScheduledOrdersPrompts::dateTime(QWidget* parent, const QDateTime& initial,
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setSelectedDate(initial.date());
     auto* time = new QTimeEdit(QTime(initial.time().hour(), initial.time().minute()));
-    // Arabic month and day names with the Western digits the page writes its dates in.
+    // Arabic month and day names with the Western digits the page writes its dates in; a locale
+    // brings its own first weekday, so Monday is set again after it.
     calendar->setLocale(calendarLocale(!ar));
+    calendar->setFirstDayOfWeek(Qt::Monday);
     time->setLocale(calendarLocale(!ar));
+    // The page's 24-hour time: an Arabic day-period mark reordered the digits around it ("م 46:9").
+    time->setDisplayFormat(QStringLiteral("HH:mm"));
     TypedSections::install(time);  // a typed time replaces the section clicked
     layout->addWidget(calendar);
     layout->addWidget(time);

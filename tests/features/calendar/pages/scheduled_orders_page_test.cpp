@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QDialog>
 #include <QTimer>
+#include <QTimeEdit>
 #include <QCalendarWidget>
 #include <QToolButton>
 #include <QPointer>
@@ -945,7 +946,8 @@ TEST(ScheduledOrdersPromptsTest, ThePostponePickerSpeaksThePagesLanguage)
         QStringList labels;
         int withIcons = 0;
         bool chevrons = false;
-        QString yearText;
+        QString yearText, timeText;
+        Qt::DayOfWeek firstDay = Qt::Sunday;
         QTimer look;
         look.setInterval(10);
         QObject::connect(&look, &QTimer::timeout, [&] {
@@ -958,6 +960,8 @@ TEST(ScheduledOrdersPromptsTest, ThePostponePickerSpeaksThePagesLanguage)
             }
             // Western digits, as the page's own dates: the day buttons and the year read 2027, not ٢٠٢٧.
             if (auto* year = dialog->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"))) yearText = year->text();
+            if (auto* calendar = dialog->findChild<QCalendarWidget*>()) firstDay = calendar->firstDayOfWeek();
+            if (auto* time = dialog->findChild<QTimeEdit*>()) timeText = time->text();
             auto* previous = dialog->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth"));
             auto* next = dialog->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
             // Outward chevrons in the bar's ink: left then right, the other way round from right to left.
@@ -971,7 +975,7 @@ TEST(ScheduledOrdersPromptsTest, ThePostponePickerSpeaksThePagesLanguage)
         });
         look.start();
         std::optional<QDateTime> picked = QDateTime::currentDateTime();
-        ScheduledOrdersPrompts().dateTime(&parent, QDateTime::currentDateTime().addDays(1),
+        ScheduledOrdersPrompts().dateTime(&parent, QDateTime(QDate::currentDate().addDays(1), QTime(21, 46)),
                                           [&](std::optional<QDateTime> when) { picked = when; });
         EXPECT_FALSE(picked.has_value());
         labels.sort();
@@ -980,6 +984,8 @@ TEST(ScheduledOrdersPromptsTest, ThePostponePickerSpeaksThePagesLanguage)
         EXPECT_EQ(withIcons, 0);
         EXPECT_TRUE(chevrons) << language.toStdString();
         EXPECT_EQ(yearText, QString::number(QDate::currentDate().addDays(1).year()));
+        EXPECT_EQ(firstDay, Qt::Monday);
+        EXPECT_EQ(timeText, QStringLiteral("21:46"));
     }
     QLocale::setDefault(QLocale(QLocale::English));
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
