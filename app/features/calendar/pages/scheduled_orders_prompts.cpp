@@ -133,6 +133,7 @@ void ScheduledOrdersPrompts::dateTime(QWidget* parent, const QDateTime& initial,
     time->setLocale(calendarLocale(!ar));
     // The page's 24-hour time: an Arabic day-period mark reordered the digits around it ("م 46:9").
     time->setDisplayFormat(QStringLiteral("HH:mm"));
+    time->setLayoutDirection(Qt::LeftToRight);  // right to left, the field showed 21:46 as 46:21
     TypedSections::install(time);  // a typed time replaces the section clicked
     layout->addWidget(calendar);
     layout->addWidget(time);

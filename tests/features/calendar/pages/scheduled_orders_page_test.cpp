@@ -948,6 +948,7 @@ TEST(ScheduledOrdersPromptsTest, ThePostponePickerSpeaksThePagesLanguage)
         bool chevrons = false;
         QString yearText, timeText;
         Qt::DayOfWeek firstDay = Qt::Sunday;
+        bool timeLeftToRight = false;
         QTimer look;
         look.setInterval(10);
         QObject::connect(&look, &QTimer::timeout, [&] {
@@ -961,7 +962,10 @@ TEST(ScheduledOrdersPromptsTest, ThePostponePickerSpeaksThePagesLanguage)
             // Western digits, as the page's own dates: the day buttons and the year read 2027, not ٢٠٢٧.
             if (auto* year = dialog->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"))) yearText = year->text();
             if (auto* calendar = dialog->findChild<QCalendarWidget*>()) firstDay = calendar->firstDayOfWeek();
-            if (auto* time = dialog->findChild<QTimeEdit*>()) timeText = time->text();
+            if (auto* time = dialog->findChild<QTimeEdit*>()) {
+                timeText = time->text();
+                timeLeftToRight = time->layoutDirection() == Qt::LeftToRight;  // else 21:46 shows as 46:21
+            }
             auto* previous = dialog->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth"));
             auto* next = dialog->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
             // Outward chevrons in the bar's ink: left then right, the other way round from right to left.
@@ -986,6 +990,7 @@ TEST(ScheduledOrdersPromptsTest, ThePostponePickerSpeaksThePagesLanguage)
         EXPECT_EQ(yearText, QString::number(QDate::currentDate().addDays(1).year()));
         EXPECT_EQ(firstDay, Qt::Monday);
         EXPECT_EQ(timeText, QStringLiteral("21:46"));
+        EXPECT_TRUE(timeLeftToRight);
     }
     QLocale::setDefault(QLocale(QLocale::English));
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
