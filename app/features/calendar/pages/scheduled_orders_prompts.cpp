@@ -125,15 +125,17 @@ void ScheduledOrdersPrompts::dateTime(QWidget* parent, const QDateTime& initial,
     calendar->setMaximumDate(QDate::currentDate().addDays(365));
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setSelectedDate(initial.date());
-    auto* time = new QTimeEdit(QTime(initial.time().hour(), initial.time().minute()));
+    // The page's 24-hour time, hours first: the box lays its sections out by its locale and
+    // direction when the format is set, so both come first (the Arabic page showed 21:46 as 46:21).
+    auto* time = new QTimeEdit;
+    time->setLocale(QLocale(QLocale::English));
+    time->setLayoutDirection(Qt::LeftToRight);
+    time->setDisplayFormat(QStringLiteral("HH:mm"));
+    time->setTime(QTime(initial.time().hour(), initial.time().minute()));
     // Arabic month and day names with the Western digits the page writes its dates in; a locale
     // brings its own first weekday, so Monday is set again after it.
     calendar->setLocale(calendarLocale(!ar));
     calendar->setFirstDayOfWeek(Qt::Monday);
-    time->setLocale(calendarLocale(!ar));
-    // The page's 24-hour time: an Arabic day-period mark reordered the digits around it ("م 46:9").
-    time->setDisplayFormat(QStringLiteral("HH:mm"));
-    time->setLayoutDirection(Qt::LeftToRight);  // right to left, the field showed 21:46 as 46:21
     TypedSections::install(time);  // a typed time replaces the section clicked
     layout->addWidget(calendar);
     layout->addWidget(time);
