@@ -4,17 +4,21 @@
 #include "app/features/calendar/pages/calendar_task_list_model.h"
 #include "app/features/calendar/services/calendar_page_actions.h"
 #include "app/features/calendar/services/calendar_page_items.h"
+#include "app/features/pos/services/scheduled_order_totals.h"
+#include "app/models/money_settings.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEasingCurve>
+#include <QHelpEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QToolTip>
 #include <QAbstractItemView>
 #include <QVariantAnimation>
 
@@ -128,6 +132,15 @@ QColor CalendarEntryCardDelegate::priorityColor(const QString& priority)
     if (upper == QLatin1String("MEDIUM")) return colors.warning;
     if (upper == QLatin1String("LOW")) return colors.success;
     return colors.textSecondary;
+}
+
+QString CalendarEntryCardDelegate::amountOf(const OrderEvent& entry)
+{
+    // An order's grand total, as its page and its details dialog show it: the stored
+    // total is before the order discount and the tax, so $9.00 stood for a $9.80 order.
+    if (entry.id.startsWith(QLatin1String(calendar_items::kAttendancePrefix)))
+        return CurrencyService::formatMainCurrency(CurrencyService::convertFromUSD(entry.total));
+    return CurrencyService::formatMainCurrency(ScheduledOrderTotals::of(entry, MoneySettings::current()).grandTotal);
 }
 
 QString CalendarEntryCardDelegate::tr2(const char* en, const char* ar) const
@@ -338,26 +351,20 @@ void CalendarEntryCardDelegate::paintCard(QPainter* painter, const QStyleOptionV
     if (!state.isTask) {
         painter->setFont(pointSized(option.font, 14, QFont::Bold));
         painter->setPen(theme.scheme.primary);
-        painter->drawText(right, l.align(Qt::AlignTrailing) | Qt::AlignTop,
-                          CurrencyService::formatMainCurrency(CurrencyService::convertFromUSD(entry.total)));
+        painter->drawText(right, l.align(Qt::AlignTrailing) | Qt::AlignTop, amountOf(entry));
         return;
     }
-    const std::pair<const char*, const char*> badgeTexts[] = {{"OVERDUE", "متأخر"}, {"CANCELLED", "ملغاة"},
-                                                              {"DONE", "منجزة"},    {"Later", "لاحقاً"},
-                                                              {"TODO", "للإنجاز"}};
-    const QColor badgeColours[] = {colors.error, colors.error, colors.success, colors.warning, colors.textSecondary};
-    for (std::size_t i = 0; i < std::size(badgeTexts); ++i) {
-        if (state.badge != QLatin1String(badgeTexts[i].first)) continue;
-        const QString text = tr2(badgeTexts[i].first, badgeTexts[i].second);
-        const QFont badgeFont = pointSized(option.font, 10, QFont::DemiBold);
-        const int w = QFontMetrics(badgeFont).horizontalAdvance(text) + 12;
-        const QRect badge = l.visual(QRect(l.right.right() + 1 - w, l.right.top(), w, 20));
+    const std::vector<Label> labels = labelsOf(l, option.font, entry, state);
+    if (!labels.empty()) {
+        // The badge's word in its colour, toned until it reads on its tint.
+        const Label& badge = labels.front();
+        const QColor fill = alpha(badge.colour, 0.1);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(alpha(badgeColours[i], 0.1));
-        painter->drawRoundedRect(badge, 4, 4);
-        painter->setFont(badgeFont);
-        painter->setPen(badgeColours[i]);
-        painter->drawText(badge, Qt::AlignCenter, text);
+        painter->setBrush(fill);
+        painter->drawRoundedRect(badge.rect, 4, 4);
+        painter->setFont(pointSized(option.font, 10, QFont::DemiBold));
+        painter->setPen(readableTone(badge.colour, toneOver(fill, theme.cardColor)));
+        painter->drawText(badge.rect, Qt::AlignCenter, badge.text);
     }
     if (state.actions) {
         const std::pair<char16_t, QColor> buttons[] = {
@@ -367,57 +374,47 @@ void CalendarEntryCardDelegate::paintCard(QPainter* painter, const QStyleOptionV
             painter->setPen(Qt::NoPen);
             painter->setBrush(alpha(buttons[i].second, 0.1));
             painter->drawRoundedRect(button, 6, 6);
+            const QColor tile = toneOver(alpha(buttons[i].second, 0.1), theme.cardColor);
             painter->drawPixmap(button.adjusted(5, 5, -5, -5),
-                                MaterialIcons::pixmap(buttons[i].first, buttons[i].second, 16,
+                                MaterialIcons::pixmap(buttons[i].first, readableTone(buttons[i].second, tile, 3.0), 16,
                                                       painter->device()->devicePixelRatioF()));
         }
     }
     if (expansion(entry.id) > 0.0) {
         painter->save();
         painter->setClipRect(l.card.adjusted(1, 1, -1, -1));
-        paintExpanded(painter, l, entry, state.overdue);
+        paintExpanded(painter, l, entry, state.overdue, labels);
         painter->restore();
     }
 }
 
 void CalendarEntryCardDelegate::paintExpanded(QPainter* painter, const Layout& l, const OrderEvent& entry,
-                                              bool overdue) const
+                                              bool overdue, const std::vector<Label>& labels) const
 {
     const AppColors& colors = AppTheme::current().colors;
     const Task* task = tasks_ ? tasks_(CalendarPageActions::taskIdOf(entry.id)) : nullptr;
     const QColor accent = overdue ? colors.error : QColor::fromRgba(entry.color);
-    int y = l.expanded.top() + 8;
     painter->setPen(QPen(alpha(accent, 0.15), 1));
-    painter->drawLine(l.expanded.left(), y, l.expanded.right(), y);
-    y += 9;
-    // A task no longer loaded shows the stand-by task's values.
-    const QString priority = task && task->priority && !task->priority->isEmpty() ? task->priority->toUpper()
-                                                                                   : QStringLiteral("MEDIUM");
-    const QString category = task && task->category && !task->category->isEmpty() ? task->category->toUpper()
-                                                                                   : QStringLiteral("WORK");
-    struct Chip {
-        char16_t glyph;
-        QString text;
-        QColor colour;
-    };
-    std::vector<Chip> chips = {{0xe153, priority, priorityColor(priority)}, {0xe892, category, accent}};
-    if (entry.durationMinutes.value_or(0) > 0) chips.push_back({0xe425, entry.formattedDuration(), colors.textSecondary});
+    painter->drawLine(l.expanded.left(), l.expanded.top() + 8, l.expanded.right(), l.expanded.top() + 8);
+    const ThemeData& theme = AppTheme::current();
     const QFont chipFont = pointSized(painter->font(), 11, QFont::DemiBold);
     painter->setFont(chipFont);
-    int x = l.expanded.left();
-    for (const Chip& chip : chips) {
-        const int w = 8 + 12 + 4 + QFontMetrics(chipFont).horizontalAdvance(chip.text) + 8;
-        const QRect r = l.visual(QRect(x, y, w, kChipHeight));
+    for (std::size_t i = 1; i < labels.size(); ++i) {
+        const Label& chip = labels[i];
+        const QRect r = chip.rect;
+        const QColor fill = alpha(chip.colour, 0.1);
+        // Icon and text in the chip's colour, toned until they read on its tint.
+        const QColor ink = readableTone(chip.colour, toneOver(fill, theme.cardColor));
         painter->setPen(Qt::NoPen);
-        painter->setBrush(alpha(chip.colour, 0.1));
+        painter->setBrush(fill);
         painter->drawRoundedRect(r, 6, 6);
         const QRect icon = QStyle::visualRect(l.direction, r, QRect(r.left() + 8, r.top() + 6, 12, 12));
-        painter->drawPixmap(icon, MaterialIcons::pixmap(chip.glyph, chip.colour, 12, painter->device()->devicePixelRatioF()));
-        painter->setPen(chip.colour);
-        painter->drawText(QStyle::visualRect(l.direction, r, QRect(r.left() + 24, r.top(), w - 28, r.height())),
+        painter->drawPixmap(icon, MaterialIcons::pixmap(chip.glyph, ink, 12, painter->device()->devicePixelRatioF()));
+        painter->setPen(ink);
+        painter->drawText(QStyle::visualRect(l.direction, r, QRect(r.left() + 24, r.top(), r.width() - 28, r.height())),
                           Qt::AlignVCenter | l.align(Qt::AlignLeading), chip.text);
-        x += w + 8;
     }
+    int y = l.expanded.top() + 8 + 9;
     const QString assignee = assigneeText(task);
     if (assignee.isEmpty()) return;
     y += kChipHeight + 8;
@@ -434,6 +431,57 @@ void CalendarEntryCardDelegate::paintExpanded(QPainter* painter, const Layout& l
     const QRect text = QStyle::visualRect(l.direction, note, QRect(note.left() + 34, note.top(), note.width() - 44, note.height()));
     painter->drawText(text, Qt::AlignVCenter | l.align(Qt::AlignLeading),
                       QFontMetrics(painter->font()).elidedText(assignee, Qt::ElideRight, text.width()));
+}
+
+std::vector<CalendarEntryCardDelegate::Label> CalendarEntryCardDelegate::labelsOf(const Layout& l, const QFont& font,
+                                                                                  const OrderEvent& entry,
+                                                                                  const State& state) const
+{
+    std::vector<Label> labels;
+    if (!state.isTask) return labels;
+    const AppColors& colors = AppTheme::current().colors;
+    const std::pair<const char*, const char*> badgeTexts[] = {{"OVERDUE", "متأخر"}, {"CANCELLED", "ملغاة"},
+                                                              {"DONE", "منجزة"},    {"Later", "لاحقاً"},
+                                                              {"TODO", "للإنجاز"}};
+    const QColor badgeColours[] = {colors.error, colors.error, colors.success, colors.warning, colors.textSecondary};
+    for (std::size_t i = 0; i < std::size(badgeTexts); ++i) {
+        if (state.badge != QLatin1String(badgeTexts[i].first)) continue;
+        const QString text = tr2(badgeTexts[i].first, badgeTexts[i].second);
+        const int w = QFontMetrics(pointSized(font, 10, QFont::DemiBold)).horizontalAdvance(text) + 12;
+        labels.push_back({l.visual(QRect(l.right.right() + 1 - w, l.right.top(), w, 20)), text, badgeColours[i], 0});
+    }
+    if (labels.empty()) return labels;
+    const Task* task = tasks_ ? tasks_(CalendarPageActions::taskIdOf(entry.id)) : nullptr;
+    const QColor accent = state.overdue ? colors.error : QColor::fromRgba(entry.color);
+    // A task no longer loaded shows the stand-by task's values.
+    const QString priority = task && task->priority && !task->priority->isEmpty() ? task->priority->toUpper()
+                                                                                   : QStringLiteral("MEDIUM");
+    const QString category = task && task->category && !task->category->isEmpty() ? task->category->toUpper()
+                                                                                   : QStringLiteral("WORK");
+    std::vector<Label> chips = {{{}, priority, priorityColor(priority), 0xe153}, {{}, category, accent, 0xe892}};
+    if (entry.durationMinutes.value_or(0) > 0) chips.push_back({{}, entry.formattedDuration(), colors.textSecondary, 0xe425});
+    const QFontMetrics chipFont(pointSized(font, 11, QFont::DemiBold));
+    int x = l.expanded.left();
+    const int y = l.expanded.top() + 8 + 9;
+    for (Label& chip : chips) {
+        const int w = 8 + 12 + 4 + chipFont.horizontalAdvance(chip.text) + 8;
+        chip.rect = l.visual(QRect(x, y, w, kChipHeight));
+        labels.push_back(chip);
+        x += w + 8;
+    }
+    return labels;
+}
+
+std::vector<QRect> CalendarEntryCardDelegate::labelRects(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    std::vector<QRect> rects;
+    const OrderEvent* entry = model_->entryAt(index.row());
+    if (!entry) return rects;
+    const Layout l = layoutOf(option, *entry);
+    const std::vector<Label> labels = labelsOf(l, option.font, *entry, stateOf(*entry, now()));
+    const std::size_t shown = expansion(entry->id) > 0.0 ? labels.size() : std::min<std::size_t>(labels.size(), 1);
+    for (std::size_t i = 0; i < shown; ++i) rects.push_back(labels[i].rect);
+    return rects;
 }
 
 void CalendarEntryCardDelegate::toggle(const QString& entryId)
@@ -459,6 +507,33 @@ void CalendarEntryCardDelegate::toggle(const QString& entryId)
         animation->deleteLater();
     });
     animation->start();
+}
+
+QString CalendarEntryCardDelegate::actionTip(Action action) const
+{
+    switch (action) {
+    case Action::complete: return tr2("Complete", "إتمام");
+    case Action::postpone: return tr2("Postpone", "تأجيل");
+    case Action::cancel: return tr2("Cancel", "إلغاء");
+    }
+    return {};
+}
+
+bool CalendarEntryCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                          const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    for (Action action : {Action::complete, Action::postpone, Action::cancel}) {
+        const QRect button = actionRect(option, index, action);
+        if (!button.contains(event->pos())) continue;
+        QToolTip::showText(event->globalPos(), actionTip(action), view->viewport(), button);
+        return true;
+    }
+    // Anywhere else on a card: no tip, and none left from a button.
+    QToolTip::hideText();
+    event->ignore();
+    return false;
 }
 
 bool CalendarEntryCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

@@ -15,6 +15,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <vector>
 
 class QTimer;
 class QVariantAnimation;
@@ -38,6 +39,8 @@ public:
     };
     // A postponed task is the live copy: it can be overdue and keeps its buttons.
     [[nodiscard]] static State stateOf(const OrderEvent& entry, const QDateTime& now);
+    // The amount an order's card shows at its end, in the main currency.
+    [[nodiscard]] static QString amountOf(const OrderEvent& entry);
     // "HIGH" error red, "MEDIUM" warning orange, "LOW" success green, else grey.
     [[nodiscard]] static QColor priorityColor(const QString& priority);
 
@@ -53,9 +56,15 @@ public:
     [[nodiscard]] double expansion(const QString& entryId) const { return progress_.value(entryId, 0.0); }
     // Where a task card's action button sits, for `option.rect` of its row.
     [[nodiscard]] QRect actionRect(const QStyleOptionViewItem& option, const QModelIndex& index, Action action) const;
+    // A task card's status badge, then (while expanded) its chips: where each sits for `option.rect`.
+    [[nodiscard]] std::vector<QRect> labelRects(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The tooltip a hovered action button shows, in the active language.
+    [[nodiscard]] QString actionTip(Action action) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 signals:
     void actionRequested(const QString& entryId, CalendarEntryCardDelegate::Action action);
@@ -68,11 +77,21 @@ protected:
 
 private:
     struct Layout;
+    // A word on a tinted box: the badge (no glyph) or a chip.
+    struct Label {
+        QRect rect;
+        QString text;
+        QColor colour;
+        char16_t glyph = 0;
+    };
+    [[nodiscard]] std::vector<Label> labelsOf(const Layout& layout, const QFont& font, const OrderEvent& entry,
+                                              const State& state) const;
     [[nodiscard]] static QRect buttonRect(const Layout& layout, Action action);
     [[nodiscard]] Layout layoutOf(const QStyleOptionViewItem& option, const OrderEvent& entry) const;
     void paintHeader(QPainter* painter, const QRect& rect, const QModelIndex& index, Qt::LayoutDirection dir) const;
     void paintCard(QPainter* painter, const QStyleOptionViewItem& option, const OrderEvent& entry) const;
-    void paintExpanded(QPainter* painter, const Layout& layout, const OrderEvent& entry, bool overdue) const;
+    void paintExpanded(QPainter* painter, const Layout& layout, const OrderEvent& entry, bool overdue,
+                       const std::vector<Label>& labels) const;
     void paintProgress(QPainter* painter, const QRect& rect) const;
     [[nodiscard]] QString tr2(const char* en, const char* ar) const;
     [[nodiscard]] QDateTime now() const { return now_ ? now_() : QDateTime::currentDateTime(); }

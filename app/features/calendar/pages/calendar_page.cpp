@@ -353,6 +353,12 @@ void CalendarPage::refreshTopBar()
     else if (ownCalendar) selector_->setText(controller_->selectionLabel());
     else selector_->setText(t("All Calendars", "كل التقاويم"));
     selector_->setDown(!dropdown_.isNull());
+    // Shaded while its drop-down is open: held down, it looked as at rest under the program's style sheet.
+    QColor shade = AppTheme::current().scheme.primary;
+    shade.setAlphaF(0.12f);
+    selector_->setStyleSheet(dropdown_.isNull() ? QString()
+                                                : QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; }")
+                                                      .arg(shade.name(QColor::HexArgb)));
     const std::size_t late = controller_->overdueCount(now());
     bell_->setEnabled(late > 0);
     bellBadge_->setVisible(late > 0);

@@ -167,7 +167,11 @@ QWidget* CalendarPage::showCalendarDropdown()
     // The left edge at the selector's left edge, 4 px below it, in both directions.
     popup->move(selector_->mapToGlobal(QPoint(0, selector_->height() + 4)));
     dropdown_ = popup;
-    connect(popup, &QObject::destroyed, this, [this] { refreshTopBar(); });
+    // A widget says it is destroyed before its guarded pointers clear: forget it first.
+    connect(popup, &QObject::destroyed, this, [this, popup] {
+        if (dropdown_ == popup) dropdown_ = nullptr;
+        refreshTopBar();
+    });
     popup->show();
     refreshTopBar();
     return popup;

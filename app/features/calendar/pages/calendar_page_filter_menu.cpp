@@ -159,8 +159,16 @@ QWidget* CalendarPage::showFilterMenu()
     // Under the button: right edges aligned, left edges in a right-to-left layout.
     const QPoint below = filter_->mapToGlobal(QPoint(0, filter_->height() + 4));
     menu->popup(isRightToLeft() ? below : QPoint(below.x() + filter_->width() - 220, below.y()));
+    // The button stays shaded while its menu is open (the style sheet has no look for a held-down tool button).
+    QColor shade = theme.scheme.primary;
+    shade.setAlphaF(0.12f);
+    filter_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; }")
+                               .arg(shade.name(QColor::HexArgb)));
     filter_->setDown(true);
-    connect(menu, &QObject::destroyed, filter_, [button = filter_] { button->setDown(false); });
+    connect(menu, &QObject::destroyed, filter_, [button = filter_] {
+        button->setDown(false);
+        button->setStyleSheet(QString());
+    });
     return menu;
 }
 

@@ -5,11 +5,15 @@
 #include "app/features/pos/services/receipt_service.h"
 #include "app/widgets/payment_method_dialog.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/calendar_locale.h"
+#include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/material_icons.h"
 #include "app/widgets/typed_sections.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QEvent>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QLabel>
@@ -17,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -24,6 +29,36 @@ namespace orvo {
 namespace {
 
 bool arabicFor(QWidget* parent) { return AppLocalizations::of(parent).localeName() != QLatin1String("en"); }
+
+// Month arrows as chevrons pointing outwards in the bar's ink, not the toolkit's
+// green arrows, which the calendar sets again on every direction or style change.
+class ChevronCalendar : public QCalendarWidget {
+public:
+    using QCalendarWidget::QCalendarWidget;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QCalendarWidget::changeEvent(event);
+        if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::StyleChange) chevrons();
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QCalendarWidget::showEvent(event);
+        chevrons();
+    }
+
+private:
+    void chevrons()
+    {
+        const QColor ink = AppTheme::current().scheme.onPrimary;
+        const bool rtl = isRightToLeft();
+        if (auto* previous = findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
+            previous->setIcon(MaterialIcons::icon(rtl ? 0xe5cc : 0xe5cb, ink, 20));
+        if (auto* next = findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
+            next->setIcon(MaterialIcons::icon(rtl ? 0xe5cb : 0xe5cc, ink, 20));
+    }
+};
 
 }  // namespace
 
@@ -55,7 +90,8 @@ void ScheduledOrdersPrompts::confirm(QWidget* parent, const Confirmation& q, std
     }
     auto* buttons = new QDialogButtonBox;
     int result = 0;
-    buttons->addButton(q.cancelLabel, QDialogButtonBox::RejectRole);
+    // The way back is a text button: filled, it outweighed the coloured action beside it.
+    buttons->addButton(q.cancelLabel, QDialogButtonBox::RejectRole)->setProperty("variant", QStringLiteral("text"));
     // The meaning's colour, deepened until its white label reads.
     const QColor fill = readableTone(q.confirmColor, Qt::white);
     const auto add = [&](const QString& label, int value) {
@@ -79,19 +115,35 @@ void ScheduledOrdersPrompts::confirm(QWidget* parent, const Confirmation& q, std
 
 void ScheduledOrdersPrompts::dateTime(QWidget* parent, const QDateTime& initial, Answer<QDateTime> answer)
 {
+    const bool ar = arabicFor(parent);
     QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("dateTimePrompt"));
+    if (parent) dialog.setLayoutDirection(parent->layoutDirection());  // a window does not take its page's
     auto* layout = new QVBoxLayout(&dialog);
-    auto* calendar = new QCalendarWidget;
+    auto* calendar = new ChevronCalendar(&dialog);
     calendar->setMinimumDate(QDate::currentDate());
     calendar->setMaximumDate(QDate::currentDate().addDays(365));
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setSelectedDate(initial.date());
-    auto* time = new QTimeEdit(QTime(initial.time().hour(), initial.time().minute()));
+    // The page's 24-hour time, hours first: the box lays its sections out by its locale and
+    // direction when the format is set, so both come first (the Arabic page showed 21:46 as 46:21).
+    auto* time = new QTimeEdit;
+    time->setLocale(QLocale(QLocale::English));
+    time->setLayoutDirection(Qt::LeftToRight);
+    time->setDisplayFormat(QStringLiteral("HH:mm"));
+    time->setTime(QTime(initial.time().hour(), initial.time().minute()));
+    // Arabic month and day names with the Western digits the page writes its dates in; a locale
+    // brings its own first weekday, so Monday is set again after it.
+    calendar->setLocale(calendarLocale(!ar));
+    calendar->setFirstDayOfWeek(Qt::Monday);
     TypedSections::install(time);  // a typed time replaces the section clicked
     layout->addWidget(calendar);
     layout->addWidget(time);
-    if (!execWithButtons(dialog, layout, new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel)))
-        return answer(std::nullopt);
+    // Worded in the page's language, without the platform's button icons.
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(text(ar, QStringLiteral("Cancel"), QStringLiteral("إلغاء")), QDialogButtonBox::RejectRole);
+    buttons->addButton(text(ar, QStringLiteral("OK"), QStringLiteral("موافق")), QDialogButtonBox::AcceptRole);
+    if (!execWithButtons(dialog, layout, buttons)) return answer(std::nullopt);
     answer(QDateTime(calendar->selectedDate(), QTime(time->time().hour(), time->time().minute())));
 }
 

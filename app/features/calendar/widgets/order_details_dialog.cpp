@@ -309,8 +309,11 @@ QWidget* OrderDetailsDialog::buildOrderSummary()
     if (discounts > 0) layout->addWidget(buildSummaryRow(QStringLiteral("Discount"), -discounts, true));
     if (money.showTaxes) {
         layout->addWidget(buildSummaryRow(QStringLiteral("Tax (%1%)").arg(std::lround(money.taxPercentage)), totals.tax));
+        // A 1-pixel line in the theme's border colour (the toolkit's sunken line was white on the dark box).
         auto* divider = new QFrame(box);
-        divider->setFrameShape(QFrame::HLine);
+        divider->setObjectName(QStringLiteral("summaryDivider"));
+        divider->setFixedHeight(1);
+        divider->setStyleSheet(QStringLiteral("#summaryDivider { background: %1; border: none; }").arg(theme.colors.border.name()));
         layout->addWidget(divider);
     }
     layout->addWidget(buildSummaryRow(QStringLiteral("Total"), totals.grandTotal, false, true));

@@ -69,6 +69,8 @@ TimeSlotGridView::TodayControls TimeSlotGridView::addTodayControls(QWidget* bar,
     controls.badge->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600; color: %1; background: %2; "
                                                  "border-radius: 10px; padding: 2px 10px;")
                                       .arg(readableTone(theme.scheme.primary, badge).name(), badge.name()));
+    // 22 high so its 10 radius rounds it: a style sheet drops a radius that the two corners of a side cannot hold.
+    controls.badge->setFixedHeight(22);
     middle->addWidget(controls.badge, 0, Qt::AlignHCenter);
     MaterialIcons::ensureLoaded();
     controls.button = new QPushButton(MaterialIcons::icon(0xe8df, theme.scheme.primary, 18), QStringLiteral("Today"), bar);
@@ -493,6 +495,7 @@ void TimeSlotGridView::placeBands()
     belowBand_->setText(QStringLiteral("↓ %1 below").arg(bands_.below));
     for (QLabel* band : {aboveBand_, belowBand_}) {
         band->setStyleSheet(pill);
+        band->setFixedHeight(22);  // the pill's 10 radius needs 20 or more
         band->adjustSize();
     }
     aboveBand_->move(area.center().x() - aboveBand_->width() / 2, area.top() + 2);

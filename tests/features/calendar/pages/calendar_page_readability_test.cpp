@@ -3,6 +3,8 @@
 // overdue list read whole (contrast, nothing cut).
 #include "app/features/calendar/pages/calendar_page.h"
 
+#include "app/features/calendar/pages/calendar_entry_card_delegate.h"
+#include "app/features/calendar/pages/calendar_task_list_model.h"
 #include "app/features/pos/services/calendar_service.h"
 #include "app/features/calendar/services/task_service.h"
 #include "app/features/calendar/widgets/calendar_month_view.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -148,6 +151,84 @@ TEST_F(CalendarPageReadability, EveryModeAndMenuReadsInBothThemesAndLanguages)
             all << check(page.get(), base + QStringLiteral("_notice"));
             page.reset();
         }
+    }
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// The list's status badges and a task's chips keep the palette's hue on its
+// own 10 % tint; the warning amber of "MEDIUM" and "Later" read 1.6:1 there.
+TEST_F(CalendarPageReadability, TheListsBadgesAndChipsReadOnTheirTints)
+{
+    const QDate today = QDate::currentDate();
+    const struct {
+        const char* title;
+        const char* priority;
+        bool postponed;
+        bool completed;
+    } tasks[] = {{"Medium, later", "medium", true, false}, {"Low, done", "low", false, true}, {"High", "high", false, false}};
+    for (const auto& row : tasks) {
+        Task t;
+        t.title = QString::fromUtf8(row.title);
+        t.dateTime = QDateTime(today.addDays(2), QTime(10, 0));
+        t.color = 0xFFFF9800;
+        t.priority = QString::fromLatin1(row.priority);
+        t.category = QStringLiteral("work");
+        t.durationMinutes = 45;
+        t.isPostponed = row.postponed;
+        t.isCompleted = row.completed;
+        TaskService(*db).addTask(t);
+    }
+    const std::pair<ThemeData (*)(), const char*> looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    QStringList all;
+    for (const auto& [theme, name] : looks) {
+        test::applyTheme(theme());
+        auto page = std::make_unique<CalendarPage>(*db, nullptr);
+        page->resize(1280, 1400);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->controller().isLoading(); }, 20000));
+        page->sidebar()->modeButton(CalendarViewMode::allTasks)->click();
+        QApplication::processEvents();
+        QListView* list = page->taskList();
+        CalendarEntryCardDelegate* cards = page->taskCards();
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            const OrderEvent* entry = static_cast<CalendarTaskListModel*>(list->model())->entryAt(r);
+            if (entry && entry->id.startsWith(QLatin1String("TASK_"))) cards->toggle(entry->id);
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (int r = 0; r < list->model()->rowCount(); ++r) {
+                    const OrderEvent* entry = static_cast<CalendarTaskListModel*>(list->model())->entryAt(r);
+                    if (entry && entry->id.startsWith(QLatin1String("TASK_")) && cards->expansion(entry->id) < 1.0) return false;
+                }
+                return true;
+            },
+            5000));
+        QApplication::processEvents();
+        const QImage shown = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int read = 0;
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            const QModelIndex index = list->model()->index(r, 0);
+            const OrderEvent* entry = static_cast<CalendarTaskListModel*>(list->model())->entryAt(r);
+            if (!entry || list->visualRect(index).bottom() > list->viewport()->rect().bottom()) continue;
+            QStyleOptionViewItem option;
+            option.rect = list->visualRect(index);
+            option.direction = list->layoutDirection();
+            option.font = list->font();
+            for (const QRect& label : cards->labelRects(option, index)) {
+                ++read;
+                const double contrast = test::textContrast(shown, label.adjusted(2, 2, -2, -2));
+                if (contrast < 4.5)
+                    all << QStringLiteral("%1 '%2' label at %3,%4: contrast %5")
+                               .arg(QLatin1String(name), entry->title)
+                               .arg(label.x())
+                               .arg(label.y())
+                               .arg(contrast, 0, 'f', 2);
+            }
+        }
+        EXPECT_GE(read, 12) << name;  // each task's badge and its chips were on screen
+        test::grabToPng(list->viewport(), QStringLiteral("calendar_list_labels_%1").arg(QLatin1String(name)));
+        page.reset();
     }
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }

@@ -17,6 +17,9 @@
 #include "app/features/calendar/pages/calendar_entry_card_delegate.h"
 #include "app/features/calendar/pages/calendar_task_list_model.h"
 #include "app/theme/app_theme.h"
+#include "app/models/money_settings.h"
+#include "app/services/money/currency_service.h"
+#include "app/features/pos/models/cart_item.h"
 #include "tests/support/temp_preferences.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/app_look_guard.h"
@@ -36,6 +39,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -274,6 +279,35 @@ TEST_F(CalendarPageTest, TheSelectorChoosesStoresAndLabelsTheChoice)
     EXPECT_EQ(Preferences::getBool(calendar_choice::kOrdersOnlyKey), true);
 }
 
+// The filter button and the calendar selector are shaded while their menu is
+// open and plain again once it closes; held down, they looked as at rest.
+TEST_F(CalendarPageTest, TheFilterAndSelectorButtonsAreShadedWhileTheirMenuIsOpen)
+{
+    const test::AppLookGuard look;
+    test::applyTheme(AppTheme::oceanBlueTheme());  // the program's style sheet with it
+    open();
+    const std::pair<const char*, QWidget* (CalendarPage::*)()> menus[] = {
+        {"filterButton", &CalendarPage::showFilterMenu}, {"calendarSelector", &CalendarPage::showCalendarDropdown}};
+    for (const auto& [name, show] : menus) {
+        SCOPED_TRACE(name);
+        auto* button = page->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        const auto edge = [&, button = button] {
+            const QImage image = page->grab(QRect(button->mapTo(page.get(), QPoint()), button->size())).toImage();
+            return image.pixelColor(int(3 * image.devicePixelRatio()), int(3 * image.devicePixelRatio()));
+        };
+        const QColor rest = edge();
+        QPointer<QWidget> menu = (page.get()->*show)();
+        ASSERT_NE(menu, nullptr);
+        QApplication::processEvents();
+        EXPECT_NE(edge(), rest);
+        menu->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }, 5000));
+        QApplication::processEvents();
+        EXPECT_EQ(edge(), rest);
+    }
+}
+
 TEST_F(CalendarPageTest, FilterDialogAppliesOnlyOnApplyAndSearchClosesClean)
 {
     open();
@@ -453,6 +487,48 @@ TEST(CalendarEntryCardTest, BadgeButtonsAndPriorityColours)
     EXPECT_EQ(CalendarEntryCardDelegate::priorityColor(QStringLiteral("urgent")), colors.textSecondary);
 }
 
+// An order's card ends with the total its page and details dialog show: the
+// stored total (after line discounts, before the order discount and the tax)
+// read $9.00 on the list for a $9.80 order.
+TEST(CalendarEntryCardTest, AnOrdersCardShowsItsGrandTotal)
+{
+    Product latte;
+    latte.name = QStringLiteral("Latte");
+    latte.price = 10.0;
+    const MoneySettings money = MoneySettings::current();
+    ASSERT_DOUBLE_EQ(money.taxPercentage, 10.0);
+    ASSERT_FALSE(money.taxIncluded);
+    const struct {
+        const char* name;
+        std::optional<double> lineDiscount;
+        double orderDiscount;
+        int quantity;
+        double stored;
+        double shown;
+    } cases[] = {
+        {"10 % off the line, 1 % off the order", 10.0, 1.0, 1, 9.0, 9.80},  // 9.00 - 0.09, then 10 % tax
+        {"no discount", std::nullopt, 0.0, 3, 30.0, 33.0},
+        {"no lines", std::nullopt, 0.0, 0, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderEvent order;
+        order.id = QStringLiteral("1");
+        order.total = c.stored;
+        order.orderDiscountPercent = c.orderDiscount;
+        if (c.quantity > 0) {
+            CartLine line = CartItem::make(latte, c.quantity);
+            line->discountPercent = c.lineDiscount;
+            order.items = {line};
+        }
+        EXPECT_EQ(CalendarEntryCardDelegate::amountOf(order), CurrencyService::formatMainCurrency(c.shown));
+    }
+    // An attendance occurrence has no lines: its zero total, as stored.
+    OrderEvent attendance;
+    attendance.id = QStringLiteral("ATTENDANCE_4_1700000000000");
+    EXPECT_EQ(CalendarEntryCardDelegate::amountOf(attendance), CurrencyService::formatMainCurrency(0.0));
+}
+
 TEST_F(CalendarPageTest, TaskCardsExpandOnATapAndTheirButtonsAct)
 {
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
@@ -494,6 +570,24 @@ TEST_F(CalendarPageTest, TaskCardsExpandOnATapAndTheirButtonsAct)
         const QRect complete =
             cards->actionRect(option, model->indexOf(dentist), CalendarEntryCardDelegate::Action::complete);
         ASSERT_FALSE(complete.isNull());
+        // Hovering a button names it in the page's language; the card elsewhere names nothing.
+        const bool ar = language == QLatin1String("ar");
+        const std::pair<CalendarEntryCardDelegate::Action, const char*> tips[] = {
+            {CalendarEntryCardDelegate::Action::complete, ar ? "إتمام" : "Complete"},
+            {CalendarEntryCardDelegate::Action::postpone, ar ? "تأجيل" : "Postpone"},
+            {CalendarEntryCardDelegate::Action::cancel, ar ? "إلغاء" : "Cancel"},
+        };
+        auto hover = [&](QPoint at) {
+            QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        for (const auto& [action, tip] : tips) {
+            SCOPED_TRACE(tip);
+            EXPECT_EQ(hover(cards->actionRect(option, model->indexOf(dentist), action).center()), QString::fromUtf8(tip));
+        }
+        hover(QStyle::visualPos(list->layoutDirection(), list->viewport()->rect(), option.rect.topLeft() + QPoint(100, 20)));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, complete.center());
         EXPECT_FALSE(cards->isExpanded(dentist));
         EXPECT_TRUE(QTest::qWaitFor(

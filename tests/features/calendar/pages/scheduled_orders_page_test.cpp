@@ -17,9 +17,12 @@
 #include "app/l10n/app_localizations.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 #include "app/theme/theme_style_sheet.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/app_look_guard.h"
 #include "tests/support/temp_env.h"
 
 #include <QApplication>
@@ -32,6 +35,9 @@
 #include <QLabel>
 #include <QDialog>
 #include <QTimer>
+#include <QTimeEdit>
+#include <QCalendarWidget>
+#include <QToolButton>
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -921,6 +927,112 @@ TEST_F(ScheduledOrdersPageTest, NarrowChipsScrollSideways)
             << strip->viewport()->height() << " bar " << strip->horizontalScrollBar()->value();
         page.reset();
     }
+}
+
+// The postpone picker is worded in the page's language, its buttons without the
+// platform's icons ("OK" and "Cancel" stayed English on an Arabic page), and its
+// month arrows are the program's chevrons rather than the toolkit's green arrows.
+TEST(ScheduledOrdersPromptsTest, ThePostponePickerSpeaksThePagesLanguage)
+{
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(language.toStdString());
+        AppLocalizations::setActiveLocale(language);
+        const bool ar = language == QLatin1String("ar");
+        // The program's Arabic locale, whose own digits are Eastern.
+        QLocale::setDefault(ar ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+        QWidget parent;
+        parent.setLayoutDirection(ar ? Qt::RightToLeft : Qt::LeftToRight);
+        parent.show();
+        QStringList labels;
+        int withIcons = 0;
+        bool chevrons = false;
+        QString yearText, timeText;
+        Qt::DayOfWeek firstDay = Qt::Sunday;
+        bool timeLeftToRight = false;
+        QTimer look;
+        look.setInterval(10);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->findChild<QCalendarWidget*>()) return;
+            look.stop();
+            for (auto* button : dialog->findChildren<QPushButton*>()) {
+                labels << button->text();
+                withIcons += button->icon().isNull() ? 0 : 1;
+            }
+            // Western digits, as the page's own dates: the day buttons and the year read 2027, not ٢٠٢٧.
+            if (auto* year = dialog->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"))) yearText = year->text();
+            if (auto* calendar = dialog->findChild<QCalendarWidget*>()) firstDay = calendar->firstDayOfWeek();
+            if (auto* time = dialog->findChild<QTimeEdit*>()) {
+                timeText = time->text();
+                timeLeftToRight = time->layoutDirection() == Qt::LeftToRight;  // else 21:46 shows as 46:21
+            }
+            auto* previous = dialog->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth"));
+            auto* next = dialog->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
+            // Outward chevrons in the bar's ink: left then right, the other way round from right to left.
+            const auto drawn = [](QToolButton* b) { return b->icon().cacheKey(); };
+            const auto chevron = [](char16_t glyph) {
+                return MaterialIcons::icon(glyph, AppTheme::current().scheme.onPrimary, 20).cacheKey();
+            };
+            chevrons = previous && next && drawn(previous) == chevron(ar ? 0xe5cc : 0xe5cb) &&
+                       drawn(next) == chevron(ar ? 0xe5cb : 0xe5cc);
+            dialog->reject();
+        });
+        look.start();
+        std::optional<QDateTime> picked = QDateTime::currentDateTime();
+        ScheduledOrdersPrompts().dateTime(&parent, QDateTime(QDate::currentDate().addDays(1), QTime(21, 46)),
+                                          [&](std::optional<QDateTime> when) { picked = when; });
+        EXPECT_FALSE(picked.has_value());
+        labels.sort();
+        EXPECT_EQ(labels, ar ? QStringList({QStringLiteral("إلغاء"), QStringLiteral("موافق")})
+                             : QStringList({QStringLiteral("Cancel"), QStringLiteral("OK")}));
+        EXPECT_EQ(withIcons, 0);
+        EXPECT_TRUE(chevrons) << language.toStdString();
+        EXPECT_EQ(yearText, QString::number(QDate::currentDate().addDays(1).year()));
+        EXPECT_EQ(firstDay, Qt::Monday);
+        EXPECT_EQ(timeText, QStringLiteral("21:46"));
+        EXPECT_TRUE(timeLeftToRight);
+    }
+    QLocale::setDefault(QLocale(QLocale::English));
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// A confirmation's way back ("Keep Order", "Cancel") is a text button beside the
+// coloured action; it was filled in the primary, taller and darker than the action.
+TEST(ScheduledOrdersPromptsTest, TheConfirmationsWayBackIsATextButton)
+{
+    const test::AppLookGuard look;
+    test::applyTheme(AppTheme::lightTheme());
+    QWidget parent;
+    parent.show();
+    ScheduledOrdersPrompts::Confirmation q;
+    q.title = QStringLiteral("Cancel Scheduled Order");
+    q.message = QStringLiteral("Are you sure?");
+    q.cancelLabel = QStringLiteral("Keep Order");
+    q.confirmLabel = QStringLiteral("Cancel Order");
+    q.confirmColor = AppTheme::current().colors.warning;
+    std::optional<QColor> back, behind;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll.stop();
+        for (auto* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == q.cancelLabel) {
+                const QImage image = dialog->grab().toImage();
+                const qreal dpr = image.devicePixelRatio();
+                const QPoint at = button->mapTo(dialog, QPoint(2, button->height() / 2));
+                back = image.pixelColor(int(at.x() * dpr), int(at.y() * dpr));
+                behind = image.pixelColor(int((at.x() - 6) * dpr), int(at.y() * dpr));
+            }
+        dialog->reject();
+    });
+    poll.start();
+    int answer = -1;
+    ScheduledOrdersPrompts().confirm(&parent, q, [&](int a) { answer = a; });
+    EXPECT_EQ(answer, 0);
+    ASSERT_TRUE(back && behind);
+    EXPECT_EQ(*back, *behind) << "the way back is drawn on the dialog's own fill";
 }
 
 }  // namespace

@@ -214,6 +214,17 @@ TEST_F(OrderDetailsDialogTest, DetailsAndRescheduleReadInBothThemes)
         QApplication::processEvents();
         test::grabToPng(&dialog, QStringLiteral("order_details_dialog_%1").arg(QLatin1String(name)));
         for (const QString& f : test::unreadableTexts(&dialog)) found << QStringLiteral("%1 details: %2").arg(QLatin1String(name), f);
+        // The line above the total is drawn in the theme's border colour.
+        QWidget* divider = dialog.findChild<QWidget*>(QStringLiteral("summaryDivider"));
+        if (!divider) {
+            found << QStringLiteral("%1 details: no summary divider").arg(QLatin1String(name));
+        } else {
+            const QImage line = divider->grab().toImage();
+            const QColor drawn = line.pixelColor(line.width() / 2, 0);
+            if (drawn != AppTheme::current().colors.border)
+                found << QStringLiteral("%1 details: divider %2, not the border %3")
+                             .arg(QLatin1String(name), drawn.name(), AppTheme::current().colors.border.name());
+        }
         RescheduleOrderDialog reschedule(order.dateTime, order.dateTime.addDays(1), [](const QDateTime&) {});
         reschedule.show();
         QApplication::processEvents();

@@ -36,6 +36,24 @@ QString labelText(const QWidget& w, const char* name)
     return l && l->isVisible() ? l->text() : QString();
 }
 
+// A filled label drawn as a pill: its middle in its fill, its corners not.
+// A style sheet radius over half the label's height was dropped, leaving it square.
+void expectRoundedPill(QWidget& view, const char* name)
+{
+    auto* label = view.findChild<QLabel*>(QString::fromLatin1(name));
+    ASSERT_NE(label, nullptr) << name;
+    ASSERT_TRUE(label->isVisible()) << name;
+    // Grabbed through the view, so the corners show what lies behind the label.
+    const QImage image =
+        view.grab(QRect(label->mapTo(&view, QPoint()), label->size())).toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal dpr = image.devicePixelRatio();
+    const QColor middle = image.pixelColor(int(3 * dpr), image.height() / 2);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(label->width() - 1, 0), QPoint(0, label->height() - 1),
+                                QPoint(label->width() - 1, label->height() - 1)})
+        EXPECT_NE(image.pixelColor(int(corner.x() * dpr), int(corner.y() * dpr)), middle)
+            << name << " corner " << corner.x() << "," << corner.y() << " of " << label->width() << "x" << label->height();
+}
+
 }  // namespace
 
 class TimeSlotViewsTest : public test::TimeSlotViewFixture {};
@@ -58,6 +76,7 @@ TEST_F(TimeSlotViewsTest, DayViewDrawsTheDefaultSlotsAndLanes)
     EXPECT_EQ(v.chipOf("task", a)->y(), 9 * 2 * 80);
     // The fixed present moment is on that day.
     EXPECT_EQ(labelText(v, "todayBadge"), "Today");
+    expectRoundedPill(v, "todayBadge");
 
     // The view opened on the first open item's slot (09:00).
     EXPECT_TRUE(scrolledTo(18 * 80));
@@ -105,6 +124,8 @@ TEST_F(TimeSlotViewsTest, BandsCountWhatLiesAboveAndBelow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return v.showsItemsAbove() && v.showsItemsBelow(); }));
     EXPECT_EQ(v.bandCounts().above, 1);
     EXPECT_EQ(v.bandCounts().below, 1);
+    expectRoundedPill(v, "itemsAboveBand");
+    expectRoundedPill(v, "itemsBelowBand");
     test::grabToPng(&v, QStringLiteral("day_view_bands_top_en"));
     // At the bottom the 05:50 item counts above too and the "below" band goes.
     QScrollBar* bar = v.scrollArea()->verticalScrollBar();
