@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
@@ -137,6 +139,41 @@ TEST(ThemeStyleSheet, EveryThemeSheetParses)
         for (QWidget* child : page.findChildren<QWidget*>()) child->ensurePolished();
         qInstallMessageHandler(previous);
         EXPECT_TRUE(parseWarnings.isEmpty()) << parseWarnings.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A checked box shows its tick: the theme's on-primary ink on the filled
+// square, in the light and the dark theme (a sheet that fills the indicator
+// draws no tick of its own).
+TEST(ThemeStyleSheet, ACheckedBoxShowsItsTick)
+{
+    for (const ThemeData& theme : {AppTheme::oceanBlueTheme(), AppTheme::lightTheme(), AppTheme::darkTheme()}) {
+        SCOPED_TRACE(theme.isDark() ? "dark" : "light");
+        const QColor ink = theme.scheme.onPrimary;
+        const QColor fill = theme.components.checkBox.fillSelected;
+        ASSERT_GT(std::abs(qGray(ink.rgb()) - qGray(fill.rgb())), 60) << "the tick is told from its ground";
+        const auto inkIn = [&](bool checked) {
+            QCheckBox box;
+            box.setStyleSheet(orvo::ThemeStyleSheet::build(theme));
+            box.setChecked(checked);
+            box.resize(box.sizeHint());
+            const QImage image = box.grab().toImage();
+            QStyleOptionButton option;
+            option.initFrom(&box);
+            const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+            int tick = 0, ground = 0;
+            for (int y = indicator.top() + 3; y <= indicator.bottom() - 3; ++y) {
+                for (int x = indicator.left() + 3; x <= indicator.right() - 3; ++x) {
+                    const QRgb p = image.pixel(x, y);
+                    tick += std::abs(qGray(p) - qGray(ink.rgb())) < 40 ? 1 : 0;
+                    ground += std::abs(qGray(p) - qGray(fill.rgb())) < 20 ? 1 : 0;
+                }
+            }
+            return std::make_pair(tick, ground);
+        };
+        const auto [tick, ground] = inkIn(true);
+        EXPECT_GE(tick, 8) << "no tick on the checked box";
+        EXPECT_GT(ground, tick) << "the square is filled around the tick";
     }
 }
 

@@ -58,11 +58,12 @@ std::optional<PushErrorAction> BaseSyncService::settleClash(
         for (const UniqueClashRule::Revision& revision : rule.revisions) {
             if (!revision.resolutions.contains(resolution)) continue;
             const auto text = sync_values::nonBlank(answer->value(revision.answerKey));
-            if (!text) continue;
+            if (!text && !revision.blankClears.contains(resolution)) continue;
+            const QVariant value = text ? QVariant(*text) : QVariant();
             if (revision.onServer)
-                reviseServerRow(remote, other.value(rule.shown.front()), revision.column, *text);
+                reviseServerRow(remote, other.value(rule.shown.front()), revision.column, value);
             else
-                reviseLocalRow(id, revision.column, *text);
+                reviseLocalRow(id, revision.column, value);
             revised = true;
         }
         if (resolution == QLatin1String("keepBoth") && rule.keepBoth) return rule.keepBoth(remote, row, column, other);

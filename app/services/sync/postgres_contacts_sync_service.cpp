@@ -128,11 +128,16 @@ UniqueClashRule PostgresContactsSyncService::clashRule(PostgresContactsSyncServi
     rule.columns = QStringList{QStringLiteral("phone_number"), QStringLiteral("username")};
     rule.shown = QStringList{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("email"),
                              QStringLiteral("phone_number"), QStringLiteral("username")};
+    // A one-side phone answer without a number means the dialog's field was
+    // emptied: the number goes, or the same clash is asked at every sync.
+    // ("changedBoth" without numbers also means only usernames changed.)
     rule.revisions = {{QStringLiteral("newLocalPhone"), false, QStringLiteral("phone_number"),
-                       {QStringLiteral("changedLocalPhone"), QStringLiteral("changedBoth")}},
+                       {QStringLiteral("changedLocalPhone"), QStringLiteral("changedBoth")},
+                       {QStringLiteral("changedLocalPhone")}},
                       {QStringLiteral("newLocalUsername"), false, QStringLiteral("username"), anyAnswer},
                       {QStringLiteral("newRemotePhone"), true, QStringLiteral("phone_number"),
-                       {QStringLiteral("changedRemotePhone"), QStringLiteral("changedBoth")}},
+                       {QStringLiteral("changedRemotePhone"), QStringLiteral("changedBoth")},
+                       {QStringLiteral("changedRemotePhone")}},
                       {QStringLiteral("newRemoteUsername"), true, QStringLiteral("username"), anyAnswer}};
     rule.question = [self](const SyncRow& row, const QString&, const SyncRow& other) -> std::optional<QVariantMap> {
         const auto local = ContactDataService(self->db()).loadContact(row.value(QStringLiteral("id")).toString());

@@ -130,12 +130,14 @@ using ClashResolver = std::function<std::optional<QVariantMap>(const QVariantMap
 struct UniqueClashRule {
     // The answer's text at `answerKey` written into `column` of the local row,
     // or of the other (server) row, when the answer's resolution is one of
-    // `resolutions`. A blank text revises nothing.
+    // `resolutions`. A blank text revises nothing, except under a resolution of
+    // `blankClears`: that one says the value changed, so a blank was emptied.
     struct Revision {
         QString answerKey;
         bool onServer = false;
         QString column;
         QStringList resolutions;
+        QStringList blankClears;
     };
     using Question = std::function<std::optional<QVariantMap>(const SyncRow& row, const QString& column,
                                                               const SyncRow& other)>;

@@ -111,6 +111,8 @@ TEST_F(TableImportTest, ContactsKeepTheirTextsAndADuplicatePhoneIsRefused)
     EXPECT_EQ(report.imported, 2);
     ASSERT_EQ(report.refused.size(), 1);
     EXPECT_EQ(report.refused[0].row, 2);
+    // Said for the user: the column and why, not the database's words and statement.
+    EXPECT_EQ(report.refused[0].reason, QStringLiteral("Phone Number \"+9613123456\" is already used by another contact"));
     EXPECT_EQ(value("SELECT phone_number || '|' || type FROM contacts WHERE name = 'Maya'"), "03123456|individual");
     EXPECT_EQ(value("SELECT count(*) FROM contacts WHERE name = ''"), "1");
 }

@@ -132,13 +132,18 @@ TEST_F(ContactGroupSyncTest, PhoneClashAnswers)
     const ContactConflictResolutionResult emptied{R::changedLocalPhone};
     const ContactConflictResolutionResult cancelled{R::cancelled};
     const ContactConflictResolutionResult remotePhone{R::changedRemotePhone, std::nullopt, QStringLiteral("+961 3 999")};
+    const ContactConflictResolutionResult remoteEmptied{R::changedRemotePhone};
+    // Both phones changed without numbers is also how a usernames-only answer comes.
+    const ContactConflictResolutionResult usernamesOnly{R::changedBoth, std::nullopt, std::nullopt, QStringLiteral("luser2")};
     const Case cases[] = {
         {"keep both clears only the clashing phone", keep, "111", "<null>", "ruser", true},
         {"a new local phone is stored and sent", newPhone, "+961 3 222", "111", "ruser", true},
-        {"an emptied local phone writes nothing", emptied, "111", "111", "ruser", false},
+        {"an emptied local phone is cleared and the contact sent without it", emptied, "<null>", "111", "ruser", true},
         {"cancelled skips", cancelled, "111", "111", "ruser", false},
         {"no window skips", std::nullopt, "111", "111", "ruser", false},
         {"a new remote phone frees the number", remotePhone, "111", "+961 3 999", "ruser", true},
+        {"an emptied remote phone is cleared on the server", remoteEmptied, "111", "<null>", "ruser", true},
+        {"a usernames-only answer keeps both phones", usernamesOnly, "111", "111", "ruser", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,7 @@
 #include "app/features/documents/services/stored_document_prints.h"
 
+#include "app/core/user_session.h"
+
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 
@@ -86,7 +88,12 @@ SalesOrderPrintRequest StoredDocumentPrints::salesOrderRequestFor(const Invoice&
     if (delivery.numberOfBags) request.numberOfBags = *delivery.numberOfBags;
     request.options = options;
     request.phoneNumber2 = delivery.phoneNumber2;
-    request.serverName = settings.value(QStringLiteral("serverName")).toString();
+    // Served by the signed-in user, as the receipt of the same sale says; the
+    // business's server-name setting only when nobody is signed in.
+    const auto session = UserSession::current();
+    request.serverName = session && !session->username().isEmpty()
+                             ? session->username()
+                             : settings.value(QStringLiteral("serverName")).toString();
     request.timeOrderTaken = invoice.date;
     request.timeToReceive = delivery.timeToReceive;
     return request;

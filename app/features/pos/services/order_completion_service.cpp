@@ -11,6 +11,8 @@
 #include "app/services/numbering/order_numbers.h"
 #include "app/features/pos/services/preparation_ticket_service.h"
 #include "app/models/business_rule_error.h"
+#include "app/l10n/program_language.h"
+#include "app/models/order_type.h"
 
 #include <QElapsedTimer>
 #include <QUuid>
@@ -202,6 +204,11 @@ CompletionResult OrderCompletionService::completeOrder(const CartTab& tab, const
         result.message = QStringLiteral("%1 #%2 completed successfully").arg(label, written.orderNumber);
     }
     AppLogger::i(QStringLiteral("Order completed: ") + result.message);
+    // The cashier reads it in the till's language; the log above keeps English.
+    if (!result.laterFailure && programIsArabic()) {
+        result.message = editing ? QStringLiteral("تم تحديث عرض السعر #%1 بنجاح").arg(written.orderNumber)
+                                 : QStringLiteral("تم إكمال %1 #%2 بنجاح").arg(orderTypeLabelArabic(type), written.orderNumber);
+    }
     const bool ticketed = type == OrderType::posOrder || type == OrderType::salesOrder;
     if (!editing && ticketed && ticketsOn_ && ticketsOn_()) {
         // Not awaited: tickets never hold up or fail the completion.

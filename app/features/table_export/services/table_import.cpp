@@ -1,4 +1,5 @@
 #include "app/features/table_export/services/table_import.h"
+#include "app/core/app_logger.h"
 
 #include "base/sqlite/connection.h"
 #include "base/sqlite/sql_error.h"
@@ -12,6 +13,7 @@
 #include "app/features/table_export/spreadsheet/import_cell_text.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <algorithm>
@@ -411,6 +413,50 @@ void writeContact(sql::Connection& c, const Record& record, ImportReport& report
     ++report.imported;
 }
 
+// How a column is named to the user: its field's caption.
+QString columnCaption(const QString& column)
+{
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("phone_number"), QStringLiteral("Phone Number")}, {QStringLiteral("qr_code"), QStringLiteral("QR Code")},
+        {QStringLiteral("email"), QStringLiteral("Email")},               {QStringLiteral("username"), QStringLiteral("Username")},
+    };
+    if (const auto it = captions.find(column); it != captions.end()) return *it;
+    QStringList words = column.split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    for (QString& word : words) word[0] = word[0].toUpper();
+    return words.join(QLatin1Char(' '));
+}
+
+// A refusal of the table said for the user: the column and why, with the
+// row's value where it has one. The database's own words (and the statement
+// they name) go to the log only.
+QString readableRefusal(const sql::SqlError& error, const Record& record, ImportKind kind)
+{
+    const QString raw = QString::fromUtf8(error.what());
+    const QString what = kind == ImportKind::products ? QStringLiteral("product") : QStringLiteral("contact");
+    static const QRegularExpression failed(QStringLiteral("^(UNIQUE|NOT NULL|CHECK|FOREIGN KEY) constraint failed(?:: ([^(]*))?"));
+    const QRegularExpressionMatch m = failed.match(raw);
+    if (!m.hasMatch()) return QStringLiteral("The %1 table refused this row").arg(what + QLatin1Char('s'));
+    const QString rule = m.captured(1);
+    // "contacts.phone_number, contacts.username": the columns without their table.
+    QStringList columns;
+    for (const QString& named : m.captured(2).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        columns << named.trimmed().section(QLatin1Char('.'), -1);
+    // An index on an expression is named as "index 'name'": no column to tell.
+    const QString column = columns.value(0).contains(QLatin1Char(' ')) ? QString() : columns.value(0);
+    if (rule == QLatin1String("UNIQUE") && !column.isEmpty()) {
+        // Field keys are the column names without their underscores (phone_number -> phonenumber).
+        const QString value = record.text(QString(column).remove(QLatin1Char('_')).toLatin1().constData());
+        const QString shown = value.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(value);
+        return QStringLiteral("%1%2 is already used by another %3").arg(columnCaption(column), shown, what);
+    }
+    if (rule == QLatin1String("UNIQUE")) return QStringLiteral("A value of the row is already used by another %1").arg(what);
+    if (rule == QLatin1String("NOT NULL") && !column.isEmpty())
+        return QStringLiteral("%1 is required").arg(columnCaption(column));
+    if (rule == QLatin1String("FOREIGN KEY"))
+        return QStringLiteral("The row refers to a record that is not in this business");
+    return QStringLiteral("A value of the row is not allowed in the %1 table").arg(what + QLatin1Char('s'));
+}
+
 }  // namespace
 
 QString ImportedChange::describe(bool arabic) const
@@ -474,7 +520,8 @@ ImportReport TableImport::importRows(AppDatabase& db, ImportKind kind, const QSt
             // A row the table itself refuses (a phone number or barcode in use).
             // Anything else fails the file whole.
             if (!error.isConstraint()) throw;
-            report.refused.append({number, QString::fromUtf8(error.what())});
+            AppLogger::w(QStringLiteral("Import row %1 refused by the table: %2").arg(number).arg(QString::fromUtf8(error.what())));
+            report.refused.append({number, readableRefusal(error, record, kind)});
         }
     }
     if (products) products->finish();

@@ -2,6 +2,7 @@
 // file: what the receipt and the A4 document are handed (the document's own
 // figures, its delivery values, no line notes), the messages of a printed,
 // refused and cancelled print, and a page closed before its print returns.
+#include "app/core/user_session.h"
 #include "app/data/data_service/document_reader.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/documents/pages/invoice_details_page.h"
@@ -20,6 +21,7 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QToolButton>
 #include <QPointer>
@@ -180,6 +182,23 @@ TEST_F(InvoiceDetailsPrintingTest, DeliveryValuesReachBothPrintsAlike)
         EXPECT_EQ(a4.numberOfBags, 3);
         EXPECT_EQ(r.numberOfBags, 3);
         EXPECT_EQ(a4.timeOrderTaken, invoice.date);
+    }
+}
+
+// The A4 form names who served as the receipt of the same sale does: the
+// signed-in user, the business's server-name setting only without a session.
+TEST_F(InvoiceDetailsPrintingTest, TheA4FormIsServedByWhomTheReceiptIs)
+{
+    const QVariantMap settings{{QStringLiteral("serverName"), QStringLiteral("Administrator")}};
+    const struct {
+        const char* signedIn;  // none: nobody signed in
+        const char* served;
+    } cases[] = {{"demo", "demo"}, {nullptr, "Administrator"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.served);
+        if (c.signedIn) UserSession::begin(QString::fromLatin1(c.signedIn));
+        const auto ended = qScopeGuard([] { UserSession::end(); });
+        EXPECT_EQ(StoredDocumentPrints::salesOrderRequestFor(sale(), settings, {}).serverName, QLatin1String(c.served));
     }
 }
 

@@ -14,6 +14,8 @@
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/restaurant/services/restaurant_tables_service.h"
 #include "app/models/business_rule_error.h"
+#include "app/l10n/locale_service.h"
+#include <QScopeGuard>
 #include "tests/data/data_service/data_service_fixture.h"
 
 #include <QTest>
@@ -253,6 +255,26 @@ TEST_F(OrderCompletionTest, CompletingTwiceQuicklyStoresOneDocument)
     EXPECT_EQ(second.message, QStringLiteral("This order was already completed"));
     EXPECT_EQ(documents(), 1);
     EXPECT_EQ(stockOf(tea), 9);
+}
+
+// The cashier's confirmation in the till's language, each kind under its own name.
+TEST_F(OrderCompletionTest, TheConfirmationIsInTheTillsLanguage)
+{
+    const auto restored = qScopeGuard([] { LocaleService::instance().setLocale(QStringLiteral("en"), false); });
+    struct Case {
+        const char* locale;
+        OrderType type;
+        const char* expected;  // %1: the order number
+    };
+    for (const Case& c : {Case{"en", OrderType::posOrder, "POS Order #%1 completed successfully"},
+                          Case{"ar", OrderType::posOrder, "تم إكمال طلب نقطة البيع #%1 بنجاح"},
+                          Case{"ar", OrderType::quotation, "تم إكمال عرض سعر #%1 بنجاح"}}) {
+        SCOPED_TRACE(c.locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        const CompletionResult result = complete(tabWith({{tea, 1}}, c.type));
+        ASSERT_EQ(result.status, Status::completed) << result.message.toStdString();
+        EXPECT_EQ(result.message, QString::fromUtf8(c.expected).arg(result.orderNumber));
+    }
 }
 
 // The checkout dialog and the quick order refuse the same orders.
