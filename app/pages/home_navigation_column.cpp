@@ -1,6 +1,7 @@
 #include "app/pages/home_navigation_column.h"
 
 #include "app/pages/home_profile_button.h"
+#include "app/widgets/notification_card.h"
 
 namespace orvo {
 
@@ -12,6 +13,8 @@ HomeNavigationColumn::HomeNavigationColumn(HomeController* home, const QString& 
       profile_(new HomeProfileButton(username, HomeProfileButton::Look::sidebar, this))
 {
     profile_->setFixedHeight(60);
+    // Notices stand beside the column, leaving its status buttons in sight.
+    setProperty(NotificationCard::kKeptClearProperty, true);
     connect(profile_, &HomeProfileButton::clicked, this, [this] { emit profileMenuRequested(profile_); });
 }
 

@@ -49,6 +49,11 @@ NotificationCard::NotificationCard(QWidget* overlay, const QString& message, con
     resize(width, std::max(height, minimumSizeHint().height()));
 
     overlay->installEventFilter(this);
+    for (QWidget* part : overlay->findChildren<QWidget*>()) {
+        if (!part->property(kKeptClearProperty).toBool()) continue;
+        keptClear_ << part;
+        part->installEventFilter(this);  // a drawer that widens or hides moves the card along
+    }
     slide_ = new QVariantAnimation(this);
     slide_->setDuration(kSlideMs);
     slide_->setEasingCurve(QEasingCurve::OutCubic);
@@ -123,7 +128,20 @@ QPoint NotificationCard::restingPosition() const
     int y = overlay->height() - height() - kMargin;
     // In a dialog the card rises above every button it would cover, so the
     // answer stays in reach while the card is read (at worst it rests at the top).
-    if (!overlay->inherits("QDialog")) return {x, y};
+    if (!overlay->inherits("QDialog")) {
+        // Beside the navigation, never over it: on a right-to-left window it
+        // stands at the right edge, where the card would cover its foot.
+        int clearX = x;
+        for (const QPointer<QWidget>& part : keptClear_) {
+            if (!part || !part->isVisibleTo(overlay)) continue;
+            const QRect area(part->mapTo(overlay, QPoint(0, 0)), part->size());
+            if (!area.intersects(QRect(clearX, y, width(), height()))) continue;
+            clearX = area.center().x() > overlay->width() / 2 ? area.left() - width() - kMargin
+                                                              : area.right() + 1 + kMargin;
+        }
+        // A window too narrow for both keeps the card whole inside it.
+        return {std::clamp(clearX, 0, std::max(0, overlay->width() - width())), y};
+    }
     QList<QRect> buttons;
     for (const QAbstractButton* button : overlay->findChildren<QAbstractButton*>()) {
         if (isAncestorOf(button) || !button->isVisibleTo(overlay)) continue;
@@ -158,6 +176,10 @@ void NotificationCard::dismiss()
 bool NotificationCard::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+    if (watched != parentWidget() && watched->isWidgetType()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show || type == QEvent::Hide) place();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

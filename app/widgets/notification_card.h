@@ -24,6 +24,9 @@ public:
     static constexpr int kMaxWidth = 400;
     static constexpr int kSlideMs = 400;
     static constexpr int kUnpaintedGraceMs = 10000;
+    // A window's part the card keeps clear of (its navigation column, with
+    // the status buttons at its foot): a widget with this property set true.
+    static constexpr const char* kKeptClearProperty = "noticesKeepClear";
 
     NotificationCard(QWidget* overlay, const QString& message, const QIcon& icon, const QColor& background,
                      const QString& actionLabel, std::function<void()> onAction);
@@ -60,6 +63,7 @@ private:
     QColor painted_;
     std::function<void()> onAction_;
     QVariantAnimation* slide_ = nullptr;
+    QList<QPointer<QWidget>> keptClear_;
     int slideOffset_ = 0;
     int durationMs_ = 0;
     bool painted_once_ = false;

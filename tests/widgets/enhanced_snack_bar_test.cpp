@@ -199,6 +199,45 @@ TEST_F(EnhancedSnackBarTest, RestsTwentyPixelsFromTheBottomRightAndWrapsLongText
     ASSERT_TRUE(QTest::qWaitFor([card] { return card->pos() == card->restingPosition(); }, 30000));
 }
 
+// A window's navigation column keeps its foot (the sync and status buttons)
+// in sight: the card rests beside it, on either side of a window of either
+// direction, and follows it when it widens.
+TEST_F(EnhancedSnackBarTest, ACardRestsBesideTheNavigationNeverOverIt)
+{
+    struct Case {
+        const char* name;
+        Qt::LayoutDirection direction;
+        bool railAtRight;
+    };
+    for (const Case& c : {Case{"left to right", Qt::LeftToRight, false}, Case{"right to left", Qt::RightToLeft, true}}) {
+        SCOPED_TRACE(c.name);
+        window.setLayoutDirection(c.direction);
+        auto* rail = new QWidget(&window);
+        rail->setProperty(NotificationCard::kKeptClearProperty, true);
+        const auto placeRail = [&](int width) {
+            rail->setGeometry(c.railAtRight ? window.width() - width : 0, 0, width, window.height());
+        };
+        placeRail(80);
+        rail->show();
+        EnhancedSnackBar::showError(context, QStringLiteral("Failed to sync"), 10min);
+        NotificationCard* card = EnhancedSnackBar::current();
+        ASSERT_TRUE(card);
+        for (const int width : {80, 240}) {
+            placeRail(width);
+            ASSERT_TRUE(QTest::qWaitFor([card] { return card->pos() == card->restingPosition(); }, 30000));
+            EXPECT_FALSE(card->geometry().intersects(rail->geometry())) << width;
+            EXPECT_EQ(card->geometry().bottom(), window.height() - 1 - NotificationCard::kMargin) << width;
+            // Still at the window's right end, short of a rail there by the margin.
+            EXPECT_EQ(card->geometry().right(), (c.railAtRight ? rail->geometry().left() : window.width()) - 1 -
+                                                    NotificationCard::kMargin)
+                << width;
+        }
+        card->dismiss();
+        delete rail;
+    }
+    window.setLayoutDirection(Qt::LeftToRight);
+}
+
 // Messages often carry names from elsewhere (a sender's file, a contact):
 // one that looks like markup reads as written, not bold or as a picture.
 TEST_F(EnhancedSnackBarTest, AMessageThatLooksLikeMarkupReadsAsWritten)

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "tests/support/english_left.h"
 #include "tests/support/readability.h"
 
 #include <gtest/gtest.h>
@@ -622,6 +623,66 @@ TEST_F(RecurringProductsPageTest, ArabicSwitchTextsAndRightToLeftLayout)
     EXPECT_EQ(box->windowTitle(), QStringLiteral("إلغاء تنشيط الاشتراك"));
     box->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
     EXPECT_TRUE(stored(id).isActive);
+}
+
+// The price plans dialog, its add-price sheet and the subscribe dialog over an
+// Arabic page keep no English but the stored names (product, customer, price
+// list) and the plan's period, which reads the same in both languages; their
+// refusals read in Arabic too.
+TEST_F(RecurringProductsPageTest, ThePriceAndSubscribeDialogsReadArabicOnAnArabicPage)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const QList<KeptText> kept{{QStringLiteral("Gym"), "the product's name"},
+                               {QStringLiteral("Rana"), "the customer's name"},
+                               {QStringLiteral("Standard"), "a stored price list"},
+                               {QStringLiteral("1 month"), "the plan's period reads the same in both languages"}};
+    const auto english = [&kept](QWidget* window) {
+        return englishLeft(window, kept).join(QLatin1Char('\n')).toStdString();
+    };
+    open();
+    page->setTab(RecurringProductsPage::kProductsTab);
+    page->openPricesDialog(0);
+    auto* prices = waitFor<PricePlansDialog>();
+    ASSERT_NE(prices, nullptr);
+    EXPECT_EQ(english(prices), "");
+    bool sheetRead = false;
+    // The sheet the dialog opens itself, read while it runs modal.
+    QMetaObject::invokeMethod(
+        prices,
+        [&] {
+            AddPriceSheet* sheet = nullptr;
+            if (!QTest::qWaitFor([&] { return (sheet = prices->findChild<AddPriceSheet*>()) && sheet->isVisible(); }))
+                return;
+            EXPECT_EQ(english(sheet), "");
+            sheet->periodValueField()->clear();
+            sheet->savePrice();
+            EXPECT_EQ(sheet->errorOf(QStringLiteral("Period Value")), QStringLiteral("مطلوب"));
+            EXPECT_EQ(sheet->errorOf(QStringLiteral("Price")), QStringLiteral("يرجى إدخال السعر"));
+            EXPECT_EQ(english(sheet), "");
+            sheetRead = true;
+            sheet->reject();
+        },
+        Qt::QueuedConnection);
+    prices->showAddPriceDialog();
+    EXPECT_TRUE(sheetRead);
+    prices->findChild<QPushButton*>(QStringLiteral("close"))->click();
+
+    page->showSubscribeDialog();
+    auto* subscribe = waitFor<SubscribeDialog>();
+    ASSERT_NE(subscribe, nullptr);
+    EXPECT_EQ(english(subscribe), "");
+    subscribe->confirm(true);
+    EXPECT_EQ(snack(), QStringLiteral("يرجى اختيار العميل والمنتج وخطة السعر"));
+    QTest::keyClicks(subscribe->customerField(), QStringLiteral("Rana"));
+    subscribe->pickCustomer(0);
+    subscribe->productBox()->setCurrentIndex(subscribe->productBox()->findText(QStringLiteral("Gym")));
+    EXPECT_EQ(english(subscribe), "");
+    subscribe->planBox()->setCurrentIndex(0);
+    subscribe->confirm(false);
+    ASSERT_TRUE(QTest::qWaitFor([] { return snack().startsWith(QStringLiteral("اشترك Rana في Gym")); }))
+        << snack().toStdString();
+    EXPECT_TRUE(snack().endsWith(QStringLiteral("(غير مدفوع)"))) << snack().toStdString();
 }
 
 TEST_F(RecurringProductsPageTest, AddServiceOpensANewRecurringServiceAndReloadsOnClose)

@@ -4,7 +4,7 @@
 #include "app/features/pos/widgets/invoke_input.h"
 #include "app/widgets/key_handler_chain.h"
 #include "app/features/pos/widgets/product_grid.h"
-#include "app/features/pos/widgets/tables_grid_icon.h"
+#include "app/widgets/tables_grid_icon.h"
 #include "app/widgets/scan_wedge.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"

@@ -9,6 +9,7 @@
 #include "app/features/core/feature_row_store.h"
 #include "app/features/recurring/services/subscription_alert_service.h"
 #include "app/features/recurring/services/subscription_service.h"
+#include "app/features/recurring/pages/recurring_products_page_parts.h"
 #include "app/features/recurring/widgets/price_plans_dialog.h"
 #include "app/features/recurring/widgets/recurring_product_grid.h"
 #include "app/features/recurring/widgets/subscribe_dialog.h"
@@ -133,8 +134,11 @@ void RecurringProductsPage::showSubscribeDialog()
     for (const Product& p : data_.recurringProducts)
         if (p.isActive) products.push_back(p);
     if (products.empty()) {
-        EnhancedSnackBar::showWarning(this, QStringLiteral("No recurring products available. Please create a "
-                                                           "recurring product first."));
+        EnhancedSnackBar::showWarning(this, recurring_page::inLanguage(english(),
+                                                                       "No recurring products available. Please "
+                                                                       "create a recurring product first.",
+                                                                       "لا توجد منتجات متكررة. أنشئ منتجاً متكرراً "
+                                                                       "أولاً."));
         return;
     }
     // Tens of thousands of contacts take longer than the UI thread may wait.
@@ -159,10 +163,13 @@ void RecurringProductsPage::openSubscribeDialog(std::vector<Contact> customers, 
                                                 bool nurseryOn)
 {
     if (customers.empty()) {
-        EnhancedSnackBar::showWarning(this, QStringLiteral("No customers available. Please create a customer first."));
+        EnhancedSnackBar::showWarning(this, recurring_page::inLanguage(english(),
+                                                                       "No customers available. Please create a "
+                                                                       "customer first.",
+                                                                       "لا يوجد عملاء. أنشئ عميلاً أولاً."));
         return;
     }
-    auto* dialog = new SubscribeDialog(db_, std::move(customers), std::move(products), plans_, nurseryOn, this);
+    auto* dialog = new SubscribeDialog(db_, std::move(customers), std::move(products), plans_, nurseryOn, english(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<SubscribeDialog> guard(dialog);
     connect(dialog, &QDialog::accepted, this, [this, guard] {
@@ -178,16 +185,20 @@ void RecurringProductsPage::createSubscription(const SubscribeChoice& choice)
         id = SubscriptionService(db_).createSubscription(choice.request);
     } catch (const std::exception& error) {
         EnhancedSnackBar::showError(this,
-                                    QStringLiteral("Failed to create subscription: Exception: ") +
+                                    recurring_page::inLanguage(english(), "Failed to create subscription: Exception: ",
+                                                               "تعذّر إنشاء الاشتراك: ") +
                                         QString::fromUtf8(error.what()),
                                     EnhancedSnackBar::Duration(6000));
         return;
     }
     EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(),
-                                             QStringLiteral("Subscribed %1 to %2%3\nPlan: %4\nSubscription #%5 %6")
+                                             recurring_page::inLanguage(english(),
+                                                                        "Subscribed %1 to %2%3\nPlan: %4\nSubscription #%5 %6",
+                                                                        "اشترك %1 في %2%3\nالخطة: %4\nالاشتراك #%5 %6")
                                                  .arg(choice.customerName, choice.productName, choice.studentPart, choice.planText)
                                                  .arg(id)
-                                                 .arg(choice.request.isPaid ? QStringLiteral("(Paid)") : QStringLiteral("(Unpaid)")),
+                                                 .arg(choice.request.isPaid ? recurring_page::inLanguage(english(), "(Paid)", "(مدفوع)")
+                                                                            : recurring_page::inLanguage(english(), "(Unpaid)", "(غير مدفوع)")),
                                              {}, {}, EnhancedSnackBar::Duration(5000));
     QPointer<RecurringProductsPage> self(this);
     loadData([self] {
@@ -201,7 +212,7 @@ void RecurringProductsPage::openPricesDialog(int row)
 {
     const auto& shown = grid_->products();
     if (row < 0 || row >= int(shown.size())) return;
-    auto* dialog = new PricePlansDialog(db_, shown[size_t(row)], grid_->plansOf(row), this);
+    auto* dialog = new PricePlansDialog(db_, shown[size_t(row)], grid_->plansOf(row), english(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, [this](int result) {
         // Only "Close" after an addition refreshes; a dismissal gives no answer.

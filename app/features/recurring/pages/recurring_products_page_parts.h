@@ -1,14 +1,4 @@
 // What the pieces of the Services page share.
 #pragma once
 
-#include <QString>
-
-namespace orvo::recurring_page {
-
-// The English or the Arabic text, by the page's language.
-inline QString inLanguage(bool english, const char* inEnglish, const char* inArabic)
-{
-    return QString::fromUtf8(english ? inEnglish : inArabic);
-}
-
-}  // namespace orvo::recurring_page
+#include "app/features/recurring/widgets/in_language.h"

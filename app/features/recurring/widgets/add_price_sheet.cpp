@@ -1,6 +1,7 @@
 #include "app/features/recurring/widgets/add_price_sheet.h"
 
 #include "app/features/recurring/services/recurring_price_service.h"
+#include "app/features/recurring/widgets/in_language.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -21,11 +22,11 @@
 
 namespace orvo {
 
-AddPriceSheet::AddPriceSheet(AppDatabase& db, QString productId, QWidget* parent)
-    : QDialog(parent), db_(db), productId_(std::move(productId))
+AddPriceSheet::AddPriceSheet(AppDatabase& db, QString productId, bool english, QWidget* parent)
+    : QDialog(parent), db_(db), productId_(std::move(productId)), english_(english)
 {
     setObjectName(QStringLiteral("addPriceSheet"));
-    setWindowTitle(QStringLiteral("Add Price Entry"));
+    setWindowTitle(words("Add Price Entry", "إضافة سعر جديد"));
     setMinimumWidth(440);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
@@ -53,13 +54,13 @@ AddPriceSheet::AddPriceSheet(AppDatabase& db, QString productId, QWidget* parent
     header->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new QLabel(QStringLiteral("Add Price Entry"), this);
+    auto* title = new QLabel(words("Add Price Entry", "إضافة سعر جديد"), this);
     QFont bold = title->font();
     bold.setPixelSize(18);
     bold.setBold(true);
     title->setFont(bold);
     texts->addWidget(title);
-    auto* subtitle = new QLabel(QStringLiteral("Configure a new pricing option"), this);
+    auto* subtitle = new QLabel(words("Configure a new pricing option", "إعداد خيار تسعير جديد"), this);
     subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(theme.colors.textSecondary.name()));
     texts->addWidget(subtitle);
     header->addLayout(texts, 1);
@@ -68,7 +69,7 @@ AddPriceSheet::AddPriceSheet(AppDatabase& db, QString productId, QWidget* parent
     close->setIcon(MaterialIcons::icon(MaterialIcons::close, theme.colors.textSecondary, 20));
     close->setIconSize(QSize(20, 20));
     close->setAutoRaise(true);
-    close->setToolTip(QStringLiteral("Close"));
+    close->setToolTip(words("Close", "إغلاق"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(header);
@@ -77,23 +78,27 @@ AddPriceSheet::AddPriceSheet(AppDatabase& db, QString productId, QWidget* parent
     auto* period = new QHBoxLayout;
     auto* valueColumn = new QVBoxLayout;
     periodValue_ = new QLineEdit(QStringLiteral("1"), this);
-    periodValue_->setPlaceholderText(QStringLiteral("e.g., 1, 2, 3"));
-    periodError_ = addField(valueColumn, QStringLiteral("Period Value"), periodValue_);
+    periodValue_->setPlaceholderText(words("e.g., 1, 2, 3", "مثال: 1، 2، 3"));
+    periodError_ = addField(valueColumn, "Period Value", words("Period Value", "قيمة الفترة"), periodValue_);
     auto* unitColumn = new QVBoxLayout;
     periodUnit_ = new QComboBox(this);
-    for (const char* unit : {"days", "weeks", "months", "years"}) {
-        const QString u = QString::fromLatin1(unit);
-        periodUnit_->addItem(u.left(1).toUpper() + u.mid(1), u);
+    const struct {
+        const char* unit;
+        const char* arabic;
+    } units[] = {{"days", "أيام"}, {"weeks", "أسابيع"}, {"months", "أشهر"}, {"years", "سنوات"}};
+    for (const auto& unit : units) {
+        const QString u = QString::fromLatin1(unit.unit);
+        periodUnit_->addItem(english_ ? u.left(1).toUpper() + u.mid(1) : QString::fromUtf8(unit.arabic), u);
     }
     periodUnit_->setCurrentIndex(2);
-    addField(unitColumn, QStringLiteral("Period Unit"), periodUnit_);
+    addField(unitColumn, "Period Unit", words("Period Unit", "وحدة الفترة"), periodUnit_);
     period->addLayout(valueColumn, 2);
     period->addLayout(unitColumn, 3);
     column->addLayout(period);
 
     priceList_ = new QComboBox(this);
-    priceList_->setPlaceholderText(QStringLiteral("Select a price list"));
-    priceListError_ = addField(column, QStringLiteral("Price List"), priceList_);
+    priceList_->setPlaceholderText(words("Select a price list", "اختر قائمة أسعار"));
+    priceListError_ = addField(column, "Price List", words("Price List", "قائمة الأسعار"), priceList_);
     price_ = new QLineEdit(this);
     // The currency symbol stands before the field once, not again as its hint.
     auto* priceRow = new QWidget(this);
@@ -101,7 +106,7 @@ AddPriceSheet::AddPriceSheet(AppDatabase& db, QString productId, QWidget* parent
     priceLine->setContentsMargins(0, 0, 0, 0);
     priceLine->addWidget(new QLabel(CurrencyService::mainCurrencySymbol(), priceRow));
     priceLine->addWidget(price_, 1);
-    priceError_ = addField(column, QStringLiteral("Price"), priceRow);
+    priceError_ = addField(column, "Price", words("Price", "السعر"), priceRow);
     // A text of up to two lines: the field shows two and scrolls past them.
     notes_ = new QPlainTextEdit(this);
     notes_->setTabChangesFocus(true);
@@ -110,9 +115,9 @@ AddPriceSheet::AddPriceSheet(AppDatabase& db, QString productId, QWidget* parent
     notes_->ensurePolished();
     notes_->setFixedHeight(2 * notes_->fontMetrics().lineSpacing() + int(2 * notes_->document()->documentMargin()) +
                            2 * notes_->frameWidth() + 6);
-    addField(column, QStringLiteral("Notes (Optional)"), notes_);
+    addField(column, "Notes (Optional)", words("Notes (Optional)", "ملاحظات (اختياري)"), notes_);
     column->addSpacing(10);
-    add_ = new QPushButton(QStringLiteral("Add Price"), this);
+    add_ = new QPushButton(words("Add Price", "إضافة سعر"), this);
     add_->setObjectName(QStringLiteral("addPrice"));
     add_->setDefault(true);
     connect(add_, &QPushButton::clicked, this, &AddPriceSheet::savePrice);
@@ -120,7 +125,12 @@ AddPriceSheet::AddPriceSheet(AppDatabase& db, QString productId, QWidget* parent
     loadPriceLists();
 }
 
-QLabel* AddPriceSheet::addField(QVBoxLayout* column, const QString& label, QWidget* field)
+QString AddPriceSheet::words(const char* inEnglish, const char* inArabic) const
+{
+    return recurring_page::inLanguage(english_, inEnglish, inArabic);
+}
+
+QLabel* AddPriceSheet::addField(QVBoxLayout* column, const char* key, const QString& label, QWidget* field)
 {
     auto* name = new QLabel(label, this);
     QFont semi = name->font();
@@ -129,7 +139,7 @@ QLabel* AddPriceSheet::addField(QVBoxLayout* column, const QString& label, QWidg
     column->addWidget(name);
     column->addWidget(field);
     auto* error = new QLabel(this);
-    error->setObjectName(QStringLiteral("error:") + label);
+    error->setObjectName(QStringLiteral("error:") + QLatin1String(key));
     error->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(AppTheme::current().colors.error.name()));
     error->hide();
     column->addWidget(error);
@@ -164,17 +174,17 @@ bool AddPriceSheet::validate()
     const QString value = periodValue_->text().trimmed();
     bool whole = false;
     const qint64 periods = value.toLongLong(&whole);
-    bool ok = show(periodError_, value.isEmpty()              ? QStringLiteral("Required")
-                                 : (!whole || periods < 1)    ? QStringLiteral("Invalid")
+    bool ok = show(periodError_, value.isEmpty()              ? words("Required", "مطلوب")
+                                 : (!whole || periods < 1)    ? words("Invalid", "غير صالح")
                                                               : QString());
     ok = show(priceListError_, priceList_->currentText().trimmed().isEmpty()
-                                   ? QStringLiteral("Please select a price list")
+                                   ? words("Please select a price list", "يرجى اختيار قائمة أسعار")
                                    : QString()) && ok;
     const QString priceText = price_->text().trimmed();
     bool number = false;
     const double amount = priceText.toDouble(&number);
-    ok = show(priceError_, priceText.isEmpty()                     ? QStringLiteral("Please enter a price")
-                           : (!number || !(amount > 0))            ? QStringLiteral("Please enter a valid price")
+    ok = show(priceError_, priceText.isEmpty()                     ? words("Please enter a price", "يرجى إدخال السعر")
+                           : (!number || !(amount > 0))            ? words("Please enter a valid price", "يرجى إدخال سعر صالح")
                                                                    : QString()) && ok;
     return ok;
 }
@@ -196,7 +206,7 @@ void AddPriceSheet::savePrice()
     } catch (const UniqueConstraintException& duplicate) {
         EnhancedSnackBar::showError(this, duplicate.message());
     } catch (const std::exception& error) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Error saving price: ") + QString::fromUtf8(error.what()));
+        EnhancedSnackBar::showError(this, words("Error saving price: ", "خطأ في حفظ السعر: ") + QString::fromUtf8(error.what()));
     }
     saving_ = false;
     add_->setEnabled(true);

@@ -21,7 +21,7 @@ class AppDatabase;
 class AddPriceSheet : public QDialog {
     Q_OBJECT
 public:
-    AddPriceSheet(AppDatabase& db, QString productId, QWidget* parent = nullptr);
+    AddPriceSheet(AppDatabase& db, QString productId, bool english = true, QWidget* parent = nullptr);
 
     [[nodiscard]] const QStringList& priceLists() const { return priceLists_; }
     [[nodiscard]] QLineEdit* periodValueField() const { return periodValue_; }
@@ -30,17 +30,20 @@ public:
     [[nodiscard]] QLineEdit* priceField() const { return price_; }
     [[nodiscard]] QPlainTextEdit* notesField() const { return notes_; }
     [[nodiscard]] QPushButton* addButton() const { return add_; }
-    // The message under a field ("Period Value", "Price List", "Price"); empty when it passes.
+    // The message under a field, named in English in both languages ("Period
+    // Value", "Price List", "Price"); empty when it passes.
     [[nodiscard]] QString errorOf(const QString& field) const;
     void savePrice();
 
 private:
     void loadPriceLists();
     [[nodiscard]] bool validate();
-    QLabel* addField(QVBoxLayout* column, const QString& label, QWidget* field);
+    QLabel* addField(QVBoxLayout* column, const char* key, const QString& label, QWidget* field);
+    [[nodiscard]] QString words(const char* inEnglish, const char* inArabic) const;
 
     AppDatabase& db_;
     QString productId_;
+    bool english_;
     QStringList priceLists_{QStringLiteral("Standard")};
     QLineEdit* periodValue_ = nullptr;
     QComboBox* periodUnit_ = nullptr;

@@ -3,6 +3,7 @@
 #include "app/features/recurring/services/recurrence_period.h"
 #include "app/features/recurring/services/recurring_price_service.h"
 #include "app/features/recurring/widgets/add_price_sheet.h"
+#include "app/features/recurring/widgets/in_language.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -15,12 +16,14 @@
 
 namespace orvo {
 
+using recurring_page::inLanguage;
+
 PricePlansDialog::PricePlansDialog(AppDatabase& db, Product product, std::vector<RecurringPrice> prices,
-                                   QWidget* parent)
-    : QDialog(parent), db_(db), product_(std::move(product)), prices_(std::move(prices))
+                                   bool english, QWidget* parent)
+    : QDialog(parent), db_(db), product_(std::move(product)), prices_(std::move(prices)), english_(english)
 {
     setObjectName(QStringLiteral("pricePlansDialog"));
-    setWindowTitle(QStringLiteral("Pricing Options"));
+    setWindowTitle(inLanguage(english_, "Pricing Options", "خيارات التسعير"));
     const auto& colors = AppTheme::current().colors;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
@@ -34,7 +37,7 @@ PricePlansDialog::PricePlansDialog(AppDatabase& db, Product product, std::vector
     icon->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(tint.name(QColor::HexArgb)));
     head->addWidget(icon);
     auto* titles = new QVBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Pricing Options"), this);
+    auto* title = new QLabel(inLanguage(english_, "Pricing Options", "خيارات التسعير"), this);
     QFont bold = title->font();
     bold.setPixelSize(18);
     bold.setBold(true);
@@ -59,17 +62,17 @@ PricePlansDialog::PricePlansDialog(AppDatabase& db, Product product, std::vector
     // A filled button: its plus in the button's own label colour (white was
     // lost on the dark theme's pale fill).
     auto* add = new QPushButton(MaterialIcons::icon(0xe145, AppTheme::current().scheme.onPrimary, 18),
-                                QStringLiteral("Add Price"), this);
+                                inLanguage(english_, "Add Price", "إضافة سعر"), this);
     add->setObjectName(QStringLiteral("addPrice"));
     connect(add, &QPushButton::clicked, this, &PricePlansDialog::showAddPriceDialog);
     actions->addWidget(add);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new QPushButton(inLanguage(english_, "Close", "إغلاق"), this);
     close->setObjectName(QStringLiteral("close"));
     connect(close, &QPushButton::clicked, this, &PricePlansDialog::closeDialog);
     actions->addWidget(close);
     column->addLayout(actions);
     runSheet_ = [this](const QString& productId) {
-        AddPriceSheet sheet(db_, productId, this);
+        AddPriceSheet sheet(db_, productId, english_, this);
         return sheet.exec() == QDialog::Accepted;
     };
     rebuildRows();
@@ -85,7 +88,7 @@ void PricePlansDialog::rebuildRows()
     QColor tint = AppTheme::current().scheme.primary;
     tint.setAlpha(22);
     if (prices_.empty()) {
-        auto* empty = new QLabel(QStringLiteral("No prices configured"));
+        auto* empty = new QLabel(inLanguage(english_, "No prices configured", "لا توجد أسعار مُعدّة"));
         empty->setObjectName(QStringLiteral("noPrices"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setMinimumHeight(64);

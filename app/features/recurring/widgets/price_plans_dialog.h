@@ -24,7 +24,8 @@ class PricePlansDialog : public QDialog {
 public:
     enum Result { kDismissed = 0, kUnchanged = 1, kChanged = 2 };
 
-    PricePlansDialog(AppDatabase& db, Product product, std::vector<RecurringPrice> prices, QWidget* parent = nullptr);
+    PricePlansDialog(AppDatabase& db, Product product, std::vector<RecurringPrice> prices, bool english,
+                     QWidget* parent = nullptr);
 
     [[nodiscard]] bool hasChanges() const { return hasChanges_; }
     [[nodiscard]] const std::vector<RecurringPrice>& prices() const { return prices_; }
@@ -40,6 +41,7 @@ private:
     AppDatabase& db_;
     Product product_;
     std::vector<RecurringPrice> prices_;
+    bool english_;
     bool hasChanges_ = false;
     QVBoxLayout* rows_ = nullptr;
     std::function<bool(const QString&)> runSheet_;

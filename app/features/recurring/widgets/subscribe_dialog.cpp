@@ -6,6 +6,7 @@
 #include "app/features/recurring/services/recurring_page_data.h"
 #include "app/features/recurring/services/recurring_page_filters.h"
 #include "app/features/recurring/services/recurring_price_service.h"
+#include "app/features/recurring/widgets/in_language.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -56,8 +57,6 @@ QHBoxLayout* infoNote(QWidget* parent, const QString& text, const QColor& ink, c
 
 namespace {
 
-QString formDate(const QDateTime& d) { return QLocale(QLocale::English).toString(d, QStringLiteral("MMM dd, yyyy")); }
-
 QString planLine(const RecurringPrice& plan)
 {
     return RecurrencePeriod::formatPeriod(plan.periodValue, plan.periodUnit) + QStringLiteral(" - ") + plan.priceList +
@@ -75,23 +74,25 @@ QString dateBoxStyle(bool primary)
 }  // namespace
 
 SubscribeDialog::SubscribeDialog(AppDatabase& db, std::vector<Contact> customers, std::vector<Product> products,
-                                 QHash<QString, std::vector<RecurringPrice>> plans, bool nurseryOn, QWidget* parent)
+                                 QHash<QString, std::vector<RecurringPrice>> plans, bool nurseryOn, bool english,
+                                 QWidget* parent)
     : QDialog(parent),
       db_(db),
       customers_(std::move(customers)),
       products_(std::move(products)),
       plans_(std::move(plans)),
       nurseryOn_(nurseryOn),
+      english_(english),
       start_(QDateTime::currentDateTime())
 {
     setObjectName(QStringLiteral("subscribeDialog"));
-    setWindowTitle(QStringLiteral("Subscribe Customer"));
+    setWindowTitle(words("Subscribe Customer", "اشتراك عميل"));
     auto* column = new QVBoxLayout(this);
     auto* head = new QHBoxLayout;
     auto* icon = new QLabel(this);
     icon->setPixmap(MaterialIcons::pixmap(0xe7fe, AppTheme::current().colors.success, 26));
     head->addWidget(icon);
-    auto* title = new QLabel(QStringLiteral("Subscribe Customer"), this);
+    auto* title = new QLabel(words("Subscribe Customer", "اشتراك عميل"), this);
     QFont bold = title->font();
     bold.setPixelSize(18);
     bold.setBold(true);
@@ -110,15 +111,15 @@ SubscribeDialog::SubscribeDialog(AppDatabase& db, std::vector<Contact> customers
     buildCustomer(form);
     buildStudent(form);
     buildProduct(form);
-    form->addWidget(label(QStringLiteral("Quantity")));
+    form->addWidget(label(words("Quantity", "الكمية")));
     quantity_ = new QLineEdit(this);
     quantity_->setObjectName(QStringLiteral("quantity"));
     quantity_->setPlaceholderText(QStringLiteral("1"));
     form->addWidget(quantity_);
     buildDates(form);
-    form->addWidget(label(QStringLiteral("Notes (Optional)")));
+    form->addWidget(label(words("Notes (Optional)", "ملاحظات (اختياري)")));
     notes_ = new QPlainTextEdit(this);
-    notes_->setPlaceholderText(QStringLiteral("Add any notes..."));
+    notes_->setPlaceholderText(words("Add any notes...", "أضف أي ملاحظات..."));
     TextLook::fitLines(notes_, 3);
     form->addWidget(notes_);
     form->addStretch(1);
@@ -127,6 +128,21 @@ SubscribeDialog::SubscribeDialog(AppDatabase& db, std::vector<Contact> customers
     column->addWidget(scroll, 1);
     buildButtons(column);
     resize(540, 640);
+}
+
+QString SubscribeDialog::words(const char* inEnglish, const char* inArabic) const
+{
+    return recurring_page::inLanguage(english_, inEnglish, inArabic);
+}
+
+// The day's figures stay Western in Arabic, as the page's other dates.
+QString SubscribeDialog::formDate(const QDateTime& d) const
+{
+    if (english_) return QLocale(QLocale::English).toString(d, QStringLiteral("MMM dd, yyyy"));
+    return QStringLiteral("%1 %2، %3")
+        .arg(d.date().day())
+        .arg(QLocale(QLocale::Arabic).monthName(d.date().month(), QLocale::LongFormat))
+        .arg(d.date().year());
 }
 
 QLabel* SubscribeDialog::label(const QString& text)
@@ -140,10 +156,10 @@ QLabel* SubscribeDialog::label(const QString& text)
 
 void SubscribeDialog::buildCustomer(QVBoxLayout* form)
 {
-    form->addWidget(label(QStringLiteral("Customer *")));
+    form->addWidget(label(words("Customer *", "العميل *")));
     customerField_ = new QLineEdit(this);
     customerField_->setObjectName(QStringLiteral("customerSearch"));
-    customerField_->setPlaceholderText(QStringLiteral("Search by name, phone, or username"));
+    customerField_->setPlaceholderText(words("Search by name, phone, or username", "البحث بالاسم أو الهاتف أو اسم المستخدم"));
     customerField_->addAction(MaterialIcons::icon(0xe8b6, AppTheme::current().colors.textSecondary, 18),
                               QLineEdit::LeadingPosition);
     customerField_->setClearButtonEnabled(true);
@@ -217,12 +233,12 @@ void SubscribeDialog::pickCustomer(int suggestionRow)
 void SubscribeDialog::buildStudent(QVBoxLayout* form)
 {
     if (!nurseryOn_) {
-        form->addLayout(infoNote(this, QStringLiteral("Student selection is available when Nursery feature is enabled in Apps page."),
+        form->addLayout(infoNote(this, studentNote(),
                                  readableTone(AppTheme::current().colors.info, palette().color(QPalette::Window), 4.8),
                                  QStringLiteral("studentNote"), 0));
         return;
     }
-    form->addWidget(label(QStringLiteral("Student (Optional)")));
+    form->addWidget(label(words("Student (Optional)", "الطالب (اختياري)")));
     studentStack_ = new QStackedWidget(this);
     studentStack_->setFixedHeight(56);
     auto* choose = new QWidget(studentStack_);
@@ -234,7 +250,7 @@ void SubscribeDialog::buildStudent(QVBoxLayout* form)
     auto* clear = new QToolButton(choose);
     clear->setObjectName(QStringLiteral("clearStudent"));
     clear->setIcon(MaterialIcons::icon(MaterialIcons::close, AppTheme::current().colors.textSecondary, 16));
-    clear->setToolTip(QStringLiteral("Clear student"));
+    clear->setToolTip(words("Clear student", "مسح الطالب"));
     clear->hide();
     connect(clear, &QToolButton::clicked, this, [this] {
         student_.reset();
@@ -242,7 +258,7 @@ void SubscribeDialog::buildStudent(QVBoxLayout* form)
     });
     row->addWidget(clear);
     studentStack_->addWidget(choose);
-    noStudents_ = new QLabel(QStringLiteral("No students found for this customer"), studentStack_);
+    noStudents_ = new QLabel(words("No students found for this customer", "لا يوجد طلاب لهذا العميل"), studentStack_);
     noStudents_->setAlignment(Qt::AlignCenter);
     noStudents_->setStyleSheet(QStringLiteral("border:1px solid %1;border-radius:8px;")
                                    .arg(AppTheme::current().colors.border.name()));
@@ -266,7 +282,7 @@ void SubscribeDialog::refreshStudents()
     auto* clear = findChild<QToolButton*>(QStringLiteral("clearStudent"));
     if (!customer_ || !customer_->id) {
         studentStack_->setCurrentIndex(0);
-        studentBox_->setPlaceholderText(QStringLiteral("Select customer first"));
+        studentBox_->setPlaceholderText(words("Select customer first", "اختر العميل أولاً"));
         studentBox_->setEnabled(false);
         clear->hide();
         return;
@@ -276,8 +292,8 @@ void SubscribeDialog::refreshStudents()
     const auto& list = students_.value(id);
     studentStack_->setCurrentIndex(list.empty() ? 1 : 0);
     studentBox_->setEnabled(true);
-    studentBox_->setPlaceholderText(QStringLiteral("Select a student (optional)"));
-    studentBox_->addItem(QStringLiteral("None"));
+    studentBox_->setPlaceholderText(words("Select a student (optional)", "اختر طالباً (اختياري)"));
+    studentBox_->addItem(words("None", "بلا طالب"));
     QFont italic = studentBox_->font();
     italic.setItalic(true);
     studentBox_->setItemData(0, italic, Qt::FontRole);
@@ -292,7 +308,8 @@ void SubscribeDialog::refreshStudents()
 
 QString SubscribeDialog::studentNote() const
 {
-    if (!nurseryOn_) return QStringLiteral("Student selection is available when Nursery feature is enabled in Apps page.");
+    if (!nurseryOn_)
+        return words("Student selection is available when Nursery feature is enabled in Apps page.", "يتوفر اختيار الطالب عند تفعيل ميزة الحضانة في صفحة التطبيقات.");
     return studentStack_->currentIndex() == 1 ? noStudents_->text() : QString();
 }
 
@@ -306,16 +323,16 @@ const std::vector<RecurringPrice>& SubscribeDialog::plansOf(const QString& produ
 
 void SubscribeDialog::buildProduct(QVBoxLayout* form)
 {
-    form->addWidget(label(QStringLiteral("Recurring Product *")));
+    form->addWidget(label(words("Recurring Product *", "المنتج المتكرر *")));
     productBox_ = new QComboBox(this);
     productBox_->setObjectName(QStringLiteral("productBox"));
-    productBox_->setPlaceholderText(QStringLiteral("Select a recurring product"));
+    productBox_->setPlaceholderText(words("Select a recurring product", "اختر منتجاً متكرراً"));
     for (size_t i = 0; i < products_.size(); ++i) {
         const auto& plans = plansOf(products_[i].id);
         productBox_->addItem(products_[i].name);
         productBox_->setItemData(int(i),
-                                 plans.empty() ? QStringLiteral("No recurring prices configured")
-                                               : QStringLiteral("Every ") + RecurrencePeriod::formatPeriod(
+                                 plans.empty() ? words("No recurring prices configured", "لا توجد أسعار متكررة مُعدّة")
+                                               : words("Every ", "كل ") + RecurrencePeriod::formatPeriod(
                                                                                 plans.front().periodValue,
                                                                                 plans.front().periodUnit),
                                  Qt::ToolTipRole);
@@ -326,12 +343,12 @@ void SubscribeDialog::buildProduct(QVBoxLayout* form)
     planSection_ = new QWidget(this);
     auto* plan = new QVBoxLayout(planSection_);
     plan->setContentsMargins(0, 0, 0, 0);
-    plan->addWidget(label(QStringLiteral("Price Plan *")));
+    plan->addWidget(label(words("Price Plan *", "خطة السعر *")));
     planBox_ = new QComboBox(planSection_);
     planBox_->setObjectName(QStringLiteral("planBox"));
-    planBox_->setPlaceholderText(QStringLiteral("Select a price plan"));
+    planBox_->setPlaceholderText(words("Select a price plan", "اختر خطة سعر"));
     plan->addWidget(planBox_);
-    noPlans_ = new QLabel(QStringLiteral("No price plans available for this product"), planSection_);
+    noPlans_ = new QLabel(words("No price plans available for this product", "لا توجد خطط أسعار لهذا المنتج"), planSection_);
     // The theme's tint is translucent: written opaque, it hid the orange text.
     const AppColors& colors = AppTheme::current().colors;
     const QColor ground = palette().color(QPalette::Window);
@@ -340,8 +357,10 @@ void SubscribeDialog::buildProduct(QVBoxLayout* form)
                                      readableTone(colors.warningDark, toneOver(colors.warningBackground, ground)).name()));
     plan->addWidget(noPlans_);
     plan->addLayout(infoNote(planSection_,
-                             QStringLiteral("For recurring products, the base product price is ignored. Only the "
-                                            "selected price plan price will be used."),
+                             words("For recurring products, the base product price is ignored. Only the "
+                                   "selected price plan price will be used.",
+                                   "في المنتجات المتكررة يُتجاهل السعر الأساسي للمنتج، ويُستخدم سعر خطة السعر "
+                                   "المختارة فقط."),
                              readableTone(colors.info, ground), QStringLiteral("planNote"), 12));
     planSection_->hide();
     form->addWidget(planSection_);
@@ -362,14 +381,14 @@ void SubscribeDialog::productPicked(int index)
 
 void SubscribeDialog::buildDates(QVBoxLayout* form)
 {
-    form->addWidget(label(QStringLiteral("Start Date *")));
+    form->addWidget(label(words("Start Date *", "تاريخ البدء *")));
     const QIcon calendar = MaterialIcons::icon(0xe935, AppTheme::current().colors.textSecondary, 18);
     startButton_ = new QPushButton(calendar, QString(), this);
     startButton_->setObjectName(QStringLiteral("startDate"));
     startButton_->setStyleSheet(dateBoxStyle(false));
     connect(startButton_, &QPushButton::clicked, this, [this] { openPicker(false); });
     form->addWidget(startButton_);
-    form->addWidget(label(QStringLiteral("End Date (Optional)")));
+    form->addWidget(label(words("End Date (Optional)", "تاريخ الانتهاء (اختياري)")));
     auto* endRow = new QHBoxLayout;
     endButton_ = new QPushButton(calendar, QString(), this);
     endButton_->setObjectName(QStringLiteral("endDate"));
@@ -388,7 +407,7 @@ void SubscribeDialog::buildDates(QVBoxLayout* form)
 void SubscribeDialog::refreshDates()
 {
     startButton_->setText(formDate(start_));
-    endButton_->setText(end_ ? formDate(*end_) : QStringLiteral("No end date (indefinite)"));
+    endButton_->setText(end_ ? formDate(*end_) : words("No end date (indefinite)", "بلا تاريخ انتهاء (مفتوح)"));
     endButton_->setStyleSheet(dateBoxStyle(end_.has_value()));
     clearEnd_->setVisible(end_.has_value());
 }
@@ -396,7 +415,7 @@ void SubscribeDialog::refreshDates()
 void SubscribeDialog::openPicker(bool end)
 {
     QDialog picker(this);
-    picker.setWindowTitle(end ? QStringLiteral("End Date") : QStringLiteral("Start Date"));
+    picker.setWindowTitle(end ? words("End Date", "تاريخ الانتهاء") : words("Start Date", "تاريخ البدء"));
     auto* column = new QVBoxLayout(&picker);
     auto* calendar = new QCalendarWidget(&picker);
     calendar->setMinimumDate(end ? start_.date() : QDate(2000, 1, 1));
@@ -404,6 +423,8 @@ void SubscribeDialog::openPicker(bool end)
     calendar->setSelectedDate(end ? (end_ ? end_->date() : start_.date().addDays(365)) : start_.date());
     column->addWidget(calendar);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &picker);
+    buttons->button(QDialogButtonBox::Ok)->setText(words("OK", "موافق"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(words("Cancel", "إلغاء"));
     connect(buttons, &QDialogButtonBox::accepted, &picker, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &picker, &QDialog::reject);
     connect(calendar, &QCalendarWidget::activated, &picker, &QDialog::accept);
@@ -442,16 +463,16 @@ void SubscribeDialog::buildButtons(QVBoxLayout* column)
     const auto& colors = AppTheme::current().colors;
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(words("Cancel", "إلغاء"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(cancel);
-    auto* unpaid = new QPushButton(QStringLiteral("Subscribe (Unpaid)"), this);
+    auto* unpaid = new QPushButton(words("Subscribe (Unpaid)", "اشتراك (غير مدفوع)"), this);
     unpaid->setObjectName(QStringLiteral("subscribeUnpaid"));
     unpaid->setStyleSheet(QStringLiteral("background:%1;color:white;border:none;border-radius:6px;padding:8px 14px;")
                               .arg(readableTone(colors.warning, Qt::white).name()));
     connect(unpaid, &QPushButton::clicked, this, [this] { confirm(false); });
     row->addWidget(unpaid);
-    auto* paid = new QPushButton(QStringLiteral("Subscribe && Paid"), this);
+    auto* paid = new QPushButton(words("Subscribe && Paid", "اشتراك ودفع"), this);
     paid->setObjectName(QStringLiteral("subscribePaid"));
     paid->setStyleSheet(QStringLiteral("background:%1;color:white;border:none;border-radius:6px;padding:8px 14px;")
                             .arg(readableTone(colors.success, Qt::white).name()));
@@ -465,7 +486,7 @@ void SubscribeDialog::confirm(bool paid)
     const int productIndex = productBox_->currentIndex();
     const int planIndex = planBox_->currentIndex();
     if (!customer_ || productIndex < 0 || planIndex < 0) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Please select customer, product, and price plan"));
+        EnhancedSnackBar::showError(this, words("Please select customer, product, and price plan", "يرجى اختيار العميل والمنتج وخطة السعر"));
         return;
     }
     bool number = false;
@@ -474,11 +495,11 @@ void SubscribeDialog::confirm(bool paid)
         quantity_->setText(QStringLiteral("1"));
     } else if (quantity < 1) {
         // Zero or fewer would bill nothing or a negative amount.
-        EnhancedSnackBar::showError(this, QStringLiteral("Quantity must be at least 1"));
+        EnhancedSnackBar::showError(this, words("Quantity must be at least 1", "يجب ألا تقل الكمية عن 1"));
         return;
     }
     if (end_ && *end_ < start_) {
-        EnhancedSnackBar::showError(this, QStringLiteral("End date cannot be before the start date"));
+        EnhancedSnackBar::showError(this, words("End date cannot be before the start date", "لا يمكن أن يسبق تاريخ الانتهاء تاريخ البدء"));
         return;
     }
     const Product& product = products_[size_t(productIndex)];
@@ -497,7 +518,7 @@ void SubscribeDialog::confirm(bool paid)
     c.customerName = customer_->name;
     c.productName = product.name;
     if (nurseryOn_ && student_)
-        c.studentPart = QStringLiteral("\nStudent: ") + student_->firstName + QLatin1Char(' ') + student_->lastName;
+        c.studentPart = words("\nStudent: ", "\nالطالب: ") + student_->firstName + QLatin1Char(' ') + student_->lastName;
     c.planText = RecurrencePeriod::formatPeriod(plan.periodValue, plan.periodUnit) + QStringLiteral(" - ") +
                  CurrencyService::formatMainCurrency(plan.price);
     choice_ = std::move(c);

@@ -41,7 +41,8 @@ class SubscribeDialog : public QDialog {
     Q_OBJECT
 public:
     SubscribeDialog(AppDatabase& db, std::vector<Contact> customers, std::vector<Product> products,
-                    QHash<QString, std::vector<RecurringPrice>> plans, bool nurseryOn, QWidget* parent = nullptr);
+                    QHash<QString, std::vector<RecurringPrice>> plans, bool nurseryOn, bool english,
+                    QWidget* parent = nullptr);
 
     [[nodiscard]] const std::optional<SubscribeChoice>& choice() const { return choice_; }
     [[nodiscard]] QStringList suggestions() const;
@@ -77,6 +78,8 @@ private:
     void openPicker(bool end);
     [[nodiscard]] const std::vector<RecurringPrice>& plansOf(const QString& productId);
     [[nodiscard]] QLabel* label(const QString& text);
+    [[nodiscard]] QString words(const char* inEnglish, const char* inArabic) const;
+    [[nodiscard]] QString formDate(const QDateTime& d) const;
 
     AppDatabase& db_;
     std::vector<Contact> customers_;
@@ -85,6 +88,7 @@ private:
     QHash<QString, std::vector<Student>> students_;
     std::vector<int> shownCustomers_;
     bool nurseryOn_;
+    bool english_;
     std::optional<Contact> customer_;
     std::optional<Student> student_;
     QDateTime start_;

@@ -12,6 +12,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/tables_grid_icon.h"
 #include "app/widgets/scroll_content_swap.h"
 
 #include <QFrame>
@@ -51,7 +52,6 @@ QLabel* emptyDash(QWidget* parent)
     return dash;
 }
 
-constexpr char16_t kTablesGlyph = 0xeac6;  // table_restaurant
 
 QColor chipDot(const QString& status)
 {
@@ -333,7 +333,7 @@ QWidget* TablesManagementContent::buildEmptyState()
     // shaded until it reads: a fixed mid-grey read at 3:1 on the dark page.
     const QColor muted = AppTheme::current().colors.textSecondary;
     icon->setObjectName(QStringLiteral("emptyIcon"));
-    icon->setPixmap(MaterialIcons::pixmap(kTablesGlyph, muted, 64, devicePixelRatioF()));
+    icon->setPixmap(TablesGridIcon::pixmap(64, muted, layoutDirection(), devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     auto* title = new QLabel(pick("Tables", "الطاولات"), box);
     title->setObjectName(QStringLiteral("emptyTitle"));

@@ -12,7 +12,7 @@
 #include "app/features/pos/widgets/product_grid.h"
 #include "app/features/pos/widgets/product_grid_model.h"
 #include "app/features/pos/widgets/scheduled_time_picker.h"
-#include "app/features/pos/widgets/tables_grid_icon.h"
+#include "app/widgets/tables_grid_icon.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/readable_tone.h"

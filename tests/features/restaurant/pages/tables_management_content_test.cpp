@@ -15,6 +15,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -387,10 +388,12 @@ TEST_F(TablesContentTest, EmptyStateNamesTheScreenAndAsksForAFirstFloor)
         const char* locale;
         const char* title;
         const char* text;
+        Qt::LayoutDirection direction;
     };
-    for (const Case c : {Case{"en", "Tables", "No floors yet. Add your first floor to get started."},
-                         Case{"ar", "الطاولات", "لا توجد طوابق بعد. أضف أول طابق للبدء."}}) {
+    for (const Case c : {Case{"en", "Tables", "No floors yet. Add your first floor to get started.", Qt::LeftToRight},
+                         Case{"ar", "الطاولات", "لا توجد طوابق بعد. أضف أول طابق للبدء.", Qt::RightToLeft}}) {
         AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        QApplication::setLayoutDirection(c.direction);
         TablesManagementOptions options;
         options.embedded = true;
         auto content = make(options, 420);
@@ -402,8 +405,27 @@ TEST_F(TablesContentTest, EmptyStateNamesTheScreenAndAsksForAFirstFloor)
         EXPECT_TRUE(text->isVisible());
         EXPECT_LE(text->width(), content->width()) << "the text wraps inside a narrow panel";
         EXPECT_TRUE(content->findChild<QPushButton*>(QStringLiteral("emptyAddFloor")));
+        {
+            // The till's grid of tables, 64 px: four cells of 24.3 from 5.1 and
+            // from 34.6, a 5.1 gap between; the top cell at the reading end a circle.
+            auto* icon = content->findChild<QLabel*>(QStringLiteral("emptyIcon"));
+            ASSERT_TRUE(icon);
+            const QImage glyph = icon->pixmap().toImage();
+            ASSERT_FALSE(glyph.isNull());
+            const double scale = glyph.width() / 64.0;
+            const auto inked = [&](double x, double y) { return qAlpha(glyph.pixel(int(x * scale), int(y * scale))) > 128; };
+            for (const double x : {17.3, 46.7})
+                for (const double y : {17.3, 46.7}) EXPECT_TRUE(inked(x, y)) << c.locale << " " << x << "," << y;
+            EXPECT_FALSE(inked(32, 17.3)) << c.locale << ": the gap between the columns";
+            EXPECT_FALSE(inked(17.3, 32)) << c.locale << ": the gap between the rows";
+            const double endColumn = c.direction == Qt::LeftToRight ? 34.6 : 5.1;
+            const double startColumn = c.direction == Qt::LeftToRight ? 5.1 : 34.6;
+            EXPECT_FALSE(inked(endColumn + 2.5, 5.1 + 2.5)) << c.locale << ": the top end cell is a circle";
+            EXPECT_TRUE(inked(startColumn + 2.5, 5.1 + 2.5)) << c.locale << ": the top start cell is a square";
+        }
         test::grabToPng(content.get(), QStringLiteral("tables_empty_%1").arg(QString::fromLatin1(c.locale)));
     }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
     // The line and the icon read on the page in every theme (a fixed grey was 3:1 on the dark one).
     const test::KeptTheme kept;

@@ -1,4 +1,5 @@
-// The till's tables glyph: two rows of two cells in a square, the top cell
+// The tables glyph of the till's button and the restaurant's empty state:
+// two rows of two cells in a square, the top cell
 // on the reading direction's end side a circle, the other three rounded
 // squares. Stateless; UI thread (it paints a pixmap).
 #pragma once

@@ -1,4 +1,4 @@
-#include "app/features/pos/widgets/tables_grid_icon.h"
+#include "app/widgets/tables_grid_icon.h"
 
 #include <QPainter>
 
