@@ -2,15 +2,8 @@
 
 #include "app/theme/readable_tone.h"
 
-#include <QDir>
-#include <QFile>
-#include <QImage>
 #include <QList>
-#include <QMutex>
-#include <QPainter>
-#include <QPainterPath>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -181,43 +174,11 @@ QString buttons(const ThemeData& t)
         .arg(c(icon.highlight), c(t.scheme.onPrimary));
 }
 
-// The checked box's tick, in `ink` on a clear ground, as a file the sheet can
-// name: a style sheet draws images only from files. Painted once per colour
-// and scale into a folder of this process (gone when it ends); 14 px is the
-// indicator's inside (18 less its 2 px border). Empty when it cannot be written.
-QString tickImage(const QColor& ink)
-{
-    static QMutex mutex;
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/orvo-ticks-XXXXXX"));
-    const QMutexLocker lock(&mutex);
-    if (!folder.isValid()) return {};
-    const QString name = QStringLiteral("tick_%1").arg(ink.rgba(), 8, 16, QLatin1Char('0'));
-    const QString path = folder.filePath(name + QStringLiteral(".png"));
-    if (QFile::exists(path)) return path;
-    // The @2x file is what a high-density screen takes.
-    for (const int scale : {2, 1}) {
-        const int side = 14 * scale;
-        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(ink, 2.0 * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        QPainterPath tick;
-        tick.moveTo(2.5 * scale, 7.5 * scale);
-        tick.lineTo(5.5 * scale, 10.5 * scale);
-        tick.lineTo(11.5 * scale, 3.5 * scale);
-        painter.drawPath(tick);
-        painter.end();
-        const QString file = scale == 1 ? path : folder.filePath(name + QStringLiteral("@2x.png"));
-        if (!image.save(file, "PNG")) return {};
-    }
-    return path;
-}
-
 QString choices(const ThemeData& t)
 {
     const auto& k = t.components;
-    const QString tick = tickImage(t.scheme.onPrimary);
+    // The tick in the on-primary colour (white on the light themes' fill, black on the dark's).
+    const QString tick = QStringLiteral(":/theme/tick_%1.png").arg(t.isDark() ? QStringLiteral("dark") : QStringLiteral("light"));
     return QStringLiteral(
                "QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1; border-radius: %2px;"
                " background-color: %3; }\n"
@@ -242,7 +203,7 @@ QString choices(const ThemeData& t)
         .arg(k.chip.paddingH)
         .arg(k.chip.labelSize)
         .arg(c(k.chip.selected), c(k.chip.secondLabel), c(k.chip.disabled))
-        .arg(tick.isEmpty() ? QString() : QStringLiteral(" image: url(%1);").arg(tick));
+        .arg(QStringLiteral(" image: url(%1);").arg(tick));
 }
 
 QString dataAndTabs(const ThemeData& t)
