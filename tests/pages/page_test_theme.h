@@ -14,6 +14,13 @@
 
 namespace orvo::test {
 
+// The two looks a page is read in: the default light theme and the dark one.
+struct NamedLook {
+    ThemeData (*theme)();
+    const char* name;
+};
+inline constexpr NamedLook kLightAndDark[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+
 inline void applyTheme(const ThemeData& theme = AppTheme::oceanBlueTheme())
 {
     AppFonts::ensureInter();

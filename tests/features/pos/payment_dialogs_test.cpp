@@ -317,10 +317,7 @@ namespace {
 TEST(PaymentDialogsReadability, BothDialogsReadInBothThemesAndLanguages)
 {
     test::AppLookGuard look;
-    const struct {
-        ThemeData (*theme)();
-        const char* name;
-    } themes[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    const auto& themes = orvo::test::kLightAndDark;
     QStringList all;
     const auto findings = [&all](QWidget* window, const QString& shot) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window)) << shot.toStdString();

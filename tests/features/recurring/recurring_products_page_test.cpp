@@ -732,10 +732,7 @@ TEST_F(RecurringProductsPageTest, TabsAndDialogsReadInBothThemesAndLanguages)
 {
     (void)plans().addRecurringPrice(product, 3, QStringLiteral("months"), QStringLiteral("Standard"), 80.0);
     const qint64 id = subscriptions().createSubscription(request(now));
-    const struct {
-        ThemeData (*theme)();
-        const char* name;
-    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    const auto& looks = orvo::test::kLightAndDark;
     QStringList all;
     const auto check = [&all](QWidget* window, const QString& shot) {
         QApplication::processEvents();

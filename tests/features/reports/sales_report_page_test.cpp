@@ -738,10 +738,7 @@ TEST_F(SalesReportPageTest, EveryTabReadsUnderTheProgramsThemeInBothLanguages)
 {
     addEveryTabData();
     const test::KeptTheme kept;
-    const struct {
-        ThemeData (*theme)();
-        const char* name;
-    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    const auto& looks = orvo::test::kLightAndDark;
     QStringList all;
     for (const auto& look : looks) {
         applyTheme(look.theme());

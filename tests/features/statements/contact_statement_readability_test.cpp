@@ -48,10 +48,7 @@ protected:
 
 TEST_F(StatementReadability, PageAndDialogReadInBothThemesAndLanguages)
 {
-    const struct {
-        ThemeData (*theme)();
-        const char* name;
-    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    const auto& looks = orvo::test::kLightAndDark;
     QStringList all;
     for (const auto& look : looks) {
         test::applyTheme(look.theme());

@@ -44,10 +44,7 @@ TEST(TableExportDialogsReadability, EveryDialogReadsInBothThemesAndLanguages)
     refused.reason = QStringLiteral("The file could not be read");
     files << done << refused;
 
-    const struct {
-        ThemeData (*theme)();
-        const char* name;
-    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    const auto& looks = orvo::test::kLightAndDark;
     QStringList all;
     for (const auto& look : looks) {
         test::applyTheme(look.theme());

@@ -1,6 +1,7 @@
 // The transfers page, the details, create, quick transfer and partial receive
 // dialogs, offscreen on a real file.
 #include "base/workers/worker_pool.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/features/warehouse/warehouse_ui_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -506,10 +507,7 @@ TEST_F(TransferScreensTest, AnArabicPagesDialogsKeepNoEnglish)
 // dark theme's light fill).
 TEST_F(TransferScreensTest, TheAddProductPlusReadsOnItsButton)
 {
-    const struct {
-        ThemeData (*theme)();
-        const char* name;
-    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    const auto& looks = orvo::test::kLightAndDark;
     for (const auto& look : looks) {
         SCOPED_TRACE(look.name);
         test::applyTheme(look.theme());
@@ -659,10 +657,7 @@ TEST_F(TransferScreensTest, CardChipsAndStepButtonsReadOnTheirTints)
     const char* statuses[] = {"draft", "requested", "approved", "in_transit", "partial_received",
                               "received", "completed", "cancelled"};
     for (const char* status : statuses) order(QString::fromLatin1(status), {{bolt, 2}});
-    const struct {
-        ThemeData (*theme)();
-        const char* name;
-    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    const auto& looks = orvo::test::kLightAndDark;
     QStringList unread;
     for (const auto& look : looks) {
         test::applyTheme(look.theme());

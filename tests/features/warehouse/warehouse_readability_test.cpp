@@ -4,6 +4,7 @@
 // dialogs, the transfers page and its receive and details dialogs read whole
 // (contrast, nothing cut).
 #include "base/workers/worker_pool.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/features/warehouse/warehouse_ui_fixture.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
@@ -94,10 +95,7 @@ TEST_F(WarehouseReadability, ScreensAndDialogsReadInBothThemesAndLanguages)
     arrived.quantityReceived = 1;
     transfers.updateTransferOrderLine(arrived);
 
-    const struct {
-        ThemeData (*theme)();
-        const char* name;
-    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    const auto& looks = orvo::test::kLightAndDark;
     const std::pair<const char*, std::function<QWidget*()>> screens[] = {
         {"warehouse_stock", [&] { return new WarehouseStockPage(*db, {salt, tea}); }},
         {"stock_history", [&] { return new StockAdjustmentsHistoryPage(*db, [] {}); }},

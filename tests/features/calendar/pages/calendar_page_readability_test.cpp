@@ -81,10 +81,7 @@ protected:
 
 TEST_F(CalendarPageReadability, EveryModeAndMenuReadsInBothThemesAndLanguages)
 {
-    const struct {
-        ThemeData (*theme)();
-        const char* name;
-    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    const auto& looks = orvo::test::kLightAndDark;
     QStringList all;
     for (const auto& look : looks) {
         test::applyTheme(look.theme());

@@ -79,10 +79,7 @@ TEST_F(ScheduledOrdersReadability, ListAndPanelReadInBothThemesAndLanguages)
     const qint64 first = store(QStringLiteral("Sara Haddad"), now.addSecs(-3 * 3600), QStringLiteral("Call before"));
     store(QStringLiteral("Omar"), now.addSecs(2 * 3600));
     store(QStringLiteral("Lina"), now.addDays(1));
-    const struct {
-        ThemeData (*theme)();
-        const char* name;
-    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    const auto& looks = orvo::test::kLightAndDark;
     QStringList all;
     for (const auto& look : looks) {
         test::applyTheme(look.theme());

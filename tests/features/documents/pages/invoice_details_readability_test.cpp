@@ -76,10 +76,7 @@ TEST_F(InvoiceDetailsReadability, DeliveryOrderReadsWholeInBothThemes)
     Invoice other = shown;
     other.id = 8;
     const std::vector<Invoice> list{shown, other};
-    const struct {
-        ThemeData (*theme)();
-        const char* name;
-    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    const auto& looks = orvo::test::kLightAndDark;
     QStringList all;
     for (const auto& look : looks) {
         test::applyTheme(look.theme());

@@ -82,10 +82,7 @@ protected:
     QString product;
 };
 
-const struct {
-    ThemeData (*theme)();
-    const char* name;
-} kLooks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+const auto& kLooks = orvo::test::kLightAndDark;
 
 // A page's language as the program runs it: in Arabic the whole application
 // right to left, put back to left to right when the case ends.

@@ -52,10 +52,7 @@ protected:
 // buttons on the dialog's own ground with only Print raised, in both themes.
 TEST_F(PrintDialogsReadability, OptionsMarkTheAutoSaveAndRaiseOnlyPrint)
 {
-    const struct {
-        ThemeData (*theme)();
-        const char* name;
-    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    const auto& looks = orvo::test::kLightAndDark;
     for (const auto& look : looks) {
         SCOPED_TRACE(look.name);
         test::applyTheme(look.theme());
@@ -90,10 +87,7 @@ TEST_F(PrintDialogsReadability, OptionsMarkTheAutoSaveAndRaiseOnlyPrint)
 
 TEST_F(PrintDialogsReadability, OptionsAndLabelSizeReadInBothThemes)
 {
-    const struct {
-        ThemeData (*theme)();
-        const char* name;
-    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    const auto& looks = orvo::test::kLightAndDark;
     QStringList all;
     for (const auto& look : looks) {
         test::applyTheme(look.theme());
