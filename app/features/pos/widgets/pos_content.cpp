@@ -126,7 +126,8 @@ private:
         for (QObject* child : children()) {
             auto* chip = qobject_cast<QWidget*>(child);
             if (!chip || chip->isHidden()) continue;
-            const QSize size = chip->sizeHint();
+            // A chip's fixed height (a pill's) wins over its hint, or the row would cut it.
+            const QSize size = chip->sizeHint().expandedTo(chip->minimumSize()).boundedTo(chip->maximumSize());
             if (x > 0 && x + size.width() > width) {
                 x = 0;
                 y += lineHeight + 8;

@@ -156,8 +156,8 @@ TEST(POSContentLayout, TheCompactMenuClearsOnItsPillAndMarksTheChosenEntry)
 // The tables button's glyph: two rows of two cells, the top cell on the
 // reading direction's end side a circle, the other three rounded squares.
 // The wide header's category chips are pills: the chosen one's fill reaches
-// along its top edge but not into its corners (a radius above half the
-// chip's height was dropped and the corners drawn square).
+// along its top and bottom edges but not into its corners (a radius above
+// half the chip's height was dropped and the corners drawn square).
 TEST(POSContentLayout, TheCategoryChipsArePills)
 {
     orvo::test::applyTheme();
@@ -178,6 +178,9 @@ TEST(POSContentLayout, TheCategoryChipsArePills)
     const QImage shot = content.grab().toImage();
     const auto at = [&](int x, int y) { return shot.pixelColor(chosen->mapTo(&content, QPoint(x, y)) * shot.devicePixelRatio()); };
     EXPECT_EQ(at(chosen->width() / 2, 1).rgb(), theme.scheme.primary.rgb()) << "filled along the top";
+    // The row is as tall as its chips: it placed them by their size hints and cut the fixed height's rest.
+    EXPECT_GE(content.chipsRow()->height(), chosen->geometry().bottom() + 1);
+    EXPECT_EQ(at(chosen->width() / 2, chosen->height() - 2).rgb(), theme.scheme.primary.rgb()) << "filled along the bottom";
     EXPECT_NE(at(1, 1).rgb(), theme.scheme.primary.rgb()) << "a rounded corner";
     EXPECT_NE(at(chosen->width() - 2, chosen->height() - 2).rgb(), theme.scheme.primary.rgb()) << "a rounded corner";
 }
