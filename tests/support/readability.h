@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QPainter>
 #include <QRect>
 #include <QScreen>
 #include <QPushButton>
@@ -136,6 +138,19 @@ struct GlyphTip {
             if (glyph.pixelColor(x, y).alphaF() > 0.8 && (!tip || (left ? x < tip->at.x() : x > tip->at.x())))
                 tip = GlyphTip{QPoint(x, y), glyph.pixelColor(x, y)};
     return tip;
+}
+
+// One item as `delegate` paints it on white, the painter set to `direction`: a
+// delegate that lays out by the option's direction draws the same either way.
+[[nodiscard]] inline QImage paintedItem(const QAbstractItemDelegate& delegate, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index, Qt::LayoutDirection direction)
+{
+    QImage image(option.rect.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setLayoutDirection(direction);
+    delegate.paint(&painter, option, index);
+    return image;
 }
 
 // Where `widget` is inked as `window` shows it: the box of the pixels that

@@ -379,12 +379,7 @@ TEST_F(WarehouseStockPageTest, ArabicCardsAndHeadersReadRightToLeftWhateverThePa
         option.rect = QRect(QPoint(0, 0), list->visualRect(index).size());
         option.font = list->font();
         const auto drawn = [&](Qt::LayoutDirection painterDirection) {
-            QImage image(option.rect.size(), QImage::Format_ARGB32);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            painter.setLayoutDirection(painterDirection);
-            list->itemDelegate()->paint(&painter, option, index);
-            return image;
+            return test::paintedItem(*list->itemDelegate(), option, index, painterDirection);
         };
         EXPECT_TRUE(drawn(Qt::LeftToRight) == drawn(Qt::RightToLeft));
     }
@@ -398,12 +393,7 @@ TEST_F(WarehouseStockPageTest, ArabicCardsAndHeadersReadRightToLeftWhateverThePa
     option.direction = Qt::RightToLeft;
     option.rect = QRect(0, 0, 80, 40);
     const auto drawnCell = [&](Qt::LayoutDirection painterDirection) {
-        QImage image(option.rect.size(), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setLayoutDirection(painterDirection);
-        matrix->itemDelegate()->paint(&painter, option, cell);
-        return image;
+        return test::paintedItem(*matrix->itemDelegate(), option, cell, painterDirection);
     };
     EXPECT_TRUE(drawnCell(Qt::LeftToRight) == drawnCell(Qt::RightToLeft));
     // And its product cells: a Latin name under a painter right to left stood
@@ -413,12 +403,7 @@ TEST_F(WarehouseStockPageTest, ArabicCardsAndHeadersReadRightToLeftWhateverThePa
     option.font = matrix->font();
     option.fontMetrics = QFontMetrics(option.font);
     const auto drawnProduct = [&](Qt::LayoutDirection painterDirection) {
-        QImage image(option.rect.size(), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setLayoutDirection(painterDirection);
-        matrix->itemDelegate()->paint(&painter, option, product);
-        return image;
+        return test::paintedItem(*matrix->itemDelegate(), option, product, painterDirection);
     };
     const QImage productCell = drawnProduct(Qt::RightToLeft);
     EXPECT_TRUE(drawnProduct(Qt::LeftToRight) == productCell);

@@ -1,6 +1,7 @@
 // The warehouse picker and chips, the stock adjustment dialog, the
 // adjustments history and the warehouse management page, offscreen on a
 // real file.
+#include "tests/support/readability.h"
 #include "tests/features/warehouse/warehouse_ui_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -370,12 +371,7 @@ TEST_F(HistoryPageTest, FiltersAndSearchesTheCards)
     option.fontMetrics = QFontMetrics(option.font);
     option.rect = QRect(QPoint(0, 0), QSize(700, list->itemDelegate()->sizeHint(option, index).height()));
     const auto drawn = [&](Qt::LayoutDirection painterDirection) {
-        QImage image(option.rect.size(), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setLayoutDirection(painterDirection);
-        list->itemDelegate()->paint(&painter, option, index);
-        return image;
+        return test::paintedItem(*list->itemDelegate(), option, index, painterDirection);
     };
     const QImage card = drawn(Qt::RightToLeft);
     EXPECT_TRUE(card == drawn(Qt::LeftToRight));
