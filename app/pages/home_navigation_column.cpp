@@ -14,7 +14,7 @@ HomeNavigationColumn::HomeNavigationColumn(HomeController* home, const QString& 
 {
     profile_->setFixedHeight(60);
     // Notices stand beside the column, leaving its status buttons in sight.
-    setProperty(NotificationCard::kKeptClearProperty, true);
+    NotificationCard::keepClearOf(this);
     connect(profile_, &HomeProfileButton::clicked, this, [this] { emit profileMenuRequested(profile_); });
 }
 

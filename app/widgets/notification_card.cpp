@@ -22,6 +22,21 @@
 
 namespace orvo {
 
+namespace {
+QList<QPointer<QWidget>>& keptClearParts()
+{
+    static QList<QPointer<QWidget>> parts;
+    return parts;
+}
+}  // namespace
+
+void NotificationCard::keepClearOf(QWidget* part)
+{
+    QList<QPointer<QWidget>>& parts = keptClearParts();
+    parts.removeAll(nullptr);  // those gone since
+    if (!parts.contains(part)) parts << part;
+}
+
 NotificationCard::NotificationCard(QWidget* overlay, const QString& message, const QIcon& icon,
                                    const QColor& background, const QString& actionLabel,
                                    std::function<void()> onAction)
@@ -49,8 +64,8 @@ NotificationCard::NotificationCard(QWidget* overlay, const QString& message, con
     resize(width, std::max(height, minimumSizeHint().height()));
 
     overlay->installEventFilter(this);
-    for (QWidget* part : overlay->findChildren<QWidget*>()) {
-        if (!part->property(kKeptClearProperty).toBool()) continue;
+    for (const QPointer<QWidget>& part : keptClearParts()) {
+        if (!part || !overlay->isAncestorOf(part)) continue;
         keptClear_ << part;
         part->installEventFilter(this);  // a drawer that widens or hides moves the card along
     }

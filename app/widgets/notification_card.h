@@ -24,9 +24,10 @@ public:
     static constexpr int kMaxWidth = 400;
     static constexpr int kSlideMs = 400;
     static constexpr int kUnpaintedGraceMs = 10000;
-    // A window's part the card keeps clear of (its navigation column, with
-    // the status buttons at its foot): a widget with this property set true.
-    static constexpr const char* kKeptClearProperty = "noticesKeepClear";
+    // A window's part the cards keep clear of (its navigation column, with
+    // the status buttons at its foot), for as long as it lives. Held in a list
+    // rather than found by walking the window at each notice.
+    static void keepClearOf(QWidget* part);
 
     NotificationCard(QWidget* overlay, const QString& message, const QIcon& icon, const QColor& background,
                      const QString& actionLabel, std::function<void()> onAction);

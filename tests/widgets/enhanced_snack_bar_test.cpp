@@ -213,7 +213,7 @@ TEST_F(EnhancedSnackBarTest, ACardRestsBesideTheNavigationNeverOverIt)
         SCOPED_TRACE(c.name);
         window.setLayoutDirection(c.direction);
         auto* rail = new QWidget(&window);
-        rail->setProperty(NotificationCard::kKeptClearProperty, true);
+        NotificationCard::keepClearOf(rail);
         const auto placeRail = [&](int width) {
             rail->setGeometry(c.railAtRight ? window.width() - width : 0, 0, width, window.height());
         };
