@@ -14,6 +14,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -61,6 +62,8 @@ void appendLine(const QString& path, const QString& line)
 }
 
 Q_LOGGING_CATEGORY(orvoLog, "orvo")
+
+std::atomic<LogLevel> consoleLowest{LogLevel::info};
 
 }  // namespace
 
@@ -137,6 +140,7 @@ void AppLogger::log(LogLevel level, const QString& message, const QString& error
     const QString line = masked(formatLine(level, message, error, stackTrace));
     // The file first: whatever the console showed before a crash is in the log too.
     writeToFile(line);
+    if (level < consoleLowest.load(std::memory_order_relaxed)) return;
     const QByteArray bytes = line.toUtf8();
     if (level == LogLevel::error)
         std::fprintf(stdout, "\x1b[31m%s\x1b[0m\n", bytes.constData());
@@ -268,6 +272,8 @@ void AppLogger::resetForTesting()
     s.masks.clear();
     s.maskedValues.clear();
 }
+
+void AppLogger::setConsoleLevelForTesting(LogLevel lowest) { consoleLowest.store(lowest, std::memory_order_relaxed); }
 
 void Logger::debug(const QString& message) { qCDebug(orvoLog).noquote() << AppLogger::masked(message); }
 void Logger::info(const QString& message) { qCInfo(orvoLog).noquote() << AppLogger::masked(message); }

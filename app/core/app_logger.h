@@ -50,6 +50,9 @@ public:
 
     // Tests only: back to the console-only state.
     static void resetForTesting();
+    // Tests only: entries below `lowest` reach the file but not the console,
+    // so a test's long set-up does not bury its failure in the console.
+    static void setConsoleLevelForTesting(LogLevel lowest);
 
 private:
     static void log(LogLevel level, const QString& message, const QString& error, const QString& stackTrace);

@@ -35,4 +35,14 @@ private:
     ScopedEnv env_;
 };
 
+// While it lives, info entries reach the log file only: the schema's
+// hundreds of lines at a test's set-up would bury its failure in the console.
+class QuietConsole {
+public:
+    QuietConsole() { AppLogger::setConsoleLevelForTesting(LogLevel::warning); }
+    ~QuietConsole() { AppLogger::setConsoleLevelForTesting(LogLevel::info); }
+    QuietConsole(const QuietConsole&) = delete;
+    QuietConsole& operator=(const QuietConsole&) = delete;
+};
+
 }  // namespace orvo::test

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/services/remote/owner_maintenance.h"
 #include "tests/services/remote/schema_template.h"
+#include "tests/support/log_capture.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -294,6 +295,7 @@ void RemoteTestEnv::keepDatabaseFromUsers(const QString& dbName, const Role& acc
 void RemoteTestEnv::maintainAsOwner(const QString& dbName, const Role& account) const
 {
     auto admin = connect(dbName);
+    const QuietConsole quiet;
     OwnerMaintenance::run(*admin, account.name);
 }
 

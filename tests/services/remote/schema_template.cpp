@@ -4,6 +4,7 @@
 #include "app/services/remote/pg_connection_settings.h"
 #include "app/services/remote/remote_schema.h"
 #include "app/services/remote/schema_migrator.h"
+#include "tests/support/log_capture.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -82,6 +83,7 @@ void createByMigrator(pqxx::transaction_base& admin, const QString& envText, con
     admin.exec0("CREATE DATABASE " + quoted(admin, database));
     // The connection a sign-in makes to a new account database.
     auto account = PgConnectionSettings::fromConfig(EnvConfig::fromText(envText), database).open();
+    const QuietConsole quiet;
     SchemaMigrator().bringUpToDate(*account);
 }
 
