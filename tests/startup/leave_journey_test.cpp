@@ -54,6 +54,8 @@ using orvo::test::OrvoRun;
 using orvo::test::XDisplay;
 
 const QString kHalaId = QStringLiteral("22222222-2222-4222-8222-222222222222");
+// How long a wait on what the bus shows lasts: see waitFor.
+constexpr int kLooksMs = 90000;
 
 // The words the people pages write in each language (they keep their own,
 // beside the shell's translations), and the language's code.
@@ -196,7 +198,7 @@ protected:
             const QString window = found ? found->section(QLatin1Char('\n'), 0, 0).trimmed() : QString();
             return !window.isEmpty() &&
                    desk.x.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, 5000).has_value();
-        }, 30000);
+        }, 60000);
     }
     // Starts the program of `desk` and signs `name` in by keys; false with the console on failure.
     ::testing::AssertionResult signIn(Desk& desk, const QString& name)
@@ -220,7 +222,9 @@ protected:
         return ::testing::AssertionSuccess();
     }
     // The first line the bus of `desk` shows holding every one of `parts`; empty when none did.
-    QString waitFor(Desk& desk, const QStringList& parts, int guardMs = 30000)
+    // A look at the whole tree took 5-10 s with a dozen such journeys on the
+    // machine: a wait outlasts several looks, the one begun before the change included.
+    QString waitFor(Desk& desk, const QStringList& parts, int guardMs = kLooksMs)
     {
         QString found;
         waitOnBoth([&] {
@@ -249,10 +253,15 @@ protected:
     // answer (a look can fail on a loaded machine).
     std::optional<QString> look(Desk& desk)
     {
-        return desk.bus.readStates([this] {
+        QElapsedTimer took;
+        took.start();
+        std::optional<QString> shown = desk.bus.readStates([this] {
             for (Desk* d : {&maya_, &hala_})
                 if (d->run) d->run->pump(0);
         });
+        // A slow look in the output says why a wait ran out, if one does.
+        if (took.elapsed() > 5000) phase(QStringLiteral("a look took %1 ms%2").arg(took.elapsed()).arg(shown ? "" : ", unanswered"));
+        return shown;
     }
     QString shows(Desk& desk) { return look(desk).value_or(QString()); }
     // The focused control on the bus of `desk` as "role: name", empty when
@@ -277,11 +286,13 @@ protected:
     // control than `before` (or the same for 5 s: the key did not move it).
     // A look the bus did not answer is no answer: the focus is read again,
     // so the next key is never pressed blind. Nothing when no look answered.
-    std::optional<QString> stepOnce(Desk& desk, const QString& k, const QString& before)
+    // A key that must move the focus waits `settleMs` longer for it: a busy
+    // program may take the key only after a look has answered.
+    std::optional<QString> stepOnce(Desk& desk, const QString& k, const QString& before, int settleMs = 5000)
     {
         if (!key(desk, k)) return std::nullopt;
         std::optional<QString> at;
-        const QDeadlineTimer moved(5000);
+        const QDeadlineTimer moved(settleMs);
         waitOnBoth([&] {
             if (const auto now = readFocus(desk)) at = now;
             return at && (*at != before || moved.hasExpired());
@@ -420,7 +431,7 @@ protected:
                              orvo::cardDay(english, first, pattern) + QStringLiteral(" - ") +
                              orvo::cardDay(english, last, pattern) + QStringLiteral(" (") +
                              figureIn(words, QString::number(double(cost), 'f', 1)) + u8(words.noticeDays);
-        EXPECT_TRUE(waitOnBoth([&] { return toldSoFar().contains(told); }))
+        EXPECT_TRUE(waitOnBoth([&] { return toldSoFar().contains(told); }, kLooksMs))
             << "told: " << toldSoFar().join(QLatin1Char('|')).toStdString() << "\nnot: " << told.toStdString() << "\n"
             << maya_.run->lines().filter(QRegularExpression(QStringLiteral("Told|otification"))).join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(stepTo(maya_, shell.people, QStringLiteral("Tab"), 40)) << trail();
@@ -430,7 +441,7 @@ protected:
             const QString shown = desk(maya_);
             const qsizetype at = shown.indexOf(QStringLiteral(" label\t") + u8(words.onLeave) + QLatin1Char('\t'));
             return at >= 0 && shown.mid(at).section(QLatin1Char('\n'), 1, 1).contains(QStringLiteral("label\t1\t"));
-        }, 30000)) << desk(maya_).toStdString();
+        }, kLooksMs)) << desk(maya_).toStdString();
         // Her balance counts the days: the dashboard's recent employees (Tab to
         // the list, Down to her row) open her details on Return.
         ASSERT_TRUE(tabIntoList(maya_));
@@ -533,8 +544,12 @@ TEST_P(LeaveJourney, MayaAsksHalaApprovesOnTheOtherWindowAndMayaIsToldAndCounted
     ASSERT_TRUE(key(hala_, QStringLiteral("Return")));
     ASSERT_TRUE(waitOnBoth([&] { return hala_.x.visibleWindows(QStringLiteral("orvo")) > windows; })) << "no decision offered";
     ASSERT_TRUE(key(hala_, QStringLiteral("Return")));
+    // Taken on the page first: a failure further on is then the sync's, not the menu's.
+    ASSERT_TRUE(waitOnBoth([&] { return hala_.run->output().contains(QStringLiteral("Successfully approved leave request")); }, kLooksMs))
+        << "the decision was not taken on the page:\n" << hala_.run->output().right(4000).toStdString();
     ASSERT_TRUE(waitOnBoth([&] { return remote(status) == QLatin1String("approved"); }, 120000))
-        << "the approval never reached the server: " << remote(status).toStdString();
+        << "the approval never reached the server: " << remote(status).toStdString() << "\n"
+        << shows(hala_).toStdString() << "\nthe program's last lines:\n" << hala_.run->output().right(6000).toStdString();
     EXPECT_EQ(remote("SELECT approver_id::text FROM hr.leave_requests"), kHalaId);
 
     // Maya's window: Sync Now brings the decision, and she is told.
@@ -564,17 +579,17 @@ TEST_P(LeaveJourney, TabReachesTheCalendarInTheDarkThemeAndItsDaysAreReadByTheir
     ASSERT_TRUE(waitForSyncs(maya_, 1)) << maya_.run->output().right(4000).toStdString();
     ASSERT_NO_FATAL_FAILURE(openLeavePage(maya_, words, shell));
     ASSERT_TRUE(tabTo(maya_, QString::fromUtf8(english ? "Next" : "التالي"), 40)) << trail();
-    ASSERT_TRUE(stepOnce(maya_, QStringLiteral("Tab"), focusedControl(maya_)).value_or(QString()) ==
+    ASSERT_TRUE(stepOnce(maya_, QStringLiteral("Tab"), focusedControl(maya_), kLooksMs).value_or(QString()) ==
                 QStringLiteral("table: ") + inLanguage(today, "MMMM yyyy"))
         << focusedControl(maya_).toStdString() << "\n" << shows(maya_).toStdString();
     const auto cell = [&](const QDate& day) {
-        return waitFor(maya_, {QStringLiteral("table cell\t") + inLanguage(day, "dddd d MMMM yyyy") + QLatin1Char('\t')}, 10000);
+        return waitFor(maya_, {QStringLiteral("table cell\t") + inLanguage(day, "dddd d MMMM yyyy") + QLatin1Char('\t')});
     };
     EXPECT_TRUE(cell(today).contains(QStringLiteral("selected"))) << shows(maya_).toStdString();
     // The month's last or first day: the arrow would turn the page.
     if (moved.month() != today.month()) return;
     ASSERT_TRUE(key(maya_, QStringLiteral("Right")));
-    EXPECT_TRUE(waitOnBoth([&] { return cell(moved).contains(QStringLiteral("selected,focused")); }, 10000))
+    EXPECT_TRUE(waitOnBoth([&] { return cell(moved).contains(QStringLiteral("selected,focused")); }, kLooksMs))
         << shows(maya_).toStdString();
 }
 
@@ -786,8 +801,12 @@ TEST_P(PeopleRightsJourney, ATeacherChangesNoColleaguesRecordAndTheDirectorsOwnL
     ASSERT_TRUE(key(dina, QStringLiteral("Return")));
     ASSERT_TRUE(waitOnBoth([&] { return dina.x.visibleWindows(QStringLiteral("orvo")) > windows; })) << "no decision offered";
     ASSERT_TRUE(key(dina, QStringLiteral("Return")));
+    // Taken on the page first: a failure further on is then the sync's, not the menu's.
+    ASSERT_TRUE(waitOnBoth([&] { return dina.run->output().contains(QStringLiteral("Successfully approved leave request")); }, kLooksMs))
+        << "the decision was not taken on the page:\n" << dina.run->output().right(4000).toStdString();
     ASSERT_TRUE(waitOnBoth([&] { return remote(status) == QStringLiteral("approved/") + kDina; }, 120000))
-        << "the decision never reached the server: " << remote(status).toStdString();
+        << "the decision never reached the server: " << remote(status).toStdString() << "\n"
+        << shows(dina).toStdString() << "\nthe program's last lines:\n" << dina.run->output().right(6000).toStdString();
 
     // A pupil's arrival typed at 08:05 and corrected to 08:10: the server
     // keeps the time, who marked it, and the first time with who corrected it.
