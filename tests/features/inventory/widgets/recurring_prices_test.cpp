@@ -5,6 +5,7 @@
 #include "app/features/inventory/widgets/recurring_prices_table.h"
 #include "app/features/inventory/widgets/recurring_settings_dialog.h"
 #include "app/features/recurring/services/recurring_price_service.h"
+#include "app/l10n/locale_service.h"
 #include "app/services/money/currency_service.h"
 #include "app/services/money/tax_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -135,6 +137,55 @@ TEST_F(RecurringPricesTest, TheSwitchEditsThePageAndANewServiceIsAskedToSaveFirs
         EXPECT_FALSE(line->text().contains(QStringLiteral("\U0001F4BE"))) << line->text().toStdString();
     orvo::test::grabToPng(dialog, QStringLiteral("recurring_settings_unsaved"));
     dialog->accept();
+}
+
+// A new service shows the recurring chip with its caption and state whole,
+// in both languages and both themes, before any save: opened as a recurring
+// service (the Services page's "add") or made one by the type chip. The chip
+// took its size while its words were still unpolished, and the Services
+// page's new service read cut over two lines until it was saved.
+TEST_F(RecurringPricesTest, TheRecurringChipOfANewServiceReadsWhole)
+{
+    const auto restore = qScopeGuard([] {
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        orvo::test::applyTheme();
+    });
+    for (const auto& look : orvo::test::kLightAndDark)
+        for (const char* language : {"en", "ar"})
+            for (const bool byTypeChip : {false, true}) {
+        const QString where = QStringLiteral("%1 %2 %3")
+                                  .arg(QLatin1String(look.name), QLatin1String(language),
+                                       byTypeChip ? "by the type chip" : "opened as a recurring service");
+        SCOPED_TRACE(where.toStdString());
+        orvo::test::applyTheme(look.theme());
+        LocaleService::instance().setLocale(QString::fromLatin1(language), false);
+        QApplication::setLayoutDirection(QLatin1String(language) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                         : Qt::LeftToRight);
+        ProductDetailsOptions options;
+        if (!byTypeChip) {
+            options.product.type = ProductType::service;
+            options.product.isRecurring = true;
+            options.product.isActive = true;
+            options.startInEditMode = true;
+        }
+        prompts->typeAnswer = ProductType::service;
+        auto page = open(options);
+        if (byTypeChip) page->findChild<QToolButton*>(QStringLiteral("product_type_chip"))->click();
+        ASSERT_EQ(page->state().productType_, ProductType::service);
+        auto* chip = page->findChild<QToolButton*>(QStringLiteral("product_recurring_chip"));
+        ASSERT_TRUE(chip && chip->isVisibleTo(page.get()));
+        QCoreApplication::processEvents();
+        orvo::test::grabToPng(chip, QStringLiteral("recurring_chip_new_service_%1_%2_%3")
+                                        .arg(QLatin1String(look.name), QLatin1String(language), byTypeChip ? "chip" : "add"));
+        for (const char* name : {"product_recurring_caption", "product_recurring_state"}) {
+            auto* words = chip->findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_TRUE(words) << name;
+            EXPECT_GE(words->width(), words->sizeHint().width()) << name << ": \"" << words->text().toStdString() << "\" cut";
+            EXPECT_GE(words->height(), words->fontMetrics().height()) << name;
+            EXPECT_TRUE(chip->rect().contains(words->geometry())) << name << " outside its chip";
+        }
+    }
 }
 
 TEST_F(RecurringPricesTest, PlansListByPeriodWithTheirTaxLineAndTheSwitchOffKeepsThem)
