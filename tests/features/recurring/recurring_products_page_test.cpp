@@ -726,13 +726,15 @@ TEST_F(RecurringProductsPageTest, NoActiveProductMeansNoDialog)
 }
 
 // The Services page's two tabs, the panel of a subscription, the price plans
-// and the subscribe dialogs under the program's theme, light and dark, in
-// English and Arabic: every label and button reads whole.
+// and the subscribe dialogs under the program's themes, both light ones and
+// the dark, in English and Arabic: every label and button reads whole.
 TEST_F(RecurringProductsPageTest, TabsAndDialogsReadInBothThemesAndLanguages)
 {
     (void)plans().addRecurringPrice(product, 3, QStringLiteral("months"), QStringLiteral("Standard"), 80.0);
     const qint64 id = subscriptions().createSubscription(request(now));
-    const auto& looks = orvo::test::kLightAndDark;
+    // Every light theme, not only the ocean one.
+    const orvo::test::NamedLook looks[] = {orvo::test::kLightAndDark[0], {&AppTheme::lightTheme, "plain"},
+                                           orvo::test::kLightAndDark[1]};
     QStringList all;
     const auto check = [&all](QWidget* window, const QString& shot) {
         QApplication::processEvents();

@@ -19,10 +19,12 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,75 @@ TEST(TableExportDialogsReadability, MappingFieldsAreBoxedAndOnlyTheChoiceIsFille
                 if (!rule || !near(drawn, appColors().divider))
                     all << where + QStringLiteral(": the fields' rule %1, not the divider colour %2")
                                        .arg(rule ? drawn.name() : QStringLiteral("none"), appColors().divider.name());
+            }
+        }
+    }
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// A dialog's unframed scrolling list stands on the dialog's own colour where
+// no row covers it: the report's kept the toolkit's base, a black band under
+// the files on the dark theme. The column picker's list is a framed box of its own.
+TEST(TableExportDialogsReadability, ScrollingListsStandOnTheDialogsColour)
+{
+    const test::AppLookGuard look;
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 12;
+    };
+    ImportFileReport done;
+    done.fileName = QStringLiteral("contacts.csv");
+    done.kind = ImportKind::contacts;
+    done.status = ImportFileReport::Status::imported;
+    QStringList all;
+    for (ThemeData (*theme)() : {&AppTheme::oceanBlueTheme, &AppTheme::darkTheme}) {
+        test::applyTheme(theme());
+        for (const bool arabic : {false, true}) {
+            QWidget owner;
+            owner.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            const std::pair<const char*, std::function<QDialog*()>> dialogs[] = {
+                {"report", [&] { return new ImportReportDialog(&owner, {done}, arabic); }},
+                {"mapping", [&] { return new ColumnMappingDialog(&owner, ImportKind::products, {"Name", "Cost"}); }},
+                {"fields", [&] { return new ExportFieldSelectionDialog(&owner, StockFieldCatalogue::groups(),
+                                                                       StockFieldCatalogue::requiredKeys(),
+                                                                       QStringLiteral("Select Fields to Export"), arabic); }},
+            };
+            for (const auto& [name, make] : dialogs) {
+                const QString where =
+                    QStringLiteral("%1 %2 %3").arg(QLatin1String(name), theme().isDark() ? "dark" : "light", arabic ? "ar" : "en");
+                std::unique_ptr<QDialog> dialog(make());
+                dialog->show();
+                if (!QTest::qWaitForWindowExposed(dialog.get())) {
+                    all << where + QStringLiteral(": not shown");
+                    continue;
+                }
+                auto* area = dialog->findChild<QScrollArea*>();
+                if (!area || !area->widget()) {
+                    all << where + QStringLiteral(": no scrolling list");
+                    continue;
+                }
+                if (area->frameShape() != QFrame::NoFrame) continue;
+                const QImage shown = dialog->grab().toImage();
+                const qreal k = shown.width() / qreal(dialog->width());
+                const auto pixel = [&](QWidget* w, QPoint p) {
+                    const QPoint q = w->mapTo(dialog.get(), p);
+                    return shown.pixelColor(int(q.x() * k), int(q.y() * k));
+                };
+                const QColor dialogColour = pixel(dialog.get(), QPoint(4, dialog->height() / 2));
+                // A point of the list that no row covers: its corners first.
+                QWidget* viewport = area->viewport();
+                std::optional<QPoint> bare;
+                for (const QPoint p : {QPoint(2, viewport->height() - 3), QPoint(viewport->width() - 3, viewport->height() - 3),
+                                       QPoint(2, 2), QPoint(viewport->width() - 3, 2)}) {
+                    const QPoint inContent = area->widget()->mapFrom(viewport, p);
+                    if (area->widget()->rect().contains(inContent) && !area->widget()->childAt(inContent)) {
+                        bare = p;
+                        break;
+                    }
+                }
+                if (!bare) continue;  // rows cover the whole list
+                const QColor listColour = pixel(viewport, *bare);
+                if (!near(listColour, dialogColour))
+                    all << where + QStringLiteral(": the list on %1, the dialog %2").arg(listColour.name(), dialogColour.name());
             }
         }
     }

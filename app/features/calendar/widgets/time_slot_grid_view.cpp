@@ -28,6 +28,17 @@
 
 namespace orvo {
 
+namespace {
+
+// The above/below pills: a 14-pixel arrow, 4 pixels, then the words.
+constexpr char16_t kArrowUpIcon = 0xe5d8;    // arrow_upward
+constexpr char16_t kArrowDownIcon = 0xe5db;  // arrow_downward
+constexpr int kBandArrow = 14;
+constexpr int kBandArrowGap = 4;
+constexpr int kBandPadding = 10;
+
+}  // namespace
+
 TimeSlotGridView::TimeSlotGridView(AppDatabase& db, TimeSlotViewInputs inputs, TimeSlotViewCallbacks callbacks,
                                    const TimeSlotGeometry& geometry, int columns, QWidget* parent)
     : QWidget(parent), db_(db), inputs_(std::move(inputs)), callbacks_(std::move(callbacks)), geometry_(geometry),
@@ -184,6 +195,13 @@ void TimeSlotGridView::buildUi()
         *band = new QLabel(scrollHolder_);
         (*band)->setAlignment(Qt::AlignCenter);
         (*band)->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The same English words in every language, so the arrow leads on the left.
+        (*band)->setLayoutDirection(Qt::LeftToRight);
+        auto* arrow = new QLabel(*band);
+        arrow->setObjectName(QStringLiteral("itemsBandArrow"));
+        arrow->setFixedSize(14, 14);
+        // Not the pill's own look, which its sheet gives every label inside it.
+        arrow->setStyleSheet(QStringLiteral("QLabel { background: transparent; padding: 0px; border: none; }"));
         (*band)->hide();
     }
     aboveBand_->setObjectName(QStringLiteral("itemsAboveBand"));
@@ -485,18 +503,25 @@ void TimeSlotGridView::placeBands()
     const ThemeData& theme = AppTheme::current();
     const QString pill = QStringLiteral("QLabel { color: %1; font-size: 11px; font-weight: 600; "
                                         "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2, stop:1 %3); "
-                                        "border-radius: 10px; padding: 2px 10px; }")
+                                        "border-radius: 10px; padding: 2px 10px 2px %4px; }")
                              .arg(theme.scheme.onPrimary.name(), QColor(theme.scheme.primary.red(), theme.scheme.primary.green(),
                                                                         theme.scheme.primary.blue(), 217).name(QColor::HexArgb),
                                   QColor(theme.scheme.primary.red(), theme.scheme.primary.green(), theme.scheme.primary.blue(),
-                                         166).name(QColor::HexArgb));
+                                         166).name(QColor::HexArgb))
+                             .arg(kBandPadding + kBandArrow + kBandArrowGap);
     const QRect area = scroll_->geometry();
-    aboveBand_->setText(QStringLiteral("↑ %1 above").arg(bands_.above));
-    belowBand_->setText(QStringLiteral("↓ %1 below").arg(bands_.below));
+    aboveBand_->setText(QStringLiteral("%1 above").arg(bands_.above));
+    belowBand_->setText(QStringLiteral("%1 below").arg(bands_.below));
     for (QLabel* band : {aboveBand_, belowBand_}) {
         band->setStyleSheet(pill);
         band->setFixedHeight(22);  // the pill's 10 radius needs 20 or more
         band->adjustSize();
+        // A drawn arrow in the words' colour, in the padding before them.
+        auto* arrow = band->findChild<QLabel*>(QStringLiteral("itemsBandArrow"));
+        arrow->setPixmap(MaterialIcons::icon(band == aboveBand_ ? kArrowUpIcon : kArrowDownIcon, theme.scheme.onPrimary,
+                                             kBandArrow)
+                             .pixmap(kBandArrow, kBandArrow));
+        arrow->move(kBandPadding, (band->height() - kBandArrow) / 2);
     }
     aboveBand_->move(area.center().x() - aboveBand_->width() / 2, area.top() + 2);
     belowBand_->move(area.center().x() - belowBand_->width() / 2, area.bottom() - belowBand_->height() - 2);

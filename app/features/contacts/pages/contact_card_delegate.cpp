@@ -16,6 +16,9 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
+#include <vector>
+
 namespace orvo {
 
 namespace {
@@ -129,7 +132,9 @@ QString ContactCardDelegate::infoLine(const Contact& c)
 QSize ContactCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const bool progress = index.data(ContactListModel::progressRole).toBool();
-    return QSize(option.rect.width(), progress ? 40 : kCardHeight + kGap);
+    // No width of its own: the list gives every row its full width.
+    (void)option;
+    return QSize(1, progress ? 40 : kCardHeight + kGap);
 }
 
 void ContactCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -211,7 +216,8 @@ void ContactCardDelegate::paintCard(QPainter* p, const QRect& card, const Contac
 
     const auto actions = actionsOf(c, deletedFilter);
     const int buttonsWidth = int(actions.size()) * (kButton + 4) + 12;
-    const int textStart = rtl ? card.left() + buttonsWidth : av.right() + 12;
+    // 8 px clear of the buttons on either side (the left-hand start had 4).
+    const int textStart = rtl ? card.left() + buttonsWidth + 4 : av.right() + 12;
     const int textEnd = rtl ? av.left() - 12 : card.right() - buttonsWidth;
     const int textWidth = std::max(0, textEnd - textStart);
 
@@ -223,29 +229,46 @@ void ContactCardDelegate::paintCard(QPainter* p, const QRect& card, const Contac
     const QFontMetrics nm(nameFont);
     const int lineY = card.top() + 24;
     const QString chip = business ? contactText("Business", "شركة") : contactText("Individual", "فرد");
-    const int reserve = std::min(textWidth / 2, 200);
-    const QString name = nm.elidedText(c.name, Qt::ElideRight, std::max(40, textWidth - reserve));
+    // The type chip leads with its icon: a storefront or a person.
+    const QColor chipTone = business ? kBusinessAccent : kInfoColor;
+    struct Badge {
+        QString text;
+        QColor fg, bg;
+        const QPixmap* icon = nullptr;
+    };
+    std::vector<Badge> badges{{chip, chipTone, withAlpha(chipTone, 0.12),
+                               &MaterialIcons::cachedPixmap(business ? kStorefrontGlyph : MaterialIcons::person,
+                                                            chipTone, kChipIcon)}};
+    if (c.isCustomer) badges.push_back({customerBadge(), kCustomerColor, withAlpha(kCustomerColor, 0.12)});
+    if (c.isVendor) badges.push_back({vendorBadge(), kVendorColor, withAlpha(kVendorColor, 0.12)});
+    if (student) badges.push_back({studentBadge(), s.primary, withAlpha(s.primary, 0.15)});
+    QFont badgeFont = p->font();
+    badgeFont.setPointSize(7);
+    badgeFont.setWeight(QFont::DemiBold);
+    const auto badgeWidth = [&](const Badge& b) {
+        return QFontMetrics(badgeFont).horizontalAdvance(b.text) + 10 + (b.icon ? kChipIcon + 2 : 0);
+    };
+    int badgesWidth = 8 - 4;  // 8 after the name, 4 between badges
+    for (const Badge& b : badges) badgesWidth += badgeWidth(b) + 4;
+    // The name gives way to the badges down to half the line; badges that
+    // then find no room before the buttons are left out, the last first.
+    const QString name =
+        nm.elidedText(c.name, Qt::ElideRight, std::max({40, textWidth - badgesWidth, textWidth / 2}));
     const int nameWidth = nm.horizontalAdvance(name);
     p->setPen(s.onSurface);
     const QRect nameRect(rtl ? textEnd - nameWidth : textStart, lineY - 10, nameWidth, 20);
     p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, name);
+    int room = textWidth - nameWidth - 8;
     int x = rtl ? nameRect.left() - 8 : nameRect.right() + 8;
-    auto place = [&](const QString& text, const QColor& fg, const QColor& bg, const QPixmap* icon = nullptr) {
-        QFont f = p->font();
-        f.setPointSize(7);
-        const int w = QFontMetrics(f).horizontalAdvance(text) + 10 + (icon ? kChipIcon + 2 : 0);
+    for (const Badge& b : badges) {
+        const int w = badgeWidth(b);
+        if (w > room) break;
         if (rtl) x -= w;
-        drawBadge(p, x, lineY, text, fg, bg, face, 7, icon, rtl);
+        drawBadge(p, x, lineY, b.text, b.fg, b.bg, face, 7, b.icon, rtl);
         if (!rtl) x += w + 4;
         else x -= 4;
-    };
-    // The type chip leads with its icon: a storefront or a person.
-    const QColor chipTone = business ? kBusinessAccent : kInfoColor;
-    place(chip, chipTone, withAlpha(chipTone, 0.12),
-          &MaterialIcons::cachedPixmap(business ? kStorefrontGlyph : MaterialIcons::person, chipTone, kChipIcon));
-    if (c.isCustomer) place(customerBadge(), kCustomerColor, withAlpha(kCustomerColor, 0.12));
-    if (c.isVendor) place(vendorBadge(), kVendorColor, withAlpha(kVendorColor, 0.12));
-    if (student) place(studentBadge(), s.primary, withAlpha(s.primary, 0.15));
+        room -= w + 4;
+    }
 
     // Second line.
     QFont small = p->font();

@@ -232,6 +232,11 @@ QWidget* ContactsPage::buildContactsTab()
     delegate_ = new ContactCardDelegate(list_);
     list_->setItemDelegate(delegate_);
     list_->setUniformItemSizes(false);
+    // Cards as wide as the list: laid out again when it narrows (a half pane,
+    // the panel opening, a smaller window), or they kept their first width and
+    // their buttons went past the edge behind a sideways scroll bar.
+    list_->setResizeMode(QListView::Adjust);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFrameShape(QFrame::NoFrame);

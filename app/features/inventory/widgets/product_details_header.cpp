@@ -229,6 +229,10 @@ QWidget* ProductDetailsPage::buildHeader()
         // Its own row of labels: a bold state word under the caption and a
         // trailing symbol, which a tool button's single text cannot hold.
         auto* inner = new QHBoxLayout(recurringChip_);
+        // A tool button sizes itself by its own text, which it has none of:
+        // the row sets the chip's least size each time it is laid out again
+        // (words polished, shown, hidden or changed), never a size taken once.
+        inner->setSizeConstraint(QLayout::SetMinimumSize);
         inner->setContentsMargins(8, 4, 8, 4);
         inner->setSpacing(8);
         auto label = [this](const char* name) {
@@ -328,8 +332,6 @@ void ProductDetailsPage::refreshHeader()
     recurringIcon_->setPixmap(MaterialIcons::icon(0xe040, symbol, 20).pixmap(20, 20));  // repeat
     // A check while on, the settings gear while off.
     recurringTrailing_->setPixmap(MaterialIcons::icon(state_.isRecurring_ ? 0xe86c : 0xe8b8, symbol, 18).pixmap(18, 18));
-    // A tool button sizes itself by its own text, which it has none of.
-    recurringChip_->setMinimumSize(recurringChip_->layout()->totalMinimumSize());
     recurringChip_->setStyleSheet(
         state_.isRecurring_
             ? QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 8px; }")
@@ -367,7 +369,6 @@ void ProductDetailsPage::refreshChipIcons()
         chip->setAccessibleName(chip->text());
     }
     for (QLabel* words : {recurringCaption_, recurringState_, recurringTrailing_}) words->setVisible(!compactHeader_);
-    recurringChip_->setMinimumSize(recurringChip_->layout()->totalMinimumSize());
     // In the primary colour: "Actions" followed by a drop-down arrow, or the
     // three dots alone when compact. The arrow is the button's icon (Qt's menu
     // indicator hung below the word, and beside the dots too); a tool button

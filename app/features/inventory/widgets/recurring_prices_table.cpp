@@ -10,6 +10,7 @@
 #include "app/services/money/tax_service.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -184,15 +185,21 @@ void RecurringPricesTable::fillRow(int row, const RecurringPrice& plan)
     auto* actions = new QWidget(table_);
     auto* buttons = new QHBoxLayout(actions);
     buttons->setContentsMargins(2, 0, 2, 0);
+    // Drawn pencil and bin in the shades of the primary and error colours that
+    // read on the rows (the typed marks read 3.8:1 and 4.1:1 on the light rows).
+    const ThemeData& theme = AppTheme::current();
+    const QColor rows = theme.components.dataTable.rows;
     auto* edit = new QToolButton(actions);
     edit->setObjectName(QStringLiteral("edit_price_%1").arg(row));
-    edit->setText(QStringLiteral("\u270E"));
+    edit->setIcon(MaterialIcons::icon(0xe3c9 /* edit */, readableTone(theme.scheme.primary, rows), 18));
     edit->setToolTip(productText("Edit", "تعديل"));
+    edit->setAccessibleName(edit->toolTip());
     auto* remove = new QToolButton(actions);
     remove->setObjectName(QStringLiteral("delete_price_%1").arg(row));
-    remove->setText(QStringLiteral("\u2715"));
+    remove->setIcon(MaterialIcons::icon(0xe872 /* delete */, readableTone(theme.colors.error, rows), 18));
     remove->setToolTip(productText("Delete", "حذف"));
-    remove->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.error.name()));
+    remove->setAccessibleName(remove->toolTip());
+    for (QToolButton* b : {edit, remove}) b->setIconSize(QSize(18, 18));
     connect(edit, &QToolButton::clicked, this, [this, plan] { editPrice(plan); });
     connect(remove, &QToolButton::clicked, this, [this, plan] { deletePrice(plan); });
     buttons->addWidget(edit);

@@ -4,6 +4,7 @@
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/inventory/widgets/recurring_prices_table.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/theme_change.h"
 #include "app/widgets/toggle_switch.h"
@@ -30,13 +31,17 @@ RecurringSettingsDialog::RecurringSettingsDialog(ProductDetailsPage& page, bool 
     auto* column = new QVBoxLayout(this);
 
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(QStringLiteral("\u21BB"), this);
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("recurring_settings_icon"));
     icon->setAlignment(Qt::AlignCenter);
     icon->setFixedSize(36, 36);
     const QColor accent = AppTheme::current().colors.accentPurple;
-    icon->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; font-size: 18px;")
-                            .arg(QColor(accent.red(), accent.green(), accent.blue(), 40).name(QColor::HexArgb),
-                                 accent.name()));
+    const QColor tint(accent.red(), accent.green(), accent.blue(), 40);
+    // The drawn repeat glyph, in the accent's shade that reads on its tint
+    // (the typed arrow read 3.2:1 on the dark dialog, 4.2:1 on the light one).
+    const QColor glyph = readableTone(accent, toneOver(tint, AppTheme::current().components.dialog.background));
+    icon->setPixmap(MaterialIcons::icon(0xe040 /* repeat */, glyph, 20).pixmap(20, 20));
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(tint.name(QColor::HexArgb)));
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(windowTitle(), this);
     QFont bold = title->font();

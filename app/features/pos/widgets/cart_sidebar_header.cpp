@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
@@ -50,7 +49,9 @@ void setSidebarStyle(QWidget* widget, const QString& sheet)
 
 // The order-type menu, whose return entry writes its words in the theme's
 // error colour as its icon is drawn. The style sheet gives every entry the
-// menu's ink, so the words are drawn in it once more and recoloured.
+// menu's ink and no rule can name one entry, so the return entry is told to
+// the sheet as the menu's "default" item, which the menu's own sheet colours:
+// the style then draws it once, like every other entry.
 class OrderTypeMenu : public QMenu {
 public:
     using QMenu::QMenu;
@@ -61,37 +62,8 @@ protected:
     void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
     {
         QMenu::initStyleOption(option, action);
-        if (painting_ && returnEntry && action == returnEntry) option->text.clear();
+        if (returnEntry && action == returnEntry) option->menuItemType = QStyleOptionMenuItem::DefaultItem;
     }
-
-    void paintEvent(QPaintEvent* event) override
-    {
-        painting_ = true;
-        QMenu::paintEvent(event);
-        painting_ = false;
-        if (!returnEntry) return;
-        QStyleOptionMenuItem option;
-        initStyleOption(&option, returnEntry);
-        const QRect row = actionGeometry(returnEntry);
-        option.rect = QRect(QPoint(0, 0), row.size());
-        option.icon = QIcon();
-        option.state &= ~QStyle::State_Selected;
-        const qreal dpr = devicePixelRatioF();
-        QImage words(row.size() * dpr, QImage::Format_ARGB32_Premultiplied);
-        words.setDevicePixelRatio(dpr);
-        words.fill(Qt::transparent);
-        {
-            QPainter p(&words);
-            style()->drawControl(QStyle::CE_MenuItem, &option, &p, this);
-            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.fillRect(option.rect, returnColor);
-        }
-        QPainter painter(this);
-        painter.drawImage(row.topLeft(), words);
-    }
-
-private:
-    bool painting_ = false;
 };
 
 
@@ -380,6 +352,7 @@ void CartSidebar::showOrderTypeMenu()
         QAction* ret = menu->addAction(MaterialIcons::icon(till_icon::returns, menu->returnColor, 18),
                                        QStringLiteral("Return / Refund"));
         menu->returnEntry = ret;
+        menu->setStyleSheet(QStringLiteral("QMenu::item:default { color: %1; }").arg(menu->returnColor.name()));
         connect(ret, &QAction::triggered, this, [self] {
             if (self) invokeInput(self->inputs_.onOpenReturnFromPos);
         });

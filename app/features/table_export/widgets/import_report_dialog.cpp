@@ -57,6 +57,10 @@ ImportReportDialog::ImportReportDialog(QWidget* parent, const QList<ImportFileRe
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // On the dialog's own colour: the toolkit's base was a black band on the dark theme.
+    scroll->setObjectName(QStringLiteral("reportFiles"));
+    scroll->setStyleSheet(QStringLiteral("#reportFiles, #reportFiles > QWidget, #reportFiles > QWidget > QWidget"
+                                         " { background: transparent; }"));
     auto* content = new QWidget(scroll);
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 0);

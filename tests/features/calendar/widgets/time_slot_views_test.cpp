@@ -54,6 +54,32 @@ void expectRoundedPill(QWidget& view, const char* name)
             << name << " corner " << corner.x() << "," << corner.y() << " of " << label->width() << "x" << label->height();
 }
 
+// A band's words with no typed arrow before them, and the arrow drawn in the
+// words' colour in the 14 pixels before them.
+void expectDrawnArrow(QWidget& view, const char* name, const QString& words)
+{
+    auto* band = view.findChild<QLabel*>(QString::fromLatin1(name));
+    ASSERT_NE(band, nullptr) << name;
+    EXPECT_EQ(band->text(), words) << name;
+    auto* arrow = band->findChild<QLabel*>(QStringLiteral("itemsBandArrow"));
+    ASSERT_NE(arrow, nullptr) << name << ": no drawn arrow";
+    EXPECT_EQ(arrow->size(), QSize(14, 14)) << name;
+    const QImage image = band->grab(arrow->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor ink = AppTheme::current().scheme.onPrimary;
+    const QColor fill = image.pixelColor(0, 0);
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    // A thin glyph: the pixels nearer the words' colour than the pill's.
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (distance(image.pixelColor(x, y), ink) < distance(image.pixelColor(x, y), fill)) ++inked;
+    EXPECT_GE(inked, 10) << name << ": the arrow is not drawn in the words' colour";
+    // The words start after the arrow and its 4-pixel gap.
+    EXPECT_GE(band->contentsRect().left(), arrow->geometry().right() + 1 + 4) << name;
+}
+
 }  // namespace
 
 class TimeSlotViewsTest : public test::TimeSlotViewFixture {};
@@ -126,6 +152,8 @@ TEST_F(TimeSlotViewsTest, BandsCountWhatLiesAboveAndBelow)
     EXPECT_EQ(v.bandCounts().below, 1);
     expectRoundedPill(v, "itemsAboveBand");
     expectRoundedPill(v, "itemsBelowBand");
+    expectDrawnArrow(v, "itemsAboveBand", QStringLiteral("1 above"));
+    expectDrawnArrow(v, "itemsBelowBand", QStringLiteral("1 below"));
     test::grabToPng(&v, QStringLiteral("day_view_bands_top_en"));
     // At the bottom the 05:50 item counts above too and the "below" band goes.
     QScrollBar* bar = v.scrollArea()->verticalScrollBar();

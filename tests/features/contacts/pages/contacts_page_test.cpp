@@ -633,6 +633,62 @@ TEST_F(ContactsPageTest, APanelOnANarrowPageKeepsItsCardsWhole)
     }
 }
 
+// A card's name and badges end before its buttons however narrow the list:
+// in a half pane the type chip ran on into the edit button. The gap before
+// the first button shows nothing but the card's face, in both directions.
+TEST_F(ContactsPageTest, ACardsBadgesStopBeforeItsButtons)
+{
+    Contact rania = person(QStringLiteral("1"), "Rania Haddad Al-Khoury", "individual");
+    rania.isCustomer = true;
+    rania.isVendor = true;
+    Contact sam = person(QStringLiteral("2"), "Sam", "business");
+    sam.isCustomer = true;
+    sam.username = QStringLiteral("sam");
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft})
+        for (const int width : {1100, 610, 480}) {
+            const bool rtl = direction == Qt::RightToLeft;
+            SCOPED_TRACE(std::to_string(width) + (rtl ? " right to left" : " left to right"));
+            auto page = makePage({rania, sam});
+            page->setLayoutDirection(direction);
+            page->resize(width, 700);
+            QListView* view = page->listView();
+            // Opened as a user does, by a tap on the card.
+            QApplication::processEvents();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(0, 0)).topLeft() + QPoint(rtl ? 200 : 60, 20));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page->sidePanel()->isVisible(); }, 10000));
+            // The list lays its cards out again for its new width a moment later.
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return view->visualRect(view->model()->index(0, 0)).width() <= view->viewport()->width();
+            }, 10000)) << view->visualRect(view->model()->index(0, 0)).width() << " in " << view->viewport()->width();
+            const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal k = shown.width() / qreal(view->viewport()->width());
+            const auto pixel = [&](int x, int y) { return shown.pixelColor(int(x * k), int(y * k)); };
+            for (int row = 0; row < 2; ++row) {
+                const Contact& c = row == 0 ? rania : sam;
+                const QRect card = view->visualRect(view->model()->index(row, 0))
+                                       .adjusted(8, ContactCardDelegate::kGap / 2, -8, -ContactCardDelegate::kGap / 2);
+                const auto actions = ContactCardDelegate::actionsOf(c, false);
+                const QRect first = ContactCardDelegate::buttonRectOf(card, c, false, actions.front(), direction);
+                ASSERT_FALSE(first.isEmpty());
+                // The 6 px before the first button (its antialiased edge aside), over the name's line.
+                const int from = rtl ? first.right() + 2 : first.left() - 7;
+                const QColor face = pixel(from, card.top() + 6);
+                QStringList touched;
+                for (int x = from; x < from + 6; ++x)
+                    for (int y = card.top() + 12; y <= card.top() + 36; ++y) {
+                        const QColor p = pixel(x, y);
+                        if (std::abs(p.red() - face.red()) + std::abs(p.green() - face.green()) +
+                                std::abs(p.blue() - face.blue()) > 24)
+                            touched << QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(p.name());
+                    }
+                EXPECT_TRUE(touched.isEmpty()) << c.name.toStdString() << " on a " << card.width() << " px card: "
+                                               << touched.mid(0, 4).join(QStringLiteral("; ")).toStdString();
+            }
+            test::grabToPng(view, QStringLiteral("contacts_cards_%1_%2").arg(width).arg(rtl ? "rtl" : "ltr"));
+        }
+}
+
 // The panel's widgets outlive a selection: each one shows only what the
 // selected contact has, and taps act on that contact, not an earlier one.
 TEST_F(ContactsPageTest, PanelShowsOnlyTheSelectedContactsRowsAndFigures)

@@ -5,12 +5,14 @@
 #include "app/features/inventory/widgets/recurring_prices_table.h"
 #include "app/features/inventory/widgets/recurring_settings_dialog.h"
 #include "app/features/recurring/services/recurring_price_service.h"
+#include "app/l10n/locale_service.h"
 #include "app/services/money/currency_service.h"
 #include "app/services/money/tax_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "app/widgets/toggle_switch.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
+#include "tests/support/readability.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -135,6 +138,122 @@ TEST_F(RecurringPricesTest, TheSwitchEditsThePageAndANewServiceIsAskedToSaveFirs
         EXPECT_FALSE(line->text().contains(QStringLiteral("\U0001F4BE"))) << line->text().toStdString();
     orvo::test::grabToPng(dialog, QStringLiteral("recurring_settings_unsaved"));
     dialog->accept();
+}
+
+// A new service shows the recurring chip with its caption and state whole,
+// in both languages and both themes, before any save: opened as a recurring
+// service (the Services page's "add") or made one by the type chip. The chip
+// took its size while its words were still unpolished, and the Services
+// page's new service read cut over two lines until it was saved.
+TEST_F(RecurringPricesTest, TheRecurringChipOfANewServiceReadsWhole)
+{
+    const auto restore = qScopeGuard([] {
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        orvo::test::applyTheme();
+    });
+    for (const auto& look : orvo::test::kLightAndDark)
+        for (const char* language : {"en", "ar"})
+            for (const bool byTypeChip : {false, true}) {
+        const QString where = QStringLiteral("%1 %2 %3")
+                                  .arg(QLatin1String(look.name), QLatin1String(language),
+                                       byTypeChip ? "by the type chip" : "opened as a recurring service");
+        SCOPED_TRACE(where.toStdString());
+        orvo::test::applyTheme(look.theme());
+        LocaleService::instance().setLocale(QString::fromLatin1(language), false);
+        QApplication::setLayoutDirection(QLatin1String(language) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                         : Qt::LeftToRight);
+        ProductDetailsOptions options;
+        if (!byTypeChip) {
+            options.product.type = ProductType::service;
+            options.product.isRecurring = true;
+            options.product.isActive = true;
+            options.startInEditMode = true;
+        }
+        prompts->typeAnswer = ProductType::service;
+        auto page = open(options);
+        if (byTypeChip) page->findChild<QToolButton*>(QStringLiteral("product_type_chip"))->click();
+        ASSERT_EQ(page->state().productType_, ProductType::service);
+        auto* chip = page->findChild<QToolButton*>(QStringLiteral("product_recurring_chip"));
+        ASSERT_TRUE(chip && chip->isVisibleTo(page.get()));
+        QCoreApplication::processEvents();
+        orvo::test::grabToPng(chip, QStringLiteral("recurring_chip_new_service_%1_%2_%3")
+                                        .arg(QLatin1String(look.name), QLatin1String(language), byTypeChip ? "chip" : "add"));
+        for (const char* name : {"product_recurring_caption", "product_recurring_state"}) {
+            auto* words = chip->findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_TRUE(words) << name;
+            EXPECT_GE(words->width(), words->sizeHint().width()) << name << ": \"" << words->text().toStdString() << "\" cut";
+            EXPECT_GE(words->height(), words->fontMetrics().height()) << name;
+            EXPECT_TRUE(chip->rect().contains(words->geometry())) << name << " outside its chip";
+        }
+    }
+}
+
+// The product page's recurring dialogs read in every theme, both light ones
+// and the dark, in English and Arabic: the settings with their plans, the
+// save-first notice of a new service, and the price dialog.
+TEST_F(RecurringPricesTest, TheRecurringDialogsReadInEveryTheme)
+{
+    const auto restore = qScopeGuard([] {
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        orvo::test::applyTheme();
+    });
+    const QString id = storedService();
+    addPlan(id, 1, "months", 30, 8);
+    const orvo::test::NamedLook looks[] = {orvo::test::kLightAndDark[0], {&AppTheme::lightTheme, "plain"},
+                                           orvo::test::kLightAndDark[1]};
+    QStringList all;
+    const auto check = [&all](QWidget* window, const QString& shot) {
+        QCoreApplication::processEvents();
+        orvo::test::grabToPng(window, shot);
+        for (const QString& finding : orvo::test::unreadableTexts(window))
+            if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
+        // The header's repeat mark and the rows' edit and delete marks: drawn, and as readable as words.
+        const QImage drawn = window->grab().toImage();
+        const qreal k = drawn.width() / qreal(window->width());
+        for (const char* name : {"recurring_settings_icon", "edit_price_0", "delete_price_0"}) {
+            auto* mark = window->findChild<QWidget*>(QString::fromLatin1(name));
+            if (!mark || !mark->isVisible()) continue;
+            const auto* button = qobject_cast<QToolButton*>(mark);
+            if (button && (!button->text().isEmpty() || button->icon().isNull()))
+                all << shot + QStringLiteral(": %1 is a typed mark '%2'").arg(QLatin1String(name), button->text());
+            const QPoint centre = mark->mapTo(window, mark->rect().center());
+            const QRect glyph(int((centre.x() - 9) * k), int((centre.y() - 9) * k), int(18 * k), int(18 * k));
+            const double contrast = orvo::test::textContrast(drawn, glyph);
+            if (contrast < 4.5) all << shot + QStringLiteral(": %1 at %2:1").arg(QLatin1String(name)).arg(contrast, 0, 'f', 2);
+        }
+    };
+    for (const auto& look : looks)
+        for (const char* language : {"en", "ar"}) {
+            orvo::test::applyTheme(look.theme());
+            LocaleService::instance().setLocale(QString::fromLatin1(language), false);
+            QApplication::setLayoutDirection(QLatin1String(language) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                             : Qt::LeftToRight);
+            const QString suffix = QStringLiteral("%1_%2").arg(QLatin1String(look.name), QLatin1String(language));
+            {
+                auto page = openProduct(id);
+                RecurringPricesTable* table = openTable(*page);
+                ASSERT_TRUE(table);
+                auto* settings = table->window();
+                check(settings, QStringLiteral("recurring_read_settings_") + suffix);
+                table->addPrice();
+                RecurringPriceDialog* price = priceDialog();
+                ASSERT_TRUE(price);
+                check(price, QStringLiteral("recurring_read_price_") + suffix);
+                price->reject();
+                qobject_cast<QDialog*>(settings)->reject();
+            }
+            ProductDetailsOptions fresh;
+            fresh.product.type = ProductType::service;
+            fresh.product.isRecurring = true;
+            fresh.startInEditMode = true;
+            auto page = open(fresh);
+            RecurringSettingsDialog* notice = page->showRecurringSettings();
+            check(notice, QStringLiteral("recurring_read_save_first_") + suffix);
+            notice->reject();
+        }
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(RecurringPricesTest, PlansListByPeriodWithTheirTaxLineAndTheSwitchOffKeepsThem)
