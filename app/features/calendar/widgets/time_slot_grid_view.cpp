@@ -425,13 +425,14 @@ void TimeSlotGridView::addOverflowPill(int c, const QRect& col, int hiddenLanes)
     pill->setObjectName(QStringLiteral("overflowPill"));
     const ThemeData& theme = AppTheme::current();
     pill->setStyleSheet(QStringLiteral("#overflowPill { background: %1; border: 1px solid %2; border-radius: %3px; }"
-                                       " QToolButton { border: none; background: transparent; }")
+                                       " QToolButton { border: none; background: transparent; padding: 0px; }")
                             .arg(theme.colors.surfaceContainer.name(), theme.colors.divider.name())
                             .arg(day ? 12 : 9));
     auto* row = new QHBoxLayout(pill);
     row->setContentsMargins(2, 0, 2, 0);
     row->setSpacing(0);
-    // The toolkit's arrow types drew nothing under the style sheet: the program's chevrons, pointing outwards.
+    // The program's chevrons, pointing outwards, with no padding: the style sheet's tool button padding left a
+    // 14 px button no room to draw its arrow in.
     const bool rtl = isRightToLeft();
     const QColor ink = readableTone(theme.colors.textSecondary, theme.colors.surfaceContainer);
     auto* back = new QToolButton(pill);

@@ -190,14 +190,17 @@ TEST_F(TimeSlotViewsTest, TheDayAndWeekBarsChevronsPointOutwardsInThePrimaryColo
     }
 }
 
-// The "+n" pill's arrows were arrow types the style sheet left undrawn: an empty pill around the count.
+// The "+n" pill's arrows were left no room by the style sheet's tool button padding: an empty pill around the count.
 TEST_F(TimeSlotViewsTest, TheOverflowPillsArrowsShowAndPointOutwards)
 {
     const QDate day = aheadWednesday();
     for (int i = 0; i < 5; ++i) addTask(at(day, 9, i * 5), 60, QStringLiteral("Item %1").arg(i + 1));
     const test::KeptTheme restore;
+    for (const test::NamedLook& look : test::kLightAndDark)
     for (const Qt::LayoutDirection way : {Qt::LeftToRight, Qt::RightToLeft})
         for (const bool week : {false, true}) {
+            // Under the program's style sheet, whose tool button padding is what hid the arrows.
+            test::applyTheme(look.theme());
             direction = way;
             QWidget* view = week ? static_cast<QWidget*>(&open<WeeklyTimeSlotView>(at(day, 9), at(day, 7)))
                                  : &open<DayTimeSlotView>(at(day, 9), at(day, 7));
@@ -208,7 +211,8 @@ TEST_F(TimeSlotViewsTest, TheOverflowPillsArrowsShowAndPointOutwards)
             const QImage shown = pill->grab().toImage().convertToFormat(QImage::Format_RGB32);
             const QColor fill = shown.pixelColor(int(shown.width() / 2), 2 * int(shown.devicePixelRatio()));
             for (const char* name : {"overflowBack", "overflowForward"}) {
-                SCOPED_TRACE(std::string(name) + (week ? " week" : " day") + (way == Qt::RightToLeft ? " rtl" : " ltr"));
+                SCOPED_TRACE(std::string(name) + (week ? " week " : " day ") + look.name +
+                             (way == Qt::RightToLeft ? " rtl" : " ltr"));
                 auto* button = pill->findChild<QToolButton*>(QString::fromLatin1(name));
                 ASSERT_NE(button, nullptr);
                 ASSERT_FALSE(button->icon().isNull()) << "a drawn chevron";
