@@ -8,11 +8,13 @@
 #include "app/features/calendar/widgets/task_creation_dialog.h"
 #include "app/features/calendar/widgets/task_details_dialog.h"
 #include "app/pages/page_registry.h"
+#include "app/l10n/calendar_locale.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -445,6 +447,16 @@ void CalendarPage::askPostpone(const QString& itemId)
     auto* when = new QDateTimeEdit(box);
     when->setObjectName(QStringLiteral("postponeWhen"));
     when->setCalendarPopup(true);
+    // Read left to right with Western digits, as the From and To lines under it: in Arabic the field wrote
+    // "٢٠٢٧/٠١/٠٣ ٠٠:٠١", its sections reversed (a right-to-left locale reverses them even with Western
+    // digits, so the field keeps the English one). Its month view keeps the Arabic names.
+    when->setLocale(QLocale(QLocale::English));
+    when->setLayoutDirection(Qt::LeftToRight);
+    if (QCalendarWidget* month = when->calendarWidget()) {
+        month->setLocale(calendarLocale());
+        month->setLayoutDirection(layoutDirection());
+    }
+    // Set after the locale: the format's sections are read in the locale in force.
     when->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
     const QDate today = QDate::currentDate();
     when->setDateRange(today, today.addDays(365));

@@ -154,6 +154,10 @@ QWidget* CalendarPage::showFilterMenu()
             &QAction::triggered, this, [this, ascending] {
                 controller_->setSortOrder(ascending ? TaskSortOrder::descending : TaskSortOrder::ascending);
             });
+    // The custom filter stands apart from the two list choices, behind a thin line.
+    menu->addSeparator();
+    menu->setStyleSheet(QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 4px 8px; }")
+                            .arg(theme.colors.divider.name()));
     connect(menu->addAction(MaterialIcons::icon(0xe152, theme.scheme.onSurface, 20), t("Custom Filter", "تصفية مخصصة")),
             &QAction::triggered, this, [this] { showFilterDialog(); });
     // Under the button: right edges aligned, left edges in a right-to-left layout.

@@ -20,6 +20,7 @@
 #include "app/models/money_settings.h"
 #include "app/services/money/currency_service.h"
 #include "app/features/pos/models/cart_item.h"
+#include "tests/support/readability.h"
 #include "tests/support/temp_preferences.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/app_look_guard.h"
@@ -31,6 +32,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QListView>
 #include <QStyle>
@@ -921,6 +923,69 @@ TEST_F(CalendarPageTest, PostponeProposesTheTasksTimeAndShowsWhereItGoes)
         return std::any_of(tasks.begin(), tasks.end(),
                            [&](const Task& t) { return t.title == "Call the bakery" && t.dateTime == later; });
     }, 10000));
+}
+
+// The filter menu's custom filter stands behind a divider, drawn under the
+// program's style sheet in both themes (the two list choices ran into it).
+TEST_F(CalendarPageTest, TheFilterMenusCustomFilterStandsBehindADivider)
+{
+    const test::AppLookGuard look;
+    for (const test::NamedLook& theme : test::kLightAndDark) {
+        SCOPED_TRACE(theme.name);
+        test::applyTheme(theme.theme());
+        open();
+        QPointer<QWidget> shown = page->showFilterMenu();
+        auto* menu = qobject_cast<QMenu*>(shown.data());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        const QList<QAction*> entries = menu->actions();
+        ASSERT_EQ(entries.size(), 4);
+        EXPECT_TRUE(entries[2]->isSeparator());
+        EXPECT_EQ(entries[3]->text(), QStringLiteral("Custom Filter"));
+        const QRect sort = menu->actionGeometry(entries[1]), custom = menu->actionGeometry(entries[3]);
+        const QImage image = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal dpr = image.devicePixelRatio();
+        const int x = int(menu->width() / 2 * dpr);
+        const QColor ground = image.pixelColor(x, int((sort.bottom() + 1) * dpr));
+        bool line = false;
+        for (int y = sort.bottom() + 1; y < custom.top(); ++y)
+            line = line || test::contrastRatio(image.pixel(x, int(y * dpr)), ground.rgb()) > 1.1;
+        EXPECT_TRUE(line) << "a line between " << sort.bottom() << " and " << custom.top();
+        menu->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }));
+    }
+}
+
+// In Arabic the postpone field and its From and To lines write the day and
+// time left to right in Western digits (the field read "٢٠٢٧/٠١/٠٣ ٠٠:٠١",
+// the lines "03/01/2027 at ١:٠٠ ص").
+TEST_F(CalendarPageTest, ThePostponeFieldAndItsLinesKeepWesternDigitsInArabic)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    open();
+    QWidget* overdue = page->showOverdueItems();
+    ASSERT_NE(overdue, nullptr);
+    QPushButton* postpone = nullptr;
+    for (QPushButton* button : overdue->findChildren<QPushButton*>())
+        if (!postpone && button->text() == QStringLiteral("تأجيل")) postpone = button;
+    ASSERT_NE(postpone, nullptr);
+    postpone->click();
+    QDialog* asked = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "postponeDialog" && w->isVisible()) asked = static_cast<QDialog*>(w);
+        return asked != nullptr;
+    }, 5000));
+    ASSERT_NE(asked, nullptr);
+    auto* when = asked->findChild<QDateTimeEdit*>("postponeWhen");
+    ASSERT_NE(when, nullptr);
+    EXPECT_EQ(when->text(), when->dateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    EXPECT_EQ(when->layoutDirection(), Qt::LeftToRight);
+    for (const char* name : {"postponeFrom", "postponeTo"}) {
+        const QString text = asked->findChild<QLabel*>(QString::fromLatin1(name))->text();
+        for (const QChar ch : text) EXPECT_FALSE(ch.isDigit() && (ch < u'0' || ch > u'9')) << name << ": " << text.toStdString();
+    }
+    asked->reject();
 }
 
 }  // namespace
