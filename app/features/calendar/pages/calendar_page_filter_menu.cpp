@@ -293,8 +293,16 @@ QWidget* CalendarPage::showFilterDialog()
         titleRow->addWidget(clear);
     }
     column->addLayout(titleRow);
+    // 8 pixels under each bold label, 16 between sections (the style's 6 ran them together).
+    column->setSpacing(8);
+    const auto addSection = [column, dialog](const QString& text) {
+        column->addSpacing(8);
+        auto* label = sectionLabel(text, dialog);
+        label->setObjectName(QStringLiteral("filterSection"));
+        column->addWidget(label);
+    };
 
-    column->addWidget(sectionLabel(QStringLiteral("Filter by Contact"), dialog));
+    addSection(QStringLiteral("Filter by Contact"));
     auto* contactSearch = new QLineEdit(dialog);
     contactSearch->setObjectName(QStringLiteral("contactSearch"));
     contactSearch->setPlaceholderText(QStringLiteral("Search contacts..."));
@@ -323,21 +331,21 @@ QWidget* CalendarPage::showFilterDialog()
     column->addWidget(contact);
 
     if (controller_->isNurseryEnabled()) {
-        column->addWidget(sectionLabel(QStringLiteral("Filter by Student"), dialog));
+        addSection(QStringLiteral("Filter by Student"));
         std::vector<std::pair<QString, std::optional<qint64>>> students = {{QStringLiteral("All Students"), std::nullopt}};
         for (const db::Student& s : controller_->students())
             students.push_back({QStringLiteral("%1 %2").arg(s.firstName, s.lastName), s.id});
         column->addWidget(withIcon(
             choiceBox<qint64>(students, edited->studentId, [edited](auto v) { edited->studentId = v; }, dialog), 0xe80c));
     }
-    column->addWidget(sectionLabel(QStringLiteral("Filter by Priority"), dialog));
+    addSection(QStringLiteral("Filter by Priority"));
     column->addWidget(withIcon(choiceBox<QString>({{QStringLiteral("All Priorities"), std::nullopt},
                                           {QStringLiteral("Low"), QStringLiteral("low")},
                                           {QStringLiteral("Medium"), QStringLiteral("medium")},
                                           {QStringLiteral("High"), QStringLiteral("high")}},
                                          edited->priority, [edited](auto v) { edited->priority = v; }, dialog),
                                0xe645));
-    column->addWidget(sectionLabel(QStringLiteral("Filter by Category"), dialog));
+    addSection(QStringLiteral("Filter by Category"));
     column->addWidget(withIcon(choiceBox<QString>({{QStringLiteral("All Categories"), std::nullopt},
                                           {QStringLiteral("Work"), QStringLiteral("work")},
                                           {QStringLiteral("Personal"), QStringLiteral("personal")},
@@ -345,7 +353,7 @@ QWidget* CalendarPage::showFilterDialog()
                                           {QStringLiteral("Meeting"), QStringLiteral("meeting")}},
                                          edited->category, [edited](auto v) { edited->category = v; }, dialog),
                                0xe574));
-    column->addWidget(sectionLabel(t("Filter by Status", "تصفية حسب الحالة"), dialog));
+    addSection(t("Filter by Status", "تصفية حسب الحالة"));
     column->addWidget(withIcon(choiceBox<bool>({{t("All Tasks", "جميع المهام"), std::nullopt},
                                        {t("Incomplete Only", "غير المكتملة فقط"), false},
                                        {t("Completed Only", "المكتملة فقط"), true}},

@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <climits>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QPointer>
@@ -954,6 +955,37 @@ TEST_F(CalendarPageTest, TheFilterMenusCustomFilterStandsBehindADivider)
         menu->close();
         EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }));
     }
+}
+
+// The filter dialog: each bold label 8 pixels above its control, 16 pixels
+// between sections (the style's 6 ran them together).
+TEST_F(CalendarPageTest, TheFilterDialogsSectionsStand8UnderTheirLabelAnd16Apart)
+{
+    open();
+    QPointer<QWidget> dialog = page->showFilterDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    std::vector<QLabel*> labels;
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->text().startsWith(QLatin1String("Filter by"))) labels.push_back(l);
+    ASSERT_EQ(labels.size(), 4u);
+    std::vector<QWidget*> controls;
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        if ((qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w)) && w->parentWidget() == dialog) controls.push_back(w);
+    const auto top = [&](QWidget* w) { return w->mapTo(dialog.data(), QPoint()).y(); };
+    std::sort(labels.begin(), labels.end(), [&](QWidget* a, QWidget* b) { return top(a) < top(b); });
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(labels[i]->text().toStdString());
+        const int labelTop = top(labels[i]), labelBottom = labelTop + labels[i]->height();
+        int below = INT_MAX, above = INT_MIN;
+        for (QWidget* c : controls) {
+            if (top(c) >= labelBottom) below = std::min(below, top(c));
+            if (top(c) + c->height() <= labelTop) above = std::max(above, top(c) + c->height());
+        }
+        EXPECT_EQ(below - labelBottom, 8);
+        if (i > 0) EXPECT_EQ(labelTop - above, 16);
+    }
+    dialog->close();
 }
 
 // In Arabic the postpone field and its From and To lines write the day and
