@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -98,6 +99,19 @@ QFrame* divider(QWidget* parent)
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     return line;
+}
+
+}  // namespace
+
+namespace {
+
+// A button drawn as the program's text button. Restyled at once: a button made inside a dialog that is already
+// styled keeps the look it was first given.
+void asTextButton(QPushButton* button)
+{
+    button->setProperty("variant", QStringLiteral("text"));
+    button->style()->unpolish(button);
+    button->style()->polish(button);
 }
 
 }  // namespace
@@ -418,7 +432,8 @@ void CalendarPage::confirmCancel(const QString& itemId)
     text->setWordWrap(true);
     column->addWidget(text);
     auto* buttons = new QDialogButtonBox(box);
-    buttons->addButton(t("Keep Task", "الإبقاء على المهمة"), QDialogButtonBox::RejectRole);
+    // The way back is a text button beside the filled answer, not a second filled one as tall as it.
+    asTextButton(buttons->addButton(t("Keep Task", "الإبقاء على المهمة"), QDialogButtonBox::RejectRole));
     QPushButton* yes = buttons->addButton(t("Cancel Task", "إلغاء المهمة"), QDialogButtonBox::AcceptRole);
     yes->setStyleSheet(QStringLiteral("background: %1; color: white;")
                            .arg(readableTone(AppTheme::current().scheme.error, Qt::white).name()));
@@ -480,7 +495,7 @@ void CalendarPage::askPostpone(const QString& itemId)
     column->addWidget(from);
     column->addWidget(to);
     auto* buttons = new QDialogButtonBox(box);
-    buttons->addButton(t("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
+    asTextButton(buttons->addButton(t("Cancel", "إلغاء"), QDialogButtonBox::RejectRole));
     QPushButton* postpone = buttons->addButton(t("Postpone", "تأجيل"), QDialogButtonBox::AcceptRole);
     postpone->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(readableTone(accent, Qt::white).name()));
     connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);

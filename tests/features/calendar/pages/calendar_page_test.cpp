@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <climits>
 #include <QDateTimeEdit>
 #include <QDialog>
@@ -986,6 +987,64 @@ TEST_F(CalendarPageTest, TheFilterDialogsSectionsStand8UnderTheirLabelAnd16Apart
         if (i > 0) EXPECT_EQ(labelTop - above, 16);
     }
     dialog->close();
+}
+
+// The task questions' way back (Keep Task, Cancel) is a text button beside
+// the filled answer; both stood as filled grey buttons as tall as it.
+TEST_F(CalendarPageTest, TheTaskQuestionsWayBackIsATextButton)
+{
+    const test::AppLookGuard look;
+    test::applyTheme(AppTheme::oceanBlueTheme());
+    open();
+    const struct {
+        const char* start;
+        const char* dialog;
+        const char* back;
+        const char* answer;
+    } questions[] = {{"Cancel", "cancelTaskDialog", "Keep Task", "Cancel Task"},
+                     {"Postpone", "postponeDialog", "Cancel", "Postpone"}};
+    for (const auto& q : questions) {
+        SCOPED_TRACE(q.dialog);
+        QWidget* overdue = page->showOverdueItems();
+        ASSERT_NE(overdue, nullptr);
+        QPushButton* start = nullptr;
+        for (QPushButton* button : overdue->findChildren<QPushButton*>())
+            if (!start && button->text() == QLatin1String(q.start)) start = button;
+        ASSERT_NE(start, nullptr);
+        start->click();
+        QDialog* asked = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String(q.dialog) && w->isVisible()) asked = static_cast<QDialog*>(w);
+            return asked != nullptr;
+        }, 5000));
+        ASSERT_NE(asked, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(asked));
+        QPushButton *back = nullptr, *answer = nullptr;
+        for (QPushButton* b : asked->findChildren<QPushButton*>()) {
+            if (b->text() == QLatin1String(q.back)) back = b;
+            if (b->text() == QLatin1String(q.answer)) answer = b;
+        }
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(answer, nullptr);
+        const QColor ground = asked->grab(QRect(2, 2, 1, 1)).toImage().pixelColor(0, 0);
+        // Grabbed through the dialog, as it shows: the colour most of the button is drawn in (a focus ring or the
+        // label aside).
+        const auto middle = [asked](QPushButton* b) {
+            const QImage image = asked->grab(QRect(b->mapTo(asked, QPoint()), b->size())).toImage();
+            QHash<QRgb, int> counts;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
+            QRgb most = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (!most || it.value() > counts.value(most)) most = it.key();
+            return QColor(most);
+        };
+        EXPECT_EQ(middle(back).rgb(), ground.rgb()) << "the way back on the dialog's own ground";
+        EXPECT_NE(middle(answer).rgb(), ground.rgb()) << "the answer filled";
+        asked->reject();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !asked->isVisible(); }));
+    }
 }
 
 // In Arabic the postpone field and its From and To lines write the day and
