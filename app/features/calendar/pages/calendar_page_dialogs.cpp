@@ -76,6 +76,9 @@ QPushButton* selectorEntry(const QColor& colour, const QString& label, bool sele
     text->setObjectName(QStringLiteral("entryLabel"));
     // Its own colour: the flat button's link-like colour would otherwise reach every label.
     text->setStyleSheet(QStringLiteral("font-weight: %1; color: %2;").arg(selected ? 700 : 400).arg(labelColour.name()));
+    // Beside its dot in either direction: a Latin calendar name took its own direction's edge, across the row
+    // from its dot in Arabic.
+    text->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (parent->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     row->addWidget(icon);
     row->addWidget(text, 1);
     if (isDefault) {
@@ -96,8 +99,10 @@ QPushButton* selectorEntry(const QColor& colour, const QString& label, bool sele
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    // One pixel in the theme's divider colour: the fixed light grey stood out as white lines in the dark theme.
+    line->setObjectName(QStringLiteral("selectorDivider"));
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::current().colors.divider.name()));
     return line;
 }
 

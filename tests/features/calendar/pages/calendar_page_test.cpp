@@ -1047,6 +1047,35 @@ TEST_F(CalendarPageTest, TheTaskQuestionsWayBackIsATextButton)
     }
 }
 
+// The calendar drop-down in Arabic and the dark theme: a Latin calendar name
+// stands beside its dot (it sat across the row), and the dividers are the
+// theme's (fixed light grey lines before).
+TEST_F(CalendarPageTest, TheCalendarDropDownsNamesStandBesideTheirDotAndItsDividersTakeTheTheme)
+{
+    const test::AppLookGuard look;
+    test::applyTheme(AppTheme::darkTheme());
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    open();
+    QPointer<QWidget> popup = page->showCalendarDropdown();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    QLabel* name = nullptr;
+    for (QLabel* l : popup->findChildren<QLabel*>(QStringLiteral("entryLabel")))
+        if (l->text() == QLatin1String("My Calendar")) name = l;
+    ASSERT_NE(name, nullptr);
+    const QRect ink = test::inkBounds(popup, name);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.right(), int((name->width() - 4) * popup->devicePixelRatioF()) - 1)
+        << "ink " << ink.left() << "-" << ink.right() << " of " << name->width();
+    const QList<QFrame*> lines = popup->findChildren<QFrame*>(QStringLiteral("selectorDivider"));
+    ASSERT_EQ(lines.size(), 3);
+    for (QFrame* line : lines) {
+        const QImage image = popup->grab(QRect(line->mapTo(popup, QPoint()), line->size())).toImage();
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 0).rgb(), AppTheme::current().colors.divider.rgb());
+    }
+    popup->close();
+}
+
 // In Arabic the postpone field and its From and To lines write the day and
 // time left to right in Western digits (the field read "٢٠٢٧/٠١/٠٣ ٠٠:٠١",
 // the lines "03/01/2027 at ١:٠٠ ص").
