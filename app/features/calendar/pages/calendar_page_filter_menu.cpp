@@ -269,6 +269,17 @@ QWidget* CalendarPage::showGroupingChoice()
     dialog->setMask(QRegion(shape.toFillPolygon().toPolygon()));
     const QPoint bottom = mapToGlobal(QPoint((this->width() - width) / 2, height()));
     dialog->move(bottom.x(), bottom.y() - dialog->height());
+    // The window behind is dimmed while the sheet is up: a card-coloured sheet on the white page had no edge.
+    QWidget* host = window();
+    auto* barrier = new QWidget(host);
+    barrier->setObjectName(QStringLiteral("groupingBarrier"));
+    barrier->setAttribute(Qt::WA_StyledBackground);
+    barrier->setStyleSheet(QStringLiteral("#groupingBarrier { background: rgba(0, 0, 0, 138); }"));
+    barrier->setGeometry(host->rect());
+    barrier->show();
+    barrier->raise();
+    connect(dialog, &QObject::destroyed, barrier, &QObject::deleteLater);
+    connect(dialog, &QDialog::finished, barrier, &QWidget::hide);
     dialog->open();
     return dialog;
 }

@@ -775,6 +775,14 @@ TEST_F(CalendarPageTest, GroupingSheetExplainsEachChoiceAndMarksTheChosenOne)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
         QApplication::processEvents();
         grab(sheet, QStringLiteral("calendar_grouping_%1").arg(QLatin1String(l.language)));
+        // The page behind is dimmed while the sheet is up (the white sheet on the white page had no edge).
+        auto* barrier = page->window()->findChild<QWidget*>(QStringLiteral("groupingBarrier"));
+        ASSERT_NE(barrier, nullptr);
+        EXPECT_TRUE(barrier->isVisible());
+        EXPECT_EQ(barrier->geometry(), page->window()->rect());
+        const QImage behind = page->window()->grab(QRect(4, 4, 1, 1)).toImage();
+        EXPECT_LT(behind.pixelColor(0, 0).lightness(), AppTheme::current().scheme.surface.lightness() - 60)
+            << behind.pixelColor(0, 0).name().toStdString();
         const auto rows = sheet->findChildren<QPushButton*>("groupingOption");
         ASSERT_EQ(rows.size(), 4);
         const QImage shot = sheet->grab().toImage();
@@ -793,6 +801,10 @@ TEST_F(CalendarPageTest, GroupingSheetExplainsEachChoiceAndMarksTheChosenOne)
         rows[int(chosen[i])]->click();
         EXPECT_EQ(page->controller().groupingType(), chosen[i]);
         EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull() || !sheet->isVisible(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            auto* left = page->window()->findChild<QWidget*>(QStringLiteral("groupingBarrier"));
+            return !left || !left->isVisible();
+        }, 5000));
         page.reset();
     }
 }
