@@ -8,11 +8,13 @@
 #include "app/features/calendar/widgets/task_creation_dialog.h"
 #include "app/features/calendar/widgets/task_details_dialog.h"
 #include "app/pages/page_registry.h"
+#include "app/l10n/calendar_locale.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,6 +76,9 @@ QPushButton* selectorEntry(const QColor& colour, const QString& label, bool sele
     text->setObjectName(QStringLiteral("entryLabel"));
     // Its own colour: the flat button's link-like colour would otherwise reach every label.
     text->setStyleSheet(QStringLiteral("font-weight: %1; color: %2;").arg(selected ? 700 : 400).arg(labelColour.name()));
+    // Beside its dot in either direction: a Latin calendar name took its own direction's edge, across the row
+    // from its dot in Arabic.
+    text->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (parent->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     row->addWidget(icon);
     row->addWidget(text, 1);
     if (isDefault) {
@@ -93,9 +99,24 @@ QPushButton* selectorEntry(const QColor& colour, const QString& label, bool sele
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    // One pixel in the theme's divider colour: the fixed light grey stood out as white lines in the dark theme.
+    line->setObjectName(QStringLiteral("selectorDivider"));
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::current().colors.divider.name()));
     return line;
+}
+
+}  // namespace
+
+namespace {
+
+// A button drawn as the program's text button. Restyled at once: a button made inside a dialog that is already
+// styled keeps the look it was first given.
+void asTextButton(QPushButton* button)
+{
+    button->setProperty("variant", QStringLiteral("text"));
+    button->style()->unpolish(button);
+    button->style()->polish(button);
 }
 
 }  // namespace
@@ -416,7 +437,8 @@ void CalendarPage::confirmCancel(const QString& itemId)
     text->setWordWrap(true);
     column->addWidget(text);
     auto* buttons = new QDialogButtonBox(box);
-    buttons->addButton(t("Keep Task", "الإبقاء على المهمة"), QDialogButtonBox::RejectRole);
+    // The way back is a text button beside the filled answer, not a second filled one as tall as it.
+    asTextButton(buttons->addButton(t("Keep Task", "الإبقاء على المهمة"), QDialogButtonBox::RejectRole));
     QPushButton* yes = buttons->addButton(t("Cancel Task", "إلغاء المهمة"), QDialogButtonBox::AcceptRole);
     yes->setStyleSheet(QStringLiteral("background: %1; color: white;")
                            .arg(readableTone(AppTheme::current().scheme.error, Qt::white).name()));
@@ -445,6 +467,16 @@ void CalendarPage::askPostpone(const QString& itemId)
     auto* when = new QDateTimeEdit(box);
     when->setObjectName(QStringLiteral("postponeWhen"));
     when->setCalendarPopup(true);
+    // Read left to right with Western digits, as the From and To lines under it: in Arabic the field wrote
+    // "٢٠٢٧/٠١/٠٣ ٠٠:٠١", its sections reversed (a right-to-left locale reverses them even with Western
+    // digits, so the field keeps the English one). Its month view keeps the Arabic names.
+    when->setLocale(QLocale(QLocale::English));
+    when->setLayoutDirection(Qt::LeftToRight);
+    if (QCalendarWidget* month = when->calendarWidget()) {
+        month->setLocale(calendarLocale());
+        month->setLayoutDirection(layoutDirection());
+    }
+    // Set after the locale: the format's sections are read in the locale in force.
     when->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
     const QDate today = QDate::currentDate();
     when->setDateRange(today, today.addDays(365));
@@ -468,7 +500,7 @@ void CalendarPage::askPostpone(const QString& itemId)
     column->addWidget(from);
     column->addWidget(to);
     auto* buttons = new QDialogButtonBox(box);
-    buttons->addButton(t("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
+    asTextButton(buttons->addButton(t("Cancel", "إلغاء"), QDialogButtonBox::RejectRole));
     QPushButton* postpone = buttons->addButton(t("Postpone", "تأجيل"), QDialogButtonBox::AcceptRole);
     postpone->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(readableTone(accent, Qt::white).name()));
     connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);

@@ -154,6 +154,10 @@ QWidget* CalendarPage::showFilterMenu()
             &QAction::triggered, this, [this, ascending] {
                 controller_->setSortOrder(ascending ? TaskSortOrder::descending : TaskSortOrder::ascending);
             });
+    // The custom filter stands apart from the two list choices, behind a thin line.
+    menu->addSeparator();
+    menu->setStyleSheet(QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 4px 8px; }")
+                            .arg(theme.colors.divider.name()));
     connect(menu->addAction(MaterialIcons::icon(0xe152, theme.scheme.onSurface, 20), t("Custom Filter", "تصفية مخصصة")),
             &QAction::triggered, this, [this] { showFilterDialog(); });
     // Under the button: right edges aligned, left edges in a right-to-left layout.
@@ -265,6 +269,17 @@ QWidget* CalendarPage::showGroupingChoice()
     dialog->setMask(QRegion(shape.toFillPolygon().toPolygon()));
     const QPoint bottom = mapToGlobal(QPoint((this->width() - width) / 2, height()));
     dialog->move(bottom.x(), bottom.y() - dialog->height());
+    // The window behind is dimmed while the sheet is up: a card-coloured sheet on the white page had no edge.
+    QWidget* host = window();
+    auto* barrier = new QWidget(host);
+    barrier->setObjectName(QStringLiteral("groupingBarrier"));
+    barrier->setAttribute(Qt::WA_StyledBackground);
+    barrier->setStyleSheet(QStringLiteral("#groupingBarrier { background: rgba(0, 0, 0, 138); }"));
+    barrier->setGeometry(host->rect());
+    barrier->show();
+    barrier->raise();
+    connect(dialog, &QObject::destroyed, barrier, &QObject::deleteLater);
+    connect(dialog, &QDialog::finished, barrier, &QWidget::hide);
     dialog->open();
     return dialog;
 }
@@ -289,8 +304,16 @@ QWidget* CalendarPage::showFilterDialog()
         titleRow->addWidget(clear);
     }
     column->addLayout(titleRow);
+    // 8 pixels under each bold label, 16 between sections (the style's 6 ran them together).
+    column->setSpacing(8);
+    const auto addSection = [column, dialog](const QString& text) {
+        column->addSpacing(8);
+        auto* label = sectionLabel(text, dialog);
+        label->setObjectName(QStringLiteral("filterSection"));
+        column->addWidget(label);
+    };
 
-    column->addWidget(sectionLabel(QStringLiteral("Filter by Contact"), dialog));
+    addSection(QStringLiteral("Filter by Contact"));
     auto* contactSearch = new QLineEdit(dialog);
     contactSearch->setObjectName(QStringLiteral("contactSearch"));
     contactSearch->setPlaceholderText(QStringLiteral("Search contacts..."));
@@ -319,21 +342,21 @@ QWidget* CalendarPage::showFilterDialog()
     column->addWidget(contact);
 
     if (controller_->isNurseryEnabled()) {
-        column->addWidget(sectionLabel(QStringLiteral("Filter by Student"), dialog));
+        addSection(QStringLiteral("Filter by Student"));
         std::vector<std::pair<QString, std::optional<qint64>>> students = {{QStringLiteral("All Students"), std::nullopt}};
         for (const db::Student& s : controller_->students())
             students.push_back({QStringLiteral("%1 %2").arg(s.firstName, s.lastName), s.id});
         column->addWidget(withIcon(
             choiceBox<qint64>(students, edited->studentId, [edited](auto v) { edited->studentId = v; }, dialog), 0xe80c));
     }
-    column->addWidget(sectionLabel(QStringLiteral("Filter by Priority"), dialog));
+    addSection(QStringLiteral("Filter by Priority"));
     column->addWidget(withIcon(choiceBox<QString>({{QStringLiteral("All Priorities"), std::nullopt},
                                           {QStringLiteral("Low"), QStringLiteral("low")},
                                           {QStringLiteral("Medium"), QStringLiteral("medium")},
                                           {QStringLiteral("High"), QStringLiteral("high")}},
                                          edited->priority, [edited](auto v) { edited->priority = v; }, dialog),
                                0xe645));
-    column->addWidget(sectionLabel(QStringLiteral("Filter by Category"), dialog));
+    addSection(QStringLiteral("Filter by Category"));
     column->addWidget(withIcon(choiceBox<QString>({{QStringLiteral("All Categories"), std::nullopt},
                                           {QStringLiteral("Work"), QStringLiteral("work")},
                                           {QStringLiteral("Personal"), QStringLiteral("personal")},
@@ -341,7 +364,7 @@ QWidget* CalendarPage::showFilterDialog()
                                           {QStringLiteral("Meeting"), QStringLiteral("meeting")}},
                                          edited->category, [edited](auto v) { edited->category = v; }, dialog),
                                0xe574));
-    column->addWidget(sectionLabel(t("Filter by Status", "تصفية حسب الحالة"), dialog));
+    addSection(t("Filter by Status", "تصفية حسب الحالة"));
     column->addWidget(withIcon(choiceBox<bool>({{t("All Tasks", "جميع المهام"), std::nullopt},
                                        {t("Incomplete Only", "غير المكتملة فقط"), false},
                                        {t("Completed Only", "المكتملة فقط"), true}},

@@ -364,7 +364,9 @@ void ScheduledOrdersPage::refreshHeaderControls()
     multiToggle_->setToolTip(multiSelect_ ? t("Exit Selection", "إنهاء التحديد") : t("Select Multiple", "تحديد متعدد"));
     const bool allSelected = selectedIds_.size() == filtered;
     selectAll_->setVisible(multiSelect_);
-    selectAll_->setText(allSelected ? QStringLiteral("☐") : QStringLiteral("☑"));
+    // The program's select-all and deselect icons (the ballot-box characters stood there, small and grey).
+    selectAll_->setIcon(MaterialIcons::icon(allSelected ? 0xebb6 : 0xe162, AppTheme::current().scheme.primary, 22));
+    selectAll_->setIconSize(QSize(22, 22));
     selectAll_->setToolTip(allSelected ? t("Deselect All", "إلغاء تحديد الكل") : t("Select All", "تحديد الكل"));
     search_->setPlaceholderText(t("Search orders...", "البحث في الطلبات..."));
     searchToggle_->setVisible(!multiSelect_);
@@ -444,10 +446,12 @@ void ScheduledOrdersPage::addGroupingChip()
 void ScheduledOrdersPage::addBulkActions()
 {
     if (!multiSelect_ || selectedIds_.isEmpty() || selectedActionableOrders().empty()) return;
-    const auto fab = [this](const QString& name, const QString& icon, const QColor& color, void (ScheduledOrdersPage::*action)()) {
+    // Drawn icons, 14 px: the stopwatch character had its top cut off in the 30 px circle.
+    const auto fab = [this](const QString& name, char16_t icon, const QColor& color, void (ScheduledOrdersPage::*action)()) {
         auto* b = new QToolButton;
         b->setObjectName(name);
-        b->setText(icon);
+        b->setIcon(MaterialIcons::icon(icon, color, 14));
+        b->setIconSize(QSize(14, 14));
         b->setFixedSize(30, 30);
         QColor bg = color;
         bg.setAlphaF(0.1);
@@ -458,10 +462,10 @@ void ScheduledOrdersPage::addBulkActions()
         connect(b, &QToolButton::clicked, this, action);
         chipLayout_->addWidget(b);
     };
-    fab(QStringLiteral("bulkComplete"), QStringLiteral("✓"), pal::success(), &ScheduledOrdersPage::bulkComplete);
-    fab(QStringLiteral("bulkPostpone"), QStringLiteral("⏱"), chipColor(QStringLiteral("cancelled")),
+    fab(QStringLiteral("bulkComplete"), 0xe5ca, pal::success(), &ScheduledOrdersPage::bulkComplete);  // check
+    fab(QStringLiteral("bulkPostpone"), 0xe8b5, chipColor(QStringLiteral("cancelled")),                 // schedule
         &ScheduledOrdersPage::bulkPostpone);
-    fab(QStringLiteral("bulkCancel"), QStringLiteral("✕"), pal::error(), &ScheduledOrdersPage::bulkCancel);
+    fab(QStringLiteral("bulkCancel"), 0xe5cd, pal::error(), &ScheduledOrdersPage::bulkCancel);  // close
 }
 
 QColor ScheduledOrdersPage::chipColor(const QString& statusKey)

@@ -124,7 +124,15 @@ QString CalendarPageActions::timeText(const QDateTime& when)
     // The locale's clock without seconds (some short forms carry them).
     QString format = QLocale().timeFormat(QLocale::ShortFormat);
     format.remove(QRegularExpression(QStringLiteral("[.:]s+")));
-    return QLocale().toString(when.time(), format);
+    QString text = QLocale().toString(when.time(), format);
+    // Western digits, as the date beside it and the rest of the page: the Arabic locale wrote "١:٠٠ ص"
+    // after "03/01/2027".
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669) c = QChar(u'0' + (u - 0x0660));
+        else if (u >= 0x06F0 && u <= 0x06F9) c = QChar(u'0' + (u - 0x06F0));
+    }
+    return text;
 }
 
 }  // namespace orvo

@@ -443,15 +443,19 @@ void TimeSlotGridView::addOverflowPill(int c, const QRect& col, int hiddenLanes)
     pill->setObjectName(QStringLiteral("overflowPill"));
     const ThemeData& theme = AppTheme::current();
     pill->setStyleSheet(QStringLiteral("#overflowPill { background: %1; border: 1px solid %2; border-radius: %3px; }"
-                                       " QToolButton { border: none; background: transparent; }")
+                                       " QToolButton { border: none; background: transparent; padding: 0px; }")
                             .arg(theme.colors.surfaceContainer.name(), theme.colors.divider.name())
                             .arg(day ? 12 : 9));
     auto* row = new QHBoxLayout(pill);
     row->setContentsMargins(2, 0, 2, 0);
     row->setSpacing(0);
+    // The program's chevrons, pointing outwards, with no padding: the style sheet's tool button padding left a
+    // 14 px button no room to draw its arrow in.
+    const bool rtl = isRightToLeft();
+    const QColor ink = readableTone(theme.colors.textSecondary, theme.colors.surfaceContainer);
     auto* back = new QToolButton(pill);
     back->setObjectName(QStringLiteral("overflowBack"));
-    back->setArrowType(Qt::LeftArrow);
+    back->setIcon(MaterialIcons::icon(rtl ? 0xe5cc : 0xe5cb, ink, 12));
     auto* label = new QLabel(QStringLiteral("+%1").arg(hiddenLanes), pill);
     label->setObjectName(QStringLiteral("overflowCount"));
     label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 600; color: %2;")
@@ -459,8 +463,11 @@ void TimeSlotGridView::addOverflowPill(int c, const QRect& col, int hiddenLanes)
                              .arg(theme.colors.textSecondary.name()));
     auto* forward = new QToolButton(pill);
     forward->setObjectName(QStringLiteral("overflowForward"));
-    forward->setArrowType(Qt::RightArrow);
-    for (QToolButton* b : {back, forward}) b->setIconSize(QSize(day ? 12 : 9, day ? 12 : 9));
+    forward->setIcon(MaterialIcons::icon(rtl ? 0xe5cb : 0xe5cc, ink, 12));
+    for (QToolButton* b : {back, forward}) {
+        b->setIconSize(QSize(12, 12));
+        b->setFixedSize(14, day ? 22 : 16);
+    }
     row->addWidget(back);
     row->addWidget(label, 1, Qt::AlignCenter);
     row->addWidget(forward);

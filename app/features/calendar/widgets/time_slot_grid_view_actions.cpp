@@ -11,6 +11,7 @@
 #include "app/core/app_logger.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 
 #include <QIcon>
 #include <QTimer>
@@ -36,7 +37,13 @@ QString withHistory(const QString& line, const QString& description)
 void TimeSlotGridView::notify(const QString& text, const QColor& colour, int ms)
 {
     lastMessage_ = text;
-    EnhancedSnackBar::showCustom(this, colour, QIcon(), text, {}, {}, std::chrono::milliseconds(ms));
+    // The notice's icon, as the program's other notices carry: without one its place stood empty before the text.
+    const ThemeData& theme = AppTheme::current();
+    const char16_t glyph = colour == theme.colors.error     ? MaterialIcons::error
+                           : colour == theme.colors.success ? MaterialIcons::checkCircle
+                                                            : MaterialIcons::info;
+    EnhancedSnackBar::showCustom(this, colour, MaterialIcons::icon(glyph, Qt::white, 24), text, {}, {},
+                                 std::chrono::milliseconds(ms));
 }
 
 void TimeSlotGridView::handleTaskDrop(const TaskDragData& payload, const QDate& day, const TimeSlot& slot)

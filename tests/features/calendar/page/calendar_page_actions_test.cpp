@@ -215,3 +215,26 @@ TEST(CalendarOverdueTest, DueTimesHoldAcrossClockChanges)
 
 }  // namespace
 }  // namespace orvo
+
+// The time in the overdue list, the postpone question and its notice sits
+// beside a dd/MM/yyyy date: Western digits in every language (the Arabic
+// locale wrote "١:٠٠ ص" after "03/01/2027"), on the locale's own clock.
+TEST(CalendarTimeTextTest, TheTimeKeepsWesternDigitsBesideTheDateInEveryLanguage)
+{
+    const QLocale kept;
+    const struct {
+        QLocale locale;
+        const char* minutes;
+    } cases[] = {{QLocale(QLocale::English, QLocale::UnitedStates), ":05"},
+                 {QLocale(QLocale::Arabic), ":05"},
+                 {QLocale(QLocale::Arabic, QLocale::Egypt), ":05"},
+                 {QLocale(QLocale::Persian), ":05"}};
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        const QString text = orvo::CalendarPageActions::timeText(QDateTime(QDate(2027, 1, 3), QTime(13, 5)));
+        SCOPED_TRACE(c.locale.name().toStdString() + ": " + text.toStdString());
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.minutes)));
+        for (const QChar ch : text) EXPECT_FALSE(ch.isDigit() && (ch < u'0' || ch > u'9')) << "a non-Western digit";
+    }
+    QLocale::setDefault(kept);
+}

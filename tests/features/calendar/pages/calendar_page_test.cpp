@@ -20,17 +20,21 @@
 #include "app/models/money_settings.h"
 #include "app/services/money/currency_service.h"
 #include "app/features/pos/models/cart_item.h"
+#include "tests/support/readability.h"
 #include "tests/support/temp_preferences.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/app_look_guard.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
+#include <climits>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QListView>
 #include <QStyle>
@@ -771,6 +775,14 @@ TEST_F(CalendarPageTest, GroupingSheetExplainsEachChoiceAndMarksTheChosenOne)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
         QApplication::processEvents();
         grab(sheet, QStringLiteral("calendar_grouping_%1").arg(QLatin1String(l.language)));
+        // The page behind is dimmed while the sheet is up (the white sheet on the white page had no edge).
+        auto* barrier = page->window()->findChild<QWidget*>(QStringLiteral("groupingBarrier"));
+        ASSERT_NE(barrier, nullptr);
+        EXPECT_TRUE(barrier->isVisible());
+        EXPECT_EQ(barrier->geometry(), page->window()->rect());
+        const QImage behind = page->window()->grab(QRect(4, 4, 1, 1)).toImage();
+        EXPECT_LT(behind.pixelColor(0, 0).lightness(), AppTheme::current().scheme.surface.lightness() - 60)
+            << behind.pixelColor(0, 0).name().toStdString();
         const auto rows = sheet->findChildren<QPushButton*>("groupingOption");
         ASSERT_EQ(rows.size(), 4);
         const QImage shot = sheet->grab().toImage();
@@ -789,6 +801,10 @@ TEST_F(CalendarPageTest, GroupingSheetExplainsEachChoiceAndMarksTheChosenOne)
         rows[int(chosen[i])]->click();
         EXPECT_EQ(page->controller().groupingType(), chosen[i]);
         EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull() || !sheet->isVisible(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            auto* left = page->window()->findChild<QWidget*>(QStringLiteral("groupingBarrier"));
+            return !left || !left->isVisible();
+        }, 5000));
         page.reset();
     }
 }
@@ -921,6 +937,187 @@ TEST_F(CalendarPageTest, PostponeProposesTheTasksTimeAndShowsWhereItGoes)
         return std::any_of(tasks.begin(), tasks.end(),
                            [&](const Task& t) { return t.title == "Call the bakery" && t.dateTime == later; });
     }, 10000));
+}
+
+// The filter menu's custom filter stands behind a divider, drawn under the
+// program's style sheet in both themes (the two list choices ran into it).
+TEST_F(CalendarPageTest, TheFilterMenusCustomFilterStandsBehindADivider)
+{
+    const test::AppLookGuard look;
+    for (const test::NamedLook& theme : test::kLightAndDark) {
+        SCOPED_TRACE(theme.name);
+        test::applyTheme(theme.theme());
+        open();
+        QPointer<QWidget> shown = page->showFilterMenu();
+        auto* menu = qobject_cast<QMenu*>(shown.data());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        const QList<QAction*> entries = menu->actions();
+        ASSERT_EQ(entries.size(), 4);
+        EXPECT_TRUE(entries[2]->isSeparator());
+        EXPECT_EQ(entries[3]->text(), QStringLiteral("Custom Filter"));
+        const QRect sort = menu->actionGeometry(entries[1]), custom = menu->actionGeometry(entries[3]);
+        const QImage image = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal dpr = image.devicePixelRatio();
+        const int x = int(menu->width() / 2 * dpr);
+        const QColor ground = image.pixelColor(x, int((sort.bottom() + 1) * dpr));
+        bool line = false;
+        for (int y = sort.bottom() + 1; y < custom.top(); ++y)
+            line = line || test::contrastRatio(image.pixel(x, int(y * dpr)), ground.rgb()) > 1.1;
+        EXPECT_TRUE(line) << "a line between " << sort.bottom() << " and " << custom.top();
+        menu->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }));
+    }
+}
+
+// The filter dialog: each bold label 8 pixels above its control, 16 pixels
+// between sections (the style's 6 ran them together).
+TEST_F(CalendarPageTest, TheFilterDialogsSectionsStand8UnderTheirLabelAnd16Apart)
+{
+    open();
+    QPointer<QWidget> dialog = page->showFilterDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    std::vector<QLabel*> labels;
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->text().startsWith(QLatin1String("Filter by"))) labels.push_back(l);
+    ASSERT_EQ(labels.size(), 4u);
+    std::vector<QWidget*> controls;
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        if ((qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w)) && w->parentWidget() == dialog) controls.push_back(w);
+    const auto top = [&](QWidget* w) { return w->mapTo(dialog.data(), QPoint()).y(); };
+    std::sort(labels.begin(), labels.end(), [&](QWidget* a, QWidget* b) { return top(a) < top(b); });
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(labels[i]->text().toStdString());
+        const int labelTop = top(labels[i]), labelBottom = labelTop + labels[i]->height();
+        int below = INT_MAX, above = INT_MIN;
+        for (QWidget* c : controls) {
+            if (top(c) >= labelBottom) below = std::min(below, top(c));
+            if (top(c) + c->height() <= labelTop) above = std::max(above, top(c) + c->height());
+        }
+        EXPECT_EQ(below - labelBottom, 8);
+        if (i > 0) EXPECT_EQ(labelTop - above, 16);
+    }
+    dialog->close();
+}
+
+// The task questions' way back (Keep Task, Cancel) is a text button beside
+// the filled answer; both stood as filled grey buttons as tall as it.
+TEST_F(CalendarPageTest, TheTaskQuestionsWayBackIsATextButton)
+{
+    const test::AppLookGuard look;
+    test::applyTheme(AppTheme::oceanBlueTheme());
+    open();
+    const struct {
+        const char* start;
+        const char* dialog;
+        const char* back;
+        const char* answer;
+    } questions[] = {{"Cancel", "cancelTaskDialog", "Keep Task", "Cancel Task"},
+                     {"Postpone", "postponeDialog", "Cancel", "Postpone"}};
+    for (const auto& q : questions) {
+        SCOPED_TRACE(q.dialog);
+        QWidget* overdue = page->showOverdueItems();
+        ASSERT_NE(overdue, nullptr);
+        QPushButton* start = nullptr;
+        for (QPushButton* button : overdue->findChildren<QPushButton*>())
+            if (!start && button->text() == QLatin1String(q.start)) start = button;
+        ASSERT_NE(start, nullptr);
+        start->click();
+        QDialog* asked = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String(q.dialog) && w->isVisible()) asked = static_cast<QDialog*>(w);
+            return asked != nullptr;
+        }, 5000));
+        ASSERT_NE(asked, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(asked));
+        QPushButton *back = nullptr, *answer = nullptr;
+        for (QPushButton* b : asked->findChildren<QPushButton*>()) {
+            if (b->text() == QLatin1String(q.back)) back = b;
+            if (b->text() == QLatin1String(q.answer)) answer = b;
+        }
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(answer, nullptr);
+        const QColor ground = asked->grab(QRect(2, 2, 1, 1)).toImage().pixelColor(0, 0);
+        // Grabbed through the dialog, as it shows: the colour most of the button is drawn in (a focus ring or the
+        // label aside).
+        const auto middle = [asked](QPushButton* b) {
+            const QImage image = asked->grab(QRect(b->mapTo(asked, QPoint()), b->size())).toImage();
+            QHash<QRgb, int> counts;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
+            QRgb most = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (!most || it.value() > counts.value(most)) most = it.key();
+            return QColor(most);
+        };
+        EXPECT_EQ(middle(back).rgb(), ground.rgb()) << "the way back on the dialog's own ground";
+        EXPECT_NE(middle(answer).rgb(), ground.rgb()) << "the answer filled";
+        asked->reject();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !asked->isVisible(); }));
+    }
+}
+
+// The calendar drop-down in Arabic and the dark theme: a Latin calendar name
+// stands beside its dot (it sat across the row), and the dividers are the
+// theme's (fixed light grey lines before).
+TEST_F(CalendarPageTest, TheCalendarDropDownsNamesStandBesideTheirDotAndItsDividersTakeTheTheme)
+{
+    const test::AppLookGuard look;
+    test::applyTheme(AppTheme::darkTheme());
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    open();
+    QPointer<QWidget> popup = page->showCalendarDropdown();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    QLabel* name = nullptr;
+    for (QLabel* l : popup->findChildren<QLabel*>(QStringLiteral("entryLabel")))
+        if (l->text() == QLatin1String("My Calendar")) name = l;
+    ASSERT_NE(name, nullptr);
+    const QRect ink = test::inkBounds(popup, name);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.right(), int((name->width() - 4) * popup->devicePixelRatioF()) - 1)
+        << "ink " << ink.left() << "-" << ink.right() << " of " << name->width();
+    const QList<QFrame*> lines = popup->findChildren<QFrame*>(QStringLiteral("selectorDivider"));
+    ASSERT_EQ(lines.size(), 3);
+    for (QFrame* line : lines) {
+        const QImage image = popup->grab(QRect(line->mapTo(popup, QPoint()), line->size())).toImage();
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 0).rgb(), AppTheme::current().colors.divider.rgb());
+    }
+    popup->close();
+}
+
+// In Arabic the postpone field and its From and To lines write the day and
+// time left to right in Western digits (the field read "٢٠٢٧/٠١/٠٣ ٠٠:٠١",
+// the lines "03/01/2027 at ١:٠٠ ص").
+TEST_F(CalendarPageTest, ThePostponeFieldAndItsLinesKeepWesternDigitsInArabic)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    open();
+    QWidget* overdue = page->showOverdueItems();
+    ASSERT_NE(overdue, nullptr);
+    QPushButton* postpone = nullptr;
+    for (QPushButton* button : overdue->findChildren<QPushButton*>())
+        if (!postpone && button->text() == QStringLiteral("تأجيل")) postpone = button;
+    ASSERT_NE(postpone, nullptr);
+    postpone->click();
+    QDialog* asked = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "postponeDialog" && w->isVisible()) asked = static_cast<QDialog*>(w);
+        return asked != nullptr;
+    }, 5000));
+    ASSERT_NE(asked, nullptr);
+    auto* when = asked->findChild<QDateTimeEdit*>("postponeWhen");
+    ASSERT_NE(when, nullptr);
+    EXPECT_EQ(when->text(), when->dateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    EXPECT_EQ(when->layoutDirection(), Qt::LeftToRight);
+    for (const char* name : {"postponeFrom", "postponeTo"}) {
+        const QString text = asked->findChild<QLabel*>(QString::fromLatin1(name))->text();
+        for (const QChar ch : text) EXPECT_FALSE(ch.isDigit() && (ch < u'0' || ch > u'9')) << name << ": " << text.toStdString();
+    }
+    asked->reject();
 }
 
 }  // namespace

@@ -428,6 +428,55 @@ TEST_F(ScheduledOrdersPageTest, ChipsShowIconLabelCountAndPostponeWearsTheCancel
     EXPECT_FALSE(cancel->styleSheet().startsWith(QStringLiteral("color: ") + cancelled));
 }
 
+// The bulk buttons and Select All are drawn icons in their colours: the
+// stopwatch character lost its top in its circle, and the ballot boxes stood
+// as small grey text.
+TEST_F(ScheduledOrdersPageTest, TheBulkButtonsAndSelectAllAreDrawnIconsInTheirColours)
+{
+    seed();
+    open();
+    page->enterMultiSelectMode(QString::number(first));
+    QApplication::processEvents();
+    // The strongest ink of an icon: its most opaque pixel's colour.
+    const auto ink = [](const QIcon& icon, int size) {
+        const QImage image = icon.pixmap(size, size).toImage();
+        QColor best(Qt::transparent);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > best.alpha()) best = image.pixelColor(x, y);
+        return best;
+    };
+    const struct {
+        const char* name;
+        QColor colour;
+    } buttons[] = {{"bulkComplete", scheduled_palette::success()},
+                   {"bulkPostpone", ScheduledOrdersPage::chipColor(QStringLiteral("cancelled"))},
+                   {"bulkCancel", scheduled_palette::error()}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.name);
+        auto* button = page->findChild<QToolButton*>(QString::fromLatin1(b.name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->text().isEmpty());
+        ASSERT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->iconSize(), QSize(14, 14));
+        const QColor drawn = ink(button->icon(), 14);
+        EXPECT_GT(drawn.alpha(), 200);
+        EXPECT_LT(std::abs(drawn.red() - b.colour.red()) + std::abs(drawn.green() - b.colour.green()) +
+                      std::abs(drawn.blue() - b.colour.blue()),
+                  12)
+            << drawn.name().toStdString() << " for " << b.colour.name().toStdString();
+    }
+    auto* selectAll = page->findChild<QToolButton*>(QStringLiteral("selectAll"));
+    ASSERT_NE(selectAll, nullptr);
+    EXPECT_TRUE(selectAll->text().isEmpty());
+    ASSERT_FALSE(selectAll->icon().isNull());
+    const QImage selectIcon = selectAll->icon().pixmap(22, 22).toImage();
+    selectAll->click();
+    QApplication::processEvents();
+    EXPECT_EQ(selectAll->toolTip(), QStringLiteral("Deselect All"));
+    EXPECT_NE(selectAll->icon().pixmap(22, 22).toImage(), selectIcon) << "the deselect icon once all are chosen";
+}
+
 // A note saved for an order removed meanwhile (on another device, say) is
 // told as an error; nothing escapes and the panel keeps what it showed.
 TEST_F(ScheduledOrdersPageTest, ANoteForAnOrderGoneMeanwhileIsAnErrorNotACrash)

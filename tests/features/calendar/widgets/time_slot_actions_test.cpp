@@ -4,7 +4,9 @@
 #include "tests/features/calendar/widgets/time_slot_view_fixture.h"
 
 #include "app/features/calendar/widgets/interactive_task_chip.h"
+#include "app/widgets/notification_card.h"
 
+#include <QLabel>
 #include <QTest>
 
 using namespace orvo;
@@ -75,6 +77,42 @@ TEST_F(TimeSlotActionsTest, DropsOnPassedTimesAreRefused)
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));
     v.handleTaskDrop(dragOf(id), day, slotAt(v, 9, 30));
     EXPECT_EQ(v.lastMessage(), QStringLiteral("لا يمكن نقل المهمة إلى وقت قد مضى بالفعل"));
+}
+
+// Each notice of the views carries its icon (information for a move, a tick
+// for a new length, the error mark for a refusal); the icon's place stood empty.
+TEST_F(TimeSlotActionsTest, EveryNoticeCarriesItsIcon)
+{
+    const QDate day = aheadMonday();
+    const qint64 id = addTask(at(day, 9, 10), 30, QStringLiteral("Call"));
+    auto& v = open<DayTimeSlotView>(at(day, 9), at(day, 8));
+    const auto lastIcon = [&v]() -> QImage {
+        const QList<NotificationCard*> cards = v.window()->findChildren<NotificationCard*>();
+        if (cards.isEmpty()) return {};
+        for (QLabel* label : cards.back()->findChildren<QLabel*>())
+            if (label->size() == QSize(24, 24)) return label->pixmap().toImage();
+        return {};
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } notices[] = {{"move", [&] { v.handleTaskDrop(dragOf(id), day, slotAt(v, 11)); }},
+                   {"length", [&] { v.handleTaskResizeEnd(stored(id), 45); }},
+                   {"refusal", [&] { v.handleTaskDrop(dragOf(id), day.addDays(-7), slotAt(v, 9)); }}};
+    std::vector<QImage> icons;
+    for (const auto& n : notices) {
+        SCOPED_TRACE(n.what);
+        n.act();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !lastIcon().isNull(); }, 3000)) << v.lastMessage().toStdString();
+        const QImage icon = lastIcon();
+        bool inked = false;
+        for (int y = 0; y < icon.height() && !inked; ++y)
+            for (int x = 0; x < icon.width() && !inked; ++x) inked = qAlpha(icon.pixel(x, y)) > 200;
+        EXPECT_TRUE(inked);
+        icons.push_back(icon);
+    }
+    EXPECT_NE(icons[0], icons[1]);
+    EXPECT_NE(icons[1], icons[2]);
 }
 
 TEST_F(TimeSlotActionsTest, DroppedOrderIsRescheduledInPlace)

@@ -13,6 +13,7 @@
 #include "app/theme/app_theme.h"
 #include "tests/pages/page_test_theme.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QScrollBar>
 #include <QScrollArea>
@@ -215,6 +216,48 @@ TEST_F(TimeSlotViewsTest, TheDayAndWeekBarsChevronsPointOutwardsInThePrimaryColo
             }
         }
     }
+}
+
+// The "+n" pill's arrows were left no room by the style sheet's tool button padding: an empty pill around the count.
+TEST_F(TimeSlotViewsTest, TheOverflowPillsArrowsShowAndPointOutwards)
+{
+    const QDate day = aheadWednesday();
+    for (int i = 0; i < 5; ++i) addTask(at(day, 9, i * 5), 60, QStringLiteral("Item %1").arg(i + 1));
+    const test::KeptTheme restore;
+    for (const test::NamedLook& look : test::kLightAndDark)
+    for (const Qt::LayoutDirection way : {Qt::LeftToRight, Qt::RightToLeft})
+        for (const bool week : {false, true}) {
+            // Under the program's style sheet, whose tool button padding is what hid the arrows.
+            test::applyTheme(look.theme());
+            direction = way;
+            QWidget* view = week ? static_cast<QWidget*>(&open<WeeklyTimeSlotView>(at(day, 9), at(day, 7)))
+                                 : &open<DayTimeSlotView>(at(day, 9), at(day, 7));
+            auto* pill = view->findChild<QFrame*>(QStringLiteral("overflowPill"));
+            ASSERT_NE(pill, nullptr);
+            const QSize size = week ? QSize(50, 18) : QSize(70, 24);
+            EXPECT_EQ(pill->size(), size);
+            const QImage shown = pill->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QColor fill = shown.pixelColor(int(shown.width() / 2), 2 * int(shown.devicePixelRatio()));
+            for (const char* name : {"overflowBack", "overflowForward"}) {
+                SCOPED_TRACE(std::string(name) + (week ? " week " : " day ") + look.name +
+                             (way == Qt::RightToLeft ? " rtl" : " ltr"));
+                auto* button = pill->findChild<QToolButton*>(QString::fromLatin1(name));
+                ASSERT_NE(button, nullptr);
+                ASSERT_FALSE(button->icon().isNull()) << "a drawn chevron";
+                EXPECT_EQ(button->iconSize(), QSize(12, 12));
+                // Inked on the pill: some pixel of the button reads 3:1 on the pill's fill.
+                const QImage b = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                double best = 1;
+                for (int y = 0; y < b.height(); ++y)
+                    for (int x = 0; x < b.width(); ++x) best = std::max(best, test::contrastRatio(b.pixel(x, y), fill.rgb()));
+                EXPECT_GE(best, 3.0);
+                // Outwards: the button nearer the pill's left edge points left.
+                const bool atLeft = button->mapTo(pill, QPoint(button->width() / 2, 0)).x() < pill->width() / 2;
+                const auto tip = test::chevronTip(button->icon(), atLeft, 12);
+                ASSERT_TRUE(tip);
+                EXPECT_NEAR(tip->at.y(), 6, 2) << "the tip at mid height: " << tip->at.x() << "," << tip->at.y();
+            }
+        }
 }
 
 TEST_F(TimeSlotViewsTest, WeekViewShowsMondayToSundayAndScrollsToTheEarliestOpenItem)
