@@ -1,4 +1,5 @@
 #include "app/features/calendar/pages/calendar_entry_card_delegate.h"
+#include "app/l10n/bidi_text.h"
 #include "app/l10n/calendar_locale.h"
 
 #include "app/features/calendar/pages/calendar_task_list_model.h"
@@ -143,6 +144,14 @@ QString CalendarEntryCardDelegate::amountOf(const OrderEvent& entry)
     return CurrencyService::formatMainCurrency(ScheduledOrderTotals::of(entry, MoneySettings::current()).grandTotal);
 }
 
+QString CalendarEntryCardDelegate::descriptionShown(const QString& description, Qt::LayoutDirection direction)
+{
+    if (direction != Qt::RightToLeft) return description;
+    QStringList lines = description.split(QLatin1Char('\n'));
+    for (QString& line : lines) line = textInLine(line, true);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString CalendarEntryCardDelegate::tr2(const char* en, const char* ar) const
 {
     return QString::fromUtf8(arabic_ ? ar : en);
@@ -165,7 +174,7 @@ CalendarEntryCardDelegate::Layout CalendarEntryCardDelegate::layoutOf(const QSty
     if (task) {
         const int lines = entry.description.isEmpty() ? 0 : 1;
         const QRect full = textFont.boundingRect(QRect(0, 0, std::max(middleWidth, 40), 100000), Qt::TextWordWrap,
-                                                 entry.description);
+                                                 descriptionShown(entry.description, l.direction));
         fullBody = lines ? full.height() : 0;
         bodyHeight = std::min(fullBody, textFont.lineSpacing() * 2);
     }
@@ -326,7 +335,7 @@ void CalendarEntryCardDelegate::paintCard(QPainter* painter, const QStyleOptionV
         painter->save();
         painter->setClipRect(body);
         painter->drawText(QRect(body.left(), body.top(), body.width(), 100000), l.align(Qt::AlignLeading) | Qt::TextWordWrap,
-                          entry.description);
+                          descriptionShown(entry.description, l.direction));
         painter->restore();
     } else {
         // Each line after its icon: the bag before the line count, the person before the customer.

@@ -41,6 +41,10 @@ public:
     [[nodiscard]] static State stateOf(const OrderEvent& entry, const QDateTime& now);
     // The amount an order's card shows at its end, in the main currency.
     [[nodiscard]] static QString amountOf(const OrderEvent& entry);
+    // A task's description as its card draws it: each line in its own
+    // direction on a right-to-left card, so an English history line
+    // ("[Jan 3, 3:11 AM] Cancelled") keeps its stamp in front.
+    [[nodiscard]] static QString descriptionShown(const QString& description, Qt::LayoutDirection direction);
     // "HIGH" error red, "MEDIUM" warning orange, "LOW" success green, else grey.
     [[nodiscard]] static QColor priorityColor(const QString& priority);
 

@@ -42,6 +42,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QToolTip>
 #include <QHelpEvent>
@@ -531,6 +532,41 @@ TEST(CalendarEntryCardTest, AnOrdersCardShowsItsGrandTotal)
     OrderEvent attendance;
     attendance.id = QStringLiteral("ATTENDANCE_4_1700000000000");
     EXPECT_EQ(CalendarEntryCardDelegate::amountOf(attendance), CurrencyService::formatMainCurrency(0.0));
+}
+
+// A task's history lines are English (their stamps are the store's); on an
+// Arabic card each keeps its stamp in front, and an Arabic note reads from the right.
+TEST(CalendarEntryCardTest, AHistoryLineKeepsItsStampInFrontOnAnArabicCard)
+{
+    const QString history = QStringLiteral("[Jan 3, 3:11 AM] Cancelled");
+    const QString note = QString::fromUtf8("اتصل أولاً");
+    const QString shown =
+        CalendarEntryCardDelegate::descriptionShown(history + QLatin1Char('\n') + note, Qt::RightToLeft);
+    const QStringList lines = shown.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    // Where each character lands on a right-to-left line, left to right.
+    const auto xOf = [](const QString& line, const QString& part) {
+        QTextLayout layout(line, QApplication::font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine row = layout.createLine();
+        row.setLineWidth(1000);
+        layout.endLayout();
+        // The middle of the part's first character: a cursor at a run's edge
+        // stands on either side of it.
+        const int at = int(line.indexOf(part));
+        int from = at, to = at + 1;
+        const qreal a = row.cursorToX(&from, QTextLine::Leading), b = row.cursorToX(&to, QTextLine::Trailing);
+        return (a + b) / 2;
+    };
+    EXPECT_LT(xOf(lines[0], QStringLiteral("[")), xOf(lines[0], QStringLiteral("Cancelled")))
+        << "the stamp stands before the words, as written";
+    EXPECT_LT(xOf(history, QStringLiteral("Cancelled")), xOf(history, QStringLiteral("[")))
+        << "as drawn before: the stamp went behind the words";
+    EXPECT_GT(xOf(lines[1], note.left(1)), xOf(lines[1], note.right(1))) << "an Arabic line still reads from the right";
+    EXPECT_EQ(CalendarEntryCardDelegate::descriptionShown(history, Qt::LeftToRight), history);
 }
 
 TEST_F(CalendarPageTest, TaskCardsExpandOnATapAndTheirButtonsAct)
