@@ -685,6 +685,39 @@ TEST_F(RecurringProductsPageTest, ThePriceAndSubscribeDialogsReadArabicOnAnArabi
     EXPECT_TRUE(snack().endsWith(QStringLiteral("(غير مدفوع)"))) << snack().toStdString();
 }
 
+// The add-price sheet the plans dialog opens rises from the bottom edge of
+// the page's window, centred along it, not from the dialog it opens over.
+TEST_F(RecurringProductsPageTest, TheAddPriceSheetRestsOnTheWindowsBottomEdge)
+{
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    page->setTab(RecurringProductsPage::kProductsTab);
+    page->openPricesDialog(0);
+    auto* prices = waitFor<PricePlansDialog>();
+    ASSERT_NE(prices, nullptr);
+    QRect sheetAt;
+    QRect window;
+    QMetaObject::invokeMethod(
+        prices,
+        [&] {
+            AddPriceSheet* sheet = nullptr;
+            if (!QTest::qWaitFor([&] { return (sheet = prices->findChild<AddPriceSheet*>()) && sheet->isVisible(); }))
+                return;
+            sheetAt = sheet->geometry();
+            window = page->window()->geometry();
+            sheet->reject();
+        },
+        Qt::QueuedConnection);
+    prices->showAddPriceDialog();
+    ASSERT_FALSE(sheetAt.isNull()) << "the sheet did not show";
+    EXPECT_EQ(sheetAt.bottom(), window.bottom()) << "the dialog's bottom: " << prices->geometry().bottom() << "; window "
+                                                 << window.y() << "+" << window.height();
+    EXPECT_LE(std::abs(sheetAt.center().x() - window.center().x()), 1);
+    EXPECT_TRUE(window.contains(sheetAt)) << sheetAt.x() << "," << sheetAt.y() << " " << sheetAt.width() << "x"
+                                          << sheetAt.height();
+    prices->findChild<QPushButton*>(QStringLiteral("close"))->click();
+}
+
 TEST_F(RecurringProductsPageTest, AddServiceOpensANewRecurringServiceAndReloadsOnClose)
 {
     db->connection().execute("UPDATE products SET category_name = 'Sport' WHERE id = ?", {product});
