@@ -23,11 +23,14 @@ using tables_text::pick;
 
 namespace {
 
+// A 1 px rule the application sheet draws in the theme's divider colour (a
+// sunken frame drew two dark and light lines, the same in every theme).
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    line->setObjectName(QStringLiteral("panelDivider"));
+    line->setProperty("role", QStringLiteral("divider"));
+    line->setFixedHeight(1);
     return line;
 }
 
