@@ -646,6 +646,19 @@ TEST_F(RecurringProductsPageTest, ThePriceAndSubscribeDialogsReadArabicOnAnArabi
     auto* prices = waitFor<PricePlansDialog>();
     ASSERT_NE(prices, nullptr);
     EXPECT_EQ(english(prices), "");
+    // The stored names and the period start on the reading side, under the Arabic title.
+    for (const char* name : {"productName", "planPeriod", "planList"}) {
+        auto* label = prices->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_TRUE(label) << name;
+        const QImage drawn = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb ground = drawn.pixel(drawn.width() - 1, 0);
+        int rightmost = -1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (std::abs(qGray(drawn.pixel(x, y)) - qGray(ground)) > 60) rightmost = std::max(rightmost, x);
+        ASSERT_GE(rightmost, 0) << name << ": the words are drawn";
+        EXPECT_GT(rightmost, drawn.width() - 8) << name << ": ink up to " << rightmost << " of " << drawn.width();
+    }
     bool sheetRead = false;
     // The sheet the dialog opens itself, read while it runs modal.
     QMetaObject::invokeMethod(
