@@ -371,6 +371,21 @@ TEST_F(RecurringProductsPageTest, SubscribeDialogChoosesAndRefuses)
         EXPECT_LT(std::abs(icon->geometry().top() - note->geometry().top()), 6) << name;
     };
     expectInfoIcon("studentNote");
+    {
+        // "Cancel" lies on the dialog's ground; only the two subscribe buttons are filled.
+        auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancel"));
+        ASSERT_TRUE(cancel);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const QImage drawn = dialog->grab().toImage();
+        const QColor ground(drawn.pixel(cancel->mapTo(dialog, QPoint(-2, cancel->height() / 2))));
+        EXPECT_EQ(QColor(drawn.pixel(cancel->mapTo(dialog, QPoint(3, 3)))).name().toStdString(), ground.name().toStdString())
+            << "Cancel is filled";
+        for (const char* name : {"subscribeUnpaid", "subscribePaid"}) {
+            auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_TRUE(button) << name;
+            EXPECT_NE(QColor(drawn.pixel(button->mapTo(dialog, QPoint(4, button->height() / 2)))), ground) << name;
+        }
+    }
     QTest::keyClicks(dialog->customerField(), QStringLiteral("omar_k"));
     EXPECT_EQ(dialog->suggestions(), QStringList{QStringLiteral("Omar")});
     dialog->customerField()->clear();

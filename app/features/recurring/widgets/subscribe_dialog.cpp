@@ -463,7 +463,10 @@ void SubscribeDialog::buildButtons(QVBoxLayout* column)
     const auto& colors = AppTheme::current().colors;
     auto* row = new QHBoxLayout;
     row->addStretch(1);
+    // A text button: the two subscribe buttons are the dialog's actions, not a filled Cancel beside them.
     auto* cancel = new QPushButton(words("Cancel", "إلغاء"), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(cancel);
     auto* unpaid = new QPushButton(words("Subscribe (Unpaid)", "اشتراك (غير مدفوع)"), this);
