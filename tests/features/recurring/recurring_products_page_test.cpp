@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 
 #include "tests/support/english_left.h"
 #include "tests/support/readability.h"
@@ -706,6 +707,25 @@ TEST_F(RecurringProductsPageTest, ThePriceAndSubscribeDialogsReadArabicOnAnArabi
     subscribe->pickCustomer(0);
     subscribe->productBox()->setCurrentIndex(subscribe->productBox()->findText(QStringLiteral("Gym")));
     EXPECT_EQ(english(subscribe), "");
+    {
+        // The plan's line reads left to right as one run in the right-to-left box:
+        // its number before the period, its closing bracket last.
+        const QString line = subscribe->planBox()->itemText(0);
+        QTextLayout layout(line, subscribe->planBox()->font());
+        QTextOption option;
+        option.setTextDirection(subscribe->planBox()->layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine drawn = layout.createLine();
+        drawn.setLineWidth(2000);
+        layout.endLayout();
+        const qsizetype number = line.indexOf(QLatin1Char('1')), word = line.indexOf(QStringLiteral("month"));
+        const qsizetype bracket = line.lastIndexOf(QLatin1Char(')'));
+        ASSERT_TRUE(number >= 0 && word >= 0 && bracket >= 0) << line.toStdString();
+        EXPECT_EQ(subscribe->planBox()->layoutDirection(), Qt::RightToLeft);
+        EXPECT_LT(drawn.cursorToX(int(number)), drawn.cursorToX(int(word))) << line.toStdString() << ": the number is not first";
+        EXPECT_GT(drawn.cursorToX(int(bracket)), drawn.cursorToX(int(word))) << line.toStdString() << ": the bracket is not last";
+    }
     subscribe->planBox()->setCurrentIndex(0);
     subscribe->confirm(false);
     ASSERT_TRUE(QTest::qWaitFor([] { return snack().startsWith(QStringLiteral("اشترك Rana في Gym")); }))
