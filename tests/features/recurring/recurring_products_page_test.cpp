@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextLayout>
 
@@ -707,30 +708,33 @@ TEST_F(RecurringProductsPageTest, ThePriceAndSubscribeDialogsReadArabicOnAnArabi
     subscribe->pickCustomer(0);
     subscribe->productBox()->setCurrentIndex(subscribe->productBox()->findText(QStringLiteral("Gym")));
     EXPECT_EQ(english(subscribe), "");
-    {
-        // The plan's line reads left to right as one run in the right-to-left box:
-        // its number before the period, its closing bracket last.
-        const QString line = subscribe->planBox()->itemText(0);
-        QTextLayout layout(line, subscribe->planBox()->font());
+    // A plan's Latin line reads left to right as one run on the right-to-left
+    // page: its number before the period, its closing sign last.
+    const auto readsInOrder = [](const QString& line, const QFont& font, const char* where) {
+        QTextLayout layout(line, font);
         QTextOption option;
-        option.setTextDirection(subscribe->planBox()->layoutDirection());
+        option.setTextDirection(Qt::RightToLeft);
         layout.setTextOption(option);
         layout.beginLayout();
         QTextLine drawn = layout.createLine();
         drawn.setLineWidth(2000);
         layout.endLayout();
         const qsizetype number = line.indexOf(QLatin1Char('1')), word = line.indexOf(QStringLiteral("month"));
-        const qsizetype bracket = line.lastIndexOf(QLatin1Char(')'));
-        ASSERT_TRUE(number >= 0 && word >= 0 && bracket >= 0) << line.toStdString();
-        EXPECT_EQ(subscribe->planBox()->layoutDirection(), Qt::RightToLeft);
-        EXPECT_LT(drawn.cursorToX(int(number)), drawn.cursorToX(int(word))) << line.toStdString() << ": the number is not first";
-        EXPECT_GT(drawn.cursorToX(int(bracket)), drawn.cursorToX(int(word))) << line.toStdString() << ": the bracket is not last";
-    }
+        const qsizetype last = line.lastIndexOf(QRegularExpression(QStringLiteral("[0-9)]")));
+        ASSERT_TRUE(number >= 0 && word >= 0 && last >= 0) << where << ": " << line.toStdString();
+        EXPECT_LT(drawn.cursorToX(int(number)), drawn.cursorToX(int(word))) << where << ": the number is not first";
+        EXPECT_GT(drawn.cursorToX(int(last)), drawn.cursorToX(int(word))) << where << ": the end is not last";
+    };
+    EXPECT_EQ(subscribe->planBox()->layoutDirection(), Qt::RightToLeft);
+    readsInOrder(subscribe->planBox()->itemText(0), subscribe->planBox()->font(), "the plan box");
     subscribe->planBox()->setCurrentIndex(0);
     subscribe->confirm(false);
     ASSERT_TRUE(QTest::qWaitFor([] { return snack().startsWith(QStringLiteral("اشترك Rana في Gym")); }))
         << snack().toStdString();
     EXPECT_TRUE(snack().endsWith(QStringLiteral("(غير مدفوع)"))) << snack().toStdString();
+    const QStringList lines = snack().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2);
+    readsInOrder(lines[1].mid(lines[1].indexOf(QLatin1Char(':')) + 1), QApplication::font(), "the confirmation");
 }
 
 // The add-price sheet the plans dialog opens rises from the bottom edge of
