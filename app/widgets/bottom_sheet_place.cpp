@@ -3,21 +3,23 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
+#include <QPainterPath>
+#include <QRegion>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace orvo {
 
-void BottomSheetPlace::keep(QWidget* sheet, HeightAt heightAt)
+void BottomSheetPlace::keep(QWidget* sheet, HeightAt heightAt, int topRadius)
 {
     static const QString name = QStringLiteral("bottomSheetPlace");
     if (!sheet || sheet->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
-    (new BottomSheetPlace(sheet, std::move(heightAt)))->setObjectName(name);
+    (new BottomSheetPlace(sheet, std::move(heightAt), topRadius))->setObjectName(name);
 }
 
-BottomSheetPlace::BottomSheetPlace(QWidget* sheet, HeightAt heightAt)
-    : QObject(sheet), sheet_(sheet), heightAt_(std::move(heightAt))
+BottomSheetPlace::BottomSheetPlace(QWidget* sheet, HeightAt heightAt, int topRadius)
+    : QObject(sheet), sheet_(sheet), heightAt_(std::move(heightAt)), topRadius_(topRadius)
 {
     sheet_->installEventFilter(this);
 }
@@ -44,6 +46,7 @@ bool BottomSheetPlace::eventFilter(QObject* watched, QEvent* event)
         // A layout request: contents that want another height, which a window does not take by itself.
         if (type == QEvent::Show || ((type == QEvent::Resize || type == QEvent::LayoutRequest) && sheet_->isVisible()))
             place();
+        if (type == QEvent::Resize) roundTop();
     } else if (watched == host_ && (type == QEvent::Resize || type == QEvent::Move) && sheet_->isVisible()) {
         place();
     }
@@ -74,6 +77,16 @@ void BottomSheetPlace::place()
     const QRect wanted = placeOn(area, width, sheet_->minimumWidth(), std::min(height, sheet_->maximumHeight()));
     if (sheet_->geometry() != wanted) sheet_->setGeometry(wanted);
     placing_ = false;
+    roundTop();
+}
+
+void BottomSheetPlace::roundTop()
+{
+    if (topRadius_ <= 0) return;
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, sheet_->width(), sheet_->height() + topRadius_), topRadius_, topRadius_);
+    const QRegion mask(shape.toFillPolygon().toPolygon());
+    if (sheet_->mask() != mask) sheet_->setMask(mask);
 }
 
 }  // namespace orvo

@@ -23,8 +23,10 @@ public:
 
     // Keeps `sheet` on the bottom edge of the window over which it opens. An
     // empty `heightAt` takes the sheet's layout's height for the width, else
-    // its size hint's height.
-    static void keep(QWidget* sheet, HeightAt heightAt = {});
+    // its size hint's height. A `topRadius` rounds its two upper corners, cut
+    // out of the window itself (a translucent window's corners are black
+    // without a compositor).
+    static void keep(QWidget* sheet, HeightAt heightAt = {}, int topRadius = 0);
     // The window a sheet with this parent rests on: the parent's window, or
     // the window under it when that is a dialog opened over another.
     [[nodiscard]] static QWidget* hostOf(const QWidget* sheet);
@@ -36,11 +38,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    BottomSheetPlace(QWidget* sheet, HeightAt heightAt);
+    BottomSheetPlace(QWidget* sheet, HeightAt heightAt, int topRadius);
     void place();
+    void roundTop();
 
     QWidget* sheet_;
     HeightAt heightAt_;
+    int topRadius_ = 0;
     QPointer<QWidget> host_;
     bool placing_ = false;
 };

@@ -2,6 +2,7 @@
 #include "app/widgets/bottom_sheet_place.h"
 
 #include <QDialog>
+#include <QRegion>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -29,14 +30,26 @@ private:
     QSize wanted_;
 };
 
-std::unique_ptr<QDialog> sheetOf(QSize wanted, QWidget* parent)
+std::unique_ptr<QDialog> sheetOf(QSize wanted, QWidget* parent, int topRadius = 0)
 {
     auto sheet = std::make_unique<QDialog>(parent);
     auto* column = new QVBoxLayout(sheet.get());
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new Body(wanted, sheet.get()));
-    BottomSheetPlace::keep(sheet.get());
+    BottomSheetPlace::keep(sheet.get(), {}, topRadius);
     return sheet;
+}
+
+// The upper corners cut out of the window, the lower ones and the body kept.
+::testing::AssertionResult roundedAtTheTop(const QWidget& sheet)
+{
+    const QRegion mask = sheet.mask();
+    const int w = sheet.width(), h = sheet.height();
+    if (mask.contains(QPoint(1, 1)) || mask.contains(QPoint(w - 2, 1)))
+        return ::testing::AssertionFailure() << "an upper corner is square at " << w << "x" << h;
+    if (!mask.contains(QPoint(w / 2, 2)) || !mask.contains(QPoint(1, h - 1)) || !mask.contains(QPoint(w - 2, h - 1)))
+        return ::testing::AssertionFailure() << "the body or a lower corner is cut at " << w << "x" << h;
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult onBottomEdge(const QWidget& sheet, const QRect& window)
@@ -77,7 +90,8 @@ TEST(BottomSheetPlace, RestsOnTheWindowsBottomEdgeWithinIt)
 }
 
 // A sheet opened from a dialog rests on the main window's edge, and it
-// follows its window and its own contents while it is open.
+// follows its window and its own contents while it is open, its upper
+// corners rounded at every size.
 TEST(BottomSheetPlace, FollowsTheMainWindowAndItsContents)
 {
     QWidget window;
@@ -89,15 +103,17 @@ TEST(BottomSheetPlace, FollowsTheMainWindowAndItsContents)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(BottomSheetPlace::hostOf(&dialog), &window);
-    auto sheet = sheetOf({420, 180}, &dialog);
+    auto sheet = sheetOf({420, 180}, &dialog, 20);
     EXPECT_EQ(BottomSheetPlace::hostOf(sheet.get()), &window);
     sheet->show();
     EXPECT_TRUE(onBottomEdge(*sheet, window.geometry())) << "not the dialog's edge";
+    EXPECT_TRUE(roundedAtTheTop(*sheet));
 
     // Taller contents grow the sheet upwards.
     sheet->findChild<Body*>()->want({420, 260});
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->height() == 260; })) << sheet->height();
     EXPECT_TRUE(onBottomEdge(*sheet, window.geometry())) << "after growing";
+    EXPECT_TRUE(roundedAtTheTop(*sheet)) << "after growing";
 
     // The window resized and moved: the sheet goes with its edge.
     window.setGeometry(20, 30, 800, 560);

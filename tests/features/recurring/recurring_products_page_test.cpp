@@ -738,7 +738,8 @@ TEST_F(RecurringProductsPageTest, ThePriceAndSubscribeDialogsReadArabicOnAnArabi
 }
 
 // The add-price sheet the plans dialog opens rises from the bottom edge of
-// the page's window, centred along it, not from the dialog it opens over.
+// the page's window, centred along it, not from the dialog it opens over,
+// its upper corners rounded.
 TEST_F(RecurringProductsPageTest, TheAddPriceSheetRestsOnTheWindowsBottomEdge)
 {
     open();
@@ -757,6 +758,10 @@ TEST_F(RecurringProductsPageTest, TheAddPriceSheetRestsOnTheWindowsBottomEdge)
                 return;
             sheetAt = sheet->geometry();
             window = page->window()->geometry();
+            // "A sheet with rounded upper corners": they are cut out of the window.
+            EXPECT_FALSE(sheet->mask().contains(QPoint(1, 1)));
+            EXPECT_FALSE(sheet->mask().contains(QPoint(sheet->width() - 2, 1)));
+            EXPECT_TRUE(sheet->mask().contains(QPoint(1, sheet->height() - 1)));
             sheet->reject();
         },
         Qt::QueuedConnection);

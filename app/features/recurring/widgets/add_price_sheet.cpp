@@ -29,8 +29,8 @@ AddPriceSheet::AddPriceSheet(AppDatabase& db, QString productId, bool english, Q
     setObjectName(QStringLiteral("addPriceSheet"));
     setWindowTitle(words("Add Price Entry", "إضافة سعر جديد"));
     setMinimumWidth(440);
-    // A sheet rising from the bottom edge of the window it opens over.
-    BottomSheetPlace::keep(this);
+    // A sheet rising from the bottom edge of the window it opens over, its upper corners rounded.
+    BottomSheetPlace::keep(this, {}, 20);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(6);
