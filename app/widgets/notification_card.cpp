@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,6 +24,27 @@
 namespace orvo {
 
 namespace {
+// A long run without spaces (a saved file's path) may break after its
+// separators: a label wraps only between words, and a file name longer than
+// its line was cut at the card's edge. The message itself is unchanged.
+QString breakableLongRuns(const QString& message)
+{
+    static const QRegularExpression longRun(QStringLiteral("\\S{31,}"));
+    QString shown;
+    qsizetype at = 0;
+    for (auto runs = longRun.globalMatch(message); runs.hasNext();) {
+        const QRegularExpressionMatch run = runs.next();
+        shown += message.mid(at, run.capturedStart() - at);
+        for (const QChar c : run.captured()) {
+            shown += c;
+            if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('-'))
+                shown += QChar(0x200B);
+        }
+        at = run.capturedEnd();
+    }
+    return shown + message.mid(at);
+}
+
 QList<QPointer<QWidget>>& keptClearParts()
 {
     static QList<QPointer<QWidget>> parts;
@@ -99,7 +121,7 @@ void NotificationCard::buildContent(const QIcon& icon, const QString& actionLabe
     iconLabel->setFixedSize(24, 24);
     row->addWidget(iconLabel, 0, Qt::AlignTop);
 
-    auto* text = new QLabel(message_, this);
+    auto* text = new QLabel(breakableLongRuns(message_), this);
     text->setObjectName(QStringLiteral("notificationMessage"));
     // Messages carry names from elsewhere (a sender's file, a contact): never markup.
     text->setTextFormat(Qt::PlainText);

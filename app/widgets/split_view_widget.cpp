@@ -1,6 +1,7 @@
 #include "app/widgets/split_view_widget.h"
 
 #include "app/theme/app_theme.h"
+#include "app/widgets/theme_change.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -68,6 +69,12 @@ public:
             look_.gripThickness = from_.gripThickness + (to_.gripThickness - from_.gripThickness) * f;
             look_.stripColor = mix(from_.stripColor, to_.stripColor, f);
             look_.gripColor = mix(from_.gripColor, to_.gripColor, f);
+            update();
+        });
+        // A theme applied while the divider is shown: its colours come from the theme, not its build.
+        ThemeChange::whenApplied(this, [this] {
+            animation_->stop();
+            look_ = lookFor(dragging_, hovering_);
             update();
         });
     }

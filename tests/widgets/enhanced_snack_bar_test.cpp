@@ -251,6 +251,38 @@ TEST_F(EnhancedSnackBarTest, AMessageThatLooksLikeMarkupReadsAsWritten)
     EXPECT_EQ(orvo::test::writtenText(text), message);
 }
 
+// A saved file's long path wraps inside the card, in both directions: no
+// line runs past the label (a file name longer than a line was cut at the
+// card's edge), and the message reads as it was given.
+TEST_F(EnhancedSnackBarTest, ALongPathWrapsInsideTheCard)
+{
+    const QString path =
+        QStringLiteral("/home/rana/Documents/Orvo/DeliveryLabel_9_2027-01-03T03-29-21-849_of_the_order_E604-D001_for_Local_Lina.pdf");
+    for (const auto& [said, direction] : {std::pair{QStringLiteral("Delivery label saved to: "), Qt::LeftToRight},
+                                          std::pair{QStringLiteral("تم حفظ ملصق التوصيل في: "), Qt::RightToLeft}}) {
+        window.setLayoutDirection(direction);
+        EnhancedSnackBar::showSuccess(context, said + path);
+        NotificationCard* card = EnhancedSnackBar::current();
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->message(), said + path);
+        auto* text = card->findChild<QLabel*>(QStringLiteral("notificationMessage"));
+        ASSERT_TRUE(text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return card->pos() == card->restingPosition(); }, 30000));
+        // The words are white on the card: none may run into the label's far edge (the
+        // end of its lines), where a line too long is clipped.
+        const QImage drawn = card->grab().toImage();
+        const qreal ratio = drawn.devicePixelRatio();
+        const QRect area(text->mapTo(card, QPoint(0, 0)), text->size());
+        const int x = direction == Qt::RightToLeft ? area.left() : area.right();
+        int ink = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (QColor(drawn.pixel(int(x * ratio), int(y * ratio))).lightness() > 200) ++ink;
+        EXPECT_EQ(ink, 0) << (direction == Qt::RightToLeft ? "rtl" : "ltr") << ": words cut at the label's edge x " << x;
+        card->dismiss();
+    }
+    window.setLayoutDirection(Qt::LeftToRight);
+}
+
 // Frame by frame while it slides in, and in a window narrower than a card.
 TEST_F(EnhancedSnackBarTest, ACardStaysInsideTheWindowWhileItSlidesIn)
 {

@@ -1,12 +1,17 @@
 #include "app/widgets/split_view_widget.h"
 
+#include "app/theme/app_theme.h"
+#include "app/widgets/theme_change.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using orvo::AppTheme;
 using orvo::SplitViewWidget;
+using orvo::ThemeChange;
 
 struct SplitFixture {
     explicit SplitFixture(Qt::Orientation axis, double ratio = 0.5)
@@ -74,6 +79,32 @@ TEST(SplitViewWidget, DividerFollowsMouseDrags)
     ASSERT_FALSE(f.reported.empty());
     EXPECT_GT(f.view.ratio(), 0.55);
     EXPECT_EQ(divider->cursor().shape(), Qt::SplitHCursor);
+}
+
+// A theme switched while a split is shown reaches its divider: the strip and
+// the grip are drawn as a divider built under the new theme draws them, top
+// and bottom as side by side.
+TEST(SplitViewWidget, TheDividerTakesAThemeSwitchedWhileItShows)
+{
+    const orvo::ThemeData before = AppTheme::current();
+    for (const Qt::Orientation axis : {Qt::Vertical, Qt::Horizontal}) {
+        ThemeChange::apply(AppTheme::darkTheme());
+        SplitFixture shown(axis);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.view));
+        const QImage dark = shown.view.divider()->grab().toImage();
+        ThemeChange::apply(AppTheme::oceanBlueTheme());
+        SplitFixture fresh(axis);
+        const QImage switched = shown.view.divider()->grab().toImage();
+        const QImage built = fresh.view.divider()->grab().toImage();
+        const QPoint grip = shown.view.divider()->rect().center();
+        EXPECT_NE(QColor(dark.pixel(grip)), QColor(built.pixel(grip))) << "the two themes draw the grip alike";
+        EXPECT_EQ(QColor(switched.pixel(grip)).name().toStdString(), QColor(built.pixel(grip)).name().toStdString())
+            << (axis == Qt::Vertical ? "top and bottom" : "side by side") << ": the grip";
+        const QPoint strip = axis == Qt::Vertical ? QPoint(10, grip.y()) : QPoint(grip.x(), 10);
+        EXPECT_EQ(QColor(switched.pixel(strip)).name().toStdString(), QColor(built.pixel(strip)).name().toStdString())
+            << (axis == Qt::Vertical ? "top and bottom" : "side by side") << ": the strip";
+    }
+    ThemeChange::apply(before);
 }
 
 }  // namespace

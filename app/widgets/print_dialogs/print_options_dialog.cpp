@@ -160,8 +160,12 @@ void PrintOptionsDialog::buildContent(QVBoxLayout* column, bool delivery)
     addCheck(column, QStringLiteral("Show Footer"), &O::showFooter);
 
     if (delivery) {
+        // A 1 px rule the application sheet draws in the theme's divider colour
+        // (a plain frame line was black, lost on the dark theme).
         auto* line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
+        line->setObjectName(QStringLiteral("deliveryDivider"));
+        line->setProperty("role", QStringLiteral("divider"));
+        line->setFixedHeight(1);
         column->addWidget(line);
         column->addWidget(optionsHeading(QStringLiteral("Delivery Order Details")));
         addCheck(column, QStringLiteral("Show Address 1"), &O::showAddress1);

@@ -33,7 +33,9 @@
 
 #include <algorithm>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextLayout>
 
 #include "tests/support/english_left.h"
 #include "tests/support/readability.h"
@@ -371,6 +373,21 @@ TEST_F(RecurringProductsPageTest, SubscribeDialogChoosesAndRefuses)
         EXPECT_LT(std::abs(icon->geometry().top() - note->geometry().top()), 6) << name;
     };
     expectInfoIcon("studentNote");
+    {
+        // "Cancel" lies on the dialog's ground; only the two subscribe buttons are filled.
+        auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancel"));
+        ASSERT_TRUE(cancel);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const QImage drawn = dialog->grab().toImage();
+        const QColor ground(drawn.pixel(cancel->mapTo(dialog, QPoint(-2, cancel->height() / 2))));
+        EXPECT_EQ(QColor(drawn.pixel(cancel->mapTo(dialog, QPoint(3, 3)))).name().toStdString(), ground.name().toStdString())
+            << "Cancel is filled";
+        for (const char* name : {"subscribeUnpaid", "subscribePaid"}) {
+            auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_TRUE(button) << name;
+            EXPECT_NE(QColor(drawn.pixel(button->mapTo(dialog, QPoint(4, button->height() / 2)))), ground) << name;
+        }
+    }
     QTest::keyClicks(dialog->customerField(), QStringLiteral("omar_k"));
     EXPECT_EQ(dialog->suggestions(), QStringList{QStringLiteral("Omar")});
     dialog->customerField()->clear();
@@ -646,6 +663,19 @@ TEST_F(RecurringProductsPageTest, ThePriceAndSubscribeDialogsReadArabicOnAnArabi
     auto* prices = waitFor<PricePlansDialog>();
     ASSERT_NE(prices, nullptr);
     EXPECT_EQ(english(prices), "");
+    // The stored names and the period start on the reading side, under the Arabic title.
+    for (const char* name : {"productName", "planPeriod", "planList"}) {
+        auto* label = prices->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_TRUE(label) << name;
+        const QImage drawn = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb ground = drawn.pixel(drawn.width() - 1, 0);
+        int rightmost = -1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (std::abs(qGray(drawn.pixel(x, y)) - qGray(ground)) > 60) rightmost = std::max(rightmost, x);
+        ASSERT_GE(rightmost, 0) << name << ": the words are drawn";
+        EXPECT_GT(rightmost, drawn.width() - 8) << name << ": ink up to " << rightmost << " of " << drawn.width();
+    }
     bool sheetRead = false;
     // The sheet the dialog opens itself, read while it runs modal.
     QMetaObject::invokeMethod(
@@ -678,11 +708,71 @@ TEST_F(RecurringProductsPageTest, ThePriceAndSubscribeDialogsReadArabicOnAnArabi
     subscribe->pickCustomer(0);
     subscribe->productBox()->setCurrentIndex(subscribe->productBox()->findText(QStringLiteral("Gym")));
     EXPECT_EQ(english(subscribe), "");
+    // A plan's Latin line reads left to right as one run on the right-to-left
+    // page: its number before the period, its closing sign last.
+    const auto readsInOrder = [](const QString& line, const QFont& font, const char* where) {
+        QTextLayout layout(line, font);
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine drawn = layout.createLine();
+        drawn.setLineWidth(2000);
+        layout.endLayout();
+        const qsizetype number = line.indexOf(QLatin1Char('1')), word = line.indexOf(QStringLiteral("month"));
+        const qsizetype last = line.lastIndexOf(QRegularExpression(QStringLiteral("[0-9)]")));
+        ASSERT_TRUE(number >= 0 && word >= 0 && last >= 0) << where << ": " << line.toStdString();
+        EXPECT_LT(drawn.cursorToX(int(number)), drawn.cursorToX(int(word))) << where << ": the number is not first";
+        EXPECT_GT(drawn.cursorToX(int(last)), drawn.cursorToX(int(word))) << where << ": the end is not last";
+    };
+    EXPECT_EQ(subscribe->planBox()->layoutDirection(), Qt::RightToLeft);
+    readsInOrder(subscribe->planBox()->itemText(0), subscribe->planBox()->font(), "the plan box");
     subscribe->planBox()->setCurrentIndex(0);
     subscribe->confirm(false);
     ASSERT_TRUE(QTest::qWaitFor([] { return snack().startsWith(QStringLiteral("اشترك Rana في Gym")); }))
         << snack().toStdString();
     EXPECT_TRUE(snack().endsWith(QStringLiteral("(غير مدفوع)"))) << snack().toStdString();
+    const QStringList lines = snack().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2);
+    readsInOrder(lines[1].mid(lines[1].indexOf(QLatin1Char(':')) + 1), QApplication::font(), "the confirmation");
+}
+
+// The add-price sheet the plans dialog opens rises from the bottom edge of
+// the page's window, centred along it, not from the dialog it opens over,
+// its upper corners rounded.
+TEST_F(RecurringProductsPageTest, TheAddPriceSheetRestsOnTheWindowsBottomEdge)
+{
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    page->setTab(RecurringProductsPage::kProductsTab);
+    page->openPricesDialog(0);
+    auto* prices = waitFor<PricePlansDialog>();
+    ASSERT_NE(prices, nullptr);
+    QRect sheetAt;
+    QRect window;
+    QMetaObject::invokeMethod(
+        prices,
+        [&] {
+            AddPriceSheet* sheet = nullptr;
+            if (!QTest::qWaitFor([&] { return (sheet = prices->findChild<AddPriceSheet*>()) && sheet->isVisible(); }))
+                return;
+            sheetAt = sheet->geometry();
+            window = page->window()->geometry();
+            // "A sheet with rounded upper corners": they are cut out of the window.
+            EXPECT_FALSE(sheet->mask().contains(QPoint(1, 1)));
+            EXPECT_FALSE(sheet->mask().contains(QPoint(sheet->width() - 2, 1)));
+            EXPECT_TRUE(sheet->mask().contains(QPoint(1, sheet->height() - 1)));
+            sheet->reject();
+        },
+        Qt::QueuedConnection);
+    prices->showAddPriceDialog();
+    ASSERT_FALSE(sheetAt.isNull()) << "the sheet did not show";
+    EXPECT_EQ(sheetAt.bottom(), window.bottom()) << "the dialog's bottom: " << prices->geometry().bottom() << "; window "
+                                                 << window.y() << "+" << window.height();
+    EXPECT_LE(std::abs(sheetAt.center().x() - window.center().x()), 1);
+    EXPECT_TRUE(window.contains(sheetAt)) << sheetAt.x() << "," << sheetAt.y() << " " << sheetAt.width() << "x"
+                                          << sheetAt.height();
+    prices->findChild<QPushButton*>(QStringLiteral("close"))->click();
 }
 
 TEST_F(RecurringProductsPageTest, AddServiceOpensANewRecurringServiceAndReloadsOnClose)

@@ -118,6 +118,8 @@ private:
     void closeProductPage();
     [[nodiscard]] const SubscriptionWithDetails* entry(qint64 id) const;
     [[nodiscard]] bool english() const;
+    // `text` kept as one left-to-right run on an Arabic page.
+    [[nodiscard]] QString latinRun(const QString& text) const;
 
     AppDatabase& db_;
     Required<MakeProductPage> makeProductPage_;

@@ -178,6 +178,15 @@ void RecurringProductsPage::openSubscribeDialog(std::vector<Contact> customers, 
     dialog->open();
 }
 
+QString RecurringProductsPage::latinRun(const QString& text) const
+{
+    // On an Arabic page a Latin line's leading number would run to its far end
+    // ("month - $30.00 1"): marks at both ends keep it one left-to-right run.
+    if (english()) return text;
+    const QChar ltr(0x200E);
+    return ltr + text + ltr;
+}
+
 void RecurringProductsPage::createSubscription(const SubscribeChoice& choice)
 {
     qint64 id = 0;
@@ -195,7 +204,8 @@ void RecurringProductsPage::createSubscription(const SubscribeChoice& choice)
                                              recurring_page::inLanguage(english(),
                                                                         "Subscribed %1 to %2%3\nPlan: %4\nSubscription #%5 %6",
                                                                         "اشترك %1 في %2%3\nالخطة: %4\nالاشتراك #%5 %6")
-                                                 .arg(choice.customerName, choice.productName, choice.studentPart, choice.planText)
+                                                 .arg(choice.customerName, choice.productName, choice.studentPart,
+                                                      latinRun(choice.planText))
                                                  .arg(id)
                                                  .arg(choice.request.isPaid ? recurring_page::inLanguage(english(), "(Paid)", "(مدفوع)")
                                                                             : recurring_page::inLanguage(english(), "(Unpaid)", "(غير مدفوع)")),

@@ -4,6 +4,7 @@
 #include "app/features/recurring/widgets/in_language.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/bottom_sheet_place.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -28,6 +29,8 @@ AddPriceSheet::AddPriceSheet(AppDatabase& db, QString productId, bool english, Q
     setObjectName(QStringLiteral("addPriceSheet"));
     setWindowTitle(words("Add Price Entry", "إضافة سعر جديد"));
     setMinimumWidth(440);
+    // A sheet rising from the bottom edge of the window it opens over, its upper corners rounded.
+    BottomSheetPlace::keep(this, {}, 20);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(6);

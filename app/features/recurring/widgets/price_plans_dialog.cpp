@@ -46,6 +46,8 @@ PricePlansDialog::PricePlansDialog(AppDatabase& db, Product product, std::vector
     auto* name = new QLabel(this);
     name->setText(name->fontMetrics().elidedText(product_.name, Qt::ElideRight, 340));
     name->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(colors.textSecondary.name()));
+    name->setObjectName(QStringLiteral("productName"));
+    name->setAlignment(readingSide());
     titles->addWidget(name);
     head->addLayout(titles, 1);
     column->addLayout(head);
@@ -113,10 +115,14 @@ void PricePlansDialog::rebuildRows()
         auto* texts = new QVBoxLayout;
         auto* period = new QLabel(RecurrencePeriod::formatPeriod(plan.periodValue, plan.periodUnit), row);
         period->setStyleSheet(QStringLiteral("font-size:14px;font-weight:600;"));
+        period->setObjectName(QStringLiteral("planPeriod"));
+        period->setAlignment(readingSide());
         texts->addWidget(period);
         if (!plan.priceList.isEmpty()) {
             auto* list = new QLabel(plan.priceList, row);
             list->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(colors.textSecondary.name()));
+            list->setObjectName(QStringLiteral("planList"));
+            list->setAlignment(readingSide());
             texts->addWidget(list);
         }
         line->addLayout(texts, 1);
@@ -126,6 +132,13 @@ void PricePlansDialog::rebuildRows()
         rows_->addWidget(row);
         row->show();
     }
+}
+
+Qt::Alignment PricePlansDialog::readingSide() const
+{
+    // A label lays out by its text: a Latin name or period would start at the
+    // left under an Arabic title. The page's side holds for every line.
+    return Qt::AlignAbsolute | Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
 }
 
 void PricePlansDialog::showAddPriceDialog()

@@ -35,6 +35,8 @@ public:
     void closeDialog() { done(hasChanges_ ? kChanged : kUnchanged); }
 
 private:
+    // The alignment that puts a line on the page's reading side, whatever its script.
+    [[nodiscard]] Qt::Alignment readingSide() const;
     void loadPrices();
     void rebuildRows();
 

@@ -373,7 +373,11 @@ void SubscribeDialog::productPicked(int index)
     planSection_->setVisible(index >= 0);
     if (index < 0) return;
     const auto& plans = plansOf(products_[size_t(index)].id);
-    for (const RecurringPrice& plan : plans) planBox_->addItem(planLine(plan));
+    // The line is Latin; on a right-to-left page its leading number ran to the
+    // far end ("month - Standard ($30.00) 1"). Marks at both ends keep it one
+    // left-to-right run.
+    const QChar ltr(0x200E);
+    for (const RecurringPrice& plan : plans) planBox_->addItem(english_ ? planLine(plan) : ltr + planLine(plan) + ltr);
     planBox_->setCurrentIndex(-1);  // a plan of the newly chosen product must be picked
     planBox_->setVisible(!plans.empty());
     noPlans_->setVisible(plans.empty());
@@ -463,7 +467,10 @@ void SubscribeDialog::buildButtons(QVBoxLayout* column)
     const auto& colors = AppTheme::current().colors;
     auto* row = new QHBoxLayout;
     row->addStretch(1);
+    // A text button: the two subscribe buttons are the dialog's actions, not a filled Cancel beside them.
     auto* cancel = new QPushButton(words("Cancel", "إلغاء"), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(cancel);
     auto* unpaid = new QPushButton(words("Subscribe (Unpaid)", "اشتراك (غير مدفوع)"), this);

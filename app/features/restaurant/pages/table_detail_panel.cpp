@@ -1,5 +1,6 @@
 #include "app/features/restaurant/pages/table_detail_panel.h"
 
+#include "app/widgets/bottom_sheet_place.h"
 #include "app/widgets/flow_layout.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/theme/app_theme.h"
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,11 +23,14 @@ using tables_text::pick;
 
 namespace {
 
+// A 1 px rule the application sheet draws in the theme's divider colour (a
+// sunken frame drew two dark and light lines, the same in every theme).
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    line->setObjectName(QStringLiteral("panelDivider"));
+    line->setProperty("role", QStringLiteral("divider"));
+    line->setFixedHeight(1);
     return line;
 }
 
@@ -68,6 +71,8 @@ TableDetailPanel::TableDetailPanel(TablePanelData data, std::function<void(Actio
     const int height = host ? host->height() : (screen() ? screen()->availableGeometry().height() : 800);
     setMaximumHeight(height * 9 / 10);
     if (host && host->width() >= 420) setMaximumWidth(host->width());
+    // A taller sheet grows upwards: its bottom stays on the window's.
+    BottomSheetPlace::keep(this, [this](int width) { return heightAt(width); });
 }
 
 void TableDetailPanel::resizeEvent(QResizeEvent* event)
@@ -76,31 +81,15 @@ void TableDetailPanel::resizeEvent(QResizeEvent* event)
     // A window does not grow for a wrapping row by itself: ask for the height its lines take.
     const int needed = actionsFlow_->heightForWidth(actions_->width());
     if (actions_->minimumHeight() != needed) actions_->setMinimumHeight(needed);
-    // A taller sheet grows upwards: its bottom stays on the window's.
-    if (isVisible()) placeAtBottom();
 }
 
-void TableDetailPanel::showEvent(QShowEvent* event)
+int TableDetailPanel::heightAt(int width)
 {
-    QDialog::showEvent(event);
-    placeAtBottom();
-}
-
-void TableDetailPanel::placeAtBottom()
-{
-    const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!host || placing_) return;
-    placing_ = true;
-    const QRect area = host->geometry();
-    const int width = std::clamp(sizeHint().width(), std::min(minimumWidth(), area.width()), area.width());
     // As tall as its lines take at that width: the actions wrap over fewer lines on a wide sheet.
     const QMargins margins = layout()->contentsMargins();
     actions_->setMinimumHeight(actionsFlow_->heightForWidth(width - margins.left() - margins.right()));
     layout()->activate();
-    const int height = std::min({minimumSizeHint().height(), maximumHeight(), area.height()});
-    const QRect wanted(area.x() + (area.width() - width) / 2, area.y() + area.height() - height, width, height);
-    if (geometry() != wanted) setGeometry(wanted);
-    placing_ = false;
+    return minimumSizeHint().height();
 }
 
 void TableDetailPanel::buildRows(QVBoxLayout* column, const QDateTime& now)

@@ -13,7 +13,6 @@
 class QLayout;
 class QPushButton;
 class QResizeEvent;
-class QShowEvent;
 class QVBoxLayout;
 
 namespace orvo {
@@ -31,19 +30,17 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildRows(QVBoxLayout* column, const QDateTime& now);
     void buildActions(QVBoxLayout* column);
-    // A sheet at the bottom of the window it covers, centred along it.
-    void placeAtBottom();
+    // The sheet's height at `width`, its actions wrapped to it.
+    [[nodiscard]] int heightAt(int width);
 
     TablePanelData data_;
     std::function<void(Action)> onAction_;
     QWidget* actions_ = nullptr;
     QLayout* actionsFlow_ = nullptr;
-    bool placing_ = false;
 };
 
 }  // namespace orvo

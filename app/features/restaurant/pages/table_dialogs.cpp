@@ -174,6 +174,11 @@ TransferTableDialog::TransferTableDialog(const std::vector<db::RestaurantTable>&
     setWindowTitle(pick("Transfer", "تحويل"));
     setLayoutDirection(tables_text::arabic() ? Qt::RightToLeft : Qt::LeftToRight);
     auto* column = new QVBoxLayout(this);
+    // The title in the dialog, as the other table dialogs: a window's own title bar may not be drawn.
+    auto* heading = new QLabel(windowTitle(), this);
+    heading->setObjectName(QStringLiteral("heading"));
+    heading->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: 600;"));
+    column->addWidget(heading);
     column->addWidget(new QLabel(pick("Table", "طاولة"), this));
     box_ = new QComboBox(this);
     for (std::size_t i = 0; i < candidates.size(); ++i) {

@@ -469,11 +469,14 @@ void TablesManagementContent::showTableDetailPanel(const db::RestaurantTable& ta
 void TablesManagementContent::report(const TableActionResult& result)
 {
     using Kind = TableActionResult::Kind;
+    // While the table's sheet stays open the notice shows on it: on the window
+    // behind, the sheet covered it.
+    QWidget* on = panel_ && panel_->isVisible() ? static_cast<QWidget*>(panel_) : this;
     switch (result.kind) {
-    case Kind::success: EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), result.message); break;
-    case Kind::info: EnhancedSnackBar::showInfo(this, result.message); break;
-    case Kind::warning: EnhancedSnackBar::showWarning(this, result.message); break;
-    case Kind::error: EnhancedSnackBar::showError(this, result.message); break;
+    case Kind::success: EnhancedSnackBar::showSuccessOnceDurable(on, db_.connection().whenDurable(), result.message); break;
+    case Kind::info: EnhancedSnackBar::showInfo(on, result.message); break;
+    case Kind::warning: EnhancedSnackBar::showWarning(on, result.message); break;
+    case Kind::error: EnhancedSnackBar::showError(on, result.message); break;
     case Kind::none: break;
     }
 }

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -82,6 +83,27 @@ TEST_F(PrintDialogsReadability, OptionsMarkTheAutoSaveAndRaiseOnlyPrint)
         EXPECT_EQ(fill("print_options_cancel"), ground) << fill("print_options_cancel").name().toStdString();
         EXPECT_EQ(fill("print_options_reset"), ground) << fill("print_options_reset").name().toStdString();
         EXPECT_NE(fill("print_options_print"), ground) << "Print stays raised";
+    }
+}
+
+// A delivery order's section opens after a 1 px rule in the theme's divider
+// colour, in both themes; other documents have neither rule nor section.
+TEST_F(PrintDialogsReadability, TheDeliverySectionFollowsARuleInTheDividerColour)
+{
+    for (const auto& look : orvo::test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        const ThemeData theme = look.theme();
+        test::applyTheme(theme);
+        PrintOptionsDialog delivery(OrderType::deliveryOrder);
+        delivery.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&delivery));
+        auto* rule = delivery.findChild<QFrame*>(QStringLiteral("deliveryDivider"));
+        ASSERT_NE(rule, nullptr) << "no rule before the delivery section";
+        EXPECT_EQ(rule->height(), 1);
+        const QImage drawn = rule->grab().toImage();
+        EXPECT_EQ(QColor(drawn.pixel(drawn.width() / 2, 0)).name().toStdString(), theme.colors.divider.name().toStdString());
+        PrintOptionsDialog sales(OrderType::salesOrder);
+        EXPECT_EQ(sales.findChild<QFrame*>(QStringLiteral("deliveryDivider")), nullptr);
     }
 }
 

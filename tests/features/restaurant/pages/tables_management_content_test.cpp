@@ -11,6 +11,8 @@
 #include "app/l10n/app_localizations.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
@@ -259,6 +261,68 @@ TEST_F(TablesContentTest, PanelShowsTheOrderAndAFailedClearKeepsTheSheet)
     panel->button(TableDetailPanel::Action::clear)->click();
     EXPECT_TRUE(content->openPanel()) << "the sheet stays when the write failed";
     EXPECT_TRUE(content->openPanel()->isVisible());
+}
+
+// The sheet's rules are 1 px lines in the theme's divider colour, in every
+// theme; a notice of an action that keeps the sheet open (Merge, a Transfer
+// with nowhere to go) shows on the sheet, not on the window it covers; the
+// transfer dialog names itself inside, as the other table dialogs do.
+TEST_F(TablesContentTest, TheSheetsRulesNoticesAndTransferTitleRead)
+{
+    addLayout();
+    const test::KeptTheme kept;
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        const ThemeData theme = look.theme();
+        test::applyTheme(theme);
+        auto content = make();
+        content->showTableDetailPanel(table("t1"));
+        TableDetailPanel* panel = content->openPanel();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        const QImage drawn = panel->grab().toImage();
+        const auto rules = panel->findChildren<QFrame*>(QStringLiteral("panelDivider"));
+        ASSERT_EQ(rules.size(), 2) << look.name << ": under the title and above the order";
+        for (QFrame* rule : rules) {
+            EXPECT_EQ(rule->height(), 1) << look.name;
+            const QPoint middle = rule->mapTo(panel, rule->rect().center());
+            EXPECT_EQ(QColor(drawn.pixel(middle)).name().toStdString(), theme.colors.divider.name().toStdString())
+                << look.name << " at y " << middle.y();
+        }
+        panel->button(TableDetailPanel::Action::merge)->click();
+        NotificationCard* card = EnhancedSnackBar::current();
+        ASSERT_TRUE(card) << look.name;
+        EXPECT_EQ(card->message(), QStringLiteral("Merge coming soon."));
+        EXPECT_EQ(card->window(), panel) << look.name << ": the notice is on the sheet that stays open";
+        EXPECT_TRUE(panel->isVisible());
+        panel->close();
+    }
+    // Nowhere to transfer to: the warning on the sheet, which stays.
+    exec("DELETE FROM restaurant_tables WHERE id <> 't1'");
+    auto content = make();
+    content->showTableDetailPanel(table("t1"));
+    TableDetailPanel* panel = content->openPanel();
+    ASSERT_TRUE(panel);
+    panel->button(TableDetailPanel::Action::transfer)->click();
+    ASSERT_TRUE(EnhancedSnackBar::current());
+    EXPECT_EQ(EnhancedSnackBar::current()->message(), QStringLiteral("No other tables to transfer to."));
+    EXPECT_EQ(EnhancedSnackBar::current()->window(), panel);
+    EXPECT_TRUE(panel->isVisible());
+    panel->close();
+
+    struct Case {
+        const char* locale;
+        const char* title;
+    };
+    for (const Case c : {Case{"en", "Transfer"}, Case{"ar", "تحويل"}}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        TransferTableDialog dialog({table("t1")}, {QStringLiteral("T1")});
+        dialog.show();
+        auto* heading = dialog.findChild<QLabel*>(QStringLiteral("heading"));
+        ASSERT_TRUE(heading) << c.locale << ": no title inside the dialog";
+        EXPECT_EQ(heading->text(), QString::fromUtf8(c.title));
+        EXPECT_TRUE(heading->isVisible());
+        EXPECT_LT(heading->y(), dialog.findChild<QComboBox*>()->y()) << c.locale << ": the title comes first";
+    }
 }
 
 TEST_F(TablesContentTest, ArabicGrabsOfListPanelAndDialogs)
