@@ -123,6 +123,8 @@ void NotificationCard::buildContent(const QIcon& icon, const QString& actionLabe
 
     auto* text = new QLabel(breakableLongRuns(message_), this);
     text->setObjectName(QStringLiteral("notificationMessage"));
+    // Heard as written, without the break marks.
+    text->setAccessibleName(message_);
     // Messages carry names from elsewhere (a sender's file, a contact): never markup.
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
