@@ -108,6 +108,21 @@ QColor sidebarTypeColor(OrderType type)
     }
 }
 
+// The order type's own glyph, which the narrow chooser shows alone.
+char16_t sidebarTypeGlyph(OrderType type)
+{
+    switch (type) {
+    case OrderType::posOrder: return till_icon::pointOfSale;
+    case OrderType::salesOrder: return till_icon::sell;
+    case OrderType::purchaseOrder: return till_icon::shoppingCart;
+    case OrderType::subscriptionOrder: return till_icon::subscriptions;
+    case OrderType::deliveryOrder: return till_icon::localShipping;
+    case OrderType::salesReturn:
+    case OrderType::purchaseReturn: return till_icon::returns;
+    default: return till_icon::description;
+    }
+}
+
 QPixmap sidebarDot(const QColor& color, qreal dpr)
 {
     QPixmap pm(QSize(10, 10) * dpr);
@@ -289,6 +304,8 @@ void CartSidebar::refreshHeader()
         sessionChip_->setAccessibleName(words);
     }
 
+    // Narrow beside an open session, the field's word keeps its room from its padding.
+    const int sidePadding = compact ? 4 : 8;
     if (inputs_.customer) {
         customer_->setIcon(MaterialIcons::icon(till_icon::person, primary, compact ? 24 : 22));
         customer_->setIconSize(compact ? QSize(24, 24) : QSize(22, 22));
@@ -296,7 +313,8 @@ void CartSidebar::refreshHeader()
         customer_->setText(literalAmpersands(
             customer_->fontMetrics().elidedText(inputs_.customer->name, Qt::ElideRight, compact ? 64 : 160)));
         setSidebarStyle(customer_, QStringLiteral("QToolButton { background: rgba(59,130,246,0.12); border-radius: 10px;"
-                                                " padding: 4px 8px; font-weight: 600; }"));
+                                                " padding: 4px %1px; font-weight: 600; }")
+                                       .arg(sidePadding));
     } else {
         customer_->setIcon(MaterialIcons::icon(till_icon::personAdd, palette().color(QPalette::Mid).darker(130), 20));
         customer_->setIconSize(QSize(20, 20));
@@ -304,7 +322,8 @@ void CartSidebar::refreshHeader()
         customer_->setText(compact ? (ar ? QString::fromUtf8("العميل") : QStringLiteral("Customer"))
                                    : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")));
         setSidebarStyle(customer_, QStringLiteral("QToolButton { border: 1px solid palette(mid); border-radius: 10px;"
-                                                " padding: 4px 8px; color: palette(mid); }"));
+                                                " padding: 4px %1px; color: palette(mid); }")
+                                       .arg(sidePadding));
     }
     customer_->setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
     customer_->setToolTip(TillKeysHelp::hint(
@@ -327,13 +346,16 @@ void CartSidebar::refreshHeader()
                                        QColor(typeColor.red(), typeColor.green(), typeColor.blue(), 128).name(QColor::HexArgb)));
     }
     orderType_->setVisible(!editing && static_cast<bool>(inputs_.onOrderTypeChanged));
-    orderType_->setText(compact ? orderType_->fontMetrics().elidedText(typeLabel, Qt::ElideRight, 44) : typeLabel);
-    orderType_->setIcon(QIcon(sidebarDot(typeColor, dpr)));
-    orderType_->setIconSize(QSize(10, 10));
+    // Narrow, the chooser is its type's glyph: a label cut to "POS ..." told
+    // nothing and left the customer field too little room for its word.
+    orderType_->setText(compact ? QString() : typeLabel);
+    orderType_->setIcon(compact ? MaterialIcons::icon(sidebarTypeGlyph(inputs_.orderType), typeColor, 18)
+                                : QIcon(sidebarDot(typeColor, dpr)));
+    orderType_->setIconSize(compact ? QSize(18, 18) : QSize(10, 10));
     showDropArrow(orderType_, !compact);
-    // Narrow, the chooser keeps its shortened label: it gives up no more room.
     orderType_->setMinimumWidth(compact ? orderType_->sizeHint().width() : 48);
     orderType_->setToolTip(typeLabel);
+    orderType_->setAccessibleName(typeLabel);
 
     const MoneySettings money = MoneySettings::current();
     const bool anyCostChange = std::any_of(inputs_.cart.begin(), inputs_.cart.end(), [&](const CartLine& l) {

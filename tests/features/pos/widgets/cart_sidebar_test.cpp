@@ -11,6 +11,7 @@
 #include "app/features/pos/widgets/cart_sidebar.h"
 #include "app/features/pos/widgets/cart_sidebar_order_button.h"
 #include "app/features/pos/widgets/numpad.h"
+#include "app/features/pos/widgets/pos_content.h"
 #include "app/l10n/app_localizations.h"
 #include "app/models/money_settings.h"
 #include "app/theme/app_theme.h"
@@ -56,6 +57,7 @@ struct SidebarTill {
     std::optional<double> orderDiscount;
     std::optional<db::PosSession> session;
     bool returns = false;
+    bool startSession = false;
     QStringList calls;
 
     SidebarTill()
@@ -107,6 +109,7 @@ struct SidebarTill {
         };
         in.onCheckout = [this] { calls << (scheduled ? QStringLiteral("checkout scheduled") : QStringLiteral("checkout")); };
         in.onQuickCheckout = [this] { calls << QStringLiteral("quick"); };
+        if (startSession) in.onStartSession = [this] { calls << QStringLiteral("start session"); };
         in.enablePosReturns = returns;
         if (returns) in.onOpenReturnFromPos = [this] { calls << QStringLiteral("return"); };
         sidebar.setInputs(std::move(in));
@@ -373,6 +376,68 @@ TEST_F(CartSidebarTest, TheHeaderKeepsTheCustomerFieldsWordsWhole)
         EXPECT_LT(chooser->width(), chooser->sizeHint().width()) << locale << ": the chooser gives up its room first";
         EXPECT_EQ(chooser->toolTip(), chooser->text()) << "its whole label stays at hand";
         test::grabToPng(&till, QStringLiteral("cart_sidebar_header_%1").arg(QString::fromLatin1(locale)));
+        panel.sidebar.setParent(nullptr);
+    }
+}
+
+TEST_F(CartSidebarTest, AtTheSmallestWindowTheHeaderCutsNoChip)
+{
+    // A 1024 px window less the navigation rail: the till gives the panel a
+    // compact header, where the chooser is its type's glyph and the other
+    // chips keep their short words whole.
+    const int width = POSContent::sidebarWidthFor(1024 - 56);
+    ASSERT_LT(width, 280 + 24) << "the header is compact at this size";
+    struct Case {
+        const char* locale;
+        bool openSession;
+        bool withCustomer;
+    };
+    for (const Case c : {Case{"en", false, false}, Case{"en", true, false}, Case{"en", true, true}, Case{"ar", false, false},
+                         Case{"ar", true, false}, Case{"ar", true, true}}) {
+        const bool rtl = QString::fromLatin1(c.locale) == QLatin1String("ar");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const std::string where = std::string(c.locale) + (c.openSession ? ", open session" : ", no session")
+                                  + (c.withCustomer ? ", a customer" : "");
+        QWidget till;
+        till.resize(1024, 600);
+        SidebarTill panel;
+        panel.startSession = true;
+        if (c.openSession) {
+            db::PosSession session;
+            session.id = QStringLiteral("s1");
+            session.openedAt = sql::DateTime::fromQDateTime(QDateTime::currentDateTime().addSecs(-65 * 60));
+            panel.session = session;
+        }
+        if (c.withCustomer) {
+            Contact rania;
+            rania.id = QStringLiteral("rania");
+            rania.name = QStringLiteral("Rania Haddad");
+            panel.customer = rania;
+        }
+        panel.redraw();
+        panel.sidebar.setParent(&till);
+        panel.sidebar.setGeometry(0, 0, width, 600);
+        till.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
+        QApplication::processEvents();
+        for (const char* name : {"cartSessionChip", "cartCustomerField", "cartOrderTypeChooser"}) {
+            auto* chip = panel.sidebar.findChild<QToolButton*>(QString::fromLatin1(name));
+            ASSERT_TRUE(chip) << name;
+            ASSERT_TRUE(chip->isVisible()) << where << ": " << name;
+            EXPECT_GE(chip->width(), chip->sizeHint().width())
+                << where << ": " << name << " '" << chip->text().toStdString() << "' is drawn cut";
+            EXPECT_TRUE(panel.sidebar.rect().contains(chip->geometry())) << where << ": " << name << " leaves the panel";
+        }
+        auto* chooser = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartOrderTypeChooser"));
+        EXPECT_TRUE(chooser->text().isEmpty()) << where << ": the compact chooser is its glyph alone";
+        EXPECT_EQ(chooser->iconSize(), QSize(18, 18)) << where;
+        EXPECT_EQ(chooser->toolTip(), rtl ? QString::fromUtf8("طلب نقطة البيع") : QStringLiteral("POS Order")) << where;
+        EXPECT_EQ(chooser->accessibleName(), chooser->toolTip()) << where;
+        test::grabToPng(&till, QStringLiteral("cart_sidebar_smallest_%1_%2_%3")
+                                   .arg(QString::fromLatin1(c.locale))
+                                   .arg(c.openSession)
+                                   .arg(c.withCustomer));
         panel.sidebar.setParent(nullptr);
     }
 }
