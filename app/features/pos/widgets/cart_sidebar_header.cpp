@@ -312,8 +312,12 @@ void CartSidebar::refreshHeader()
         showDropArrow(customer_, !compact);
         customer_->setText(literalAmpersands(
             customer_->fontMetrics().elidedText(inputs_.customer->name, Qt::ElideRight, compact ? 64 : 160)));
-        setSidebarStyle(customer_, QStringLiteral("QToolButton { background: rgba(59,130,246,0.12); border-radius: 10px;"
-                                                " padding: 4px %1px; font-weight: 600; }")
+        // The theme's primary, a little stronger on a dark panel.
+        QColor tint = primary;
+        tint.setAlphaF(AppTheme::current().isDark() ? 0.20f : 0.12f);
+        setSidebarStyle(customer_, QStringLiteral("QToolButton { background: %1; border-radius: 10px;"
+                                                " padding: 4px %2px; font-weight: 600; }")
+                                       .arg(tint.name(QColor::HexArgb))
                                        .arg(sidePadding));
     } else {
         customer_->setIcon(MaterialIcons::icon(till_icon::personAdd, palette().color(QPalette::Mid).darker(130), 20));

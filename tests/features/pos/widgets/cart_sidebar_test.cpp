@@ -442,6 +442,48 @@ TEST_F(CartSidebarTest, AtTheSmallestWindowTheHeaderCutsNoChip)
     }
 }
 
+TEST_F(CartSidebarTest, TheChosenCustomersFieldIsTintedWithTheThemesPrimary)
+{
+    // 12 % of the primary on a light panel, 20 % on a dark one, at either
+    // header width.
+    test::KeptTheme kept;
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        const ThemeData theme = look.theme();
+        test::applyTheme(theme);
+        const double share = theme.isDark() ? 0.20 : 0.12;
+        for (const int width : {POSContent::sidebarWidthFor(1024 - 56), 380}) {
+            const std::string where = std::string(look.name) + " at " + std::to_string(width);
+            QWidget till;
+            till.resize(1024, 600);
+            SidebarTill panel;
+            Contact rania;
+            rania.id = QStringLiteral("rania");
+            rania.name = QStringLiteral("Rania Haddad");
+            panel.customer = rania;
+            panel.redraw();
+            panel.sidebar.setParent(&till);
+            panel.sidebar.setGeometry(0, 0, width, 600);
+            till.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
+            QApplication::processEvents();
+            auto* field = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartCustomerField"));
+            ASSERT_TRUE(field && field->isVisible()) << where;
+            const QImage shot = panel.sidebar.grab().toImage();
+            const QRect box = field->geometry();
+            // Above the words, and beside the field where the panel shows.
+            const QColor inside = shot.pixelColor(box.center().x(), box.top() + 4);
+            const QColor behind = shot.pixelColor(box.left() - 4, box.top() + 4);
+            const QColor primary = theme.scheme.primary;
+            const auto mixed = [&](int under, int over) { return under + (over - under) * share; };
+            EXPECT_NEAR(inside.red(), mixed(behind.red(), primary.red()), 3) << where;
+            EXPECT_NEAR(inside.green(), mixed(behind.green(), primary.green()), 3) << where;
+            EXPECT_NEAR(inside.blue(), mixed(behind.blue(), primary.blue()), 3) << where;
+            test::grabToPng(&till, QStringLiteral("cart_sidebar_customer_tint_%1_%2").arg(QString::fromLatin1(look.name)).arg(width));
+            panel.sidebar.setParent(nullptr);
+        }
+    }
+}
+
 TEST_F(CartSidebarTest, TheHeaderMenusMarkTheCurrentTypeAndShowTheSessionActionsWithTheirIcons)
 {
     struct Case {
