@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QPointer>
 #include <QStyleOptionMenuItem>
@@ -133,6 +134,39 @@ QPixmap sidebarDot(const QColor& color, qreal dpr)
     p.setBrush(color);
     p.setPen(Qt::NoPen);
     p.drawEllipse(QRectF(0, 0, 10, 10));
+    return pm;
+}
+
+// The chosen customer's avatar: their stored picture cropped to the circle,
+// else a person on a light disc of the primary.
+QPixmap customerAvatar(const Contact& customer, int side, const QColor& primary, qreal dpr)
+{
+    QPixmap pm(QSize(side, side) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF circle(0, 0, side, side);
+    QImage picture;
+    if (customer.image && !customer.image->isEmpty()) picture.loadFromData(*customer.image);
+    if (!picture.isNull()) {
+        QPainterPath clip;
+        clip.addEllipse(circle);
+        p.setClipPath(clip);
+        const QImage cover = picture.scaled(QSize(side, side) * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QRectF source((cover.width() - side * dpr) / 2.0, (cover.height() - side * dpr) / 2.0, side * dpr, side * dpr);
+        p.drawImage(circle, cover, source);
+        return pm;
+    }
+    QColor disc = primary;
+    disc.setAlphaF(0.18f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(disc);
+    p.drawEllipse(circle);
+    constexpr int glyph = 14;
+    const QPixmap person = MaterialIcons::pixmap(till_icon::person, primary, glyph, dpr);
+    p.drawPixmap(QRectF((side - glyph) / 2.0, (side - glyph) / 2.0, glyph, glyph), person, QRectF(person.rect()));
     return pm;
 }
 
@@ -307,7 +341,7 @@ void CartSidebar::refreshHeader()
     // Narrow beside an open session, the field's word keeps its room from its padding.
     const int sidePadding = compact ? 4 : 8;
     if (inputs_.customer) {
-        customer_->setIcon(MaterialIcons::icon(till_icon::person, primary, compact ? 24 : 22));
+        customer_->setIcon(QIcon(customerAvatar(*inputs_.customer, compact ? 24 : 22, primary, dpr)));
         customer_->setIconSize(compact ? QSize(24, 24) : QSize(22, 22));
         showDropArrow(customer_, !compact);
         customer_->setText(literalAmpersands(

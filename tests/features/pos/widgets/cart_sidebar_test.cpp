@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -480,6 +481,47 @@ TEST_F(CartSidebarTest, TheChosenCustomersFieldIsTintedWithTheThemesPrimary)
             EXPECT_NEAR(inside.blue(), mixed(behind.blue(), primary.blue()), 3) << where;
             test::grabToPng(&till, QStringLiteral("cart_sidebar_customer_tint_%1_%2").arg(QString::fromLatin1(look.name)).arg(width));
             panel.sidebar.setParent(nullptr);
+        }
+    }
+}
+
+TEST_F(CartSidebarTest, TheChosenCustomersAvatarIsTheirPictureInACircleOrAPersonOnALightDisc)
+{
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(QColor(220, 30, 30));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "PNG"));
+    const QColor primary = AppTheme::current().scheme.primary;
+    for (const bool withPicture : {false, true}) {
+        for (const int width : {POSContent::sidebarWidthFor(1024 - 56), 380}) {
+            const std::string where = std::string(withPicture ? "a picture" : "no picture") + " at " + std::to_string(width);
+            SidebarTill panel;
+            Contact rania;
+            rania.id = QStringLiteral("rania");
+            rania.name = QStringLiteral("Rania Haddad");
+            if (withPicture) rania.image = png;
+            panel.customer = rania;
+            panel.sidebar.resize(width, 600);
+            panel.redraw();
+            auto* field = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartCustomerField"));
+            ASSERT_TRUE(field) << where;
+            const int side = width < 280 + 24 ? 24 : 22;
+            EXPECT_EQ(field->iconSize(), QSize(side, side)) << where;
+            const QImage avatar = field->icon().pixmap(QSize(side, side), 1.0).toImage();
+            ASSERT_EQ(avatar.size(), QSize(side, side)) << where;
+            EXPECT_EQ(qAlpha(avatar.pixel(0, 0)), 0) << where << ": the corner is outside the circle";
+            const QColor top = avatar.pixelColor(side / 2, 2);
+            if (withPicture) {
+                EXPECT_EQ(avatar.pixelColor(side / 2, side / 2), QColor(220, 30, 30)) << where;
+                EXPECT_EQ(top, QColor(220, 30, 30)) << where << ": the picture fills the circle";
+            } else {
+                // The disc round the 14 px person is a light tint of the primary.
+                EXPECT_GT(top.alpha(), 20) << where;
+                EXPECT_LT(top.alpha(), 80) << where;
+                EXPECT_NEAR(QColor(top.rgb()).hue(), primary.hue(), 4) << where;
+            }
         }
     }
 }
