@@ -98,6 +98,8 @@ void CartSidebar::buildList(QVBoxLayout* column)
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The lines stand on the page's own colour, which an order type tints.
+    scroll_->viewport()->setAutoFillBackground(false);
     listBox_ = new QWidget(scroll_);
     listBox_->setObjectName(QStringLiteral("cartLinesBox"));
     AccessibleNames::setRole(listBox_, QAccessible::List);
@@ -107,6 +109,7 @@ void CartSidebar::buildList(QVBoxLayout* column)
     listLayout_->setSpacing(3);
     listLayout_->addStretch(1);
     scroll_->setWidget(listBox_);
+    listBox_->setAutoFillBackground(false);  // setWidget turned it on
     column->addWidget(scroll_, 1);
     empty_ = new QLabel(this);
     empty_->setObjectName(QStringLiteral("cartEmpty"));

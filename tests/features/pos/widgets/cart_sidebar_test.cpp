@@ -28,7 +28,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -523,6 +525,37 @@ TEST_F(CartSidebarTest, TheChosenCustomersAvatarIsTheirPictureInACircleOrAPerson
                 EXPECT_NEAR(QColor(top.rgb()).hue(), primary.hue(), 4) << where;
             }
         }
+    }
+}
+
+TEST_F(CartSidebarTest, TheLinesStandOnThePagesTintedColour)
+{
+    // The till paints a purchase order's page amber; the list of lines drew
+    // a box of the window colour over it.
+    struct TintedTill : QWidget {
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(120, 80, 20)); }
+    };
+    test::KeptTheme kept;
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        test::applyTheme(look.theme());
+        TintedTill till;
+        till.resize(1024, 600);
+        SidebarTill panel;
+        panel.type = OrderType::purchaseOrder;
+        panel.redraw();
+        panel.sidebar.setParent(&till);
+        panel.sidebar.setGeometry(0, 0, POSContent::sidebarWidthFor(1024 - 56), 600);
+        till.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
+        QApplication::processEvents();
+        auto* lines = panel.sidebar.findChild<QScrollArea*>(QStringLiteral("cartLines"));
+        ASSERT_TRUE(lines && lines->isVisible()) << look.name;
+        const QImage shot = till.grab().toImage();
+        // Below the last line, where the list is empty.
+        const QPoint empty = lines->mapTo(&till, QPoint(lines->width() / 2, lines->height() - 6));
+        EXPECT_EQ(shot.pixelColor(empty), QColor(120, 80, 20)) << look.name;
+        test::grabToPng(&till, QStringLiteral("cart_sidebar_tinted_%1").arg(QString::fromLatin1(look.name)));
+        panel.sidebar.setParent(nullptr);
     }
 }
 
