@@ -364,6 +364,8 @@ void CartSidebar::refreshHeader()
                                        .arg(sidePadding));
     }
     customer_->setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+    customer_->setAccessibleName(inputs_.customer ? inputs_.customer->name
+                                                  : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")));
     customer_->setToolTip(TillKeysHelp::hint(
         inputs_.customer ? inputs_.customer->name : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")),
         QStringLiteral("F2")));
@@ -402,11 +404,35 @@ void CartSidebar::refreshHeader()
     saveCosts_->setVisible(!editing && inputs_.onOrderTypeChanged && inputs_.orderType == OrderType::purchaseOrder
                            && anyCostChange);
 
+    if (compact) fitNarrowHeader();
+
     const auto text = CartSidebarRules::customerRequiredText(inputs_.orderType, inputs_.customer.has_value(),
                                                              localScheduledTime_, QDateTime::currentDateTime(), ar);
     banner_->setVisible(text.has_value());
     if (text) banner_->setText(QStringLiteral("⚠  ") + *text);
     refreshWarehouse();
+}
+
+// Narrow with every chip shown (a session, a customer, "save all costs"),
+// the session chip and then the customer field give up their words for their
+// glyphs, which keep the words in their tooltips, before anything is cut.
+void CartSidebar::fitNarrowHeader()
+{
+    const auto needed = [this] {
+        int sum = 0;
+        int shown = 0;
+        for (QWidget* chip : {static_cast<QWidget*>(sessionChip_), static_cast<QWidget*>(customer_),
+                              static_cast<QWidget*>(badge_), static_cast<QWidget*>(orderType_),
+                              static_cast<QWidget*>(saveCosts_)}) {
+            if (chip->isHidden()) continue;
+            sum += chip->sizeHint().width();
+            ++shown;
+        }
+        return sum + 8 * std::max(0, shown - 1);
+    };
+    const int room = width() - 24;
+    if (needed() > room && !sessionChip_->isHidden()) sessionChip_->setText(QString());
+    if (needed() > room) customer_->setText(QString());
 }
 
 void CartSidebar::showOrderTypeMenu()

@@ -394,14 +394,16 @@ TEST_F(CartSidebarTest, AtTheSmallestWindowTheHeaderCutsNoChip)
         const char* locale;
         bool openSession;
         bool withCustomer;
+        bool purchaseWithNewCost = false;  // "save all costs" joins the row
     };
     for (const Case c : {Case{"en", false, false}, Case{"en", true, false}, Case{"en", true, true}, Case{"ar", false, false},
-                         Case{"ar", true, false}, Case{"ar", true, true}}) {
+                         Case{"ar", true, false}, Case{"ar", true, true}, Case{"en", true, true, true},
+                         Case{"ar", true, true, true}}) {
         const bool rtl = QString::fromLatin1(c.locale) == QLatin1String("ar");
         AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
         QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
         const std::string where = std::string(c.locale) + (c.openSession ? ", open session" : ", no session")
-                                  + (c.withCustomer ? ", a customer" : "");
+                                  + (c.withCustomer ? ", a customer" : "") + (c.purchaseWithNewCost ? ", a new cost" : "");
         QWidget till;
         till.resize(1024, 600);
         SidebarTill panel;
@@ -418,13 +420,19 @@ TEST_F(CartSidebarTest, AtTheSmallestWindowTheHeaderCutsNoChip)
             rania.name = QStringLiteral("Rania Haddad");
             panel.customer = rania;
         }
+        if (c.purchaseWithNewCost) {
+            panel.type = OrderType::purchaseOrder;
+            panel.cart[0]->overridePrice = 1.0;
+        }
         panel.redraw();
         panel.sidebar.setParent(&till);
         panel.sidebar.setGeometry(0, 0, width, 600);
         till.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
         QApplication::processEvents();
-        for (const char* name : {"cartSessionChip", "cartCustomerField", "cartOrderTypeChooser"}) {
+        std::vector<const char*> chips{"cartSessionChip", "cartCustomerField", "cartOrderTypeChooser"};
+        if (c.purchaseWithNewCost) chips.push_back("cartSaveAllCosts");
+        for (const char* name : chips) {
             auto* chip = panel.sidebar.findChild<QToolButton*>(QString::fromLatin1(name));
             ASSERT_TRUE(chip) << name;
             ASSERT_TRUE(chip->isVisible()) << where << ": " << name;
@@ -435,12 +443,14 @@ TEST_F(CartSidebarTest, AtTheSmallestWindowTheHeaderCutsNoChip)
         auto* chooser = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartOrderTypeChooser"));
         EXPECT_TRUE(chooser->text().isEmpty()) << where << ": the compact chooser is its glyph alone";
         EXPECT_EQ(chooser->iconSize(), QSize(18, 18)) << where;
-        EXPECT_EQ(chooser->toolTip(), rtl ? QString::fromUtf8("طلب نقطة البيع") : QStringLiteral("POS Order")) << where;
+        if (!c.purchaseWithNewCost)
+            EXPECT_EQ(chooser->toolTip(), rtl ? QString::fromUtf8("طلب نقطة البيع") : QStringLiteral("POS Order")) << where;
         EXPECT_EQ(chooser->accessibleName(), chooser->toolTip()) << where;
-        test::grabToPng(&till, QStringLiteral("cart_sidebar_smallest_%1_%2_%3")
+        test::grabToPng(&till, QStringLiteral("cart_sidebar_smallest_%1_%2_%3_%4")
                                    .arg(QString::fromLatin1(c.locale))
                                    .arg(c.openSession)
-                                   .arg(c.withCustomer));
+                                   .arg(c.withCustomer)
+                                   .arg(c.purchaseWithNewCost));
         panel.sidebar.setParent(nullptr);
     }
 }
