@@ -344,8 +344,11 @@ void CartSidebar::refreshHeader()
         customer_->setIcon(QIcon(customerAvatar(*inputs_.customer, compact ? 24 : 22, primary, dpr)));
         customer_->setIconSize(compact ? QSize(24, 24) : QSize(22, 22));
         showDropArrow(customer_, !compact);
-        customer_->setText(literalAmpersands(
-            customer_->fontMetrics().elidedText(inputs_.customer->name, Qt::ElideRight, compact ? 64 : 160)));
+        // The mark of the name's own direction keeps a cut Latin name's
+        // ellipsis after it on an Arabic page ("Rania H…", not "…Rania H").
+        const QString& name = inputs_.customer->name;
+        customer_->setText(literalAmpersands(customer_->fontMetrics().elidedText(name, Qt::ElideRight, compact ? 64 : 160))
+                           + QChar(name.isRightToLeft() ? 0x200F : 0x200E));
         // The theme's primary, a little stronger on a dark panel.
         QColor tint = primary;
         tint.setAlphaF(AppTheme::current().isDark() ? 0.20f : 0.12f);

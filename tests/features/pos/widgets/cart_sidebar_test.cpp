@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -566,6 +567,51 @@ TEST_F(CartSidebarTest, TheLinesStandOnThePagesTintedColour)
         EXPECT_EQ(shot.pixelColor(empty), QColor(120, 80, 20)) << look.name;
         test::grabToPng(&till, QStringLiteral("cart_sidebar_tinted_%1").arg(QString::fromLatin1(look.name)));
         panel.sidebar.setParent(nullptr);
+    }
+}
+
+TEST_F(CartSidebarTest, ACutNameEndsInItsEllipsisInEitherDirection)
+{
+    // Where the field's words are laid out: a Latin name cut on an Arabic
+    // page keeps its ellipsis after its last letter, an Arabic one after its.
+    struct Case {
+        const char* locale;
+        const char* name;
+        bool nameRtl;
+    };
+    for (const Case c : {Case{"ar", "Rania Haddad Al-Khatib", false}, Case{"en", "Rania Haddad Al-Khatib", false},
+                         Case{"ar", "رانيا حداد الخطيب", true}}) {
+        const bool rtl = QString::fromLatin1(c.locale) == QLatin1String("ar");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const std::string where = std::string(c.locale) + ", " + c.name;
+        SidebarTill panel;
+        Contact contact;
+        contact.id = QStringLiteral("c1");
+        contact.name = QString::fromUtf8(c.name);
+        panel.customer = contact;
+        panel.sidebar.resize(POSContent::sidebarWidthFor(1024 - 56), 600);
+        panel.redraw();
+        auto* field = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartCustomerField"));
+        ASSERT_TRUE(field) << where;
+        const QString shown = field->text();
+        const int dots = shown.indexOf(QChar(0x2026));
+        ASSERT_GT(dots, 0) << where << ": the name is cut at this width";
+        QTextLayout layout(shown, field->font());
+        QTextOption option;
+        option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1000);
+        layout.endLayout();
+        // The ellipsis stands on the far side of the first letter, as the name reads.
+        const qreal first = line.cursorToX(0);
+        const qreal afterDots = line.cursorToX(dots + 1);
+        if (c.nameRtl)
+            EXPECT_LT(afterDots, first) << where;
+        else
+            EXPECT_GT(afterDots, first) << where;
     }
 }
 
