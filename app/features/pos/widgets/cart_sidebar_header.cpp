@@ -25,6 +25,7 @@
 #include <QPainterPath>
 #include <QStyle>
 #include <QPointer>
+#include <QScreen>
 #include <QStyleOptionMenuItem>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
@@ -503,7 +504,19 @@ void CartSidebar::showSessionMenu()
     connect(menu, &QMenu::aboutToHide, sessionChip_, [chip = QPointer<QToolButton>(sessionChip_)] {
         if (chip) chip->setDown(false);
     });
-    menu->popup(sessionChip_->mapToGlobal(QPoint(0, sessionChip_->height() + 4)));
+    // Under the chip, from its start edge (the right one on an Arabic page),
+    // and kept on the screen at its polished size: at the screen's edge Qt
+    // placed it by a smaller size and it ran past.
+    menu->ensurePolished();
+    const QSize size = menu->sizeHint();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRect chip(sessionChip_->mapToGlobal(QPoint(0, 0)), sessionChip_->size());
+    QPoint at(rtl ? chip.right() + 1 - size.width() : chip.left(), chip.bottom() + 1 + 4);
+    if (const QScreen* screen = sessionChip_->screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    }
+    menu->popup(at);
     AppLogger::i(QStringLiteral("Session menu shown"));
 }
 

@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <QTextLayout>
@@ -612,6 +614,47 @@ TEST_F(CartSidebarTest, ACutNameEndsInItsEllipsisInEitherDirection)
             EXPECT_LT(afterDots, first) << where;
         else
             EXPECT_GT(afterDots, first) << where;
+    }
+}
+
+TEST_F(CartSidebarTest, TheSessionMenuOpensUnderItsChipOnTheScreen)
+{
+    // The panel at the screen's start edge: on an Arabic page that is the
+    // right edge, where the menu ran past the screen.
+    for (const char* locale : {"en", "ar"}) {
+        const bool rtl = QString::fromLatin1(locale) == QLatin1String("ar");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget till;
+        till.setGeometry(screen.left(), screen.top(), screen.width(), std::min(600, screen.height()));
+        SidebarTill panel;
+        db::PosSession session;
+        session.id = QStringLiteral("s1");
+        session.openedAt = sql::DateTime::fromQDateTime(QDateTime::currentDateTime().addSecs(-65 * 60));
+        panel.session = session;
+        panel.redraw();
+        panel.sidebar.setParent(&till);
+        const int width = POSContent::sidebarWidthFor(1024 - 56);
+        panel.sidebar.setGeometry(rtl ? till.width() - width : 0, 0, width, till.height());
+        till.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
+        auto* chip = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartSessionChip"));
+        ASSERT_TRUE(chip && chip->isVisible()) << locale;
+        QTest::mousePress(chip, Qt::LeftButton, {}, chip->rect().center());
+        QMenu* menu = panel.sidebar.findChild<QMenu*>(QStringLiteral("cartSessionMenu"));
+        ASSERT_TRUE(menu) << locale;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 30000)) << locale;
+        const QRect shown = menu->geometry();
+        const QRect chipOnScreen(chip->mapToGlobal(QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(screen.contains(shown)) << locale << ": the menu leaves the screen";
+        if (rtl)
+            EXPECT_EQ(shown.right(), chipOnScreen.right()) << "it opens on the right, under the chip";
+        else
+            EXPECT_EQ(shown.left(), chipOnScreen.left()) << "it opens under the chip";
+        menu->close();
+        QTest::mouseRelease(chip, Qt::LeftButton, {}, chip->rect().center());
+        panel.sidebar.setParent(nullptr);
     }
 }
 
