@@ -428,14 +428,14 @@ void CartSidebar::fitNarrowHeader()
         for (QWidget* chip : {static_cast<QWidget*>(sessionChip_), static_cast<QWidget*>(customer_),
                               static_cast<QWidget*>(badge_), static_cast<QWidget*>(orderType_),
                               static_cast<QWidget*>(saveCosts_)}) {
-            if (chip->isHidden()) continue;
+            if (!chip->isVisibleTo(this)) continue;
             sum += chip->sizeHint().width();
             ++shown;
         }
         return sum + 8 * std::max(0, shown - 1);
     };
     const int room = width() - 24;
-    if (needed() > room && !sessionChip_->isHidden()) sessionChip_->setText(QString());
+    if (needed() > room && sessionChip_->isVisibleTo(this)) sessionChip_->setText(QString());
     if (needed() > room) customer_->setText(QString());
 }
 
