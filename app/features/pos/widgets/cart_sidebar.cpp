@@ -2,6 +2,7 @@
 
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/tab_place.h"
+#include "app/widgets/theme_change.h"
 #include "app/widgets/till_text.h"
 
 #include "app/features/pos/widgets/cart_line_editor.h"
@@ -69,6 +70,8 @@ CartSidebar::CartSidebar(QWidget* parent) : QWidget(parent)
     refreshHeader();
     refreshLines();
     refreshBottom();
+    // The header's glyphs and the customer's avatar are drawn in the theme's primary.
+    ThemeChange::whenApplied(this, [this] { refreshHeader(); });
     CartLineRowLook look;
     look.slim = PosDisplaySettings::slimCartStyle;
     look.arabic = arabic();

@@ -313,7 +313,9 @@ void CartSidebar::refreshHeader()
     const bool ar = arabic();
     const bool compact = width() < 280 + 24;
     const qreal dpr = devicePixelRatioF();
-    const QColor primary = palette().color(QPalette::Highlight);
+    // The theme's own primary: told of a theme switch, the panel may not have
+    // its new palette yet.
+    const QColor primary = AppTheme::current().scheme.primary;
 
     sessionChip_->setVisible(inputs_.session.has_value() || bool(inputs_.onStartSession));
     if (inputs_.session) {

@@ -16,6 +16,7 @@
 #include "app/models/money_settings.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/theme_change.h"
 #include "tests/support/drawn_order.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
@@ -655,6 +656,33 @@ TEST_F(CartSidebarTest, TheSessionMenuOpensUnderItsChipOnTheScreen)
         menu->close();
         QTest::mouseRelease(chip, Qt::LeftButton, {}, chip->rect().center());
         panel.sidebar.setParent(nullptr);
+    }
+}
+
+TEST_F(CartSidebarTest, AThemeSwitchedWhileTheTillIsOpenRedrawsTheCustomersAvatar)
+{
+    test::KeptTheme kept;
+    test::applyTheme(AppTheme::lightTheme());
+    SidebarTill panel;
+    Contact rania;
+    rania.id = QStringLiteral("rania");
+    rania.name = QStringLiteral("Rania Haddad");
+    panel.customer = rania;
+    panel.sidebar.resize(POSContent::sidebarWidthFor(1024 - 56), 600);
+    panel.redraw();
+    auto* field = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartCustomerField"));
+    ASSERT_TRUE(field);
+    const auto disc = [field] {
+        const QImage avatar = field->icon().pixmap(field->iconSize(), 1.0).toImage();
+        return QColor(avatar.pixelColor(avatar.width() / 2, 2).rgb());
+    };
+    for (const ThemeData& theme : {AppTheme::darkTheme(), AppTheme::lightTheme()}) {
+        ThemeChange::apply(theme);
+        const QColor primary = theme.scheme.primary;
+        const QColor shown = disc();
+        EXPECT_NEAR(shown.red(), primary.red(), 8) << (theme.isDark() ? "dark" : "light");
+        EXPECT_NEAR(shown.green(), primary.green(), 8) << (theme.isDark() ? "dark" : "light");
+        EXPECT_NEAR(shown.blue(), primary.blue(), 8) << (theme.isDark() ? "dark" : "light");
     }
 }
 
