@@ -5,6 +5,7 @@ namespace orvo::till_icon {
 
 inline constexpr char16_t warning = 0xe002;
 inline constexpr char16_t playArrow = 0xe037;
+inline constexpr char16_t subscriptions = 0xe064;
 inline constexpr char16_t add = 0xe145;
 inline constexpr char16_t addCircle = 0xe147;
 inline constexpr char16_t backspace = 0xe14a;
@@ -40,6 +41,7 @@ inline constexpr char16_t school = 0xe80c;
 inline constexpr char16_t returns = 0xe860;
 inline constexpr char16_t creditCard = 0xe870;
 inline constexpr char16_t trash = 0xe872;
+inline constexpr char16_t description = 0xe873;
 inline constexpr char16_t event = 0xe878;
 inline constexpr char16_t history = 0xe889;
 inline constexpr char16_t lock = 0xe897;
@@ -48,10 +50,13 @@ inline constexpr char16_t payment = 0xe8a1;  // also the point of sale's mark
 inline constexpr char16_t print = 0xe8ad;
 inline constexpr char16_t receipt = 0xe8b0;
 inline constexpr char16_t schedule = 0xe8b5;
+inline constexpr char16_t shoppingCart = 0xe8cc;
 inline constexpr char16_t today = 0xe8df;
 inline constexpr char16_t bolt = 0xea0b;
 inline constexpr char16_t tableRestaurant = 0xea64;
 inline constexpr char16_t discount = 0xeb47;
 inline constexpr char16_t percent = 0xeb58;
+inline constexpr char16_t sell = 0xf05b;
+inline constexpr char16_t pointOfSale = 0xf17e;
 
 }  // namespace orvo::till_icon

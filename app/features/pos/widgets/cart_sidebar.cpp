@@ -2,6 +2,7 @@
 
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/tab_place.h"
+#include "app/widgets/theme_change.h"
 #include "app/widgets/till_text.h"
 
 #include "app/features/pos/widgets/cart_line_editor.h"
@@ -69,6 +70,8 @@ CartSidebar::CartSidebar(QWidget* parent) : QWidget(parent)
     refreshHeader();
     refreshLines();
     refreshBottom();
+    // The header's glyphs and the customer's avatar are drawn in the theme's primary.
+    ThemeChange::whenApplied(this, [this] { refreshHeader(); });
     CartLineRowLook look;
     look.slim = PosDisplaySettings::slimCartStyle;
     look.arabic = arabic();
@@ -98,6 +101,8 @@ void CartSidebar::buildList(QVBoxLayout* column)
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The lines stand on the page's own colour, which an order type tints.
+    scroll_->viewport()->setAutoFillBackground(false);
     listBox_ = new QWidget(scroll_);
     listBox_->setObjectName(QStringLiteral("cartLinesBox"));
     AccessibleNames::setRole(listBox_, QAccessible::List);
@@ -107,6 +112,7 @@ void CartSidebar::buildList(QVBoxLayout* column)
     listLayout_->setSpacing(3);
     listLayout_->addStretch(1);
     scroll_->setWidget(listBox_);
+    listBox_->setAutoFillBackground(false);  // setWidget turned it on
     column->addWidget(scroll_, 1);
     empty_ = new QLabel(this);
     empty_->setObjectName(QStringLiteral("cartEmpty"));

@@ -129,6 +129,7 @@ private:
     void buildList(QVBoxLayout* column);
     void buildBottom(QVBoxLayout* column);
     void refreshHeader();
+    void fitNarrowHeader();
     void refreshWarehouse();
     void refreshLines();
     void refreshEditor();

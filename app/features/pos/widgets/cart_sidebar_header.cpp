@@ -21,8 +21,10 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QPointer>
+#include <QScreen>
 #include <QStyleOptionMenuItem>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
@@ -80,6 +82,21 @@ QColor sidebarTypeColor(OrderType type)
     }
 }
 
+// The order type's own glyph, which the narrow chooser shows alone.
+char16_t sidebarTypeGlyph(OrderType type)
+{
+    switch (type) {
+    case OrderType::posOrder: return till_icon::pointOfSale;
+    case OrderType::salesOrder: return till_icon::sell;
+    case OrderType::purchaseOrder: return till_icon::shoppingCart;
+    case OrderType::subscriptionOrder: return till_icon::subscriptions;
+    case OrderType::deliveryOrder: return till_icon::localShipping;
+    case OrderType::salesReturn:
+    case OrderType::purchaseReturn: return till_icon::returns;
+    default: return till_icon::description;
+    }
+}
+
 QPixmap sidebarDot(const QColor& color, qreal dpr)
 {
     QPixmap pm(QSize(10, 10) * dpr);
@@ -90,6 +107,39 @@ QPixmap sidebarDot(const QColor& color, qreal dpr)
     p.setBrush(color);
     p.setPen(Qt::NoPen);
     p.drawEllipse(QRectF(0, 0, 10, 10));
+    return pm;
+}
+
+// The chosen customer's avatar: their stored picture cropped to the circle,
+// else a person on a light disc of the primary.
+QPixmap customerAvatar(const Contact& customer, int side, const QColor& primary, qreal dpr)
+{
+    QPixmap pm(QSize(side, side) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF circle(0, 0, side, side);
+    QImage picture;
+    if (customer.image && !customer.image->isEmpty()) picture.loadFromData(*customer.image);
+    if (!picture.isNull()) {
+        QPainterPath clip;
+        clip.addEllipse(circle);
+        p.setClipPath(clip);
+        const QImage cover = picture.scaled(QSize(side, side) * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QRectF source((cover.width() - side * dpr) / 2.0, (cover.height() - side * dpr) / 2.0, side * dpr, side * dpr);
+        p.drawImage(circle, cover, source);
+        return pm;
+    }
+    QColor disc = primary;
+    disc.setAlphaF(0.18f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(disc);
+    p.drawEllipse(circle);
+    constexpr int glyph = 14;
+    const QPixmap person = MaterialIcons::pixmap(till_icon::person, primary, glyph, dpr);
+    p.drawPixmap(QRectF((side - glyph) / 2.0, (side - glyph) / 2.0, glyph, glyph), person, QRectF(person.rect()));
     return pm;
 }
 
@@ -235,7 +285,9 @@ void CartSidebar::refreshHeader()
     const bool ar = arabic();
     const bool compact = width() < 280 + 24;
     const qreal dpr = devicePixelRatioF();
-    const QColor primary = palette().color(QPalette::Highlight);
+    // The theme's own primary: told of a theme switch, the panel may not have
+    // its new palette yet.
+    const QColor primary = AppTheme::current().scheme.primary;
 
     sessionChip_->setVisible(inputs_.session.has_value() || bool(inputs_.onStartSession));
     if (inputs_.session) {
@@ -261,14 +313,24 @@ void CartSidebar::refreshHeader()
         sessionChip_->setAccessibleName(words);
     }
 
+    // Narrow beside an open session, the field's word keeps its room from its padding.
+    const int sidePadding = compact ? 4 : 8;
     if (inputs_.customer) {
-        customer_->setIcon(MaterialIcons::icon(till_icon::person, primary, compact ? 24 : 22));
+        customer_->setIcon(QIcon(customerAvatar(*inputs_.customer, compact ? 24 : 22, primary, dpr)));
         customer_->setIconSize(compact ? QSize(24, 24) : QSize(22, 22));
         showDropArrow(customer_, !compact);
-        customer_->setText(literalAmpersands(
-            customer_->fontMetrics().elidedText(inputs_.customer->name, Qt::ElideRight, compact ? 64 : 160)));
-        setSidebarStyle(customer_, QStringLiteral("QToolButton { background: rgba(59,130,246,0.12); border-radius: 10px;"
-                                                " padding: 4px 8px; font-weight: 600; }"));
+        // The mark of the name's own direction keeps a cut Latin name's
+        // ellipsis after it on an Arabic page ("Rania H…", not "…Rania H").
+        const QString& name = inputs_.customer->name;
+        customer_->setText(literalAmpersands(customer_->fontMetrics().elidedText(name, Qt::ElideRight, compact ? 64 : 160))
+                           + QChar(name.isRightToLeft() ? 0x200F : 0x200E));
+        // The theme's primary, a little stronger on a dark panel.
+        QColor tint = primary;
+        tint.setAlphaF(AppTheme::current().isDark() ? 0.20f : 0.12f);
+        setSidebarStyle(customer_, QStringLiteral("QToolButton { background: %1; border-radius: 10px;"
+                                                " padding: 4px %2px; font-weight: 600; }")
+                                       .arg(tint.name(QColor::HexArgb))
+                                       .arg(sidePadding));
     } else {
         customer_->setIcon(MaterialIcons::icon(till_icon::personAdd, palette().color(QPalette::Mid).darker(130), 20));
         customer_->setIconSize(QSize(20, 20));
@@ -276,9 +338,12 @@ void CartSidebar::refreshHeader()
         customer_->setText(compact ? (ar ? QString::fromUtf8("العميل") : QStringLiteral("Customer"))
                                    : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")));
         setSidebarStyle(customer_, QStringLiteral("QToolButton { border: 1px solid palette(mid); border-radius: 10px;"
-                                                " padding: 4px 8px; color: palette(mid); }"));
+                                                " padding: 4px %1px; color: palette(mid); }")
+                                       .arg(sidePadding));
     }
     customer_->setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+    customer_->setAccessibleName(inputs_.customer ? inputs_.customer->name
+                                                  : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")));
     customer_->setToolTip(TillKeysHelp::hint(
         inputs_.customer ? inputs_.customer->name : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")),
         QStringLiteral("F2")));
@@ -299,13 +364,16 @@ void CartSidebar::refreshHeader()
                                        QColor(typeColor.red(), typeColor.green(), typeColor.blue(), 128).name(QColor::HexArgb)));
     }
     orderType_->setVisible(!editing && static_cast<bool>(inputs_.onOrderTypeChanged));
-    orderType_->setText(compact ? orderType_->fontMetrics().elidedText(typeLabel, Qt::ElideRight, 44) : typeLabel);
-    orderType_->setIcon(QIcon(sidebarDot(typeColor, dpr)));
-    orderType_->setIconSize(QSize(10, 10));
+    // Narrow, the chooser is its type's glyph: a label cut to "POS ..." told
+    // nothing and left the customer field too little room for its word.
+    orderType_->setText(compact ? QString() : typeLabel);
+    orderType_->setIcon(compact ? MaterialIcons::icon(sidebarTypeGlyph(inputs_.orderType), typeColor, 18)
+                                : QIcon(sidebarDot(typeColor, dpr)));
+    orderType_->setIconSize(compact ? QSize(18, 18) : QSize(10, 10));
     showDropArrow(orderType_, !compact);
-    // Narrow, the chooser keeps its shortened label: it gives up no more room.
     orderType_->setMinimumWidth(compact ? orderType_->sizeHint().width() : 48);
     orderType_->setToolTip(typeLabel);
+    orderType_->setAccessibleName(typeLabel);
 
     const MoneySettings money = MoneySettings::current();
     const bool anyCostChange = std::any_of(inputs_.cart.begin(), inputs_.cart.end(), [&](const CartLine& l) {
@@ -314,11 +382,35 @@ void CartSidebar::refreshHeader()
     saveCosts_->setVisible(!editing && inputs_.onOrderTypeChanged && inputs_.orderType == OrderType::purchaseOrder
                            && anyCostChange);
 
+    if (compact) fitNarrowHeader();
+
     const auto text = CartSidebarRules::customerRequiredText(inputs_.orderType, inputs_.customer.has_value(),
                                                              localScheduledTime_, QDateTime::currentDateTime(), ar);
     banner_->setVisible(text.has_value());
     if (text) banner_->setText(QStringLiteral("⚠  ") + *text);
     refreshWarehouse();
+}
+
+// Narrow with every chip shown (a session, a customer, "save all costs"),
+// the session chip and then the customer field give up their words for their
+// glyphs, which keep the words in their tooltips, before anything is cut.
+void CartSidebar::fitNarrowHeader()
+{
+    const auto needed = [this] {
+        int sum = 0;
+        int shown = 0;
+        for (QWidget* chip : {static_cast<QWidget*>(sessionChip_), static_cast<QWidget*>(customer_),
+                              static_cast<QWidget*>(badge_), static_cast<QWidget*>(orderType_),
+                              static_cast<QWidget*>(saveCosts_)}) {
+            if (!chip->isVisibleTo(this)) continue;
+            sum += chip->sizeHint().width();
+            ++shown;
+        }
+        return sum + 8 * std::max(0, shown - 1);
+    };
+    const int room = width() - 24;
+    if (needed() > room && sessionChip_->isVisibleTo(this)) sessionChip_->setText(QString());
+    if (needed() > room) customer_->setText(QString());
 }
 
 void CartSidebar::showOrderTypeMenu()
@@ -387,7 +479,19 @@ void CartSidebar::showSessionMenu()
     connect(menu, &QMenu::aboutToHide, sessionChip_, [chip = QPointer<QToolButton>(sessionChip_)] {
         if (chip) chip->setDown(false);
     });
-    menu->popup(sessionChip_->mapToGlobal(QPoint(0, sessionChip_->height() + 4)));
+    // Under the chip, from its start edge (the right one on an Arabic page),
+    // and kept on the screen at its polished size: at the screen's edge Qt
+    // placed it by a smaller size and it ran past.
+    menu->ensurePolished();
+    const QSize size = menu->sizeHint();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRect chip(sessionChip_->mapToGlobal(QPoint(0, 0)), sessionChip_->size());
+    QPoint at(rtl ? chip.right() + 1 - size.width() : chip.left(), chip.bottom() + 1 + 4);
+    if (const QScreen* screen = sessionChip_->screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    }
+    menu->popup(at);
     AppLogger::i(QStringLiteral("Session menu shown"));
 }
 

@@ -11,23 +11,31 @@
 #include "app/features/pos/widgets/cart_sidebar.h"
 #include "app/features/pos/widgets/cart_sidebar_order_button.h"
 #include "app/features/pos/widgets/numpad.h"
+#include "app/features/pos/widgets/pos_content.h"
 #include "app/l10n/app_localizations.h"
 #include "app/models/money_settings.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/theme_change.h"
 #include "tests/support/drawn_order.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -56,6 +64,7 @@ struct SidebarTill {
     std::optional<double> orderDiscount;
     std::optional<db::PosSession> session;
     bool returns = false;
+    bool startSession = false;
     QStringList calls;
 
     SidebarTill()
@@ -107,6 +116,7 @@ struct SidebarTill {
         };
         in.onCheckout = [this] { calls << (scheduled ? QStringLiteral("checkout scheduled") : QStringLiteral("checkout")); };
         in.onQuickCheckout = [this] { calls << QStringLiteral("quick"); };
+        if (startSession) in.onStartSession = [this] { calls << QStringLiteral("start session"); };
         in.enablePosReturns = returns;
         if (returns) in.onOpenReturnFromPos = [this] { calls << QStringLiteral("return"); };
         sidebar.setInputs(std::move(in));
@@ -374,6 +384,305 @@ TEST_F(CartSidebarTest, TheHeaderKeepsTheCustomerFieldsWordsWhole)
         EXPECT_EQ(chooser->toolTip(), chooser->text()) << "its whole label stays at hand";
         test::grabToPng(&till, QStringLiteral("cart_sidebar_header_%1").arg(QString::fromLatin1(locale)));
         panel.sidebar.setParent(nullptr);
+    }
+}
+
+TEST_F(CartSidebarTest, AtTheSmallestWindowTheHeaderCutsNoChip)
+{
+    // A 1024 px window less the navigation rail: the till gives the panel a
+    // compact header, where the chooser is its type's glyph and the other
+    // chips keep their short words whole.
+    const int width = POSContent::sidebarWidthFor(1024 - 56);
+    ASSERT_LT(width, 280 + 24) << "the header is compact at this size";
+    struct Case {
+        const char* locale;
+        bool openSession;
+        bool withCustomer;
+        bool purchaseWithNewCost = false;  // "save all costs" joins the row
+    };
+    for (const Case c : {Case{"en", false, false}, Case{"en", true, false}, Case{"en", true, true}, Case{"ar", false, false},
+                         Case{"ar", true, false}, Case{"ar", true, true}, Case{"en", true, true, true},
+                         Case{"ar", true, true, true}}) {
+        const bool rtl = QString::fromLatin1(c.locale) == QLatin1String("ar");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const std::string where = std::string(c.locale) + (c.openSession ? ", open session" : ", no session")
+                                  + (c.withCustomer ? ", a customer" : "") + (c.purchaseWithNewCost ? ", a new cost" : "");
+        QWidget till;
+        till.resize(1024, 600);
+        SidebarTill panel;
+        panel.startSession = true;
+        if (c.openSession) {
+            db::PosSession session;
+            session.id = QStringLiteral("s1");
+            session.openedAt = sql::DateTime::fromQDateTime(QDateTime::currentDateTime().addSecs(-65 * 60));
+            panel.session = session;
+        }
+        if (c.withCustomer) {
+            Contact rania;
+            rania.id = QStringLiteral("rania");
+            rania.name = QStringLiteral("Rania Haddad");
+            panel.customer = rania;
+        }
+        if (c.purchaseWithNewCost) {
+            panel.type = OrderType::purchaseOrder;
+            panel.cart[0]->overridePrice = 1.0;
+        }
+        panel.redraw();
+        panel.sidebar.setParent(&till);
+        panel.sidebar.setGeometry(0, 0, width, 600);
+        till.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
+        QApplication::processEvents();
+        std::vector<const char*> chips{"cartSessionChip", "cartCustomerField", "cartOrderTypeChooser"};
+        if (c.purchaseWithNewCost) chips.push_back("cartSaveAllCosts");
+        for (const char* name : chips) {
+            auto* chip = panel.sidebar.findChild<QToolButton*>(QString::fromLatin1(name));
+            ASSERT_TRUE(chip) << name;
+            ASSERT_TRUE(chip->isVisible()) << where << ": " << name;
+            EXPECT_GE(chip->width(), chip->sizeHint().width())
+                << where << ": " << name << " '" << chip->text().toStdString() << "' is drawn cut";
+            EXPECT_TRUE(panel.sidebar.rect().contains(chip->geometry())) << where << ": " << name << " leaves the panel";
+        }
+        auto* chooser = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartOrderTypeChooser"));
+        EXPECT_TRUE(chooser->text().isEmpty()) << where << ": the compact chooser is its glyph alone";
+        EXPECT_EQ(chooser->iconSize(), QSize(18, 18)) << where;
+        if (!c.purchaseWithNewCost)
+            EXPECT_EQ(chooser->toolTip(), rtl ? QString::fromUtf8("طلب نقطة البيع") : QStringLiteral("POS Order")) << where;
+        EXPECT_EQ(chooser->accessibleName(), chooser->toolTip()) << where;
+        test::grabToPng(&till, QStringLiteral("cart_sidebar_smallest_%1_%2_%3_%4")
+                                   .arg(QString::fromLatin1(c.locale))
+                                   .arg(c.openSession)
+                                   .arg(c.withCustomer)
+                                   .arg(c.purchaseWithNewCost));
+        panel.sidebar.setParent(nullptr);
+    }
+}
+
+TEST_F(CartSidebarTest, TheChosenCustomersFieldIsTintedWithTheThemesPrimary)
+{
+    // 12 % of the primary on a light panel, 20 % on a dark one, at either
+    // header width.
+    test::KeptTheme kept;
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        const ThemeData theme = look.theme();
+        test::applyTheme(theme);
+        const double share = theme.isDark() ? 0.20 : 0.12;
+        for (const int width : {POSContent::sidebarWidthFor(1024 - 56), 380}) {
+            const std::string where = std::string(look.name) + " at " + std::to_string(width);
+            QWidget till;
+            till.resize(1024, 600);
+            SidebarTill panel;
+            Contact rania;
+            rania.id = QStringLiteral("rania");
+            rania.name = QStringLiteral("Rania Haddad");
+            panel.customer = rania;
+            panel.redraw();
+            panel.sidebar.setParent(&till);
+            panel.sidebar.setGeometry(0, 0, width, 600);
+            till.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
+            QApplication::processEvents();
+            auto* field = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartCustomerField"));
+            ASSERT_TRUE(field && field->isVisible()) << where;
+            const QImage shot = panel.sidebar.grab().toImage();
+            const QRect box = field->geometry();
+            // Above the words, and beside the field where the panel shows.
+            const QColor inside = shot.pixelColor(box.center().x(), box.top() + 4);
+            const QColor behind = shot.pixelColor(box.left() - 4, box.top() + 4);
+            const QColor primary = theme.scheme.primary;
+            const auto mixed = [&](int under, int over) { return under + (over - under) * share; };
+            EXPECT_NEAR(inside.red(), mixed(behind.red(), primary.red()), 3) << where;
+            EXPECT_NEAR(inside.green(), mixed(behind.green(), primary.green()), 3) << where;
+            EXPECT_NEAR(inside.blue(), mixed(behind.blue(), primary.blue()), 3) << where;
+            test::grabToPng(&till, QStringLiteral("cart_sidebar_customer_tint_%1_%2").arg(QString::fromLatin1(look.name)).arg(width));
+            panel.sidebar.setParent(nullptr);
+        }
+    }
+}
+
+TEST_F(CartSidebarTest, TheChosenCustomersAvatarIsTheirPictureInACircleOrAPersonOnALightDisc)
+{
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(QColor(220, 30, 30));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "PNG"));
+    const QColor primary = AppTheme::current().scheme.primary;
+    for (const bool withPicture : {false, true}) {
+        for (const int width : {POSContent::sidebarWidthFor(1024 - 56), 380}) {
+            const std::string where = std::string(withPicture ? "a picture" : "no picture") + " at " + std::to_string(width);
+            SidebarTill panel;
+            Contact rania;
+            rania.id = QStringLiteral("rania");
+            rania.name = QStringLiteral("Rania Haddad");
+            if (withPicture) rania.image = png;
+            panel.customer = rania;
+            panel.sidebar.resize(width, 600);
+            panel.redraw();
+            auto* field = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartCustomerField"));
+            ASSERT_TRUE(field) << where;
+            const int side = width < 280 + 24 ? 24 : 22;
+            EXPECT_EQ(field->iconSize(), QSize(side, side)) << where;
+            const QImage avatar = field->icon().pixmap(QSize(side, side), 1.0).toImage();
+            ASSERT_EQ(avatar.size(), QSize(side, side)) << where;
+            EXPECT_EQ(qAlpha(avatar.pixel(0, 0)), 0) << where << ": the corner is outside the circle";
+            const QColor top = avatar.pixelColor(side / 2, 2);
+            if (withPicture) {
+                EXPECT_EQ(avatar.pixelColor(side / 2, side / 2), QColor(220, 30, 30)) << where;
+                EXPECT_EQ(top, QColor(220, 30, 30)) << where << ": the picture fills the circle";
+            } else {
+                // The disc round the 14 px person is a light tint of the primary.
+                EXPECT_GT(top.alpha(), 20) << where;
+                EXPECT_LT(top.alpha(), 80) << where;
+                EXPECT_NEAR(QColor(top.rgb()).hue(), primary.hue(), 4) << where;
+            }
+        }
+    }
+}
+
+TEST_F(CartSidebarTest, TheLinesStandOnThePagesTintedColour)
+{
+    // The till paints a purchase order's page amber; the list of lines drew
+    // a box of the window colour over it.
+    struct TintedTill : QWidget {
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(120, 80, 20)); }
+    };
+    test::KeptTheme kept;
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        test::applyTheme(look.theme());
+        TintedTill till;
+        till.resize(1024, 600);
+        SidebarTill panel;
+        panel.type = OrderType::purchaseOrder;
+        panel.redraw();
+        panel.sidebar.setParent(&till);
+        panel.sidebar.setGeometry(0, 0, POSContent::sidebarWidthFor(1024 - 56), 600);
+        till.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
+        QApplication::processEvents();
+        auto* lines = panel.sidebar.findChild<QScrollArea*>(QStringLiteral("cartLines"));
+        ASSERT_TRUE(lines && lines->isVisible()) << look.name;
+        const QImage shot = till.grab().toImage();
+        // Below the last line, where the list is empty.
+        const QPoint empty = lines->mapTo(&till, QPoint(lines->width() / 2, lines->height() - 6));
+        EXPECT_EQ(shot.pixelColor(empty), QColor(120, 80, 20)) << look.name;
+        test::grabToPng(&till, QStringLiteral("cart_sidebar_tinted_%1").arg(QString::fromLatin1(look.name)));
+        panel.sidebar.setParent(nullptr);
+    }
+}
+
+TEST_F(CartSidebarTest, ACutNameEndsInItsEllipsisInEitherDirection)
+{
+    // Where the field's words are laid out: a Latin name cut on an Arabic
+    // page keeps its ellipsis after its last letter, an Arabic one after its.
+    struct Case {
+        const char* locale;
+        const char* name;
+        bool nameRtl;
+    };
+    for (const Case c : {Case{"ar", "Rania Haddad Al-Khatib", false}, Case{"en", "Rania Haddad Al-Khatib", false},
+                         Case{"ar", "رانيا حداد الخطيب", true}}) {
+        const bool rtl = QString::fromLatin1(c.locale) == QLatin1String("ar");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const std::string where = std::string(c.locale) + ", " + c.name;
+        SidebarTill panel;
+        Contact contact;
+        contact.id = QStringLiteral("c1");
+        contact.name = QString::fromUtf8(c.name);
+        panel.customer = contact;
+        panel.sidebar.resize(POSContent::sidebarWidthFor(1024 - 56), 600);
+        panel.redraw();
+        auto* field = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartCustomerField"));
+        ASSERT_TRUE(field) << where;
+        const QString shown = field->text();
+        const int dots = shown.indexOf(QChar(0x2026));
+        ASSERT_GT(dots, 0) << where << ": the name is cut at this width";
+        QTextLayout layout(shown, field->font());
+        QTextOption option;
+        option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1000);
+        layout.endLayout();
+        // The ellipsis stands on the far side of the first letter, as the name reads.
+        const qreal first = line.cursorToX(0);
+        const qreal afterDots = line.cursorToX(dots + 1);
+        if (c.nameRtl)
+            EXPECT_LT(afterDots, first) << where;
+        else
+            EXPECT_GT(afterDots, first) << where;
+    }
+}
+
+TEST_F(CartSidebarTest, TheSessionMenuOpensUnderItsChipOnTheScreen)
+{
+    // The panel at the screen's start edge: on an Arabic page that is the
+    // right edge, where the menu ran past the screen.
+    for (const char* locale : {"en", "ar"}) {
+        const bool rtl = QString::fromLatin1(locale) == QLatin1String("ar");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget till;
+        till.setGeometry(screen.left(), screen.top(), screen.width(), std::min(600, screen.height()));
+        SidebarTill panel;
+        db::PosSession session;
+        session.id = QStringLiteral("s1");
+        session.openedAt = sql::DateTime::fromQDateTime(QDateTime::currentDateTime().addSecs(-65 * 60));
+        panel.session = session;
+        panel.redraw();
+        panel.sidebar.setParent(&till);
+        const int width = POSContent::sidebarWidthFor(1024 - 56);
+        panel.sidebar.setGeometry(rtl ? till.width() - width : 0, 0, width, till.height());
+        till.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
+        auto* chip = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartSessionChip"));
+        ASSERT_TRUE(chip && chip->isVisible()) << locale;
+        QTest::mousePress(chip, Qt::LeftButton, {}, chip->rect().center());
+        QMenu* menu = panel.sidebar.findChild<QMenu*>(QStringLiteral("cartSessionMenu"));
+        ASSERT_TRUE(menu) << locale;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 30000)) << locale;
+        const QRect shown = menu->geometry();
+        const QRect chipOnScreen(chip->mapToGlobal(QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(screen.contains(shown)) << locale << ": the menu leaves the screen";
+        if (rtl)
+            EXPECT_EQ(shown.right(), chipOnScreen.right()) << "it opens on the right, under the chip";
+        else
+            EXPECT_EQ(shown.left(), chipOnScreen.left()) << "it opens under the chip";
+        menu->close();
+        QTest::mouseRelease(chip, Qt::LeftButton, {}, chip->rect().center());
+        panel.sidebar.setParent(nullptr);
+    }
+}
+
+TEST_F(CartSidebarTest, AThemeSwitchedWhileTheTillIsOpenRedrawsTheCustomersAvatar)
+{
+    test::KeptTheme kept;
+    test::applyTheme(AppTheme::lightTheme());
+    SidebarTill panel;
+    Contact rania;
+    rania.id = QStringLiteral("rania");
+    rania.name = QStringLiteral("Rania Haddad");
+    panel.customer = rania;
+    panel.sidebar.resize(POSContent::sidebarWidthFor(1024 - 56), 600);
+    panel.redraw();
+    auto* field = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartCustomerField"));
+    ASSERT_TRUE(field);
+    const auto disc = [field] {
+        const QImage avatar = field->icon().pixmap(field->iconSize(), 1.0).toImage();
+        return QColor(avatar.pixelColor(avatar.width() / 2, 2).rgb());
+    };
+    for (const ThemeData& theme : {AppTheme::darkTheme(), AppTheme::lightTheme()}) {
+        ThemeChange::apply(theme);
+        const QColor primary = theme.scheme.primary;
+        const QColor shown = disc();
+        EXPECT_NEAR(shown.red(), primary.red(), 8) << (theme.isDark() ? "dark" : "light");
+        EXPECT_NEAR(shown.green(), primary.green(), 8) << (theme.isDark() ? "dark" : "light");
+        EXPECT_NEAR(shown.blue(), primary.blue(), 8) << (theme.isDark() ? "dark" : "light");
     }
 }
 
