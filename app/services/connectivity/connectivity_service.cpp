@@ -11,10 +11,12 @@
 #include "app/utils/while_alive.h"
 #include "base/workers/worker_pool.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFuture>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -188,13 +190,41 @@ void ConnectivityService::setConnected(bool connected)
     emit answered();
 }
 
+namespace {
+
+// One thread: the marks reach the file in the order they were made. Its work
+// ends before the application object goes, as the worker pool's does.
+QThreadPool* markWriter()
+{
+    static QThreadPool pool;
+    static const bool drained = [] {
+        pool.setMaxThreadCount(1);
+        qAddPostRoutine([] { pool.waitForDone(); });
+        return true;
+    }();
+    (void)drained;
+    return &pool;
+}
+
+}  // namespace
+
+// The write syncs the preference file to disk (a millisecond and more on a
+// busy disk), and the first answer comes while the login page waits to paint
+// its connection line: it goes to a thread of its own.
 void ConnectivityService::markSuccessfulConnection()
 {
-    try {
-        Preferences::setInt(QLatin1String(kLastSuccessfulConnectionKey), SessionClock::nowMs());
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error marking successful connection"), error);
-    }
+    markWriter()->start([at = SessionClock::nowMs()] {
+        try {
+            Preferences::setInt(QLatin1String(kLastSuccessfulConnectionKey), at);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error marking successful connection"), error);
+        }
+    });
+}
+
+void ConnectivityService::settleConnectionMarks() const
+{
+    markWriter()->waitForDone();
 }
 
 void ConnectivityService::shouldSkipLogin(QObject* context, std::function<void(StoredSignIn)> done)
@@ -249,6 +279,7 @@ void ConnectivityService::continueSkipCheck(QObject* context, std::function<void
 
 bool ConnectivityService::hasRecentSuccessfulConnection() const
 {
+    settleConnectionMarks();
     try {
         const auto last = Preferences::getInt(QLatin1String(kLastSuccessfulConnectionKey));
         AppLogger::i(QStringLiteral("Last connection timestamp: ") + (last ? QString::number(*last) : QStringLiteral("null")));
@@ -396,6 +427,8 @@ void ConnectivityService::clearLastAuthentication()
 
 void ConnectivityService::resetForTesting()
 {
+    // A mark still on its way belongs to the case before, and to its preference file.
+    settleConnectionMarks();
     connected_ = false;
     answered_ = false;
     certificateRefused_ = false;

@@ -110,6 +110,10 @@ public:
     // Not owned; nullptr goes back to the product's store.
     void setSecureStore(SecureStore* store);
 
+    // Waits until every mark of a successful connection asked so far is in
+    // the preference file.
+    void settleConnectionMarks() const;
+
     // Tests only: back to the start state with the server probe.
     void resetForTesting();
 

@@ -1,6 +1,7 @@
 #include "app/core/env_config.h"
 #include "app/core/preferences.h"
 #include "app/services/connectivity/connectivity_service.h"
+#include "app/services/connectivity/session_clock.h"
 #include "app/services/remote/password_hasher.h"
 #include "base/workers/worker_pool.h"
 #include "tests/services/credentials/file_secure_store.h"
@@ -93,6 +94,7 @@ TEST_F(ConnectivityServiceTest, ProbeTellsAnUnreachableServerFromAMissingUser)
 
     QSignalSpy changed(&service, &ConnectivityService::connectedChanged);
     EXPECT_TRUE(initializeAndWait()) << "the server answered: no such user is still reachable";
+    service.settleConnectionMarks();
     EXPECT_TRUE(Preferences::getInt(QLatin1String(ConnectivityService::kLastSuccessfulConnectionKey)).has_value());
 
     env.useSettings(QStringLiteral("DB_PORT=%1\n").arg(orvo::test::unreachablePort()));
@@ -128,6 +130,21 @@ TEST_F(ConnectivityServiceTest, AnOlderProbeAnsweringLastChangesNothing)
     ASSERT_TRUE(QTest::qWaitFor([&first] { return first; }, 10000)) << "the older probe's caller is still answered";
     EXPECT_TRUE(service.isPostgresConnected());
     EXPECT_FALSE(service.isCertificateRefused());
+}
+
+// The marks are written on a worker: the last one made is the one kept, and
+// a reading in this process sees the marks made before it.
+TEST_F(ConnectivityServiceTest, MarksOfAnsweringServerReachTheFileInTheirOrder)
+{
+    qint64 now = 1'700'000'000'000;
+    orvo::SessionClock::setForTesting([&now] { return now; });
+    for (int mark = 0; mark < 20; ++mark) {
+        now += 1000;
+        service.reportServerAnswered();
+    }
+    EXPECT_TRUE(service.hasRecentSuccessfulConnection());
+    EXPECT_EQ(Preferences::getInt(QLatin1String(ConnectivityService::kLastSuccessfulConnectionKey)).value_or(0), now);
+    orvo::SessionClock::setForTesting({});
 }
 
 TEST_F(ConnectivityServiceTest, NoServerConfiguredIsOffline)
