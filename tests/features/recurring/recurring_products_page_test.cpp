@@ -17,6 +17,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/theme_change.h"
 #include "app/widgets/notification_card.h"
+#include "tests/support/drawn_order.h"
 #include "tests/features/recurring/recurring_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
@@ -35,7 +36,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTextLayout>
 
 #include "tests/support/english_left.h"
 #include "tests/support/readability.h"
@@ -711,19 +711,12 @@ TEST_F(RecurringProductsPageTest, ThePriceAndSubscribeDialogsReadArabicOnAnArabi
     // A plan's Latin line reads left to right as one run on the right-to-left
     // page: its number before the period, its closing sign last.
     const auto readsInOrder = [](const QString& line, const QFont& font, const char* where) {
-        QTextLayout layout(line, font);
-        QTextOption option;
-        option.setTextDirection(Qt::RightToLeft);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine drawn = layout.createLine();
-        drawn.setLineWidth(2000);
-        layout.endLayout();
+        const std::vector<qreal> left = test::leftEdgesRightToLeft(line, font);
         const qsizetype number = line.indexOf(QLatin1Char('1')), word = line.indexOf(QStringLiteral("month"));
         const qsizetype last = line.lastIndexOf(QRegularExpression(QStringLiteral("[0-9)]")));
         ASSERT_TRUE(number >= 0 && word >= 0 && last >= 0) << where << ": " << line.toStdString();
-        EXPECT_LT(drawn.cursorToX(int(number)), drawn.cursorToX(int(word))) << where << ": the number is not first";
-        EXPECT_GT(drawn.cursorToX(int(last)), drawn.cursorToX(int(word))) << where << ": the end is not last";
+        EXPECT_LT(left[size_t(number)], left[size_t(word)]) << where << ": the number is not first";
+        EXPECT_GT(left[size_t(last)], left[size_t(word)]) << where << ": the end is not last";
     };
     EXPECT_EQ(subscribe->planBox()->layoutDirection(), Qt::RightToLeft);
     readsInOrder(subscribe->planBox()->itemText(0), subscribe->planBox()->font(), "the plan box");

@@ -20,6 +20,7 @@
 #include "app/models/money_settings.h"
 #include "app/services/money/currency_service.h"
 #include "app/features/pos/models/cart_item.h"
+#include "tests/support/drawn_order.h"
 #include "tests/support/readability.h"
 #include "tests/support/temp_preferences.h"
 #include "tests/pages/page_test_theme.h"
@@ -42,7 +43,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QToolTip>
 #include <QHelpEvent>
@@ -192,6 +192,23 @@ protected:
         t.dateTime = when;
         t.color = 0xFF4CAF50;
         TaskService(*db).addTask(t);
+    }
+    // The postpone question of the overdue list's first card, by its button's words.
+    void askToPostponeFirstOverdue(const QString& words, QDialog*& asked)
+    {
+        QWidget* overdue = page->showOverdueItems();
+        ASSERT_NE(overdue, nullptr);
+        QPushButton* postpone = nullptr;
+        for (QPushButton* button : overdue->findChildren<QPushButton*>())
+            if (!postpone && button->text() == words) postpone = button;
+        ASSERT_NE(postpone, nullptr);
+        postpone->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "postponeDialog" && w->isVisible()) asked = static_cast<QDialog*>(w);
+            return asked != nullptr;
+        }, 5000));
+        ASSERT_NE(asked, nullptr);
     }
     void open(int width = 1280)
     {
@@ -544,22 +561,9 @@ TEST(CalendarEntryCardTest, AHistoryLineKeepsItsStampInFrontOnAnArabicCard)
         CalendarEntryCardDelegate::descriptionShown(history + QLatin1Char('\n') + note, Qt::RightToLeft);
     const QStringList lines = shown.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
-    // Where each character lands on a right-to-left line, left to right.
+    // Where a part's first character is drawn on a right-to-left line.
     const auto xOf = [](const QString& line, const QString& part) {
-        QTextLayout layout(line, QApplication::font());
-        QTextOption option;
-        option.setTextDirection(Qt::RightToLeft);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine row = layout.createLine();
-        row.setLineWidth(1000);
-        layout.endLayout();
-        // The middle of the part's first character: a cursor at a run's edge
-        // stands on either side of it.
-        const int at = int(line.indexOf(part));
-        int from = at, to = at + 1;
-        const qreal a = row.cursorToX(&from, QTextLine::Leading), b = row.cursorToX(&to, QTextLine::Trailing);
-        return (a + b) / 2;
+        return test::leftEdgesRightToLeft(line, QApplication::font())[size_t(line.indexOf(part))];
     };
     EXPECT_LT(xOf(lines[0], QStringLiteral("[")), xOf(lines[0], QStringLiteral("Cancelled")))
         << "the stamp stands before the words, as written";
@@ -942,20 +946,8 @@ TEST_F(CalendarPageTest, NewTaskDialogDimsTheWindowAndRisesIntoPlace)
 TEST_F(CalendarPageTest, PostponeProposesTheTasksTimeAndShowsWhereItGoes)
 {
     open();
-    QWidget* overdue = page->showOverdueItems();
-    ASSERT_NE(overdue, nullptr);
-    QPushButton* postpone = nullptr;
-    for (QPushButton* button : overdue->findChildren<QPushButton*>())
-        if (!postpone && button->text() == "Postpone") postpone = button;  // the first card: Call the bakery
-    ASSERT_NE(postpone, nullptr);
-    postpone->click();
     QDialog* asked = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "postponeDialog" && w->isVisible()) asked = static_cast<QDialog*>(w);
-        return asked != nullptr;
-    }, 5000));
-    ASSERT_NE(asked, nullptr);
+    ASSERT_NO_FATAL_FAILURE(askToPostponeFirstOverdue(QStringLiteral("Postpone"), asked));  // Call the bakery
     auto* when = asked->findChild<QDateTimeEdit*>("postponeWhen");
     ASSERT_NE(when, nullptr);
     const QDate today = QDate::currentDate();
@@ -1131,20 +1123,8 @@ TEST_F(CalendarPageTest, ThePostponeFieldAndItsLinesKeepWesternDigitsInArabic)
 {
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));
     open();
-    QWidget* overdue = page->showOverdueItems();
-    ASSERT_NE(overdue, nullptr);
-    QPushButton* postpone = nullptr;
-    for (QPushButton* button : overdue->findChildren<QPushButton*>())
-        if (!postpone && button->text() == QStringLiteral("تأجيل")) postpone = button;
-    ASSERT_NE(postpone, nullptr);
-    postpone->click();
     QDialog* asked = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "postponeDialog" && w->isVisible()) asked = static_cast<QDialog*>(w);
-        return asked != nullptr;
-    }, 5000));
-    ASSERT_NE(asked, nullptr);
+    ASSERT_NO_FATAL_FAILURE(askToPostponeFirstOverdue(QStringLiteral("تأجيل"), asked));
     auto* when = asked->findChild<QDateTimeEdit*>("postponeWhen");
     ASSERT_NE(when, nullptr);
     EXPECT_EQ(when->text(), when->dateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
