@@ -6,6 +6,7 @@
 #include "app/features/calendar/widgets/task_creation_dialog_parts.h"
 #include "app/features/calendar/widgets/task_panel_handle.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/typed_sections.h"
 
@@ -109,8 +110,10 @@ TaskCreationDialog::TaskCreationDialog(AppDatabase& db, const QDateTime& initial
     // One framed box: the text on top, the attachment bar with its clip under it.
     auto* descriptionBox = new QFrame;
     descriptionBox->setObjectName(QStringLiteral("descriptionBox"));
-    descriptionBox->setStyleSheet(
-        QStringLiteral("QFrame#descriptionBox{border:1px solid #E0E0E0;border-radius:12px;background:#FAFAFA;}"));
+    // The theme's own field fill and border: fixed light greys made a white box on the dark dialog.
+    const AppColors& colors = AppTheme::current().colors;
+    descriptionBox->setStyleSheet(QStringLiteral("QFrame#descriptionBox{border:1px solid %1;border-radius:12px;background:%2;}")
+                                      .arg(colors.border.name(), colors.surfaceVariant.name()));
     auto* dv = new QVBoxLayout(descriptionBox);
     dv->setContentsMargins(8, 8, 8, 4);
     dv->setSpacing(4);
@@ -124,7 +127,7 @@ TaskCreationDialog::TaskCreationDialog(AppDatabase& db, const QDateTime& initial
     bar->setContentsMargins(0, 0, 0, 0);
     noAttachments_ = new QLabel(t("No attachments", "لا توجد مرفقات"));
     noAttachments_->setObjectName(QStringLiteral("noAttachments"));
-    noAttachments_->setStyleSheet(QStringLiteral("color:#616161;font-size:12px;"));
+    noAttachments_->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(colors.textSecondary.name()));
     bar->addWidget(noAttachments_, 1);
     chips_ = new QWidget;
     chips_->setObjectName(QStringLiteral("attachmentChips"));

@@ -9,10 +9,13 @@
 #include "app/l10n/app_localizations.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/readability.h"
+#include "tests/pages/page_test_theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -321,6 +324,30 @@ TEST_F(TaskCreationDialogTest, PullingTheGripDownDismisses)
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(100, 200), 300);
     EXPECT_FALSE(pulled.isVisible());
     EXPECT_TRUE(TaskService(*db).getAllTasks().empty());
+}
+
+// The description box is filled and framed in the theme's field colours, its
+// "No attachments" readable on it: fixed light greys made a white box on the dark dialog.
+TEST_F(TaskCreationDialogTest, TheDescriptionBoxTakesTheThemesFieldColours)
+{
+    const orvo::test::KeptTheme kept;
+    for (const orvo::test::NamedLook& look : orvo::test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        orvo::test::applyTheme(look.theme());
+        const AppColors& colors = AppTheme::current().colors;
+        TaskCreationDialog d(*db, QDateTime(QDate::currentDate().addDays(1), QTime(10, 0)), std::nullopt);
+        d.resize(520, 900);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        auto* box = d.findChild<QFrame*>(QStringLiteral("descriptionBox"));
+        ASSERT_TRUE(box);
+        const QImage image = box->grab().toImage();
+        // Inside the frame, in the margin beside the text field.
+        EXPECT_EQ(image.pixelColor(4, image.height() / 2).rgb(), colors.surfaceVariant.rgb());
+        auto* none = field<QLabel>(d, "noAttachments");
+        const QImage words = none->grab().toImage();
+        EXPECT_GE(orvo::test::textContrast(words, words.rect()), 4.5);
+    }
 }
 
 TEST_F(TaskCreationDialogTest, PanelHeaderAndAttachmentBar)
