@@ -5,6 +5,7 @@
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/inventory/widgets/recurring_price_dialog.h"
 #include "app/features/recurring/services/recurrence_period.h"
+#include "app/l10n/bidi_text.h"
 #include "app/features/recurring/services/recurring_price_service.h"
 #include "app/services/money/currency_service.h"
 #include "app/services/money/tax_service.h"
@@ -170,7 +171,10 @@ void RecurringPricesTable::showPlans()
 
 void RecurringPricesTable::fillRow(int row, const RecurringPrice& plan)
 {
-    table_->setItem(row, 0, new QTableWidgetItem(RecurrencePeriod::formatPeriod(plan.periodValue, plan.periodUnit)));
+    // The period is Latin ("1 month"): on an Arabic page it is isolated, or its
+    // number ran to the far end ("month 1").
+    const QString period = RecurrencePeriod::formatPeriod(plan.periodValue, plan.periodUnit);
+    table_->setItem(row, 0, new QTableWidgetItem(productPageIsArabic() ? textInLine(period, true) : period));
     table_->setItem(row, 1, new QTableWidgetItem(plan.priceList));
     QString price = CurrencyService::formatMainCurrency(plan.price);
     if (const QString tax = taxLine(plan.price); !tax.isEmpty()) price += QLatin1Char('\n') + tax;

@@ -11,6 +11,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "app/widgets/toggle_switch.h"
+#include "tests/support/drawn_order.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 #include "tests/support/readability.h"
 
@@ -283,6 +284,28 @@ TEST_F(RecurringPricesTest, PlansListByPeriodWithTheirTaxLineAndTheSwitchOffKeep
     EXPECT_FALSE(dialog->pricesTable());
     EXPECT_EQ(RecurringPriceService(*db).getRecurringPricesForProduct(id).size(), 2u);
     dialog->accept();
+}
+
+// On an Arabic page a plan's Latin period reads as written: its number
+// first, not run to the far end ("month 1").
+TEST_F(RecurringPricesTest, AnArabicTablesPeriodReadsNumberFirst)
+{
+    const QString id = storedService();
+    addPlan(id, 1, "months", 100);
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto back = qScopeGuard([] {
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    auto page = openProduct(id);
+    RecurringPricesTable* table = openTable(*page);
+    ASSERT_TRUE(table);
+    const QString period = column(*table, 0).value(0);
+    ASSERT_TRUE(period.contains(QStringLiteral("1 month"))) << period.toStdString();
+    const std::vector<qreal> left = orvo::test::leftEdgesRightToLeft(period, table->table()->font());
+    EXPECT_LT(left[size_t(period.indexOf(QLatin1Char('1')))], left[size_t(period.indexOf(QStringLiteral("month")))]);
+    qobject_cast<QDialog*>(table->window())->reject();
 }
 
 TEST_F(RecurringPricesTest, ThePriceDialogStaysOpenOnWhatItCannotStore)
