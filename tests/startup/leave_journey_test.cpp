@@ -478,19 +478,36 @@ protected:
     {
         ASSERT_FALSE(waitFor(desk, {QStringLiteral("push button\t") + shell.people + QLatin1Char('\t')}, 120000).isEmpty())
             << desk.bus.tree().toStdString();
-        ASSERT_TRUE(tabTo(desk, shell.people)) << trail() << desk.run->output().right(3000).toStdString();
-        ASSERT_TRUE(key(desk, QStringLiteral("space")));
         // The people page shown before the keys go on: on a busy machine they
         // went round the till's page still shown. Its first build comes while
         // the sign-in's sync runs, which once took it past 30 s on a machine
         // running six such journeys: the rail button's budget.
-        ASSERT_FALSE(waitFor(desk, {QStringLiteral("\t") + u8(words.timeCategory) + QLatin1Char('\t')}, 120000).isEmpty())
-            << desk.bus.tree().toStdString();
+        ASSERT_TRUE(openFromRail(desk, shell.people, {QStringLiteral("\t") + u8(words.timeCategory) + QLatin1Char('\t')}, 120000));
         ASSERT_TRUE(tabTo(desk, u8(words.timeCategory), 20)) << trail() << desk.run->output().right(3000).toStdString();
         ASSERT_TRUE(key(desk, QStringLiteral("space")) && key(desk, QStringLiteral("Down")) && key(desk, QStringLiteral("Down")) &&
                     key(desk, QStringLiteral("Return")));
         ASSERT_FALSE(waitFor(desk, {QStringLiteral("push button\t") + u8(words.requestLeave) + QLatin1Char('\t')}).isEmpty())
             << desk.bus.tree().toStdString();
+    }
+    // The rail's `button` by Tab and space, until the page it opens shows a
+    // line holding `parts`. A press right after sign-in was once lost in CI:
+    // the page never opened and the till stayed (nothing showed where the key
+    // went), so a press the page does not follow within 30 s is made again,
+    // and said in the output.
+    ::testing::AssertionResult openFromRail(Desk& desk, const QString& button, const QStringList& parts, int guardMs)
+    {
+        for (int attempt = 1;; ++attempt) {
+            if (!tabTo(desk, button)) return ::testing::AssertionFailure() << "no " << button.toStdString() << ":\n" << trail();
+            if (!key(desk, QStringLiteral("space"))) return ::testing::AssertionFailure() << "no key pressed";
+            if (!waitFor(desk, parts, attempt < 3 ? 30000 : guardMs).isEmpty()) return ::testing::AssertionSuccess();
+            const QStringList made = desk.run->lines().filter(QStringLiteral("Main window page made"));
+            phase(QStringLiteral("%1 pressed, its page not shown; the focus at %2; the last page made: %3")
+                      .arg(button, focusedControl(desk), made.isEmpty() ? QStringLiteral("none") : made.last()));
+            if (attempt == 3)
+                return ::testing::AssertionFailure() << "the page of " << button.toStdString() << " never showed:\n"
+                                                     << desk.bus.tree().toStdString() << "\nthe program's last lines:\n"
+                                                     << desk.run->output().right(4000).toStdString();
+        }
     }
     std::string trail() const { return seen_.join(QLatin1Char('\n')).toStdString(); }
 
@@ -668,9 +685,7 @@ protected:
     {
         ASSERT_FALSE(waitFor(desk, {QStringLiteral("push button\t") + shell.people + QLatin1Char('\t')}, 120000).isEmpty())
             << desk.bus.tree().toStdString();
-        ASSERT_TRUE(tabTo(desk, shell.people)) << trail();
-        ASSERT_TRUE(key(desk, QStringLiteral("space")));
-        ASSERT_FALSE(waitFor(desk, {QStringLiteral("list item\t"), name}).isEmpty()) << desk.bus.tree().toStdString();
+        ASSERT_TRUE(openFromRail(desk, shell.people, {QStringLiteral("list item\t"), name}, kLooksMs));
         openFromList(desk, name);
     }
     void openFromList(Desk& desk, const QString& name)
