@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -159,6 +160,10 @@ private:
     CartSidebarInputs inputs_;
     std::optional<QDateTime> localScheduledTime_;
     std::size_t lastLineCount_ = 0;
+    // The chosen customer's avatar, drawn once per picture, size and theme:
+    // the header is drawn again at every change of the cart.
+    QPixmap avatar_;
+    std::size_t avatarKey_ = 0;
     CartLine expanded_;
     bool narrowRow_ = false;
 

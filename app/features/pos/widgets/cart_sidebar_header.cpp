@@ -316,7 +316,14 @@ void CartSidebar::refreshHeader()
     // Narrow beside an open session, the field's word keeps its room from its padding.
     const int sidePadding = compact ? 4 : 8;
     if (inputs_.customer) {
-        customer_->setIcon(QIcon(customerAvatar(*inputs_.customer, compact ? 24 : 22, primary, dpr)));
+        const int side = compact ? 24 : 22;
+        const Contact& chosen = *inputs_.customer;
+        const std::size_t key = qHashMulti(0, chosen.id.value_or(QString()), chosen.image.value_or(QByteArray()), side, primary.rgba(), dpr);
+        if (avatar_.isNull() || key != avatarKey_) {
+            avatar_ = customerAvatar(chosen, side, primary, dpr);
+            avatarKey_ = key;
+        }
+        customer_->setIcon(QIcon(avatar_));
         customer_->setIconSize(compact ? QSize(24, 24) : QSize(22, 22));
         showDropArrow(customer_, !compact);
         // The mark of the name's own direction keeps a cut Latin name's
