@@ -263,6 +263,9 @@ void HomeContentArea::enterSplit()
     split_ = new SplitViewWidget(first_, second_, split.splitDirection(), split.splitRatio(),
                                  [](double ratio) { SplitViewService::instance().updateSplitRatio(ratio); });
     split_->setObjectName(QStringLiteral("homeSplitView"));
+    // A page opened from inside a pane stays in that pane; dialogs still cover the window.
+    first_->setKeepsOpenedPages(true);
+    second_->setKeepsOpenedPages(true);
     bodyLayout_->addWidget(split_);
     first_->show();
     second_->show();
@@ -273,6 +276,8 @@ void HomeContentArea::enterSplit()
 void HomeContentArea::leaveSplit()
 {
     // The first pane goes back to being the single page; the second goes with the split.
+    // Pages opened from the single page cover the window again.
+    first_->setKeepsOpenedPages(false);
     first_->setParent(bodyLayout_->parentWidget());
     bodyLayout_->removeWidget(split_);
     bodyLayout_->addWidget(first_);

@@ -87,6 +87,12 @@ QWidget* HomePagePane::createPage(HomeController& home, const QString& key)
     return page;
 }
 
+void HomePagePane::setKeepsOpenedPages(bool keeps)
+{
+    keepsOpenedPages_ = keeps;
+    if (stack_) stack_->setKeepsOpenedPages(keeps);
+}
+
 void HomePagePane::showKey(const QString& key)
 {
     const QString shown = HomePageCatalog::effectiveKey(key, home_->flags());
@@ -100,6 +106,7 @@ void HomePagePane::showKey(const QString& key)
     }
     stack_ = new Navigator(this);
     stack_->setObjectName(paneId_ + QStringLiteral("_pane_") + shown);
+    stack_->setKeepsOpenedPages(keepsOpenedPages_);
     page_ = createPage(*home_, key);
     // A field the page focused as it was made (its own start) is where it starts.
     chosenField_ = page_->focusWidget();

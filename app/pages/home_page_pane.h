@@ -25,6 +25,9 @@ public:
     // Shows the page of `key`; nothing happens while the pane shows it already.
     void showKey(const QString& key);
     void setBlinking(bool blinking);
+    // In a split window a page opened from inside the pane stays in it
+    // (see Navigator::forOpening); alone, it covers the window.
+    void setKeepsOpenedPages(bool keeps);
     // The keys go to the page on show: the field it chose as it was made,
     // else its first field, else its first control (see Navigator::firstStop).
     void focusPage();
@@ -55,6 +58,7 @@ private:
     QString shownKey_;
     bool blinking_ = false;
     bool remakeQueued_ = false;
+    bool keepsOpenedPages_ = false;
     Navigator* stack_ = nullptr;
     QPointer<QWidget> page_;
     QPointer<QWidget> chosenField_;

@@ -88,6 +88,13 @@ Navigator* Navigator::root()
     return rootNavigator();
 }
 
+Navigator* Navigator::forOpening(QWidget* from)
+{
+    for (QWidget* w = from; w; w = w->parentWidget())
+        if (auto* navigator = qobject_cast<Navigator*>(w); navigator && navigator->keepsOpenedPages()) return navigator;
+    return root();
+}
+
 QWidget* Navigator::currentPage() const
 {
     return routes_.empty() ? nullptr : routes_.back().page.data();

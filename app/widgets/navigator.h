@@ -39,6 +39,12 @@ public:
 
     // The navigator of the root view (the first one made, until it goes).
     [[nodiscard]] static Navigator* root();
+    // Where a page opened from `from` goes: the nearest stack holding `from`
+    // that keeps what is opened on it (a pane of a split window), else the
+    // root one, over the whole window.
+    [[nodiscard]] static Navigator* forOpening(QWidget* from);
+    void setKeepsOpenedPages(bool keeps) { keepsOpenedPages_ = keeps; }
+    [[nodiscard]] bool keepsOpenedPages() const { return keepsOpenedPages_; }
     // A page's own way back: off the navigator holding it when it is that
     // navigator's top route (nothing when another route covers it); a page
     // on no navigator, shown as a window of its own, is closed.
@@ -63,6 +69,7 @@ private:
 
     RouteFactory factory_;
     std::vector<Route> routes_;
+    bool keepsOpenedPages_ = false;
 };
 
 }  // namespace orvo

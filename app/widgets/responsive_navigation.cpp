@@ -17,7 +17,7 @@ void ResponsiveNavigation::pushResponsive(QWidget* context, QWidget* page,
                          std::move(onClosed));
         return;
     }
-    if (Navigator* navigator = Navigator::root()) {
+    if (Navigator* navigator = Navigator::forOpening(context)) {
         navigator->push(page, std::move(onClosed));
         return;
     }
@@ -30,8 +30,13 @@ void ResponsiveNavigation::pop(QWidget* page, const QVariant& result)
         barrier->close(result);
         return;
     }
-    if (Navigator* navigator = Navigator::root(); navigator && navigator->currentPage() == page)
-        navigator->pop(result);
+    // Off the stack that holds it: a split pane's, or the root one.
+    for (QWidget* holder = page ? page->parentWidget() : nullptr; holder; holder = holder->parentWidget()) {
+        if (auto* navigator = qobject_cast<Navigator*>(holder)) {
+            if (navigator->currentPage() == page) navigator->pop(result);
+            return;
+        }
+    }
 }
 
 }  // namespace orvo

@@ -376,9 +376,9 @@ QWidget* sessionMessagesPage(const std::shared_ptr<chat::ChatSession>& session)
     new ServicesHold(services, page);
     if (auto* messages = qobject_cast<MessagesPage*>(page)) {
         // A conversation pushed over the list may outlive the page: it holds the services itself.
-        messages->setFullPageOpener([services](QWidget* screen) {
+        messages->setFullPageOpener([services, from = QPointer<QWidget>(page)](QWidget* screen) {
             new ServicesHold(services, screen);
-            if (Navigator* navigator = Navigator::root()) navigator->push(screen);
+            if (Navigator* navigator = Navigator::forOpening(from)) navigator->push(screen);
             else delete screen;
         });
     }

@@ -51,8 +51,8 @@ MessagesPage::MessagesPage(MessagesPageServices& services, QWidget* parent) : QW
     layout->setContentsMargins(0, 0, 0, 0);
     // The page follows the width it is given; the conversation never widens it.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    openFullPage_ = [](QWidget* page) {
-        if (Navigator* navigator = Navigator::root()) navigator->push(page);
+    openFullPage_ = [this](QWidget* page) {
+        if (Navigator* navigator = Navigator::forOpening(this)) navigator->push(page);
         else delete page;
     };
     openSheet_ = [this](QWidget* sheet) { ResponsiveNavigation::pushResponsive(this, sheet); };

@@ -44,7 +44,7 @@ void ContactsPage::editContact(const Contact& contact)
         }
         if (self->options_.onContactUpdated) self->options_.onContactUpdated(*saved);
     });
-    if (Navigator* nav = Navigator::root()) {
+    if (Navigator* nav = Navigator::forOpening(this)) {
         nav->push(form);
     } else {
         form->setAttribute(Qt::WA_DeleteOnClose);
@@ -85,7 +85,7 @@ void ContactsPage::addContact()
     auto* form = new AddContactPage(*options_.db, options_.users, std::nullopt, [self = QPointer<ContactsPage>(this)](std::optional<Contact> saved) {
         if (self && saved && self->options_.onAddContact) self->options_.onAddContact(*saved);
     });
-    if (Navigator* nav = Navigator::root()) {
+    if (Navigator* nav = Navigator::forOpening(this)) {
         nav->push(form);
     } else {
         form->setAttribute(Qt::WA_DeleteOnClose);

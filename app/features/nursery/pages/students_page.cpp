@@ -88,9 +88,9 @@ bool askStudentsQuestion(QWidget* page, const QString& title, const QString& tex
     return box.clickedButton() == yes;
 }
 
-void pushStudentsRoute(QWidget* page, Navigator::PopCallback onPopped = {})
+void pushStudentsRoute(QWidget* from, QWidget* page, Navigator::PopCallback onPopped = {})
 {
-    if (Navigator* nav = Navigator::root()) {
+    if (Navigator* nav = Navigator::forOpening(from)) {
         nav->push(page, std::move(onPopped));
     } else {
         page->setAttribute(Qt::WA_DeleteOnClose);
@@ -151,7 +151,7 @@ void StudentsPage::fillUnsetOptions()
         options_.studentForm = [&db = db_](QWidget* page, std::optional<db::Student> student, std::function<void(bool)> done) {
             auto* form = new StudentContactForm(db, std::move(student), nullptr);
             // The form pops its route on Save and on Back; the pop tells the page.
-            pushStudentsRoute(form, [guard = QPointer<QWidget>(page), done](const QVariant& result) {
+            pushStudentsRoute(page, form, [guard = QPointer<QWidget>(page), done](const QVariant& result) {
                 if (guard) done(result.toBool());
             });
         };
@@ -159,7 +159,7 @@ void StudentsPage::fillUnsetOptions()
     if (!options_.createEvent) {
         options_.createEvent = [&db = db_](QWidget* page, std::function<void(std::optional<qint64>)> done) {
             auto* editor = new CreateEventPage(db, CreateEventOptions{});
-            pushStudentsRoute(editor, [guard = QPointer<QWidget>(page), done](const QVariant& result) {
+            pushStudentsRoute(page, editor, [guard = QPointer<QWidget>(page), done](const QVariant& result) {
                 if (!guard) return;
                 done(result.isValid() ? std::optional<qint64>(result.toLongLong()) : std::nullopt);
             });
@@ -535,7 +535,7 @@ void StudentsPage::startChatWithContact(const Contact& contact)
             self->chatProgress_->deleteLater();
         }
         if (r.conversationId) {
-            // The conversation covers the window: its way back returns to this page as it was.
+            // The conversation covers the page (the window, or its pane of a split window): its way back returns to this page as it was.
             auto shown = std::make_shared<QPointer<QWidget>>();
             const std::function<void()> back = [shown] { Navigator::leave(*shown); };
             if (QWidget* chat = PageRegistry::open(routes::chat, routes::ChatArgs{.conversationId = *r.conversationId,
@@ -544,7 +544,7 @@ void StudentsPage::startChatWithContact(const Contact& contact)
                                                                                   .onBack = back,
                                                                                   .backArrow = true})) {
                 *shown = chat;
-                pushStudentsRoute(chat);
+                pushStudentsRoute(self.data(), chat);
             }
             return;
         }

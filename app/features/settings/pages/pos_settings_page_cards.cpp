@@ -333,7 +333,7 @@ QWidget* PosSettingsPage::preparationCard()
     connect(manage, &QPushButton::clicked, this, [this] {
         if (options_.openPreparationPrinters) {
             options_.openPreparationPrinters(this);
-        } else if (Navigator* navigator = Navigator::root()) {
+        } else if (Navigator* navigator = Navigator::forOpening(this)) {
             navigator->push(new PreparationPrintersPage(services_, {options_.database}));
         }
     });

@@ -80,9 +80,7 @@ PreparationPrintersPage::PreparationPrintersPage(SettingsServices services, Opti
     auto* bar = new QHBoxLayout;
     auto* back = iconButton(english_ ? SettingsIcons::back : SettingsIcons::forward, QString(), this);
     back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator* navigator = Navigator::root(); navigator && navigator->currentPage() == this) navigator->pop();
-    });
+    connect(back, &QToolButton::clicked, this, [this] { Navigator::leave(this); });
     bar->addWidget(back);
     auto* title = makeHeading(tr2("Preparation printers", "طابعات التحضير"), 20, this);
     title->setObjectName(QStringLiteral("pageTitle"));

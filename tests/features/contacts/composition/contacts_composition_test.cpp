@@ -38,7 +38,9 @@
 #include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 #include "app/l10n/locale_service.h"
+#include "app/pages/home_content_area.h"
 #include "app/pages/home_controller.h"
+#include "app/pages/home_page_pane.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
 #include "app/core/routes.h"
@@ -46,6 +48,7 @@
 #include "app/services/backend/chat_startup.h"
 #include "app/services/backend/hosted_backend.h"
 #include "app/services/layout/sidebar_settings_service.h"
+#include "app/services/layout/split_view_service.h"
 #include "app/models/money_settings.h"
 #include "app/startup/composition.h"
 #include "app/theme/theme_manager.h"
@@ -74,6 +77,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -752,6 +756,51 @@ TEST_F(ContactsCompositionTest, TheContactFormClosesOnEscapeAndOnSave)
     form->saveContact();
     EXPECT_TRUE(QTest::qWaitFor([&] { return root.currentPage() == home; }, 10000)) << shownMessage().toStdString();
     EXPECT_EQ(db().connection().queryValue("SELECT COUNT(*) FROM contacts WHERE name = 'Nour Form'")->integer(), 1);
+}
+
+// In a split window the form opened from the contacts pane stays in that
+// pane, beside the other page, and its Escape and Save close it there; with
+// the split closed it covers the window again.
+TEST_F(ContactsCompositionTest, InASplitWindowTheContactFormOpensAndClosesInsideItsPane)
+{
+    const auto unsplit = qScopeGuard([] { SplitViewService::instance().resetForTesting(); });
+    Navigator root;
+    POSHomePage* home = openHome(root);
+    ASSERT_TRUE(home);
+    home->controller()->navigate(QStringLiteral("contacts"), HomeController::Source::rail);
+    ContactsPage* page = shown<ContactsPage>(root);
+    ASSERT_TRUE(page);
+    home->controller()->startSplit(Qt::Horizontal, QStringLiteral("sales"));
+    HomePagePane* pane = home->contentArea()->firstPane();
+    ASSERT_TRUE(home->contentArea()->splitView());
+    ASSERT_EQ(pane->page(), page);
+    root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+
+    const auto openForm = [&]() -> AddContactPage* {
+        page->addButton()->click();
+        return qobject_cast<AddContactPage*>(pane->stack()->currentPage());
+    };
+    AddContactPage* form = openForm();
+    ASSERT_TRUE(form) << "the form went to " << (root.currentPage() ? root.currentPage()->metaObject()->className() : "nothing");
+    EXPECT_EQ(root.currentPage(), home);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 10000));
+    EXPECT_TRUE(home->contentArea()->secondPane()->isVisible()) << "the other pane stays beside the form";
+    form->nameField()->setFocus();
+    QTest::keyClick(form->nameField(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->stack()->currentPage() == page; }, 10000));
+
+    form = openForm();
+    ASSERT_TRUE(form);
+    form->nameField()->setText(QStringLiteral("Nour Pane"));
+    form->saveContact();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->stack()->currentPage() == page; }, 10000)) << shownMessage().toStdString();
+    EXPECT_EQ(db().connection().queryValue("SELECT COUNT(*) FROM contacts WHERE name = 'Nour Pane'")->integer(), 1);
+
+    home->controller()->closeSplit();
+    ASSERT_FALSE(home->contentArea()->splitView());
+    page->addButton()->click();
+    EXPECT_TRUE(qobject_cast<AddContactPage*>(root.currentPage())) << "without a split the form covers the window";
 }
 
 // The students page's Message on a parent takes the same road: the
