@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,17 +163,63 @@ void AddContactPage::buildLayout()
     progress->hide();
     bar->addWidget(saveButton_);
     layout->addLayout(bar);
-    auto* columns = new QHBoxLayout;
-    columns->setSpacing(16);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("formScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(buildBasicColumn());
-    columns->addWidget(scroll, 5);
-    columns->addWidget(buildMiddlePanel(), 4);
-    columns->addWidget(buildPhotoPanel(), 2, Qt::AlignTop);
-    layout->addLayout(columns, 1);
+    // The three columns stand in a page scroll: side by side the first one
+    // scrolls itself; in a narrow page (a pane of a split window) they stand
+    // one above the other and the page scrolls.
+    pageScroll_ = new QScrollArea(this);
+    pageScroll_->setObjectName(QStringLiteral("pageScroll"));
+    pageScroll_->setWidgetResizable(true);
+    pageScroll_->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("formBody"));
+    columns_ = new QBoxLayout(QBoxLayout::LeftToRight, body);
+    columns_->setContentsMargins(0, 0, 0, 0);
+    columns_->setSpacing(16);
+    basicScroll_ = new QScrollArea(body);
+    basicScroll_->setObjectName(QStringLiteral("formScroll"));
+    basicScroll_->setWidgetResizable(true);
+    basicScroll_->setFrameShape(QFrame::NoFrame);
+    basicColumn_ = buildBasicColumn();
+    basicScroll_->setWidget(basicColumn_);
+    columns_->addWidget(basicScroll_, 5);
+    middle_ = buildMiddlePanel();
+    columns_->addWidget(middle_, 4);
+    photoPanel_ = buildPhotoPanel();
+    columns_->addWidget(photoPanel_, 2, Qt::AlignTop);
+    pageScroll_->setWidget(body);
+    layout->addWidget(pageScroll_, 1);
+}
+
+void AddContactPage::arrangeColumns(bool narrow)
+{
+    if (narrow == narrow_) return;
+    narrow_ = narrow;
+    if (narrow) {
+        // The first column leaves its own scroll for the page's, above the tabs.
+        basicScroll_->takeWidget();
+        basicScroll_->hide();
+        columns_->insertWidget(0, basicColumn_);
+        basicColumn_->show();
+        columns_->setDirection(QBoxLayout::TopToBottom);
+        columns_->setStretchFactor(basicColumn_, 0);
+        columns_->setStretchFactor(middle_, 1);
+        columns_->setAlignment(photoPanel_, Qt::Alignment());
+        middle_->setMinimumHeight(middle_->sizeHint().height());
+    } else {
+        columns_->removeWidget(basicColumn_);
+        basicScroll_->setWidget(basicColumn_);
+        basicScroll_->show();
+        columns_->setDirection(QBoxLayout::LeftToRight);
+        columns_->setStretchFactor(middle_, 4);
+        columns_->setAlignment(photoPanel_, Qt::AlignTop);
+        middle_->setMinimumHeight(0);
+    }
+}
+
+void AddContactPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrangeColumns(width() < kNarrowWidth);
 }
 
 QWidget* AddContactPage::buildBasicColumn()

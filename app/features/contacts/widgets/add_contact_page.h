@@ -21,12 +21,14 @@
 #include <optional>
 #include <vector>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -69,8 +71,15 @@ public:
     // A country chosen in the picker.
     void countryChanged();
 
+    // Narrower than this the columns stand one above the other.
+    static constexpr int kNarrowWidth = 880;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void buildLayout();
+    void arrangeColumns(bool narrow);
     QWidget* buildBasicColumn();
     QWidget* buildMiddlePanel();
     QWidget* buildPhotoPanel();
@@ -107,6 +116,13 @@ private:
     std::optional<Student> linkedStudent_;
     bool studentsLoading_ = true;
 
+    QScrollArea* pageScroll_ = nullptr;
+    QBoxLayout* columns_ = nullptr;
+    QScrollArea* basicScroll_ = nullptr;
+    QWidget* basicColumn_ = nullptr;
+    QWidget* middle_ = nullptr;
+    QWidget* photoPanel_ = nullptr;
+    bool narrow_ = false;
     QPushButton* saveButton_ = nullptr;
     QLineEdit* name_ = nullptr;
     QLabel* nameError_ = nullptr;

@@ -131,7 +131,8 @@ void AddContactPage::showSaving(bool saving)
 // Brings the top of the form, where the required fields are, back into view.
 void AddContactPage::showFields()
 {
-    auto* scroll = findChild<QScrollArea*>(QStringLiteral("formScroll"));
+    // The fields' own scroll side by side, the page's when the columns stand one above the other.
+    QScrollArea* scroll = narrow_ ? pageScroll_ : basicScroll_;
     if (!scroll) return;
     auto* animation = new QPropertyAnimation(scroll->verticalScrollBar(), "value", scroll);
     animation->setDuration(500);

@@ -38,6 +38,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -394,23 +395,60 @@ TEST_F(AddContactPageTest, TheCountryDialogClosesOrChooses)
 // required fields are, back into view from wherever it was scrolled.
 TEST_F(AddContactPageTest, ShowFieldsScrollsTheRequiredFieldsIntoView)
 {
+    // Side by side the fields' column scrolls; narrow, the whole page does.
+    for (const auto& [width, scrollName] : {std::pair{1200, "formScroll"}, std::pair{600, "pageScroll"}}) {
+        SCOPED_TRACE(width);
+        auto& f = open(std::nullopt);
+        f.resize(width, 260);
+        QCoreApplication::processEvents();
+        auto* scroll = f.findChild<QScrollArea*>(QString::fromLatin1(scrollName));
+        ASSERT_NE(scroll, nullptr);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        bar->setValue(bar->maximum());
+        f.saveContact();
+        NotificationCard* card = EnhancedSnackBar::current();
+        ASSERT_NE(card, nullptr);
+        auto* action = card->findChild<QPushButton*>(QStringLiteral("notificationAction"));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), QStringLiteral("Show Fields"));
+        action->click();
+        ORVO_TRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->minimum(), 5000);
+        EXPECT_EQ(closes, 0);
+    }
+}
+
+// In a half pane of a split window the form is too narrow for its three
+// columns: they stand one above the other, each at its whole width, so no
+// tab, caption or field is cut; wide again, they stand side by side.
+TEST_F(AddContactPageTest, ANarrowFormStacksItsColumnsAndCutsNothing)
+{
     auto& f = open(std::nullopt);
-    f.resize(1200, 260);
-    QCoreApplication::processEvents();
-    auto* scroll = f.findChild<QScrollArea*>(QStringLiteral("formScroll"));
-    ASSERT_NE(scroll, nullptr);
-    QScrollBar* bar = scroll->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);
-    bar->setValue(bar->maximum());
-    f.saveContact();
-    NotificationCard* card = EnhancedSnackBar::current();
-    ASSERT_NE(card, nullptr);
-    auto* action = card->findChild<QPushButton*>(QStringLiteral("notificationAction"));
-    ASSERT_NE(action, nullptr);
-    EXPECT_EQ(action->text(), QStringLiteral("Show Fields"));
-    action->click();
-    ORVO_TRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->minimum(), 5000);
-    EXPECT_EQ(closes, 0);
+    auto* tabs = f.findChild<QTabWidget*>();
+    auto* caption = f.findChild<QLabel*>(QStringLiteral("photoCaption"));
+    auto* photo = f.findChild<QWidget*>(QStringLiteral("photoPanel"));
+    ASSERT_TRUE(tabs && caption && photo);
+    const auto at = [&](const QWidget* w) { return w->mapTo(&f, QPoint(0, 0)); };
+    for (const int width : {600, 1200, 560}) {
+        SCOPED_TRACE(width);
+        f.resize(width, 640);
+        QCoreApplication::processEvents();
+        const QPoint name = at(f.nameField());
+        const QPoint tab = at(tabs);
+        const QPoint pic = at(photo);
+        if (width < AddContactPage::kNarrowWidth) {
+            EXPECT_GT(tab.y(), name.y() + f.nameField()->height()) << "the tabs below the fields";
+            EXPECT_GT(pic.y(), tab.y() + tabs->height() - 1) << "the photo below the tabs";
+            EXPECT_GE(tabs->width(), width / 2);
+        } else {
+            EXPECT_LT(name.x(), tab.x());
+            EXPECT_LT(tab.x(), pic.x());
+            EXPECT_EQ(tab.y(), at(f.findChild<QWidget*>(QStringLiteral("formScroll"))).y());
+        }
+        EXPECT_GE(tabs->tabBar()->width(), tabs->tabBar()->sizeHint().width()) << "a tab cut";
+        EXPECT_GE(caption->width(), caption->sizeHint().width()) << "the photo's caption cut";
+        EXPECT_GE(f.nameField()->width(), f.nameField()->minimumSizeHint().width());
+    }
 }
 
 // Every text the form shows, its messages and its unlink question, in the
