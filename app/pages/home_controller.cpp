@@ -5,6 +5,7 @@
 #include "app/pages/page_registry.h"
 #include "app/pages/unsaved_changes_page.h"
 #include "app/services/layout/split_view_service.h"
+#include "app/widgets/navigator.h"
 
 #include <QWidget>
 
@@ -187,10 +188,21 @@ void HomeController::choose(Choice choice)
 void HomeController::guardThen(const QString& pane, const QString& key, std::function<void()> proceed,
                                std::function<void()> afterSave)
 {
+    // A page opened over the pane's own (a form in a split pane) goes with it,
+    // and is asked first.
     QPointer<QWidget> page = shownPage(pane);
-    UnsavedChangesPage* guarded = UnsavedChangesPage::of(page);
+    UnsavedChangesPage* guarded = nullptr;
+    auto* stack = page ? qobject_cast<Navigator*>(page->parentWidget()) : nullptr;
+    for (QWidget* candidate : {stack ? stack->currentPage() : nullptr, page.data()}) {
+        UnsavedChangesPage* edits = UnsavedChangesPage::of(candidate);
+        if (edits && edits->hasUnsavedChanges()) {
+            guarded = edits;
+            page = candidate;
+            break;
+        }
+    }
     const bool leavesPage = SplitViewService::instance().isSplitEnabled() || key != currentPage_;
-    if (!guarded || !leavesPage || !guarded->hasUnsavedChanges()) {
+    if (!guarded || !leavesPage) {
         proceed();
         return;
     }

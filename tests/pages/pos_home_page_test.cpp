@@ -22,6 +22,8 @@
 #include "app/services/update/update_check_controller.h"
 #include "app/services/update/update_settings.h"
 #include "app/widgets/language_change.h"
+#include "app/widgets/navigator.h"
+#include "app/widgets/responsive_navigation.h"
 #include "app/widgets/split_view_widget.h"
 #include "app/widgets/theme_change.h"
 #include "tests/pages/page_test_theme.h"
@@ -1355,6 +1357,47 @@ TEST_F(PosHomePageTest, InSplitModeAChosenPageGoesToTheChosenPaneOrBlinksItsPane
     question->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
     EXPECT_EQ(split.rightPageId(), QStringLiteral("settings"));
     EXPECT_TRUE(settings->dirty);
+}
+
+// A page opened from inside a pane stays in that pane, and when it holds
+// edits, placing another page in that pane asks first, naming the pane's page.
+TEST_F(PosHomePageTest, APageOpenedInAPaneStaysThereAndItsEditsAreAskedFor)
+{
+    orvo::Navigator windowStack;  // the program's window-wide stack
+    ASSERT_EQ(orvo::Navigator::root(), &windowStack);
+    open(SidebarStyle::grid, {1280, 720});
+    choose(SidebarStyle::grid, QStringLiteral("sales"));
+    state()->startSplit(Qt::Horizontal, QStringLiteral("reports"));
+    auto* first = home->contentArea()->firstPane();
+    auto* second = home->contentArea()->secondPane();
+    ASSERT_TRUE(first && second);
+    for (auto* pane : {first, second}) {
+        ASSERT_EQ(orvo::Navigator::forOpening(pane->page()), pane->stack());
+        auto* opened = new QLabel(QStringLiteral("opened"));
+        orvo::Navigator::forOpening(pane->page())->push(opened);
+        EXPECT_TRUE(pane->isAncestorOf(opened));
+        EXPECT_EQ(windowStack.depth(), 0);
+        orvo::ResponsiveNavigation::pop(opened);
+        EXPECT_EQ(pane->stack()->currentPage(), pane->page());
+    }
+
+    QPointer<EditableSettingsPage> form = new EditableSettingsPage(QStringLiteral("form"));
+    form->dirty = true;
+    orvo::Navigator::forOpening(second->page())->push(form);
+    choose(SidebarStyle::grid, QStringLiteral("contacts"));
+    auto* pane = shown<orvo::PaneSelectionDialog>();
+    ASSERT_TRUE(pane);
+    pane->findChild<QAbstractButton*>(QStringLiteral("paneTile_right"))->click();
+    UnsavedChangesDialog* question = openQuestion();
+    ASSERT_TRUE(question) << "the form's edits were dropped unasked";
+    question->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
+    EXPECT_EQ(SplitViewService::instance().rightPageId(), QStringLiteral("reports"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(second->stack()->currentPage(), form.data());
+
+    // The other pane has nothing to ask; without the split a page covers the window.
+    state()->closeSplit();
+    EXPECT_EQ(orvo::Navigator::forOpening(first->page()), &windowStack);
 }
 
 // In a low window the panel keeps its 300 pixels and scrolls, an arrow

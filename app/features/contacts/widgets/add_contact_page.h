@@ -13,6 +13,7 @@
 #include "app/models/contact.h"
 #include "app/models/group.h"
 #include "app/models/student.h"
+#include "app/pages/unsaved_changes_page.h"
 
 #include <QWidget>
 
@@ -38,7 +39,7 @@ class AppDatabase;
 class CountryPicker;
 class SupabaseUsernameAutocomplete;
 
-class AddContactPage : public QWidget {
+class AddContactPage : public QWidget, public UnsavedChangesPage {
     Q_OBJECT
 public:
     // `onClose` gets the saved contact, or none when the page is left
@@ -48,7 +49,10 @@ public:
                    QWidget* parent = nullptr);
 
     [[nodiscard]] bool isEditing() const { return editing_.has_value(); }
-    [[nodiscard]] bool hasUnsavedChanges() const { return unsaved_; }
+    // UnsavedChangesPage: in a pane of a split window the navigation asks
+    // before another page replaces the form.
+    [[nodiscard]] bool hasUnsavedChanges() const override { return unsaved_; }
+    void saveChanges(std::function<void(bool saved)> done) override;
     [[nodiscard]] bool isSaving() const { return saving_; }
     [[nodiscard]] const std::optional<QString>& fullPhoneNumber() const { return fullPhone_; }
     [[nodiscard]] QString nameError() const;
@@ -97,6 +101,8 @@ private:
     void showSaving(bool saving);
     [[nodiscard]] Contact buildContact() const;
     void close(std::optional<Contact> result);
+    // Tells the navigation's save, when one asked for it, how it ended.
+    void saveEnded(bool saved);
 
     AppDatabase& db_;
     SupabaseUserService users_;
@@ -123,6 +129,7 @@ private:
     QWidget* middle_ = nullptr;
     QWidget* photoPanel_ = nullptr;
     bool narrow_ = false;
+    std::function<void(bool)> saveDone_;
     QPushButton* saveButton_ = nullptr;
     QLineEdit* name_ = nullptr;
     QLabel* nameError_ = nullptr;

@@ -26,6 +26,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <utility>
+
 namespace orvo {
 
 namespace {
@@ -83,6 +85,7 @@ void AddContactPage::saveContact()
                                          if (self) self->showFields();
                                      },
                                      std::chrono::milliseconds(3000));
+        saveEnded(false);
         return;
     }
     const QString typedName = usernameAuto_ ? usernameAuto_->text().trimmed() : QString();
@@ -105,6 +108,7 @@ void AddContactPage::saveContact()
             stop();
             EnhancedSnackBar::showError(self, contactText("Username does not exist in Supabase. Please select from the suggestions.", "اسم المستخدم غير موجود في Supabase. الرجاء الاختيار من الاقتراحات."),
                                         std::chrono::milliseconds(3000));
+            self->saveEnded(false);
             return;
         }
         if (!ContactDataService(self->db_).isUsernameAvailable(typedName)) {
@@ -112,6 +116,7 @@ void AddContactPage::saveContact()
             EnhancedSnackBar::showError(self, contactText("Username \"%1\" is already used by another contact. Please choose a different username.",
                                                           "اسم المستخدم \"%1\" مستخدم من قبل جهة اتصال أخرى. الرجاء اختيار اسم مستخدم مختلف.")
                                                   .arg(typedName));
+            self->saveEnded(false);
             return;
         }
         self->finishSave(self->buildContact());
@@ -155,6 +160,7 @@ void AddContactPage::finishSave(const Contact& built)
         saving_ = false;
         showSaving(false);
         EnhancedSnackBar::showError(this, QString::fromUtf8(error.what()));
+        saveEnded(false);
         return;
     }
     ++saveCount_;
@@ -168,7 +174,20 @@ void AddContactPage::finishSave(const Contact& built)
     }
     saving_ = false;
     unsaved_ = false;
-    close(saved);
+    QPointer<AddContactPage> self(this);
+    saveEnded(true);
+    if (self) close(saved);
+}
+
+void AddContactPage::saveChanges(std::function<void(bool saved)> done)
+{
+    saveDone_ = std::move(done);
+    saveContact();
+}
+
+void AddContactPage::saveEnded(bool saved)
+{
+    if (auto done = std::exchange(saveDone_, {})) done(saved);
 }
 
 void AddContactPage::handleBackPress()

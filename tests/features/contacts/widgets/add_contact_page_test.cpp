@@ -418,6 +418,27 @@ TEST_F(AddContactPageTest, ShowFieldsScrollsTheRequiredFieldsIntoView)
     }
 }
 
+// Asked by the navigation (a form in a split pane about to be replaced), the
+// form saves as its own Save does and says how it ended: a refused save keeps
+// the form and its edits.
+TEST_F(AddContactPageTest, TheNavigationsSaveSaysHowItEnded)
+{
+    for (const auto& [name, saves] : {std::pair{"", false}, std::pair{"Lina Asked", true}}) {
+        SCOPED_TRACE(name);
+        auto& f = open(std::nullopt);
+        QTest::keyClicks(f.nameField(), QString::fromUtf8(name));
+        QTest::keyClicks(f.phoneField(), QStringLiteral("70111222"));
+        ASSERT_TRUE(f.hasUnsavedChanges());
+        std::optional<bool> ended;
+        static_cast<UnsavedChangesPage&>(f).saveChanges([&](bool saved) { ended = saved; });
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 5000);
+        EXPECT_EQ(*ended, saves);
+        EXPECT_EQ(f.hasUnsavedChanges(), !saves);
+        EXPECT_EQ(db->connection().queryValue("SELECT COUNT(*) FROM contacts WHERE name = ?", {QString::fromUtf8(name)})->integer(),
+                  saves ? 1 : 0);
+    }
+}
+
 // In a half pane of a split window the form is too narrow for its three
 // columns: they stand one above the other, each at its whole width, so no
 // tab, caption or field is cut; wide again, they stand side by side.
