@@ -215,6 +215,26 @@ void HomeDrawerNavigation::rebuild()
     toggleIcon_->setPixmap(MaterialIcons::pixmap(wide_ ? kChevronLeft : MaterialIcons::menu, primary, 20, devicePixelRatioF()));
     static_cast<QHBoxLayout*>(toggle_->layout())->setStretch(1, wide_ ? 0 : 1);
 
+    // A redraw that would draw the same entries keeps them (every finished
+    // sync redraws the window): a key pressed on an entry keeps its release.
+    QStringList drawn{QString::number(wide_), home_->currentPage(), primary.name(QColor::HexArgb), grey.name(QColor::HexArgb),
+                      theme.scheme.onSurface.name(QColor::HexArgb)};
+    for (const PageGroup& group : HomePageCatalog::navigationGroups(home_->compactList())) {
+        drawn << group.caption;
+        for (const QString& key : group.keys) drawn << key << HomeController::label(key);
+    }
+    if (!entries_ || drawn != drawn_) {
+        drawn_ = drawn;
+        rebuildEntries();
+    }
+    refreshFoot();
+}
+
+void HomeDrawerNavigation::rebuildEntries()
+{
+    const ThemeData& theme = AppTheme::current();
+    const QColor primary = theme.scheme.primary;
+    const QColor grey = theme.colors.textSecondary;
     captions_.clear();
     listed_.clear();
     // A keyboard user on an entry stays on it (or where it was) across the rebuild.
@@ -297,7 +317,10 @@ void HomeDrawerNavigation::rebuild()
     column->addStretch(1);
     swapScrollContent(scroll_, entries_);
     focus.restore(entry(home_->currentPage()) ? entry(home_->currentPage()) : entries_->findChild<QAbstractButton*>());
+}
 
+void HomeDrawerNavigation::refreshFoot()
+{
     const QString version = QStringLiteral("v") + (version_.isEmpty() ? QStringLiteral("1.0.0") : version_);
     const QString status = home_->updateStatus();
     bottom_->setAlignment(wide_ ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);

@@ -43,6 +43,9 @@ protected:
 
 private:
     void rebuild();
+    void rebuildEntries();
+    // The version line and the update status under the entries.
+    void refreshFoot();
     void restyleToggle();
     void animateWidth();
 
@@ -55,6 +58,7 @@ private:
     bool wide_ = false;
     bool expanded_ = false;
     QStringList captions_;
+    QStringList drawn_;  // what the entries were last drawn from
 };
 
 }  // namespace orvo

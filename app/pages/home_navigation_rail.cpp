@@ -254,6 +254,16 @@ void HomeNavigationRail::rebuild()
     else
         selected_ = home_->selectedIndex() < listed_.size() ? selectedInFull : listed_.value(0);
 
+    // A redraw that would draw the same entries keeps them (every finished
+    // sync redraws the window): a key pressed on an entry keeps its release.
+    QStringList drawn{QString::number(compact_), selected_, theme.scheme.primary.name(QColor::HexArgb),
+                      theme.scheme.surface.name(QColor::HexArgb), version_,
+                      QString::number(PageRegistry::hasDueSubscriptions())};
+    for (const QString& key : listed_) drawn << key << HomeController::label(key);
+    drawn << HomePageCatalog::tr2("Menu", "القائمة");
+    if (entries_ && drawn == drawn_) return;
+    drawn_ = drawn;
+
     // A keyboard user on an entry stays on it (or where it was) across the rebuild.
     const FocusKeeper focus(scroll_);
     entries_ = new QWidget;

@@ -58,6 +58,7 @@ private:
 
     bool compact_ = false;
     QString selected_;
+    QStringList drawn_;  // what the entries were last drawn from
     QPointer<QToolButton> menuButton_;
     QWidget* fadeTop_ = nullptr;
     QWidget* fadeBottom_ = nullptr;

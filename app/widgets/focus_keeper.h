@@ -2,10 +2,13 @@
 // entries made anew, a page reading its rows again): made before the old
 // controls go, it notes the focused control inside `area` by its object
 // name; restore() then gives the focus to the control of that name made in
-// its place, else to `fallback`. Nothing happens when the focus was
-// elsewhere. UI thread; lives on the stack of the rebuild.
+// its place, else to `fallback`. A button held down by the keyboard (Space
+// pressed, not yet released) is held down in its place too, so the release
+// still clicks. Nothing happens when the focus was elsewhere. UI thread;
+// lives on the stack of the rebuild.
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
 #include <QString>
@@ -21,6 +24,8 @@ public:
         if (!area || !focus || !area->isAncestorOf(focus)) return;
         held_ = true;
         name_ = focus->objectName();
+        const auto* button = qobject_cast<const QAbstractButton*>(focus);
+        keyDown_ = button && button->isDown() && QApplication::mouseButtons() == Qt::NoButton;
     }
 
     [[nodiscard]] bool held() const { return held_; }
@@ -38,12 +43,16 @@ public:
                     same = w;
                     break;
                 }
-        if (QWidget* target = same ? same : fallback) target->setFocus(Qt::OtherFocusReason);
+        QWidget* target = same ? same : fallback;
+        if (!target) return;
+        target->setFocus(Qt::OtherFocusReason);
+        if (auto* button = qobject_cast<QAbstractButton*>(same); button && keyDown_) button->setDown(true);
     }
 
 private:
     QPointer<QWidget> area_;
     bool held_ = false;
+    bool keyDown_ = false;
     QString name_;
 };
 

@@ -164,7 +164,7 @@ protected:
         services.sidebar = sidebar.get();
         services.theme = theme;
         services.locale = locale;
-        services.readFlags = [] { return mainModulesOn(); };
+        services.readFlags = [this] { return flags; };
         services.version = QStringLiteral("1.0.19");
         services.makeUpdateCheck = makeUpdateCheck;
         window = new HostLikeWindow;
@@ -227,6 +227,7 @@ protected:
     }
     UnsavedChangesDialog* openQuestion() const { return shown<UnsavedChangesDialog>(); }
 
+    HomeFeatureFlags flags = mainModulesOn();
     std::unique_ptr<orvo::SidebarSettingsService> sidebar;
     std::function<orvo::UpdateCheckController*(QObject*)> makeUpdateCheck;
     HostLikeWindow* window = nullptr;
@@ -1357,6 +1358,39 @@ TEST_F(PosHomePageTest, InSplitModeAChosenPageGoesToTheChosenPaneOrBlinksItsPane
     question->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
     EXPECT_EQ(split.rightPageId(), QStringLiteral("settings"));
     EXPECT_TRUE(settings->dirty);
+}
+
+// Every finished sync redraws the window (the module switches are read
+// again): a Space pressed on an entry just before keeps its release, so the
+// page opens, in the rail and in the drawer, whether the switches changed
+// the entries or not.
+TEST_F(PosHomePageTest, AKeyPressedOnAnEntryAsASyncEndsStillOpensItsPage)
+{
+    for (const StyleCase& c : {kStyles[0], kStyles[2]})
+    for (const bool switchesChange : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (switchesChange ? ", a module switched off" : ", the same switches"));
+        delete window;
+        flags = mainModulesOn();
+        open(c.style, c.size);
+        QAbstractButton* entry = nullptr;
+        if (auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar())) {
+            if (!rail->isCompact() && !state()->isAppsMenuExpanded()) rail->entry(QStringLiteral("apps_menu"))->click();
+            entry = rail->entry(QStringLiteral("sales"));
+        } else if (auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar())) {
+            entry = drawer->entry(QStringLiteral("sales"));
+        }
+        ASSERT_TRUE(entry);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        entry->setFocus(Qt::TabFocusReason);
+        QTest::keyPress(entry, Qt::Key_Space);
+        if (switchesChange) flags.expenses = false;
+        state()->refreshFeatureStates();
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_TRUE(keys);
+        QTest::keyRelease(keys, Qt::Key_Space);
+        EXPECT_EQ(state()->currentPage(), QStringLiteral("sales")) << "the press was lost to the redraw";
+    }
 }
 
 // A page opened from inside a pane stays in that pane, and when it holds
