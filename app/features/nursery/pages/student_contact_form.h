@@ -11,6 +11,7 @@
 #include "app/features/nursery/widgets/student_phone_value.h"
 #include "app/features/shared_contacts/widgets/contact_prompts.h"
 #include "app/models/contact.h"
+#include "app/pages/unsaved_changes_page.h"
 #include "app/core/routes.h"
 
 #include <QDate>
@@ -38,7 +39,7 @@ class CountryPicker;
 struct NewStudent;
 struct StudentChanges;
 
-class StudentContactForm : public QWidget {
+class StudentContactForm : public QWidget, public UnsavedChangesPage {
     Q_OBJECT
 public:
     enum Tab { parentTab, medicalTab, emergencyTab };
@@ -52,7 +53,10 @@ public:
     // Told true after a save, false when left without one.
     void setOnClose(std::function<void(bool saved)> onClose) { onClose_ = std::move(onClose); }
 
-    [[nodiscard]] bool hasUnsavedChanges() const { return changed_; }
+    // UnsavedChangesPage: in a pane of a split window the navigation asks
+    // before another page replaces the form.
+    [[nodiscard]] bool hasUnsavedChanges() const override { return changed_; }
+    void saveChanges(std::function<void(bool saved)> done) override;
     [[nodiscard]] bool isSaving() const { return saving_; }
     [[nodiscard]] QTabWidget* tabs() const { return tabs_; }
     [[nodiscard]] StudentPhoneValue phone(const QString& key) const { return phones_.value(key); }

@@ -120,6 +120,14 @@ void StudentContactForm::saveStudentContact()
     close(true);
 }
 
+void StudentContactForm::saveChanges(std::function<void(bool saved)> done)
+{
+    QPointer<StudentContactForm> self(this);
+    saveStudentContact();
+    // A stored form closes itself; one refused stays open and says why.
+    done(!self || saved_);
+}
+
 // The required fields and the date of birth; a snack bar says what is missing.
 bool StudentContactForm::checkBeforeSave()
 {

@@ -105,6 +105,30 @@ TEST_F(StudentsPageFormRouteTest, SaveLeavesTheFormAndASecondFormSavesAgain)
     EXPECT_EQ(db->students().findByKey(id)->firstName, QStringLiteral("Mira"));
 }
 
+// Asked by the navigation (the form in a split pane about to be replaced),
+// the form saves as its Save does and says how it ended: refused, it stays
+// with its edits; stored, it leaves.
+TEST_F(StudentsPageFormRouteTest, TheNavigationsSaveSaysHowItEnded)
+{
+    page->addStudent();
+    ASSERT_TRUE(form());
+    type(QStringLiteral("firstName"), QStringLiteral("Nour"));
+    std::optional<bool> ended;
+    static_cast<UnsavedChangesPage*>(form())->saveChanges([&](bool saved) { ended = saved; });
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_FALSE(*ended);
+    EXPECT_EQ(navigator->depth(), 2);
+    ASSERT_TRUE(form());
+
+    fillRequired(QStringLiteral("Nour"));
+    ended.reset();
+    static_cast<UnsavedChangesPage*>(form())->saveChanges([&](bool saved) { ended = saved; });
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_TRUE(*ended);
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_EQ(db->students().select().size(), 1U);
+}
+
 TEST_F(StudentsPageFormRouteTest, BackEscapeAndAltLeftLeaveAnUnchangedForm)
 {
     const std::vector<std::function<void(StudentContactForm*)>> ways = {
