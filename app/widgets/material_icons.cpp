@@ -143,10 +143,10 @@ public:
 private:
     QPixmap drawn(const QSize& size, QIcon::Mode mode, QIcon::State)
     {
+        // Drawn at the size shown: the glyph made at its own size and painted
+        // with a scale below one came out as its corner in a smaller button.
         const int side = std::max(1, std::min(size.width(), size.height()));
-        const qreal ratio = qreal(side) / size_;
-        QPixmap pm = MaterialIcons::pixmap(codePoint_, TextLook::inkOf(role_, AppTheme::current()), size_, ratio);
-        pm.setDevicePixelRatio(1.0);
+        QPixmap pm = MaterialIcons::pixmap(codePoint_, TextLook::inkOf(role_, AppTheme::current()), side, 1.0);
         if (mode == QIcon::Disabled && qApp) {
             QStyleOption option;
             pm = QApplication::style()->generatedIconPixmap(QIcon::Disabled, pm, &option);

@@ -1,6 +1,9 @@
 #include "app/widgets/material_icons.h"
 
+#include "app/theme/app_theme.h"
+
 #include <QFile>
+#include <QIcon>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -65,6 +68,39 @@ TEST(MaterialIconsFontTest, GlyphsDrawInTheirColourAndSizeFromTheMappedFont)
         // An icon covers a good part of its square, all of it in the colour asked for.
         EXPECT_GT(ink.opaque, c.size * c.size * c.ratio * c.ratio / 10);
         EXPECT_EQ(ink.ofColor, ink.opaque);
+    }
+}
+
+// The box of `image`'s pixels at least half opaque.
+QRect inkBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() >= 128) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// An icon in one of the theme's text colours (it follows a theme switch),
+// made at 24 px and shown in a smaller or larger button, is the whole glyph
+// at the size shown, as the same glyph drawn at that size: not its corner.
+TEST(MaterialIconsFontTest, AThemeColouredIconShownAtAnotherSizeIsTheWholeGlyph)
+{
+    ASSERT_TRUE(MaterialIcons::ensureLoaded());
+    const QColor ink = orvo::AppTheme::current().scheme.onSurface;
+    for (const char16_t glyph : {MaterialIcons::person, MaterialIcons::lock, char16_t(0xe5c4)}) {
+        const QIcon icon = MaterialIcons::icon(glyph, ink, 24);
+        for (const int shown : {16, 18, 32}) {
+            SCOPED_TRACE(testing::Message() << std::hex << int(glyph) << std::dec << " shown at " << shown);
+            const QImage got = icon.pixmap(QSize(shown, shown)).toImage();
+            const QRect expected = inkBox(MaterialIcons::pixmap(glyph, ink, shown, 1.0).toImage());
+            const QRect box = inkBox(got);
+            ASSERT_FALSE(expected.isEmpty());
+            EXPECT_NEAR(box.left(), expected.left(), 1);
+            EXPECT_NEAR(box.top(), expected.top(), 1);
+            EXPECT_NEAR(box.right(), expected.right(), 1);
+            EXPECT_NEAR(box.bottom(), expected.bottom(), 1);
+        }
     }
 }
 
