@@ -191,8 +191,10 @@ QWidget* ContactsPage::buildHeader()
     const QColor error = AppTheme::current().scheme.error;
     const QColor chipTint = fadedTone(error, 0.12);
     const QColor chipText = readableTone(error, toneOver(chipTint, palette().color(QPalette::Window)));
+    // Its height is fixed: a radius past half the height drew square corners.
+    deletedChip_->setFixedHeight(24);
     deletedChip_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
-                                               "border-radius: 12px; padding: 2px 10px; }")
+                                               "border-radius: 11px; padding: 0px 10px; }")
                                     .arg(chipText.name(), chipTint.name(QColor::HexArgb), error.name()));
     add_ = new QPushButton(header_);
     add_->setObjectName(QStringLiteral("addButton"));

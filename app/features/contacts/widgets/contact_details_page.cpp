@@ -158,7 +158,7 @@ QWidget* ContactDetailsPage::buildTopBar()
     row->addStretch();
     positionChip_ = ScreenParts::chip({}, theme.scheme.primary, bar);
     positionChip_->setObjectName(QStringLiteral("positionChip"));
-    row->addWidget(positionChip_);
+    row->addWidget(positionChip_, 0, Qt::AlignVCenter);
     const auto navButton = [&](char16_t icon, const QString& tip, const QString& name) {
         auto* b = new QToolButton(bar);
         b->setObjectName(name);
@@ -174,7 +174,11 @@ QWidget* ContactDetailsPage::buildTopBar()
     connect(previous_, &QToolButton::clicked, this, &ContactDetailsPage::navigateToPrevious);
     connect(next_, &QToolButton::clicked, this, &ContactDetailsPage::navigateToNext);
     cancelButton_ = new QPushButton(contactText("Cancel", "إلغاء"), bar);
-    cancelButton_->setFlat(true);
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    // A text button as tall as Save: the program's button height made the bar
+    // and its position chip grow when editing began.
+    cancelButton_->setStyleSheet(QStringLiteral("background: transparent; color: %1; padding: 6px 14px; border: none;")
+                                     .arg(theme.scheme.primary.name()));
     saveButton_ = new QPushButton(MaterialIcons::icon(0xe161, Qt::white, 18), contactText("Save", "حفظ"), bar);
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     // The success green, deep enough for its white text to read.

@@ -1328,6 +1328,10 @@ TEST_F(ContactsPageTest, TheTypeFilterPopupNarrowsTheListAndDeletedShowsTheChip)
         const QColor ground = page->palette().color(QPalette::Window);
         EXPECT_NE(fill.rgb(), ground.rgb());
         EXPECT_GT(fill.red() - fill.blue(), ground.red() - ground.blue());
+        // Rounded at its ends: a corner does not take the outline of the top edge.
+        const QRgb outline = face.pixel(face.width() / 2, 0);
+        for (const QPoint corner : {QPoint(0, 0), QPoint(face.width() - 1, face.height() - 1)})
+            EXPECT_NE(face.pixel(corner), outline) << "corner " << corner.x() << "," << corner.y();
     }
     page->showTab(1);
     QApplication::processEvents();

@@ -14,6 +14,8 @@
 #include "app/pages/page_registry.h"
 #include "app/core/routes.h"
 #include "app/widgets/navigator.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/contacts/widgets/contact_details_fixture.h"
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -478,6 +481,34 @@ TEST_F(ContactDetailsPageTest, NotesShowProgressWhileTheyLoad)
 // While editing, the camera badge sits on the avatar's lower trailing edge,
 // in the profile card and in the narrow header card, in both directions; it
 // is gone while viewing.
+// Under the program's style the top bar keeps its height when editing
+// begins: Cancel is as tall as Save, and the position chip keeps its size.
+TEST_F(ContactDetailsPageTest, TheTopBarKeepsItsHeightWhenEditingBegins)
+{
+    TempPreferences preferences;
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    const std::vector<Contact> two{stored("Rana"), stored("Sami")};
+    auto& p = open(two, 0);
+    auto* chip = p.findChild<QLabel*>(QStringLiteral("positionChip"));
+    auto* edit = p.findChild<QPushButton*>(QStringLiteral("editButton"));
+    ASSERT_TRUE(chip && edit);
+    QWidget* bar = chip->parentWidget();
+    QCoreApplication::processEvents();
+    const int barHeight = bar->height(), chipHeight = chip->height();
+    p.enableEditing();
+    QPushButton* cancel = nullptr;
+    for (auto* b : bar->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Cancel")) cancel = b;
+    auto* save = p.findChild<QPushButton*>(QStringLiteral("saveButton"));
+    ASSERT_TRUE(cancel && save);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible() && save->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->height(), barHeight);
+    EXPECT_EQ(chip->height(), chipHeight);
+    EXPECT_LE(cancel->height(), save->height());
+}
+
 TEST_F(ContactDetailsPageTest, TheCameraBadgeSitsOnTheAvatarWhileEditing)
 {
     const Contact rana = stored("Rana");
