@@ -13,12 +13,14 @@
 #include "app/l10n/locale_service.h"
 #include "app/pages/page_registry.h"
 #include "app/core/routes.h"
+#include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/contacts/widgets/contact_details_fixture.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
@@ -30,6 +32,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -39,6 +42,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +283,47 @@ TEST_F(ContactDetailsPageTest, AttendanceCountsTheWholeLastDayOfTheMonth)
               {QDateTime(last, QTime(20, 0)).toSecsSinceEpoch()});
     auto& p = open({rana}, 0, 1200);
     EXPECT_EQ(p.statCardTexts()[4], QStringLiteral("1/1"));
+}
+
+// The notes tab's icon buttons show their whole glyph: the pencil reaches its
+// tip at the top right, the attachments' stack its top right corner.
+TEST_F(ContactDetailsPageTest, TheNotesIconButtonsShowTheirWholeGlyph)
+{
+    TempPreferences preferences;
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    const Contact rana = stored("Rana");
+    ContactNotesService(*db).addNote(*rana.id, QStringLiteral("amal"), QStringLiteral("Call back on Monday."));
+    auto& p = open({rana}, 0, 1100, 2);
+    ASSERT_EQ(p.notesTab()->noteCount(), 1);
+    struct Case {
+        const char* name;
+        char16_t glyph;
+    } cases[] = {{"editNote", 0xe3c9}, {"viewAttachments", 0xe413}, {"deleteNote", 0xe872}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* button = p.notesTab()->findChild<QToolButton*>(QLatin1String(c.name));
+        ASSERT_TRUE(button);
+        // The icon as the button paints it at its icon size, against the
+        // glyph drawn whole at that size.
+        const int side = button->iconSize().width();
+        QImage shown(side, side, QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        {
+            QPainter painter(&shown);
+            button->icon().paint(&painter, QRect(0, 0, side, side));
+        }
+        const QImage whole = MaterialIcons::pixmap(c.glyph, Qt::black, side).toImage();
+        int ink = 0, astray = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const int a = qAlpha(whole.pixel(x, y)), b = qAlpha(shown.pixel(x, y));
+                ink += a > 100 ? 1 : 0;
+                astray += std::abs(a - b) > 100 ? 1 : 0;
+            }
+        ASSERT_GT(ink, 0);
+        EXPECT_LE(astray, ink / 10) << astray << " of " << ink << " pixels differ";
+    }
 }
 
 TEST_F(ContactDetailsPageTest, NotesSearchAttachmentsAndAFailedDelete)
