@@ -3,6 +3,7 @@
 #include "tests/support/unavailable_chat_road.h"
 #include "app/features/contacts/pages/contact_card_delegate.h"
 #include "app/features/contacts/services/contact_chat_road.h"
+#include "app/features/contacts/services/contact_notes_service.h"
 #include "app/features/contacts/pages/contact_deletion.h"
 #include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"
@@ -259,6 +260,31 @@ TEST_F(ContactsPageTest, TheNotesSectionShowsProgressWhileItLoads)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     wait = section.findChild<BusySpinner*>(QStringLiteral("notesLoading"));
     EXPECT_TRUE(!wait || !wait->isVisibleTo(&section));
+}
+
+// Under the program's style the header's note count stays a small badge on
+// the row's middle, not a bar as tall as the Add chip.
+TEST_F(ContactsPageTest, TheNotesCountIsASmallBadgeBesideTheTitle)
+{
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    Contact rana = person({}, QStringLiteral("Rana"));
+    rana.id.reset();
+    const QString id = ds().contacts().addContact(rana);
+    ContactNotesService(*db).addNote(id, QStringLiteral("amal"), QStringLiteral("Call back on Monday."));
+    ContactNotesSection section(db.get(), nullptr);
+    section.resize(380, 300);
+    section.show();
+    section.showContact(id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section.isLoading(); }));
+    QApplication::processEvents();
+    auto* count = section.findChild<QLabel*>(QStringLiteral("notesCount"));
+    auto* add = section.findChild<QPushButton*>(QStringLiteral("addNoteChip"));
+    ASSERT_TRUE(count && add);
+    ASSERT_TRUE(count->isVisible());
+    EXPECT_EQ(count->text(), QStringLiteral("1"));
+    EXPECT_LE(count->height(), count->sizeHint().height() + 1) << count->height();
+    EXPECT_LE(std::abs(count->geometry().center().y() - add->geometry().center().y()), 1);
 }
 
 TEST_F(ContactsPageTest, ThemeOrLocaleChangesRefreshAtMostEveryTwoSeconds)
