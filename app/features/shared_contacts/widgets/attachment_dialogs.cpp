@@ -148,8 +148,9 @@ QDialog* detailsDialog(QWidget* page, std::shared_ptr<ContactPrompts> prompts, c
     download->setObjectName(QStringLiteral("downloadAttachment"));
     close->setProperty("variant", QStringLiteral("text"));
     download->setProperty("variant", QStringLiteral("outlined"));
-    open->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 6px 12px; border-radius: 6px;")
-                            .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+    // The program's filled button, with an edge in its own colour as wide as
+    // Download's outline: a padding of its own made it 22 px lower.
+    open->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; }").arg(theme.scheme.primary.name()));
     for (QPushButton* b : {close, download, open}) buttons->addWidget(b);
     column->addLayout(buttons);
     QPointer<QWidget> guard(page);

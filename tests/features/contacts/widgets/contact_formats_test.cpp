@@ -4,10 +4,13 @@
 #include "app/features/shared_contacts/widgets/attachment_files.h"
 #include "app/features/shared_contacts/widgets/contact_formats.h"
 #include "app/l10n/locale_service.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/contacts/widgets/scripted_contact_prompts.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -16,6 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -189,6 +193,32 @@ TEST(ContactAttachmentDetails, OnlyAnImageShowsItsPictureWithRoundedCorners)
         dialog->close();
         delete dialog;
     }
+}
+
+// Under the program's style the details dialog's three actions stand in one
+// height: Open is the filled button, as tall as the outlined Download.
+TEST(ContactAttachmentDetails, TheActionsShareOneHeightAndOpenIsFilled)
+{
+    TempPreferences preferences;
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QDialog* dialog = AttachmentDialogs::showDetails(&window, std::make_shared<ScriptedContactPrompts>(),
+                                                     AttachmentInfo{QStringLiteral("contract.pdf"), QByteArray(45, 'p'),
+                                                                    QStringLiteral("application/pdf"), {}});
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto* open = dialog->findChild<QPushButton*>(QStringLiteral("openAttachment"));
+    auto* download = dialog->findChild<QPushButton*>(QStringLiteral("downloadAttachment"));
+    ASSERT_TRUE(open && download);
+    EXPECT_EQ(open->height(), download->height());
+    const QImage face = open->grab().toImage();
+    EXPECT_EQ(face.pixelColor(QPointF(QPointF(6, open->height() / 2.0) * face.devicePixelRatio()).toPoint()).rgb(),
+              AppTheme::current().scheme.primary.rgb());
+    dialog->close();
+    delete dialog;
 }
 
 // A saved attachment is told by the success card for five seconds, in the
