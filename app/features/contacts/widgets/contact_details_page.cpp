@@ -148,7 +148,10 @@ QWidget* ContactDetailsPage::buildTopBar()
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
     back->setToolTip(contactText("Back", "رجوع"));
-    back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4, theme.scheme.onSurface));
+    // Glyphs are drawn at the size shown: a larger theme-coloured one came
+    // out cut (the right-to-left arrow lost its lower stroke).
+    back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4, theme.scheme.onSurface, 20));
+    back->setIconSize(QSize(20, 20));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, &ContactDetailsPage::handleBackPress);
     row->addWidget(back);
@@ -163,7 +166,8 @@ QWidget* ContactDetailsPage::buildTopBar()
         auto* b = new QToolButton(bar);
         b->setObjectName(name);
         b->setToolTip(tip);
-        b->setIcon(MaterialIcons::icon(icon, theme.scheme.primary));
+        b->setIcon(MaterialIcons::icon(icon, theme.scheme.primary, 20));
+        b->setIconSize(QSize(20, 20));
         b->setCursor(Qt::PointingHandCursor);
         row->addWidget(b);
         return b;

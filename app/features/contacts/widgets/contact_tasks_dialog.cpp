@@ -59,7 +59,9 @@ ContactTasksDialog::ContactTasksDialog(const QString& contactName, std::vector<d
                              header);
     h->addWidget(texts, 1);
     auto* close = new QToolButton(header);
-    close->setIcon(MaterialIcons::icon(0xe5cd, theme.colors.textSecondary));
+    // Drawn at the size shown: a larger theme-coloured glyph came out cut.
+    close->setIcon(MaterialIcons::icon(0xe5cd, theme.colors.textSecondary, 20));
+    close->setIconSize(QSize(20, 20));
     connect(close, &QToolButton::clicked, this, &QDialog::close);
     h->addWidget(close);
     column->addWidget(header);

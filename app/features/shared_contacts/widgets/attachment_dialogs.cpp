@@ -254,7 +254,9 @@ QDialog* AttachmentDialogs::showAll(QWidget* page, std::shared_ptr<ContactPrompt
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     header->addWidget(title, 1);
     auto* close = new QToolButton(dialog);
-    close->setIcon(MaterialIcons::icon(0xe5cd, theme.colors.textSecondary));
+    // Drawn at the size shown: a larger theme-coloured glyph came out cut.
+    close->setIcon(MaterialIcons::icon(0xe5cd, theme.colors.textSecondary, 20));
+    close->setIconSize(QSize(20, 20));
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::close);
     header->addWidget(close);
     column->addLayout(header);

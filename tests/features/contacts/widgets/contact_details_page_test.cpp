@@ -285,44 +285,64 @@ TEST_F(ContactDetailsPageTest, AttendanceCountsTheWholeLastDayOfTheMonth)
     EXPECT_EQ(p.statCardTexts()[4], QStringLiteral("1/1"));
 }
 
-// The notes tab's icon buttons show their whole glyph: the pencil reaches its
-// tip at the top right, the attachments' stack its top right corner.
-TEST_F(ContactDetailsPageTest, TheNotesIconButtonsShowTheirWholeGlyph)
+// How many pixels of a tool button's icon, painted at the button's icon size,
+// stray from the glyph drawn whole at that size (and how many it inks).
+std::pair<int, int> strayFromWholeGlyph(QToolButton* button, char16_t glyph)
+{
+    const int side = button->iconSize().width();
+    QImage shown(side, side, QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    {
+        QPainter painter(&shown);
+        button->icon().paint(&painter, QRect(0, 0, side, side));
+    }
+    const QImage whole = MaterialIcons::pixmap(glyph, Qt::black, side).toImage();
+    int ink = 0, astray = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int a = qAlpha(whole.pixel(x, y)), b = qAlpha(shown.pixel(x, y));
+            ink += a > 100 ? 1 : 0;
+            astray += std::abs(a - b) > 100 ? 1 : 0;
+        }
+    return {astray, ink};
+}
+
+// The page's icon buttons show their whole glyph, in either direction: a
+// theme-coloured glyph drawn larger than shown came out cut (the notes'
+// pencil kept its lower end, the right-to-left back arrow lost a stroke).
+TEST_F(ContactDetailsPageTest, TheIconButtonsShowTheirWholeGlyph)
 {
     TempPreferences preferences;
     qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
-    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    const auto restore = qScopeGuard([] {
+        qApp->setStyleSheet(QString());
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    });
     const Contact rana = stored("Rana");
+    const Contact sami = stored("Sami");
     ContactNotesService(*db).addNote(*rana.id, QStringLiteral("amal"), QStringLiteral("Call back on Monday."));
-    auto& p = open({rana}, 0, 1100, 2);
-    ASSERT_EQ(p.notesTab()->noteCount(), 1);
-    struct Case {
-        const char* name;
-        char16_t glyph;
-    } cases[] = {{"editNote", 0xe3c9}, {"viewAttachments", 0xe413}, {"deleteNote", 0xe872}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto* button = p.notesTab()->findChild<QToolButton*>(QLatin1String(c.name));
-        ASSERT_TRUE(button);
-        // The icon as the button paints it at its icon size, against the
-        // glyph drawn whole at that size.
-        const int side = button->iconSize().width();
-        QImage shown(side, side, QImage::Format_ARGB32_Premultiplied);
-        shown.fill(Qt::transparent);
-        {
-            QPainter painter(&shown);
-            button->icon().paint(&painter, QRect(0, 0, side, side));
+    for (const bool arabic : {false, true}) {
+        LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+        QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        auto& p = open({rana, sami}, 0, 1100, 2);
+        ASSERT_EQ(p.notesTab()->noteCount(), 1);
+        struct Case {
+            const char* name;
+            char16_t glyph;
+        } cases[] = {{"editNote", 0xe3c9},       {"viewAttachments", 0xe413},
+                     {"deleteNote", 0xe872},     {"backButton", char16_t(arabic ? 0xe5c8 : 0xe5c4)},
+                     {"previousContact", char16_t(arabic ? 0xe5cc : 0xe5cb)},
+                     {"nextContact", char16_t(arabic ? 0xe5cb : 0xe5cc)}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(arabic ? "ar" : "en", c.name).toStdString());
+            auto* button = p.findChild<QToolButton*>(QLatin1String(c.name));
+            ASSERT_TRUE(button);
+            const auto [astray, ink] = strayFromWholeGlyph(button, c.glyph);
+            ASSERT_GT(ink, 0);
+            EXPECT_LE(astray, ink / 10) << astray << " of " << ink << " pixels differ";
         }
-        const QImage whole = MaterialIcons::pixmap(c.glyph, Qt::black, side).toImage();
-        int ink = 0, astray = 0;
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) {
-                const int a = qAlpha(whole.pixel(x, y)), b = qAlpha(shown.pixel(x, y));
-                ink += a > 100 ? 1 : 0;
-                astray += std::abs(a - b) > 100 ? 1 : 0;
-            }
-        ASSERT_GT(ink, 0);
-        EXPECT_LE(astray, ink / 10) << astray << " of " << ink << " pixels differ";
+        page.reset();
     }
 }
 
