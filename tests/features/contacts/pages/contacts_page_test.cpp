@@ -1136,6 +1136,61 @@ TEST_F(ContactsPageTest, ThePhoneReadsAsTypedOnTheCardThePanelAndTheDetails)
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
+// The header of a page pushed in the panel leads with the icon font's back
+// arrow pointing to the reading start, and its Latin title stands beside it
+// in Arabic too (a text "←" pointed away, and the title sat at the far side).
+TEST_F(ContactsPageTest, ThePanelPagesBackArrowAndTitleLeadFromTheReadingStart)
+{
+    const auto restore = qScopeGuard([] {
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    });
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+        QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        const Contact adam = person("1", "Adam Stone");
+        auto page = makePage({adam});
+        page->showContactDetails(adam);
+        ContactSidePanel* panel = page->sidePanel();
+        panel->setView(ContactSidePanel::View::document);
+        QApplication::processEvents();
+        auto* back = panel->findChild<QPushButton*>(QStringLiteral("panelBack"));
+        auto* title = panel->findChild<QLabel*>(QStringLiteral("panelTitle"));
+        ASSERT_TRUE(back && title);
+        EXPECT_TRUE(back->text().isEmpty());
+        // The arrow's head is on the reading-start side of its glyph.
+        const QImage arrow = back->icon().pixmap(back->iconSize()).toImage();
+        ASSERT_FALSE(arrow.isNull());
+        int firstInk = arrow.width(), lastInk = -1;
+        for (int x = 0; x < arrow.width(); ++x)
+            for (int y = 0; y < arrow.height(); ++y)
+                if (qAlpha(arrow.pixel(x, y)) > 128) firstInk = std::min(firstInk, x), lastInk = std::max(lastInk, x);
+        ASSERT_GE(lastInk, 0) << "no arrow drawn";
+        const auto columnHeight = [&](int x) {
+            int top = -1, bottom = -1;
+            for (int y = 0; y < arrow.height(); ++y)
+                if (qAlpha(arrow.pixel(x, y)) > 128) bottom = y, top = top < 0 ? y : top;
+            return top < 0 ? 0 : bottom - top;
+        };
+        // The head is the tall end of the arrow.
+        const int leftEnd = columnHeight(firstInk + 1), rightEnd = columnHeight(lastInk - 1);
+        if (arabic)
+            EXPECT_GT(rightEnd, leftEnd);
+        else
+            EXPECT_GT(leftEnd, rightEnd);
+        // The title's ink starts at the back arrow's side.
+        const QImage face = title->grab().toImage();
+        const QRgb ground = face.pixel(face.width() / 2, 0);
+        qint64 sum = 0, inked = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                if (face.pixel(x, y) != ground) sum += x, ++inked;
+        ASSERT_GT(inked, 0);
+        EXPECT_EQ(sum / inked > face.width() / 2, arabic);
+    }
+}
+
 // A Latin name and its phone stand at the reading start of the side panel
 // in Arabic, beside the avatar and the row's icon (a label aligns by its
 // text's own direction and drew them at the far side).
