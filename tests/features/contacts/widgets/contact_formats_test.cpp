@@ -3,6 +3,7 @@
 #include "app/features/shared_contacts/widgets/attachment_dialogs.h"
 #include "app/features/shared_contacts/widgets/attachment_files.h"
 #include "app/features/shared_contacts/widgets/contact_formats.h"
+#include "app/features/shared_contacts/widgets/note_chips.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -57,6 +59,40 @@ TEST(ContactFormatsTest, SizesIconsExcerptsAndChipNames)
     EXPECT_EQ(ContactFormats::chipName(QStringLiteral("abcdefghijkl"), 12, 9), QStringLiteral("abcdefghijkl"));
     EXPECT_EQ(ContactFormats::chipName(QStringLiteral("abcdefghijklm"), 12, 9), QStringLiteral("abcdefghi..."));
     EXPECT_EQ(ContactFormats::chipName(QStringLiteral("abcdefghijklmno"), 15, 12), QStringLiteral("abcdefghijklmno"));
+}
+
+// A cut attachment name ends in its "..." after the name on a right-to-left
+// page too, for a Latin name and an Arabic one alike.
+TEST(ContactFormatsTest, ACutChipNameEndsInItsDotsInEitherDirection)
+{
+    struct Case {
+        QString name;
+        bool latin;
+    } cases[] = {{QStringLiteral("receipt_march_2026.png"), true},
+                 {QString::fromUtf8("فاتورة_شهر_آذار_2026.png"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QWidget host;
+        host.setLayoutDirection(Qt::RightToLeft);
+        QPushButton* chip = makeAttachmentChip(c.name, QStringLiteral("image/png"), Qt::black, 12, 15, 12, &host);
+        const QString text = chip->text();
+        QTextLayout layout(text, chip->font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1000);
+        layout.endLayout();
+        const int dots = int(text.indexOf(QStringLiteral("...")));
+        ASSERT_GT(dots, 0);
+        // The dots stand on the side where the name's reading ends.
+        const qreal lastLetter = line.cursorToX(dots - 1), dotsAt = line.cursorToX(dots + 1);
+        if (c.latin)
+            EXPECT_GT(dotsAt, lastLetter);
+        else
+            EXPECT_LT(dotsAt, lastLetter);
+    }
 }
 
 TEST(ContactFormatsTest, HighlightRunsNeverOverlapAndKeepCase)
