@@ -481,6 +481,28 @@ TEST_F(ContactDetailsPageTest, TasksDialogListsEachOpenLinkAndTheDate)
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("priorityBadge"))->text(), QStringLiteral("HIGH"));
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("taskChevron"))->property("glyph").toInt(), l.chevron);
         dialog->close();
+        // The contacts page's copy: "Open Tasks" in English in both languages.
+        // Its title and the Latin task titles start at the reading start.
+        dialog = ContactTasksDialog::open(&p, *db, rana, false, {});
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const auto titles = dialog->findChildren<QLabel*>(QStringLiteral("taskTitle"));
+        ASSERT_EQ(titles.size(), 2);
+        QList<QLabel*> shown{dialog->findChild<QLabel*>(QStringLiteral("tasksTitle"))};
+        shown << titles;
+        for (QLabel* label : shown) {
+            ASSERT_TRUE(label);
+            SCOPED_TRACE(label->text().toStdString());
+            const QImage face = label->grab().toImage();
+            const QRgb ground = face.pixel(face.width() / 2, 0);
+            qint64 sum = 0, inked = 0;
+            for (int y = 0; y < face.height(); ++y)
+                for (int x = 0; x < face.width(); ++x)
+                    if (face.pixel(x, y) != ground) sum += x, ++inked;
+            ASSERT_GT(inked, 0);
+            EXPECT_EQ(sum / inked > face.width() / 2, l.direction == Qt::RightToLeft) << sum / inked << " of " << face.width();
+        }
+        dialog->close();
         page.reset();
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
