@@ -176,6 +176,10 @@ QWidget* ContactsPage::buildHeader()
     search_ = new QLineEdit(header_);
     search_->setObjectName(QStringLiteral("contactSearch"));
     search_->setClearButtonEnabled(true);
+    // A field no taller than the header's buttons: the program's 56 px field
+    // made the header, and the list under it, jump by 16 px when it opened.
+    search_->setStyleSheet(QStringLiteral("QLineEdit#contactSearch { padding: 6px 8px; }"
+                                          " QLineEdit#contactSearch:focus { padding: 5px 7px; }"));
     search_->addAction(MaterialIcons::icon(kSearchIcon, palette().color(QPalette::PlaceholderText), 18),
                        QLineEdit::LeadingPosition);
     search_->hide();

@@ -535,6 +535,30 @@ TEST_F(ContactsPageTest, HeaderFollowsItsWidth)
 }
 
 // The one search field asks for what the shown tab lists, in both languages.
+// Under the program's style, opening the search keeps the header's height,
+// so the list under it does not move.
+TEST_F(ContactsPageTest, OpeningTheSearchKeepsTheHeadersHeight)
+{
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    auto page = makePage(many(3));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    auto* header = page->findChild<QWidget*>(QStringLiteral("contactsHeader"));
+    auto* list = page->findChild<QListView*>(QStringLiteral("contactList"));
+    auto* button = page->findChild<QToolButton*>(QStringLiteral("searchButton"));
+    ASSERT_TRUE(header && list && button);
+    QApplication::processEvents();
+    const int height = header->height();
+    const int listTop = list->mapTo(page.get(), QPoint(0, 0)).y();
+    button->click();
+    auto* field = page->findChild<QLineEdit*>(QStringLiteral("contactSearch"));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(header->height(), height);
+    EXPECT_EQ(list->mapTo(page.get(), QPoint(0, 0)).y(), listTop);
+}
+
 TEST_F(ContactsPageTest, TheSearchHintNamesTheShownTabsList)
 {
     struct Case {
