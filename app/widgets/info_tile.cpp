@@ -211,6 +211,9 @@ void InfoTile::refresh()
     else if (options_.locked)
         text = colors.textSecondary;
     valueBox_->setText(shownValue());
+    // The value under its label, at the reading start: a Latin or empty value
+    // aligned by its own direction stood at the tile's far side in Arabic.
+    valueBox_->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     valueBox_->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 8px; padding: 8px 10px;"
                                             " font-size: 15px;")
                                  .arg(css(tinted ? withAlpha(theme.scheme.primary, 0.06) : colors.surfaceContainer),

@@ -111,6 +111,33 @@ TEST(InfoTile, LockedEmptyAndEditableTilesShowWhatTheyAre)
     }
 }
 
+// The value stands under its label at the reading start in either
+// direction, a Latin price and the empty mark alike.
+TEST(InfoTile, TheValueStartsUnderItsLabelInEitherDirection)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft})
+        for (const QString& value : {QStringLiteral("$3.00"), QString()}) {
+            SCOPED_TRACE((QStringLiteral("%1 '%2'").arg(direction == Qt::RightToLeft ? "rtl" : "ltr", value)).toStdString());
+            QWidget window;
+            window.setLayoutDirection(direction);
+            auto* tile = new InfoTile({.label = QStringLiteral("Price"), .value = value, .icon = 0xe8b6}, &window);
+            tile->resize(400, 90);
+            window.resize(420, 100);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            auto* box = tile->findChild<QLabel*>(QStringLiteral("infoTileValue"));
+            ASSERT_TRUE(box);
+            const QImage face = box->grab().toImage();
+            const QRgb ground = face.pixel(face.width() / 2, 1);
+            qint64 sum = 0, inked = 0;
+            for (int y = 0; y < face.height(); ++y)
+                for (int x = 0; x < face.width(); ++x)
+                    if (face.pixel(x, y) != ground) sum += x, ++inked;
+            ASSERT_GT(inked, 0);
+            EXPECT_EQ(sum / inked > face.width() / 2, direction == Qt::RightToLeft) << sum / inked;
+        }
+}
+
 TEST(InfoTile, TheFrameFollowsHoverAndEditingOverTime)
 {
     // Only a tile that can turn grey does; every hovered tile's shadow grows;

@@ -96,7 +96,8 @@ ContactNotesSection::ContactNotesSection(AppDatabase* db, std::shared_ptr<Contac
     count_->setStyleSheet(QStringLiteral("border: none; background: %1; color: %2; border-radius: 8px; "
                                          "padding: 1px 7px; font-size: 11px; font-weight: 600;")
                               .arg(primary.name(), AppTheme::current().scheme.onPrimary.name()));
-    header->addWidget(count_);
+    // Centred on the row, not stretched to the Add chip's height.
+    header->addWidget(count_, 0, Qt::AlignVCenter);
     header->addStretch();
     add_ = makeFlatChip(MaterialIcons::icon(0xe145, primary, 14), contactText("Add", "إضافة"), QStringLiteral("addNoteChip"),
                         this);

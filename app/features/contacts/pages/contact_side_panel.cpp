@@ -8,6 +8,7 @@
 #include "app/pages/screen_parts.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 #include "app/theme/readable_tone.h"
 #include "app/utils/phone_number_utils.h"
 
@@ -212,13 +213,20 @@ QWidget* ContactSidePanel::header(const QString& title, bool backButton, std::fu
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 6, 8, 6);
     if (backButton) {
-        auto* b = flatButton(QStringLiteral("\u2190"), contactText("Back", "رجوع"), bar);
+        // The icon font's arrow, pointing to where the reading starts: a text
+        // "←" pointed away from the start on the Arabic page.
+        auto* b = flatButton(QString(), contactText("Back", "رجوع"), bar);
+        b->setIcon(MaterialIcons::icon(isRightToLeft() ? 0xe5c8 : 0xe5c4, AppTheme::current().scheme.onSurface, 20));
+        b->setIconSize(QSize(20, 20));
         b->setObjectName(QStringLiteral("panelBack"));
         connect(b, &QPushButton::clicked, this, back);
         row->addWidget(b);
     }
     auto* t = new QLabel(title, bar);
     t->setObjectName(QStringLiteral("panelTitle"));
+    // Beside the arrow in either direction: a Latin name aligned by its own
+    // direction stood at the far side, by the close button.
+    t->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     QFont f = t->font();
     f.setWeight(QFont::DemiBold);
     t->setFont(f);

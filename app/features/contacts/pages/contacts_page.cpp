@@ -176,6 +176,10 @@ QWidget* ContactsPage::buildHeader()
     search_ = new QLineEdit(header_);
     search_->setObjectName(QStringLiteral("contactSearch"));
     search_->setClearButtonEnabled(true);
+    // A field no taller than the header's buttons: the program's 56 px field
+    // made the header, and the list under it, jump by 16 px when it opened.
+    search_->setStyleSheet(QStringLiteral("QLineEdit#contactSearch { padding: 6px 8px; }"
+                                          " QLineEdit#contactSearch:focus { padding: 5px 7px; }"));
     search_->addAction(MaterialIcons::icon(kSearchIcon, palette().color(QPalette::PlaceholderText), 18),
                        QLineEdit::LeadingPosition);
     search_->hide();
@@ -191,8 +195,10 @@ QWidget* ContactsPage::buildHeader()
     const QColor error = AppTheme::current().scheme.error;
     const QColor chipTint = fadedTone(error, 0.12);
     const QColor chipText = readableTone(error, toneOver(chipTint, palette().color(QPalette::Window)));
+    // Its height is fixed: a radius past half the height drew square corners.
+    deletedChip_->setFixedHeight(24);
     deletedChip_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
-                                               "border-radius: 12px; padding: 2px 10px; }")
+                                               "border-radius: 11px; padding: 0px 10px; }")
                                     .arg(chipText.name(), chipTint.name(QColor::HexArgb), error.name()));
     add_ = new QPushButton(header_);
     add_->setObjectName(QStringLiteral("addButton"));

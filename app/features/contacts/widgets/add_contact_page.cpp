@@ -143,7 +143,9 @@ void AddContactPage::buildLayout()
     auto* back = new QToolButton(this);
     back->setObjectName(QStringLiteral("backButton"));
     back->setToolTip(contactText("Back", "رجوع"));
-    back->setIcon(MaterialIcons::icon(0xe5c4, theme.scheme.onSurface));
+    // Drawn at the size shown: a larger theme-coloured glyph came out cut.
+    back->setIcon(MaterialIcons::icon(0xe5c4, theme.scheme.onSurface, 20));
+    back->setIconSize(QSize(20, 20));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, &AddContactPage::handleBackPress);
     bar->addWidget(back);

@@ -148,7 +148,10 @@ QWidget* ContactDetailsPage::buildTopBar()
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
     back->setToolTip(contactText("Back", "رجوع"));
-    back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4, theme.scheme.onSurface));
+    // Glyphs are drawn at the size shown: a larger theme-coloured one came
+    // out cut (the right-to-left arrow lost its lower stroke).
+    back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4, theme.scheme.onSurface, 20));
+    back->setIconSize(QSize(20, 20));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, &ContactDetailsPage::handleBackPress);
     row->addWidget(back);
@@ -158,12 +161,13 @@ QWidget* ContactDetailsPage::buildTopBar()
     row->addStretch();
     positionChip_ = ScreenParts::chip({}, theme.scheme.primary, bar);
     positionChip_->setObjectName(QStringLiteral("positionChip"));
-    row->addWidget(positionChip_);
+    row->addWidget(positionChip_, 0, Qt::AlignVCenter);
     const auto navButton = [&](char16_t icon, const QString& tip, const QString& name) {
         auto* b = new QToolButton(bar);
         b->setObjectName(name);
         b->setToolTip(tip);
-        b->setIcon(MaterialIcons::icon(icon, theme.scheme.primary));
+        b->setIcon(MaterialIcons::icon(icon, theme.scheme.primary, 20));
+        b->setIconSize(QSize(20, 20));
         b->setCursor(Qt::PointingHandCursor);
         row->addWidget(b);
         return b;
@@ -174,7 +178,11 @@ QWidget* ContactDetailsPage::buildTopBar()
     connect(previous_, &QToolButton::clicked, this, &ContactDetailsPage::navigateToPrevious);
     connect(next_, &QToolButton::clicked, this, &ContactDetailsPage::navigateToNext);
     cancelButton_ = new QPushButton(contactText("Cancel", "إلغاء"), bar);
-    cancelButton_->setFlat(true);
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    // A text button as tall as Save: the program's button height made the bar
+    // and its position chip grow when editing began.
+    cancelButton_->setStyleSheet(QStringLiteral("background: transparent; color: %1; padding: 6px 14px; border: none;")
+                                     .arg(theme.scheme.primary.name()));
     saveButton_ = new QPushButton(MaterialIcons::icon(0xe161, Qt::white, 18), contactText("Save", "حفظ"), bar);
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     // The success green, deep enough for its white text to read.

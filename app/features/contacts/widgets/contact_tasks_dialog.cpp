@@ -57,9 +57,17 @@ ContactTasksDialog::ContactTasksDialog(const QString& contactName, std::vector<d
     auto* texts = new QLabel(QStringLiteral("<b style=\"font-size: 16px;\">%1</b><br><span style=\"color: %2;\">%3</span>")
                                  .arg(title, theme.colors.textSecondary.name(), contactName.toHtmlEscaped()),
                              header);
+    texts->setObjectName(QStringLiteral("tasksTitle"));
+    // Beside the icon at the reading start: the English title and a Latin
+    // name aligned by their own direction to the far side on the Arabic page.
+    const Qt::Alignment readingStart =
+        Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+    texts->setAlignment(readingStart);
     h->addWidget(texts, 1);
     auto* close = new QToolButton(header);
-    close->setIcon(MaterialIcons::icon(0xe5cd, theme.colors.textSecondary));
+    // Drawn at the size shown: a larger theme-coloured glyph came out cut.
+    close->setIcon(MaterialIcons::icon(0xe5cd, theme.colors.textSecondary, 20));
+    close->setIconSize(QSize(20, 20));
     connect(close, &QToolButton::clicked, this, &QDialog::close);
     h->addWidget(close);
     column->addWidget(header);
@@ -93,6 +101,8 @@ QWidget* ContactTasksDialog::buildCard(const db::Task& task)
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(task.title, card);
     title->setTextFormat(Qt::PlainText);
+    title->setObjectName(QStringLiteral("taskTitle"));
+    title->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     title->setStyleSheet(QStringLiteral("font-weight: 600; border: none;"));
     texts->addWidget(title);
     auto* line = new QHBoxLayout;

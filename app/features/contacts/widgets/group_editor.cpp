@@ -148,8 +148,12 @@ GroupEditor::GroupEditor(GroupService& service, std::optional<Group> group, QWid
     cancel_ = new QPushButton(contactText("Cancel", "إلغاء"), this);
     save_ = new QPushButton(group_ ? contactText("Update", "تحديث") : contactText("Create", "إنشاء"), this);
     save_->setObjectName(QStringLiteral("saveButton"));
-    save_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; padding: 8px; }")
-                             .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+    // Cancel outlined, the save filled, both at the program's button height:
+    // a padding of the save's own made it 18 px lower than Cancel, and in the
+    // dark theme the two read alike. The save's edge matches Cancel's outline.
+    cancel_->setObjectName(QStringLiteral("cancelButton"));
+    cancel_->setProperty("variant", QStringLiteral("outlined"));
+    save_->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; }").arg(theme.scheme.primary.name()));
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, [this] {
         if (save()) accept();

@@ -102,10 +102,13 @@ GroupMemberPicker::GroupMemberPicker(std::vector<Contact> available, const QStri
     auto* buttons = new QHBoxLayout;
     auto* cancel = new QPushButton(contactText("Cancel", "إلغاء"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    add_ = new QPushButton(MaterialIcons::icon(0xe145, Qt::white, 18), contactText("Add Members", "إضافة أعضاء"), this);
+    // As in the group editor: Cancel outlined, Add Members the program's
+    // filled button with an edge as wide as Cancel's outline, one height.
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setProperty("variant", QStringLiteral("outlined"));
+    add_ = new QPushButton(MaterialIcons::icon(0xe145, theme.scheme.onPrimary, 18), contactText("Add Members", "إضافة أعضاء"), this);
     add_->setObjectName(QStringLiteral("addMembersButton"));
-    add_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 8px 14px; }"
-                                       "QPushButton:disabled { background: gray; }")
+    add_->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; } QPushButton:disabled { border-color: transparent; }")
                             .arg(theme.scheme.primary.name()));
     connect(add_, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addStretch();

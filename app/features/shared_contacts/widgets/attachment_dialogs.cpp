@@ -148,8 +148,9 @@ QDialog* detailsDialog(QWidget* page, std::shared_ptr<ContactPrompts> prompts, c
     download->setObjectName(QStringLiteral("downloadAttachment"));
     close->setProperty("variant", QStringLiteral("text"));
     download->setProperty("variant", QStringLiteral("outlined"));
-    open->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 6px 12px; border-radius: 6px;")
-                            .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+    // The program's filled button, with an edge in its own colour as wide as
+    // Download's outline: a padding of its own made it 22 px lower.
+    open->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; }").arg(theme.scheme.primary.name()));
     for (QPushButton* b : {close, download, open}) buttons->addWidget(b);
     column->addLayout(buttons);
     QPointer<QWidget> guard(page);
@@ -253,7 +254,9 @@ QDialog* AttachmentDialogs::showAll(QWidget* page, std::shared_ptr<ContactPrompt
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     header->addWidget(title, 1);
     auto* close = new QToolButton(dialog);
-    close->setIcon(MaterialIcons::icon(0xe5cd, theme.colors.textSecondary));
+    // Drawn at the size shown: a larger theme-coloured glyph came out cut.
+    close->setIcon(MaterialIcons::icon(0xe5cd, theme.colors.textSecondary, 20));
+    close->setIconSize(QSize(20, 20));
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::close);
     header->addWidget(close);
     column->addLayout(header);

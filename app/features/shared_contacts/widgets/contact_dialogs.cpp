@@ -8,6 +8,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/literal_text.h"
+#include "app/widgets/material_icons.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -31,6 +32,9 @@ public:
         // The error red itself is too light for text on the dialog's white.
         discard->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.darker(125).name()));
         auto* save = box->addButton(literalAmpersands(saveLabel), QMessageBox::AcceptRole);
+        save->setObjectName(QStringLiteral("saveAndExitButton"));
+        // The save glyph on the filled button, as on the form's own Save.
+        save->setIcon(MaterialIcons::icon(0xe161, AppTheme::current().scheme.onPrimary, 18));
         QObject::connect(box, &QMessageBox::finished, box, [box, cancel, discard, save, answered] {
             const auto* clicked = box->clickedButton();
             answered(clicked == discard ? Unsaved::discard

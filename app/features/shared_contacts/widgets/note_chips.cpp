@@ -20,8 +20,12 @@ QPushButton* makeAttachmentChip(const QString& name, const QString& type, const 
                                 int keep, QWidget* parent)
 {
     const bool image = type.startsWith(QLatin1String("image/"));
-    return makeFlatChip(MaterialIcons::icon(image ? 0xe3f4 : 0xe226, tone, iconSize),
-                        ContactFormats::chipName(name, maxLength, keep), QStringLiteral("attachmentChip"), parent);
+    QString shown = ContactFormats::chipName(name, maxLength, keep);
+    // A cut Latin name ends in its own direction's mark: on the Arabic page
+    // its "..." took the page's direction and stood before the name.
+    if (shown != name && !name.isRightToLeft()) shown += QChar(0x200E);
+    return makeFlatChip(MaterialIcons::icon(image ? 0xe3f4 : 0xe226, tone, iconSize), shown, QStringLiteral("attachmentChip"),
+                        parent);
 }
 
 }  // namespace orvo

@@ -41,11 +41,17 @@ QString highlightedNoteHtml(const QString& text, const QString& query)
     return QStringLiteral("<span style=\"white-space: pre-wrap;\">%1</span>").arg(html);
 }
 
+constexpr int kNotesIconSize = 20;
+
 QToolButton* notesIconButton(QWidget* parent, const QString& name, char16_t icon, const QColor& color, const QString& tip)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setIcon(MaterialIcons::icon(icon, color));
+    // Drawn at the size the button shows it: a theme-coloured glyph shown
+    // smaller than it was drawn came out cut (a pencil's tip, half the
+    // attachments' stack).
+    button->setIcon(MaterialIcons::icon(icon, color, kNotesIconSize));
+    button->setIconSize(QSize(kNotesIconSize, kNotesIconSize));
     button->setToolTip(tip);
     button->setAutoRaise(true);
     return button;

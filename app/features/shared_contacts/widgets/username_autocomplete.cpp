@@ -65,11 +65,15 @@ QWidget* suggestionRow(const UserProfile& profile, qreal ratio)
     auto* name = new QLabel(display, row);
     name->setObjectName(QStringLiteral("suggestionName"));
     TextLook::apply(name, 14, QFont::DemiBold, kNameColor);
+    // The card is white in every theme: its texts keep their dark ink, which
+    // the dark theme's label colour (light grey) replaced.
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(kNameColor.name()));
     texts->addWidget(name);
     if (display != profile.username) {
         auto* handle = new QLabel(QLatin1Char('@') + profile.username, row);
         handle->setObjectName(QStringLiteral("suggestionUsername"));
         TextLook::apply(handle, 12, QFont::Normal, kHandleColor);
+        handle->setStyleSheet(QStringLiteral("color: %1;").arg(kHandleColor.name()));
         texts->addWidget(handle);
     }
     h->addLayout(texts, 1);

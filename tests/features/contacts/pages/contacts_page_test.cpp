@@ -3,6 +3,7 @@
 #include "tests/support/unavailable_chat_road.h"
 #include "app/features/contacts/pages/contact_card_delegate.h"
 #include "app/features/contacts/services/contact_chat_road.h"
+#include "app/features/contacts/services/contact_notes_service.h"
 #include "app/features/contacts/pages/contact_deletion.h"
 #include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"
@@ -261,6 +262,31 @@ TEST_F(ContactsPageTest, TheNotesSectionShowsProgressWhileItLoads)
     EXPECT_TRUE(!wait || !wait->isVisibleTo(&section));
 }
 
+// Under the program's style the header's note count stays a small badge on
+// the row's middle, not a bar as tall as the Add chip.
+TEST_F(ContactsPageTest, TheNotesCountIsASmallBadgeBesideTheTitle)
+{
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    Contact rana = person({}, QStringLiteral("Rana"));
+    rana.id.reset();
+    const QString id = ds().contacts().addContact(rana);
+    ContactNotesService(*db).addNote(id, QStringLiteral("amal"), QStringLiteral("Call back on Monday."));
+    ContactNotesSection section(db.get(), nullptr);
+    section.resize(380, 300);
+    section.show();
+    section.showContact(id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section.isLoading(); }));
+    QApplication::processEvents();
+    auto* count = section.findChild<QLabel*>(QStringLiteral("notesCount"));
+    auto* add = section.findChild<QPushButton*>(QStringLiteral("addNoteChip"));
+    ASSERT_TRUE(count && add);
+    ASSERT_TRUE(count->isVisible());
+    EXPECT_EQ(count->text(), QStringLiteral("1"));
+    EXPECT_LE(count->height(), count->sizeHint().height() + 1) << count->height();
+    EXPECT_LE(std::abs(count->geometry().center().y() - add->geometry().center().y()), 1);
+}
+
 TEST_F(ContactsPageTest, ThemeOrLocaleChangesRefreshAtMostEveryTwoSeconds)
 {
     int refreshes = 0;
@@ -509,6 +535,30 @@ TEST_F(ContactsPageTest, HeaderFollowsItsWidth)
 }
 
 // The one search field asks for what the shown tab lists, in both languages.
+// Under the program's style, opening the search keeps the header's height,
+// so the list under it does not move.
+TEST_F(ContactsPageTest, OpeningTheSearchKeepsTheHeadersHeight)
+{
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    auto page = makePage(many(3));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    auto* header = page->findChild<QWidget*>(QStringLiteral("contactsHeader"));
+    auto* list = page->findChild<QListView*>(QStringLiteral("contactList"));
+    auto* button = page->findChild<QToolButton*>(QStringLiteral("searchButton"));
+    ASSERT_TRUE(header && list && button);
+    QApplication::processEvents();
+    const int height = header->height();
+    const int listTop = list->mapTo(page.get(), QPoint(0, 0)).y();
+    button->click();
+    auto* field = page->findChild<QLineEdit*>(QStringLiteral("contactSearch"));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(header->height(), height);
+    EXPECT_EQ(list->mapTo(page.get(), QPoint(0, 0)).y(), listTop);
+}
+
 TEST_F(ContactsPageTest, TheSearchHintNamesTheShownTabsList)
 {
     struct Case {
@@ -1110,6 +1160,61 @@ TEST_F(ContactsPageTest, ThePhoneReadsAsTypedOnTheCardThePanelAndTheDetails)
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
+// The header of a page pushed in the panel leads with the icon font's back
+// arrow pointing to the reading start, and its Latin title stands beside it
+// in Arabic too (a text "←" pointed away, and the title sat at the far side).
+TEST_F(ContactsPageTest, ThePanelPagesBackArrowAndTitleLeadFromTheReadingStart)
+{
+    const auto restore = qScopeGuard([] {
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    });
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+        QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        const Contact adam = person("1", "Adam Stone");
+        auto page = makePage({adam});
+        page->showContactDetails(adam);
+        ContactSidePanel* panel = page->sidePanel();
+        panel->setView(ContactSidePanel::View::document);
+        QApplication::processEvents();
+        auto* back = panel->findChild<QPushButton*>(QStringLiteral("panelBack"));
+        auto* title = panel->findChild<QLabel*>(QStringLiteral("panelTitle"));
+        ASSERT_TRUE(back && title);
+        EXPECT_TRUE(back->text().isEmpty());
+        // The arrow's head is on the reading-start side of its glyph.
+        const QImage arrow = back->icon().pixmap(back->iconSize()).toImage();
+        ASSERT_FALSE(arrow.isNull());
+        int firstInk = arrow.width(), lastInk = -1;
+        for (int x = 0; x < arrow.width(); ++x)
+            for (int y = 0; y < arrow.height(); ++y)
+                if (qAlpha(arrow.pixel(x, y)) > 128) firstInk = std::min(firstInk, x), lastInk = std::max(lastInk, x);
+        ASSERT_GE(lastInk, 0) << "no arrow drawn";
+        const auto columnHeight = [&](int x) {
+            int top = -1, bottom = -1;
+            for (int y = 0; y < arrow.height(); ++y)
+                if (qAlpha(arrow.pixel(x, y)) > 128) bottom = y, top = top < 0 ? y : top;
+            return top < 0 ? 0 : bottom - top;
+        };
+        // The head is the tall end of the arrow.
+        const int leftEnd = columnHeight(firstInk + 1), rightEnd = columnHeight(lastInk - 1);
+        if (arabic)
+            EXPECT_GT(rightEnd, leftEnd);
+        else
+            EXPECT_GT(leftEnd, rightEnd);
+        // The title's ink starts at the back arrow's side.
+        const QImage face = title->grab().toImage();
+        const QRgb ground = face.pixel(face.width() / 2, 0);
+        qint64 sum = 0, inked = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                if (face.pixel(x, y) != ground) sum += x, ++inked;
+        ASSERT_GT(inked, 0);
+        EXPECT_EQ(sum / inked > face.width() / 2, arabic);
+    }
+}
+
 // A Latin name and its phone stand at the reading start of the side panel
 // in Arabic, beside the avatar and the row's icon (a label aligns by its
 // text's own direction and drew them at the far side).
@@ -1328,6 +1433,10 @@ TEST_F(ContactsPageTest, TheTypeFilterPopupNarrowsTheListAndDeletedShowsTheChip)
         const QColor ground = page->palette().color(QPalette::Window);
         EXPECT_NE(fill.rgb(), ground.rgb());
         EXPECT_GT(fill.red() - fill.blue(), ground.red() - ground.blue());
+        // Rounded at its ends: a corner does not take the outline of the top edge.
+        const QRgb outline = face.pixel(face.width() / 2, 0);
+        for (const QPoint corner : {QPoint(0, 0), QPoint(face.width() - 1, face.height() - 1)})
+            EXPECT_NE(face.pixel(corner), outline) << "corner " << corner.x() << "," << corner.y();
     }
     page->showTab(1);
     QApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "app/features/contacts/widgets/add_contact_page.h"
 #include "app/features/shared_contacts/services/supabase_user_service.h"
 #include "app/features/shared_contacts/widgets/contact_photo.h"
+#include "app/features/shared_contacts/widgets/contact_prompts.h"
 #include "app/features/shared_contacts/widgets/username_autocomplete.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
@@ -31,6 +32,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -622,6 +624,43 @@ TEST_F(AddContactPageTest, ThePhotoPanelReadsUnderTheProgramStyle)
     }
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
     qApp->setStyleSheet(QString());
+}
+
+// The back guard's dialog: each button gives its own answer, and "Save & Exit"
+// carries the save glyph as the form's Save does.
+TEST(ContactUnsavedDialogTest, EachButtonAnswersAndSaveAndExitShowsTheSaveGlyph)
+{
+    struct Case {
+        const char* button;
+        ContactPrompts::Unsaved answer;
+    } cases[] = {{"Save && Exit", ContactPrompts::Unsaved::save},
+                 {"discardButton", ContactPrompts::Unsaved::discard}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        QWidget host;
+        host.show();
+        std::optional<ContactPrompts::Unsaved> answered;
+        ContactPrompts::dialogs()->askUnsavedChanges(&host, QStringLiteral("Save & Exit"),
+                                                     [&](ContactPrompts::Unsaved a) { answered = a; });
+        auto* box = host.findChild<QMessageBox*>();
+        ASSERT_TRUE(box);
+        QPushButton* save = nullptr;
+        for (auto* b : box->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Save && Exit")) save = b;
+        ASSERT_TRUE(save);
+        const QImage glyph = save->icon().pixmap(18).toImage();
+        int inked = 0;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x) inked += qAlpha(glyph.pixel(x, y)) > 128 ? 1 : 0;
+        EXPECT_GT(inked, 40) << "no save glyph";
+        QPushButton* button = c.answer == ContactPrompts::Unsaved::save
+                                  ? save
+                                  : box->findChild<QPushButton*>(QStringLiteral("discardButton"));
+        ASSERT_TRUE(button);
+        button->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered.has_value(); }, 5000));
+        EXPECT_EQ(*answered, c.answer);
+    }
 }
 
 }  // namespace

@@ -13,10 +13,14 @@
 #include "app/l10n/locale_service.h"
 #include "app/pages/page_registry.h"
 #include "app/core/routes.h"
+#include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/contacts/widgets/contact_details_fixture.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
@@ -28,14 +32,17 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -278,6 +285,67 @@ TEST_F(ContactDetailsPageTest, AttendanceCountsTheWholeLastDayOfTheMonth)
     EXPECT_EQ(p.statCardTexts()[4], QStringLiteral("1/1"));
 }
 
+// How many pixels of a tool button's icon, painted at the button's icon size,
+// stray from the glyph drawn whole at that size (and how many it inks).
+std::pair<int, int> strayFromWholeGlyph(QToolButton* button, char16_t glyph)
+{
+    const int side = button->iconSize().width();
+    QImage shown(side, side, QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    {
+        QPainter painter(&shown);
+        button->icon().paint(&painter, QRect(0, 0, side, side));
+    }
+    const QImage whole = MaterialIcons::pixmap(glyph, Qt::black, side).toImage();
+    int ink = 0, astray = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int a = qAlpha(whole.pixel(x, y)), b = qAlpha(shown.pixel(x, y));
+            ink += a > 100 ? 1 : 0;
+            astray += std::abs(a - b) > 100 ? 1 : 0;
+        }
+    return {astray, ink};
+}
+
+// The page's icon buttons show their whole glyph, in either direction: a
+// theme-coloured glyph drawn larger than shown came out cut (the notes'
+// pencil kept its lower end, the right-to-left back arrow lost a stroke).
+TEST_F(ContactDetailsPageTest, TheIconButtonsShowTheirWholeGlyph)
+{
+    TempPreferences preferences;
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    const auto restore = qScopeGuard([] {
+        qApp->setStyleSheet(QString());
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    const Contact rana = stored("Rana");
+    const Contact sami = stored("Sami");
+    ContactNotesService(*db).addNote(*rana.id, QStringLiteral("amal"), QStringLiteral("Call back on Monday."));
+    for (const bool arabic : {false, true}) {
+        LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+        QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        auto& p = open({rana, sami}, 0, 1100, 2);
+        ASSERT_EQ(p.notesTab()->noteCount(), 1);
+        struct Case {
+            const char* name;
+            char16_t glyph;
+        } cases[] = {{"editNote", 0xe3c9},       {"viewAttachments", 0xe413},
+                     {"deleteNote", 0xe872},     {"backButton", char16_t(arabic ? 0xe5c8 : 0xe5c4)},
+                     {"previousContact", char16_t(arabic ? 0xe5cc : 0xe5cb)},
+                     {"nextContact", char16_t(arabic ? 0xe5cb : 0xe5cc)}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(arabic ? "ar" : "en", c.name).toStdString());
+            auto* button = p.findChild<QToolButton*>(QLatin1String(c.name));
+            ASSERT_TRUE(button);
+            const auto [astray, ink] = strayFromWholeGlyph(button, c.glyph);
+            ASSERT_GT(ink, 0);
+            EXPECT_LE(astray, ink / 10) << astray << " of " << ink << " pixels differ";
+        }
+        page.reset();
+    }
+}
+
 TEST_F(ContactDetailsPageTest, NotesSearchAttachmentsAndAFailedDelete)
 {
     const Contact rana = stored("Rana");
@@ -413,6 +481,28 @@ TEST_F(ContactDetailsPageTest, TasksDialogListsEachOpenLinkAndTheDate)
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("priorityBadge"))->text(), QStringLiteral("HIGH"));
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("taskChevron"))->property("glyph").toInt(), l.chevron);
         dialog->close();
+        // The contacts page's copy: "Open Tasks" in English in both languages.
+        // Its title and the Latin task titles start at the reading start.
+        dialog = ContactTasksDialog::open(&p, *db, rana, false, {});
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const auto titles = dialog->findChildren<QLabel*>(QStringLiteral("taskTitle"));
+        ASSERT_EQ(titles.size(), 2);
+        QList<QLabel*> shown{dialog->findChild<QLabel*>(QStringLiteral("tasksTitle"))};
+        shown << titles;
+        for (QLabel* label : shown) {
+            ASSERT_TRUE(label);
+            SCOPED_TRACE(label->text().toStdString());
+            const QImage face = label->grab().toImage();
+            const QRgb ground = face.pixel(face.width() / 2, 0);
+            qint64 sum = 0, inked = 0;
+            for (int y = 0; y < face.height(); ++y)
+                for (int x = 0; x < face.width(); ++x)
+                    if (face.pixel(x, y) != ground) sum += x, ++inked;
+            ASSERT_GT(inked, 0);
+            EXPECT_EQ(sum / inked > face.width() / 2, l.direction == Qt::RightToLeft) << sum / inked << " of " << face.width();
+        }
+        dialog->close();
         page.reset();
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
@@ -478,6 +568,34 @@ TEST_F(ContactDetailsPageTest, NotesShowProgressWhileTheyLoad)
 // While editing, the camera badge sits on the avatar's lower trailing edge,
 // in the profile card and in the narrow header card, in both directions; it
 // is gone while viewing.
+// Under the program's style the top bar keeps its height when editing
+// begins: Cancel is as tall as Save, and the position chip keeps its size.
+TEST_F(ContactDetailsPageTest, TheTopBarKeepsItsHeightWhenEditingBegins)
+{
+    TempPreferences preferences;
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    const std::vector<Contact> two{stored("Rana"), stored("Sami")};
+    auto& p = open(two, 0);
+    auto* chip = p.findChild<QLabel*>(QStringLiteral("positionChip"));
+    auto* edit = p.findChild<QPushButton*>(QStringLiteral("editButton"));
+    ASSERT_TRUE(chip && edit);
+    QWidget* bar = chip->parentWidget();
+    QCoreApplication::processEvents();
+    const int barHeight = bar->height(), chipHeight = chip->height();
+    p.enableEditing();
+    QPushButton* cancel = nullptr;
+    for (auto* b : bar->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Cancel")) cancel = b;
+    auto* save = p.findChild<QPushButton*>(QStringLiteral("saveButton"));
+    ASSERT_TRUE(cancel && save);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible() && save->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->height(), barHeight);
+    EXPECT_EQ(chip->height(), chipHeight);
+    EXPECT_LE(cancel->height(), save->height());
+}
+
 TEST_F(ContactDetailsPageTest, TheCameraBadgeSitsOnTheAvatarWhileEditing)
 {
     const Contact rana = stored("Rana");

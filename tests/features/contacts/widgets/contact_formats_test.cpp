@@ -3,11 +3,15 @@
 #include "app/features/shared_contacts/widgets/attachment_dialogs.h"
 #include "app/features/shared_contacts/widgets/attachment_files.h"
 #include "app/features/shared_contacts/widgets/contact_formats.h"
+#include "app/features/shared_contacts/widgets/note_chips.h"
 #include "app/l10n/locale_service.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/contacts/widgets/scripted_contact_prompts.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -16,7 +20,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -53,6 +59,40 @@ TEST(ContactFormatsTest, SizesIconsExcerptsAndChipNames)
     EXPECT_EQ(ContactFormats::chipName(QStringLiteral("abcdefghijkl"), 12, 9), QStringLiteral("abcdefghijkl"));
     EXPECT_EQ(ContactFormats::chipName(QStringLiteral("abcdefghijklm"), 12, 9), QStringLiteral("abcdefghi..."));
     EXPECT_EQ(ContactFormats::chipName(QStringLiteral("abcdefghijklmno"), 15, 12), QStringLiteral("abcdefghijklmno"));
+}
+
+// A cut attachment name ends in its "..." after the name on a right-to-left
+// page too, for a Latin name and an Arabic one alike.
+TEST(ContactFormatsTest, ACutChipNameEndsInItsDotsInEitherDirection)
+{
+    struct Case {
+        QString name;
+        bool latin;
+    } cases[] = {{QStringLiteral("receipt_march_2026.png"), true},
+                 {QString::fromUtf8("فاتورة_شهر_آذار_2026.png"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QWidget host;
+        host.setLayoutDirection(Qt::RightToLeft);
+        QPushButton* chip = makeAttachmentChip(c.name, QStringLiteral("image/png"), Qt::black, 12, 15, 12, &host);
+        const QString text = chip->text();
+        QTextLayout layout(text, chip->font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1000);
+        layout.endLayout();
+        const int dots = int(text.indexOf(QStringLiteral("...")));
+        ASSERT_GT(dots, 0);
+        // The dots stand on the side where the name's reading ends.
+        const qreal lastLetter = line.cursorToX(dots - 1), dotsAt = line.cursorToX(dots + 1);
+        if (c.latin)
+            EXPECT_GT(dotsAt, lastLetter);
+        else
+            EXPECT_LT(dotsAt, lastLetter);
+    }
 }
 
 TEST(ContactFormatsTest, HighlightRunsNeverOverlapAndKeepCase)
@@ -189,6 +229,32 @@ TEST(ContactAttachmentDetails, OnlyAnImageShowsItsPictureWithRoundedCorners)
         dialog->close();
         delete dialog;
     }
+}
+
+// Under the program's style the details dialog's three actions stand in one
+// height: Open is the filled button, as tall as the outlined Download.
+TEST(ContactAttachmentDetails, TheActionsShareOneHeightAndOpenIsFilled)
+{
+    TempPreferences preferences;
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QDialog* dialog = AttachmentDialogs::showDetails(&window, std::make_shared<ScriptedContactPrompts>(),
+                                                     AttachmentInfo{QStringLiteral("contract.pdf"), QByteArray(45, 'p'),
+                                                                    QStringLiteral("application/pdf"), {}});
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto* open = dialog->findChild<QPushButton*>(QStringLiteral("openAttachment"));
+    auto* download = dialog->findChild<QPushButton*>(QStringLiteral("downloadAttachment"));
+    ASSERT_TRUE(open && download);
+    EXPECT_EQ(open->height(), download->height());
+    const QImage face = open->grab().toImage();
+    EXPECT_EQ(face.pixelColor(QPointF(QPointF(6, open->height() / 2.0) * face.devicePixelRatio()).toPoint()).rgb(),
+              AppTheme::current().scheme.primary.rgb());
+    dialog->close();
+    delete dialog;
 }
 
 // A saved attachment is told by the success card for five seconds, in the

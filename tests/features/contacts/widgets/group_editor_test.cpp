@@ -176,8 +176,30 @@ TEST_F(GroupEditorTest, ReadsInEnglishAndArabicInEveryTheme)
             e->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(e.get()));
             EXPECT_EQ(e->windowTitle(), arabic ? QStringLiteral("تعديل المجموعة") : QStringLiteral("Edit Group"));
-            EXPECT_EQ(e->findChild<QPushButton*>(QStringLiteral("saveButton"))->text(),
-                      arabic ? QStringLiteral("تحديث") : QStringLiteral("Update"));
+            auto* save = e->findChild<QPushButton*>(QStringLiteral("saveButton"));
+            EXPECT_EQ(save->text(), arabic ? QStringLiteral("تحديث") : QStringLiteral("Update"));
+            // Cancel and the save stand in one height, and Cancel is not filled as the save is.
+            QPushButton* cancel = nullptr;
+            for (auto* b : e->findChildren<QPushButton*>())
+                if (b->text() == (arabic ? QStringLiteral("إلغاء") : QStringLiteral("Cancel"))) cancel = b;
+            ASSERT_TRUE(cancel);
+            EXPECT_EQ(cancel->height(), save->height());
+            const auto middleOf = [](QPushButton* b) {
+                const QImage face = b->grab().toImage();
+                return face.pixelColor(QPointF(QPointF(8, b->height() / 2.0) * face.devicePixelRatio()).toPoint()).rgb();
+            };
+            EXPECT_EQ(middleOf(save), AppTheme::current().scheme.primary.rgb());
+            EXPECT_NE(middleOf(cancel), AppTheme::current().scheme.primary.rgb());
+            {
+                GroupMemberPicker picker({}, QStringLiteral("Swim"));
+                picker.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+                QPushButton* pickerCancelByText = nullptr;
+                for (auto* b : picker.findChildren<QPushButton*>())
+                    if (b->text() == (arabic ? QStringLiteral("إلغاء") : QStringLiteral("Cancel"))) pickerCancelByText = b;
+                ASSERT_TRUE(pickerCancelByText);
+                EXPECT_EQ(pickerCancelByText->height(), picker.addButton()->height());
+            }
             // The program's wheel filter, installed at start, keeps the type box from turning under the wheel.
             QStringList findings = unreadableTexts(e.get());
             findings.removeIf([](const QString& f) { return f.endsWith(QLatin1String("turns under the wheel")); });

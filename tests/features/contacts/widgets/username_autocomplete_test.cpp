@@ -7,11 +7,13 @@
 #include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -179,6 +181,38 @@ TEST_F(UsernameAutocompleteTest, RowsShowTheDisplayNameAndTheUserNameOnlyWhenThe
         EXPECT_GE(row->findChild<QLabel*>(QStringLiteral("suggestionName"))->font().weight(), QFont::DemiBold);
     }
     grabToPng(window.get(), QStringLiteral("username_autocomplete_suggestions"));
+}
+
+// The card is white in every theme, and its rows read on it in the dark
+// theme too: the program's light label colour left "bob" grey on white.
+TEST_F(UsernameAutocompleteTest, RowsReadOnTheWhiteCardInEveryTheme)
+{
+    const ThemeData theme = AppTheme::current();
+    const QPalette palette = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        AppTheme::setCurrent(theme);
+        QApplication::setPalette(palette);
+        qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    });
+    for (const AppThemeOption option : {AppThemeOption::lightOceanBlue, AppThemeOption::dark}) {
+        SCOPED_TRACE(option == AppThemeOption::dark ? "dark" : "light");
+        AppTheme::setCurrent(AppTheme::forOption(option));
+        QApplication::setPalette(AppTheme::current().palette());
+        qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+        field->clear();
+        typeAndAnswer(QStringLiteral("ra"));
+        ASSERT_TRUE(field->isPanelOpen());
+        QWidget* shownCard = card();
+        ASSERT_TRUE(shownCard);
+        const QImage image = shownCard->grab().toImage();
+        for (const char* label : {"suggestionName", "suggestionUsername"}) {
+            auto* text = rowOf(QStringLiteral("rana_h"))->findChild<QLabel*>(QLatin1String(label));
+            ASSERT_TRUE(text) << label;
+            const QRect area(text->mapTo(shownCard, QPoint(0, 0)) * image.devicePixelRatio(),
+                             text->size() * image.devicePixelRatio());
+            EXPECT_GE(test::textContrast(image, area), 4.5) << label;
+        }
+    }
 }
 
 TEST_F(UsernameAutocompleteTest, TheCardSitsUnderTheFieldAndScrollsBeyond200Pixels)
