@@ -57,7 +57,8 @@ void ReceiptPreviewDialog::buildButtons()
     larger->setObjectName(QStringLiteral("receiptPreviewZoomIn"));
     larger->setToolTip(tillText("Zoom in", "تكبير"));
     for (QPushButton* b : {smaller, larger}) {
-        b->setFixedWidth(36);
+        // As wide as the text button's padding and its sign ask: held at a
+        // fixed 36 the padding left the sign a sliver.
         b->setAutoDefault(false);
         b->setProperty("variant", QStringLiteral("text"));
     }
