@@ -153,11 +153,18 @@ void TablePickerDialog::buildList(QVBoxLayout* column, const RestaurantFloorPlan
         floorName->setTextFormat(Qt::PlainText);
         floorName->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; background: transparent;")
                                      .arg(theme.scheme.onSurface.name()));
+        // The name beside its icon: a Latin name given the row's width ran to
+        // its far end on an Arabic page.
         bandRow->addWidget(layers);
-        bandRow->addWidget(floorName, 1);
+        bandRow->addWidget(floorName);
+        bandRow->addStretch(1);
         rows->addWidget(band);
         for (const db::Section& section : plan.sectionsByFloor.value(floor.id)) {
             auto* name = new QLabel(section.name, list);
+            name->setObjectName(QStringLiteral("tablePickerSection"));
+            // On the reading side whatever script the name is in.
+            name->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                               (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
             name->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(theme.colors.textSecondary.name()));
             rows->addWidget(name);
             const auto tables = plan.tablesBySection.value(section.id);

@@ -108,6 +108,28 @@ TEST_F(TableDialogsTest, ThePickerReadsWithAndWithoutTablesInBothThemesAndLangua
             const QImage drawn = list.grab().toImage();
             const QRect nameArea(name->mapTo(&list, QPoint(0, 0)) * drawn.devicePixelRatio(), name->size() * drawn.devicePixelRatio());
             EXPECT_GE(test::textContrast(drawn, nameArea), 4.5) << at << ": the floor's name does not read on its band";
+            // A Latin name stands beside its icon, on the reading side, in
+            // both languages; so does the section's name.
+            const int nameMiddle = name->mapTo(band, QPoint(name->width() / 2, 0)).x();
+            if (arabic) EXPECT_GT(nameMiddle, band->width() / 2) << at << ": the floor's name ran to the far end";
+            else EXPECT_LT(nameMiddle, band->width() / 2) << at;
+            auto* section = list.findChild<QLabel*>(QStringLiteral("tablePickerSection"));
+            ASSERT_NE(section, nullptr);
+            const QRect sectionArea(section->mapTo(&list, QPoint(0, 0)) * drawn.devicePixelRatio(),
+                                    section->size() * drawn.devicePixelRatio());
+            const QRgb ground = drawn.pixel(sectionArea.center().x(), sectionArea.top());
+            int firstInk = -1, lastInk = -1;
+            for (int x = sectionArea.left(); x <= sectionArea.right(); ++x)
+                for (int y = sectionArea.top(); y <= sectionArea.bottom(); ++y)
+                    if (test::contrastRatio(drawn.pixel(x, y), ground) > 2.0) {
+                        if (firstInk < 0) firstInk = x;
+                        lastInk = x;
+                        break;
+                    }
+            ASSERT_GE(firstInk, 0) << at << ": no section name drawn";
+            const int inkMiddle = (firstInk + lastInk) / 2;
+            if (arabic) EXPECT_GT(inkMiddle, sectionArea.center().x()) << at << ": the section's name ran to the far end";
+            else EXPECT_LT(inkMiddle, sectionArea.center().x()) << at;
             auto* rule = list.findChild<QFrame*>(QStringLiteral("tablePickerDivider"));
             ASSERT_NE(rule, nullptr);
             EXPECT_EQ(rule->height(), 1);
