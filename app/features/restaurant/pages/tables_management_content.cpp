@@ -571,6 +571,8 @@ void TablesManagementContent::viewOrder(qint64 invoiceId)
     host->setObjectName(QStringLiteral("tableOrderDetails"));
     host->setAttribute(Qt::WA_DeleteOnClose);
     host->setWindowTitle(page->windowTitle());
+    // It covers the window and carries its own way back: no frame of its own.
+    host->setWindowFlag(Qt::FramelessWindowHint);
     auto* column = new QVBoxLayout(host);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
