@@ -34,6 +34,10 @@ ReceiptPreviewDialog::ReceiptPreviewDialog(Receipt receipt, Print print, QWidget
     page_->setObjectName(QStringLiteral("receiptPreviewPage"));
     page_->setMargin(12);
     area_->setWidget(page_);
+    // The page's margin shows the grey desk, not the window's colour (the
+    // area gives what it holds a filled background: a black frame in the
+    // dark theme).
+    page_->setAutoFillBackground(false);
     column->addWidget(area_, 1);
     problem_ = new QLabel(this);
     problem_->setObjectName(QStringLiteral("receiptPreviewProblem"));

@@ -10,8 +10,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <cmath>
 
@@ -65,6 +67,21 @@ TEST_F(ReceiptPreviewDialogTest, ShowsThePrintedRollAtItsSizeAndZooms)
         QPushButton* zoom = button(&dialog, name);
         ASSERT_NE(zoom, nullptr) << name;
         EXPECT_GE(zoom->width(), zoom->sizeHint().width()) << name;
+    }
+
+    // Around the page the grey desk, in the dark theme too: the page's
+    // margin is not filled with the window's colour.
+    {
+        test::applyTheme(AppTheme::darkTheme());
+        ReceiptPreviewDialog dark(receipt, {}, page_.get());
+        dark.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dark));
+        auto* page = dark.findChild<QLabel*>(QStringLiteral("receiptPreviewPage"));
+        ASSERT_NE(page, nullptr);
+        const QImage drawn = dark.grab().toImage();
+        const QPoint inMargin = page->mapTo(&dark, QPoint(page->margin() / 2, page->height() / 2)) * drawn.devicePixelRatio();
+        EXPECT_EQ(QColor(drawn.pixel(inMargin)).name().toStdString(), "#9e9e9e");
+        test::applyTheme();
     }
 
     dialog.setZoom(2.0);
