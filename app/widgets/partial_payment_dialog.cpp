@@ -94,8 +94,11 @@ void PartialPaymentDialog::buildSummary(const Invoice& invoice)
     };
     addRow(1, QStringLiteral("Total Amount:"), invoice.total, QStringLiteral("summaryTotal"));
     addRow(2, QStringLiteral("Amount Paid:"), invoice.amountPaid, QStringLiteral("summaryPaid"));
+    // 1 px in the theme's divider colour (a plain frame line is black in every theme).
     auto* divider = new QFrame(panel);
-    divider->setFrameShape(QFrame::HLine);
+    divider->setObjectName(QStringLiteral("summaryDivider"));
+    divider->setProperty("role", QStringLiteral("divider"));
+    divider->setFixedHeight(1);
     grid->addWidget(divider, 3, 0, 1, 2);
     const auto [key, value] = addRow(4, QStringLiteral("Remaining Balance:"), remaining_,
                                      QStringLiteral("summaryRemaining"));

@@ -58,7 +58,9 @@
 #include "tests/support/temp_preferences.h"
 #include "tests/support/try_wait.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -580,11 +582,22 @@ TEST_F(TillCompositionTest, ATablesViewOrderOpensTheDocumentsDetailsOfItsOrder)
     ASSERT_TRUE(view->openPanel());
     view->runAction(TableDetailPanel::Action::viewOrder);
     InvoiceDetailsPage* details = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
+    for (QWidget* w : QApplication::allWidgets())
         if (auto* page = qobject_cast<InvoiceDetailsPage*>(w); page && page->isVisible()) details = page;
-    ASSERT_TRUE(details) << "the details page opens as a window of its own";
+    ASSERT_TRUE(details) << "the details page shows";
     EXPECT_EQ(details->currentInvoice().id, std::optional<qint64>(41));
-    static_cast<QWidget*>(details)->close();
+    // Over the till's window, as its own dialog, with the way back: a window
+    // of its own went behind the main window and had nothing to close it.
+    auto* host = qobject_cast<QDialog*>(static_cast<QWidget*>(details)->window());
+    ASSERT_TRUE(host) << "the page stands alone";
+    EXPECT_EQ(host->parentWidget(), view->window());
+    EXPECT_TRUE(host->isVisible());
+    EXPECT_NE(host->windowModality(), Qt::NonModal) << "the window under it waits for it";
+    auto* back = host->findChild<QAbstractButton*>(QStringLiteral("tableOrderDetailsBack"));
+    ASSERT_TRUE(back);
+    QPointer<QDialog> alive(host);
+    back->click();
+    EXPECT_TRUE(QTest::qWaitFor([&alive] { return !alive || !alive->isVisible(); }, 5000)) << "Back closes the page";
     test::settleCompositionLoads();
 }
 

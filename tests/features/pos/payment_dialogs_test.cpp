@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -348,6 +349,14 @@ TEST(PaymentDialogsReadability, BothDialogsReadInBothThemesAndLanguages)
                     return w->mapTo(&p.dialog, QPoint(0, 0)).x();
                 };
                 EXPECT_LT(left("amountPrefix"), left("paymentAmount")) << suffix.toStdString();
+                // The summary's rule: 1 px in the theme's divider colour, not a black frame line.
+                auto* rule = p.dialog.findChild<QFrame*>(QStringLiteral("summaryDivider"));
+                ASSERT_NE(rule, nullptr);
+                EXPECT_EQ(rule->height(), 1);
+                const QImage line = rule->grab().toImage();
+                EXPECT_EQ(QColor(line.pixel(line.width() / 2, 0)).name().toStdString(),
+                          AppTheme::current().colors.divider.name().toStdString())
+                    << suffix.toStdString();
                 EXPECT_LT(p.dialog.findChild<QLabel*>(QStringLiteral("partialPaymentTitle"))->mapTo(&p.dialog, QPoint(0, 0)).x(),
                           p.dialog.width() / 2);
             }

@@ -379,6 +379,25 @@ TEST_F(PreparationPrintersPageTest, ThePageReadsFromItsReadingSideAndTheAddButto
         EXPECT_TRUE(QTest::qWaitFor([&] { return page->formDialog() != nullptr; }, 30000));
         PreparationPrinterFormDialog* dialog = page->formDialog();
         ASSERT_NE(dialog, nullptr);
+        // The paper widths read "58 mm" and "80 mm" on either page, the
+        // number first: laid out as Qt lays out the buttons' text.
+        int widths = 0;
+        for (auto* radio : dialog->findChildren<QRadioButton*>()) {
+            if (!radio->property("paperWidthMm").isValid()) continue;
+            ++widths;
+            const QString shown = radio->text();
+            QTextLayout widthLayout(shown, radio->font());
+            QTextOption option;
+            option.setTextDirection(radio->layoutDirection());
+            widthLayout.setTextOption(option);
+            widthLayout.beginLayout();
+            QTextLine widthLine = widthLayout.createLine();
+            widthLayout.endLayout();
+            const qreal number = widthLine.cursorToX(int(shown.indexOf(QString::number(radio->property("paperWidthMm").toInt()))));
+            const qreal unit = widthLine.cursorToX(int(shown.indexOf(QStringLiteral("mm"))));
+            EXPECT_LT(number, unit) << shown.toStdString() << ": the unit before the number";
+        }
+        EXPECT_EQ(widths, 2);
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 
         // Cancel is a text button beside the filled Save.

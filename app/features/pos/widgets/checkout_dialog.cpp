@@ -119,7 +119,9 @@ void CheckoutDialog::buildHeader(QVBoxLayout* column)
     const QColor accent = options_.scheduling ? kInfo : AppTheme::current().scheme.primary;
     auto* icon = new QLabel(this);
     icon->setPixmap(MaterialIcons::pixmap(options_.scheduling ? till_icon::schedule : till_icon::receipt, accent, 24, devicePixelRatioF()));
-    QString title = windowTitle() + QStringLiteral("  #") + orderNumber_;
+    // A left-to-right mark before "#": after Arabic words the sign went to
+    // the number's far end ("715B-001#").
+    QString title = windowTitle() + QStringLiteral("  \u200E#") + orderNumber_;
     if (options_.scheduling) title += QLatin1Char('\n') + ScheduledTimePicker::checkoutWording(orderTime_);
     title_ = new QLabel(title, this);
     title_->setObjectName(QStringLiteral("checkoutTitle"));

@@ -45,7 +45,7 @@ PosSessionsViewDetails::PosSessionsViewDetails(AppDatabase& db, const db::PosSes
     setObjectName(QStringLiteral("posSessionDetails"));
     setFixedWidth(400);
     SessionDialogFrame frame = SessionDialogFrame::build(this, tillText("Session Details", "تفاصيل الجلسة"),
-                                                         open ? till_icon::payment : till_icon::receipt);
+                                                         open ? till_icon::pointOfSale : till_icon::receipt);
     QWidget* body = frame.body;
     QVBoxLayout* column = frame.column;
     addRow(column, tillText("Status", "الحالة"), open ? tillText("Open", "فتح") : tillText("Closed", "مغلقة"), false,

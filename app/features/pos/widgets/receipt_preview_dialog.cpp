@@ -34,6 +34,10 @@ ReceiptPreviewDialog::ReceiptPreviewDialog(Receipt receipt, Print print, QWidget
     page_->setObjectName(QStringLiteral("receiptPreviewPage"));
     page_->setMargin(12);
     area_->setWidget(page_);
+    // The page's margin shows the grey desk, not the window's colour (the
+    // area gives what it holds a filled background: a black frame in the
+    // dark theme).
+    page_->setAutoFillBackground(false);
     column->addWidget(area_, 1);
     problem_ = new QLabel(this);
     problem_->setObjectName(QStringLiteral("receiptPreviewProblem"));
@@ -57,7 +61,8 @@ void ReceiptPreviewDialog::buildButtons()
     larger->setObjectName(QStringLiteral("receiptPreviewZoomIn"));
     larger->setToolTip(tillText("Zoom in", "تكبير"));
     for (QPushButton* b : {smaller, larger}) {
-        b->setFixedWidth(36);
+        // As wide as the text button's padding and its sign ask: held at a
+        // fixed 36 the padding left the sign a sliver.
         b->setAutoDefault(false);
         b->setProperty("variant", QStringLiteral("text"));
     }

@@ -30,6 +30,7 @@ SessionDialogFrame SessionDialogFrame::build(QDialog* dialog, const QString& tit
     frame.outer->setContentsMargins(24, 20, 24, 16);
     auto* titleRow = new QHBoxLayout;
     auto* mark = new QLabel(dialog);
+    mark->setObjectName(QStringLiteral("sessionDialogMark"));
     mark->setPixmap(MaterialIcons::icon(icon, AppTheme::current().scheme.primary, 24).pixmap(24, 24));
     auto* heading = new QLabel(title, dialog);
     heading->setProperty("textStyle", QStringLiteral("titleMedium"));

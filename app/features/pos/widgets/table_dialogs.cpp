@@ -5,8 +5,10 @@
 #include "app/widgets/till_icons.h"
 #include "app/widgets/till_text.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/literal_text.h"
+#include "app/widgets/tables_grid_icon.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -70,7 +72,8 @@ void TablePickerDialog::buildEmpty(QVBoxLayout* column, const RestaurantFloorPla
     auto* inner = new QVBoxLayout(area);
     inner->addStretch(1);
     auto* icon = new QLabel(area);
-    icon->setPixmap(MaterialIcons::icon(till_icon::tableRestaurant, theme.colors.textSecondary, 48).pixmap(48, 48));
+    icon->setObjectName(QStringLiteral("tablePickerEmptyIcon"));
+    icon->setPixmap(TablesGridIcon::pixmap(48, theme.colors.textSecondary, layoutDirection(), devicePixelRatioF()));
     inner->addWidget(icon, 0, Qt::AlignHCenter);
     auto* message = new QLabel(plan.floors.empty()
                                    ? tillText("No floors yet. Add your first floor to get started.",
@@ -83,7 +86,8 @@ void TablePickerDialog::buildEmpty(QVBoxLayout* column, const RestaurantFloorPla
     message->setAlignment(Qt::AlignCenter);
     inner->addWidget(message);
     if (canManage) {
-        auto* manage = new QPushButton(tillText("Manage floors & tables", "إدارة الطوابق والطاولات"), area);
+        // "&" would mark a mnemonic and draw as "floors _tables".
+        auto* manage = new QPushButton(literalAmpersands(tillText("Manage floors & tables", "إدارة الطوابق والطاولات")), area);
         manage->setObjectName(QStringLiteral("tablePickerManageFloors"));
         manage->setAutoDefault(false);
         connect(manage, &QPushButton::clicked, this, [this] {
@@ -120,8 +124,11 @@ void TablePickerDialog::buildList(QVBoxLayout* column, const RestaurantFloorPlan
     walkIn->setStyleSheet(QStringLiteral("text-align: left; font-weight: %1;").arg(walkInSelected ? 700 : 400));
     connect(walkIn, &QPushButton::clicked, this, [this] { choose(QString::fromLatin1(TableAssignments::kWalkIn)); });
     rows->addWidget(walkIn);
+    // 1 px in the theme's divider colour (a plain frame line is black in every theme).
     auto* divider = new QFrame(list);
-    divider->setFrameShape(QFrame::HLine);
+    divider->setObjectName(QStringLiteral("tablePickerDivider"));
+    divider->setProperty("role", QStringLiteral("divider"));
+    divider->setFixedHeight(1);
     rows->addWidget(divider);
 
     QColor tint = theme.scheme.primary;
@@ -129,14 +136,35 @@ void TablePickerDialog::buildList(QVBoxLayout* column, const RestaurantFloorPlan
     QColor selected = theme.scheme.primary;
     selected.setAlphaF(0.28);
     for (const db::Floor& floor : plan.floors) {
-        auto* band = new QPushButton(MaterialIcons::icon(till_icon::layers, theme.scheme.primary, 18), literalAmpersands(floor.name), list);
+        // A heading, not a control: a disabled button would dim the name
+        // below reading on its tint.
+        auto* band = new QFrame(list);
         band->setObjectName(QStringLiteral("tablePickerFloor"));
-        band->setEnabled(false);
-        band->setStyleSheet(QStringLiteral("text-align: left; font-weight: 600; border: none; background: %1;")
+        band->setAttribute(Qt::WA_StyledBackground);
+        band->setStyleSheet(QStringLiteral("#tablePickerFloor { background: %1; border-radius: 8px; }")
                                 .arg(tint.name(QColor::HexArgb)));
+        auto* bandRow = new QHBoxLayout(band);
+        bandRow->setContentsMargins(12, 8, 12, 8);
+        bandRow->setSpacing(8);
+        auto* layers = new QLabel(band);
+        layers->setPixmap(MaterialIcons::icon(till_icon::layers, theme.scheme.primary, 18).pixmap(18, 18));
+        auto* floorName = new QLabel(floor.name, band);
+        floorName->setObjectName(QStringLiteral("tablePickerFloorName"));
+        floorName->setTextFormat(Qt::PlainText);
+        floorName->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; background: transparent;")
+                                     .arg(theme.scheme.onSurface.name()));
+        // The name beside its icon: a Latin name given the row's width ran to
+        // its far end on an Arabic page.
+        bandRow->addWidget(layers);
+        bandRow->addWidget(floorName);
+        bandRow->addStretch(1);
         rows->addWidget(band);
         for (const db::Section& section : plan.sectionsByFloor.value(floor.id)) {
             auto* name = new QLabel(section.name, list);
+            name->setObjectName(QStringLiteral("tablePickerSection"));
+            // On the reading side whatever script the name is in.
+            name->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                               (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
             name->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(theme.colors.textSecondary.name()));
             rows->addWidget(name);
             const auto tables = plan.tablesBySection.value(section.id);
@@ -155,10 +183,14 @@ void TablePickerDialog::buildList(QVBoxLayout* column, const RestaurantFloorPlan
                 card->setAutoDefault(false);
                 card->setMinimumSize(64, 48);
                 const bool isCurrent = current == table.id;
+                // The primary on its own tint is darkened (lightened on a dark
+                // dialog) as far as it takes to read there.
+                const QColor fill = isCurrent ? selected : tint;
+                const QColor ink = readableTone(isCurrent ? theme.scheme.primary : theme.scheme.onSurface,
+                                                toneOver(fill, theme.components.dialog.background));
                 card->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; "
                                                    "padding: 6px 10px; font-weight: %3; }")
-                                        .arg((isCurrent ? selected : tint).name(QColor::HexArgb),
-                                             isCurrent ? theme.scheme.primary.name() : theme.scheme.onSurface.name())
+                                        .arg(fill.name(QColor::HexArgb), ink.name())
                                         .arg(isCurrent ? 700 : 500));
                 const QString id = table.id;
                 connect(card, &QPushButton::clicked, this, [this, id] { choose(id); });
@@ -197,10 +229,14 @@ TableChangeDialog::TableChangeDialog(const std::optional<RestaurantTableDetails>
         auto* label = new QLabel(text, this);
         label->setObjectName(QString::fromLatin1(name));
         label->setWordWrap(true);
+        // One tint at three quarters of the colour's own opacity (a tint given
+        // translucent stays as light as it was given), and the text's colour
+        // darkened or lightened as far as it takes to read on it.
         QColor fill = background;
-        fill.setAlphaF(0.75);
+        fill.setAlphaF(background.alphaF() * 0.75F);
+        const QColor ink = readableTone(foreground, toneOver(fill, AppTheme::current().components.dialog.background));
         label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 10px 12px;")
-                                 .arg(fill.name(QColor::HexArgb), foreground.name()));
+                                 .arg(fill.name(QColor::HexArgb), ink.name()));
         column->addWidget(label);
     };
     card(cardText(from, tillText("From", "من")), theme.colors.errorBackground, theme.colors.errorDark, "tableChangeFrom");

@@ -10,6 +10,7 @@
 #include "app/features/restaurant/services/restaurant_tables_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/tables_grid_icon.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -28,6 +29,7 @@ TableSelectorChip::TableSelectorChip(QWidget* parent) : QFrame(parent)
     row->setContentsMargins(10, 4, 6, 4);
     row->setSpacing(6);
     icon_ = new QLabel(this);
+    icon_->setObjectName(QStringLiteral("tableSelectorChipIcon"));
     text_ = new QLabel(this);
     badge_ = new QLabel(this);
     badge_->setAlignment(Qt::AlignCenter);
@@ -51,8 +53,7 @@ void TableSelectorChip::setTable(const std::optional<QString>& tableId, const QS
                                   .arg(fill.name(QColor::HexArgb), theme.scheme.primary.name())
                             : QStringLiteral("#tableSelectorChip { background: %1; border: none; border-radius: 16px; }")
                                   .arg(theme.colors.surfaceVariant.name()));
-    icon_->setPixmap(MaterialIcons::icon(till_icon::tableRestaurant, hasTable_ ? theme.scheme.primary : theme.colors.textSecondary, 16)
-                         .pixmap(16, 16));
+    showIcon();
     label_ = label;
     showLabel();
     text_->setStyleSheet(QStringLiteral("font-weight: %1;").arg(hasTable_ ? 600 : 400));
@@ -60,6 +61,15 @@ void TableSelectorChip::setTable(const std::optional<QString>& tableId, const QS
     badge_->setText(QString::number(tabCount));
     badge_->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 9px; padding: 0 5px; font-size: 11px;")
                               .arg(theme.scheme.tertiary.name()));
+}
+
+void TableSelectorChip::showIcon()
+{
+    // The till's tables glyph, as on its tables button; its round cell sits on
+    // the reading direction's end side, so it is drawn again when that turns.
+    const ThemeData& theme = AppTheme::current();
+    icon_->setPixmap(TablesGridIcon::pixmap(16, hasTable_ ? theme.scheme.primary : theme.colors.textSecondary,
+                                            layoutDirection(), devicePixelRatioF()));
 }
 
 void TableSelectorChip::showLabel()
@@ -70,6 +80,7 @@ void TableSelectorChip::showLabel()
 void TableSelectorChip::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) showLabel();
+    if (event->type() == QEvent::LayoutDirectionChange) showIcon();
     QFrame::changeEvent(event);
 }
 

@@ -47,6 +47,7 @@ protected:
 
 private:
     void showLabel();
+    void showIcon();
 
     QLabel* icon_ = nullptr;
     QLabel* text_ = nullptr;

@@ -15,6 +15,7 @@
 #include "app/widgets/tables_grid_icon.h"
 #include "app/widgets/scroll_content_swap.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -85,6 +86,8 @@ void dropWidgetLater(QWidget* widget)
 // such as "+", "☰" and "▦" came out as small text in the button's font).
 constexpr char16_t kAddGlyph = 0xe145;
 constexpr char16_t kCloseGlyph = 0xe5cd;
+constexpr char16_t kBackGlyph = 0xe5c4;     // arrow_back
+constexpr char16_t kBackRtlGlyph = 0xe5c8;  // arrow_forward: back points right on a right-to-left page
 constexpr char16_t kListGlyph = 0xe896;
 constexpr char16_t kGridGlyph = 0xe9b0;
 constexpr char16_t kLayersGlyph = 0xe53b;
@@ -559,16 +562,39 @@ void TablesManagementContent::viewOrder(qint64 invoiceId)
     TableActionResult failure;
     const auto invoice = controller_->loadInvoice(invoiceId, failure);
     if (!invoice) return report(failure);
-    // The documents feature's page, through its route.
+    // The documents feature's page, through its route, over the whole window
+    // with the way back above it: a window of its own went behind the main
+    // window and had no way to close it.
     QWidget* page = PageRegistry::open(routes::invoiceDetails, routes::InvoiceDetailsArgs{invoiceId});
     if (!page) return;
-    page->setAttribute(Qt::WA_DeleteOnClose);
+    auto* host = new QDialog(window());
+    host->setObjectName(QStringLiteral("tableOrderDetails"));
+    host->setAttribute(Qt::WA_DeleteOnClose);
+    host->setWindowTitle(page->windowTitle());
+    // It covers the window and carries its own way back: no frame of its own.
+    host->setWindowFlag(Qt::FramelessWindowHint);
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 8, 8, 0);
+    auto* back = toolButton(host, QString(), pick("Back", "رجوع"), "back");
+    back->setObjectName(QStringLiteral("tableOrderDetailsBack"));
+    setGlyph(back, layoutDirection() == Qt::RightToLeft ? kBackRtlGlyph : kBackGlyph, 22);
+    connect(back, &QToolButton::clicked, host, &QDialog::accept);
+    bar->addWidget(back);
+    bar->addStretch(1);
+    column->addLayout(bar);
+    page->setParent(host);
+    column->addWidget(page, 1);
     QPointer<TablesManagementContent> self(this);
-    connect(page, &QObject::destroyed, this, [self] {
+    connect(host, &QDialog::finished, this, [self] {
         if (self) self->controller_->load();
     });
-    page->resize(window()->size());
-    page->show();
+    host->open();
+    // Set once shown: showing fits a new window and its guessed frame inside
+    // the screen, which left the window's lower edge and end uncovered.
+    host->setGeometry(window()->geometry());
 }
 
 void TablesManagementContent::showAddFloorDialog()

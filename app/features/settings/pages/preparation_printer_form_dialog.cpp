@@ -63,7 +63,9 @@ PreparationPrinterFormDialog::PreparationPrinterFormDialog(const Fields& fields,
     column->addWidget(formLabel(tr2("Paper width", "عرض الورق"), content));
     auto* widths = new QHBoxLayout;
     for (const int width : {58, 80}) {
-        auto* button = new QRadioButton(QStringLiteral("%1 mm").arg(width), content);
+        // A left-to-right mark first makes the number and its unit one
+        // left-to-right run: on an Arabic page "58 mm" read "mm 58".
+        auto* button = new QRadioButton(QStringLiteral("\u200E%1 mm").arg(width), content);
         button->setChecked(paperWidth_ == width);
         button->setProperty("paperWidthMm", width);
         connect(button, &QRadioButton::clicked, this, [this, width] { paperWidth_ = width; });

@@ -9,6 +9,7 @@
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/data/queries/settings_queries.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
+#include "app/l10n/locale_service.h"
 #include "app/features/pos/widgets/checkout_payment_dialog.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/features/pos/widgets/till_checkout.h"
@@ -32,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 
 namespace orvo {
 namespace {
@@ -102,6 +104,36 @@ protected:
     std::vector<CompletionResult> results;
     std::vector<CheckoutRefusal> refusals;
 };
+
+// The title's "#<number>" reads as written on an Arabic page too: the sign
+// before the number, as Qt lays the title out.
+TEST_F(TillCheckoutTest, TheTitlesNumberReadsWithItsSignFirstInArabic)
+{
+    for (const char* locale : {"ar", "en"}) {
+        SCOPED_TRACE(locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        tabs->editActive([&](CartSession& s) { s.cart.push_back(CartItem::make(tea, 1)); });
+        CheckoutDialog* dialog = TillCheckout::run(&host, context());
+        ASSERT_NE(dialog, nullptr);
+        auto* title = dialog->findChild<QLabel*>(QStringLiteral("checkoutTitle"));
+        ASSERT_NE(title, nullptr);
+        const QString shown = title->text();
+        QTextLayout layout(shown, title->font());
+        QTextOption option;
+        option.setTextDirection(title->layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        const int sign = int(shown.indexOf(QLatin1Char('#')));
+        const int number = int(shown.indexOf(dialog->orderNumber()));
+        ASSERT_GE(sign, 0);
+        ASSERT_GE(number, 0);
+        EXPECT_LT(line.cursorToX(sign), line.cursorToX(number + 1)) << shown.toStdString() << ": the sign after the number";
+        dialog->close();
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
 
 // While a stored quotation is edited the checkout shows and prints that
 // document's own number, never the next sale's.

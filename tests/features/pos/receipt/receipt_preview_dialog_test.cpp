@@ -4,13 +4,16 @@
 #include "app/features/pos/widgets/receipt_preview_dialog.h"
 #include "host/platform/private_files.h"
 #include "tests/features/pos/receipt/receipt_test_data.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/features/pos/receipt/saved_file_fixture.h"
 #include "tests/support/screenshot.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <cmath>
 
@@ -45,6 +48,9 @@ protected:
 
 TEST_F(ReceiptPreviewDialogTest, ShowsThePrintedRollAtItsSizeAndZooms)
 {
+    // In the program's look: its button padding is what the zoom signs must fit in.
+    test::KeptTheme kept;
+    test::applyTheme();
     const Receipt receipt = test::sampleReceipt();
     ReceiptPreviewDialog dialog(receipt, {}, page_.get());
     dialog.show();
@@ -55,6 +61,28 @@ TEST_F(ReceiptPreviewDialogTest, ShowsThePrintedRollAtItsSizeAndZooms)
     EXPECT_EQ(shown.height(), static_cast<int>(std::ceil(roll.height() * pixelsPerPoint)));
     EXPECT_GT(inkedPixels(shown), 200) << "the page is blank";
     test::grabToPng(&dialog, QStringLiteral("receipt_preview_dialog"));
+    // The zoom signs get the room their button's padding leaves them: a
+    // button held narrower than it asks for cuts its sign to a sliver.
+    for (const char* name : {"receiptPreviewZoomOut", "receiptPreviewZoomIn"}) {
+        QPushButton* zoom = button(&dialog, name);
+        ASSERT_NE(zoom, nullptr) << name;
+        EXPECT_GE(zoom->width(), zoom->sizeHint().width()) << name;
+    }
+
+    // Around the page the grey desk, in the dark theme too: the page's
+    // margin is not filled with the window's colour.
+    {
+        test::applyTheme(AppTheme::darkTheme());
+        ReceiptPreviewDialog dark(receipt, {}, page_.get());
+        dark.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dark));
+        auto* page = dark.findChild<QLabel*>(QStringLiteral("receiptPreviewPage"));
+        ASSERT_NE(page, nullptr);
+        const QImage drawn = dark.grab().toImage();
+        const QPoint inMargin = page->mapTo(&dark, QPoint(page->margin() / 2, page->height() / 2)) * drawn.devicePixelRatio();
+        EXPECT_EQ(QColor(drawn.pixel(inMargin)).name().toStdString(), "#9e9e9e");
+        test::applyTheme();
+    }
 
     dialog.setZoom(2.0);
     EXPECT_NEAR(dialog.pageImage().width(), 2 * shown.width(), 2);

@@ -2,6 +2,8 @@
 // figures and discrepancies, and the details of open and closed sessions.
 #include "app/features/pos/widgets/pos_sessions_view.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/till_icons.h"
 #include "app/widgets/notification_card.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
@@ -12,6 +14,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -154,6 +157,14 @@ TEST_F(PosSessionsViewTest, DetailsOfAnOpenAndAClosedSession)
     EXPECT_FALSE(open->hasRow(QStringLiteral("Actual closing balance")));
     EXPECT_FALSE(open->hasRow(QStringLiteral("Closed at")));
     EXPECT_EQ(open->movementRowCount(), 3) << "every movement is listed";
+    // The title's mark: the till's point-of-sale glyph while open, a receipt once closed.
+    const auto markIs = [](QDialog* dialog, char16_t glyph) {
+        using namespace orvo;
+        auto* mark = dialog->findChild<QLabel*>(QStringLiteral("sessionDialogMark"));
+        return mark && mark->pixmap().toImage() ==
+                           MaterialIcons::icon(glyph, AppTheme::current().scheme.primary, 24).pixmap(24, 24).toImage();
+    };
+    EXPECT_TRUE(markIs(open, orvo::till_icon::pointOfSale)) << "an open session's details";
     orvo::test::grabToPng(open, QStringLiteral("pos_session_details_open"));
     open->accept();
 
@@ -167,6 +178,7 @@ TEST_F(PosSessionsViewTest, DetailsOfAnOpenAndAClosedSession)
     EXPECT_EQ(closed->rowValue(QStringLiteral("Discrepancy")), QStringLiteral("-$5.00"));
     EXPECT_FALSE(closed->hasRow(QStringLiteral("Returns (0)")));
     EXPECT_TRUE(closed->findChild<QLabel*>(QStringLiteral("posSessionNotes")));
+    EXPECT_TRUE(markIs(closed, orvo::till_icon::receipt)) << "a closed session's details";
     orvo::test::grabToPng(closed, QStringLiteral("pos_session_details_closed"));
     closed->accept();
 
