@@ -49,6 +49,10 @@ HrFormDialog::HrFormDialog(Texts texts, QWidget* parent)
     auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // On the dialog's own colour: the toolkit's base was a black band behind the fields on the dark theme.
+    scroll->setObjectName(QStringLiteral("hrDialogFields"));
+    scroll->setStyleSheet(QStringLiteral("#hrDialogFields, #hrDialogFields > QWidget, #hrDialogFields > QWidget > QWidget"
+                                         " { background: transparent; }"));
     auto* body = new QWidget(scroll);
     fields_ = new QVBoxLayout(body);
     fields_->setContentsMargins(0, 0, 0, 0);

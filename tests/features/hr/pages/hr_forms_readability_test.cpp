@@ -7,6 +7,7 @@
 #include "app/features/hr/pages/calibration_session_dialog.h"
 #include "app/features/hr/pages/job_dialog.h"
 #include "app/features/hr/pages/department_dialog.h"
+#include "app/features/hr/pages/employee_job_history_dialog.h"
 #include "app/features/hr/pages/payroll_export_dialog.h"
 #include "app/features/hr/pages/payroll_exports_page.h"
 #include "app/features/hr/pages/holiday_dialog.h"
@@ -55,6 +56,7 @@
 #include <QCalendarWidget>
 #include <QTableView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,6 +193,59 @@ TEST_F(HrFormsReadability, PeopleFormsReadWholeBeforeAndAfterARefusal)
         const QStringList findings = check(QLatin1String(name), make);
         EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// The fields of a people form stand on the dialog's own colour in the light
+// and the dark theme, in both directions: the scroll area holding them kept
+// the toolkit's base, a black band behind the fields on the dark dialog.
+TEST_F(HrFormsReadability, FormFieldsStandOnTheDialogsColour)
+{
+    const std::pair<const char*, std::function<HrFormDialog*()>> forms[] = {
+        {"department", [&] { return new DepartmentDialog(context(), std::nullopt); }},
+        {"job", [&] { return new JobDialog(context(), std::nullopt); }},
+        {"position", [&] { return new PositionDialog(context(), std::nullopt); }},
+        {"holiday", [&] { return new HolidayDialog(context(), std::nullopt); }},
+        {"accrual rule", [&] { return new AccrualRuleDialog(context(), std::nullopt); }},
+        {"requisition", [&] { return new JobRequisitionDialog(context(), std::nullopt); }},
+        {"job history", [&] { return new EmployeeJobHistoryDialog(context(), std::nullopt, QStringLiteral("e1")); }},
+    };
+    QStringList findings;
+    for (const auto& look : test::kLightAndDark) {
+        test::applyTheme(look.theme());
+        for (const bool arabic : {false, true}) {
+            useLanguage(arabic);
+            for (const auto& [name, make] : forms) {
+                std::unique_ptr<HrFormDialog> dialog(make());
+                dialog->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+                const QImage image = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const qreal ratio = image.devicePixelRatio();
+                const auto at = [&](QPoint p) { return image.pixel(int(p.x() * ratio), int(p.y() * ratio)); };
+                const QRgb ground = at(QPoint(4, dialog->height() / 2));
+                // Beside the first caption, at its far end: nothing but what is behind it.
+                auto* scroll = dialog->findChild<QScrollArea*>();
+                ASSERT_NE(scroll, nullptr) << name;
+                QLabel* caption = nullptr;
+                for (QLabel* label : scroll->widget()->findChildren<QLabel*>())
+                    if (label->isVisible() && !label->text().isEmpty()) {
+                        caption = label;
+                        break;
+                    }
+                ASSERT_NE(caption, nullptr) << name;
+                const QPoint beside = caption->mapTo(dialog.get(), arabic ? QPoint(2, caption->height() / 2)
+                                                                          : QPoint(caption->width() - 3, caption->height() / 2));
+                if (at(beside) != ground)
+                    findings << QStringLiteral("%1, %2, %3: %4 behind the fields on the dialog's %5")
+                                    .arg(QLatin1String(name), QLatin1String(look.name),
+                                         arabic ? QStringLiteral("Arabic") : QStringLiteral("English"),
+                                         QColor(at(beside)).name(), QColor(ground).name());
+                if (QLatin1String(name) == QLatin1String("department") && arabic)
+                    test::grabToPng(dialog.get(), QStringLiteral("hr_department_dialog_") + QLatin1String(look.name));
+            }
+        }
+    }
+    test::applyTheme();
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }
 
 // On an Arabic program these dialogs leave no English word of their own:
