@@ -180,6 +180,9 @@ HrFormDialog::Field HrFormDialog::makeRow(const QString& name, const QString& la
     field.input = input;
     auto* caption = new QLabel(label, this);
     caption->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 8px;"));
+    // A margin gives the label a frame, and a framed label indents its words by half an "x":
+    // the caption stood 4 px in from its help line, field and message.
+    caption->setIndent(0);
     fields_->addWidget(caption);
     field.parts << caption;
     if (!help.isEmpty()) {

@@ -239,6 +239,23 @@ TEST_F(HrFormsReadability, FormFieldsStandOnTheDialogsColour)
                                     .arg(QLatin1String(name), QLatin1String(look.name),
                                          arabic ? QStringLiteral("Arabic") : QStringLiteral("English"),
                                          QColor(at(beside)).name(), QColor(ground).name());
+                // The caption's words start where its help line's and the field's border do.
+                if (auto* help = scroll->widget()->findChildren<QLabel*>().value(1); help && QLatin1String(name) == QLatin1String("job")) {
+                    const auto inkEdge = [&](QLabel* label) {
+                        const QPoint origin = label->mapTo(dialog.get(), QPoint(0, 0));
+                        int edge = arabic ? -1 : 1 << 20;
+                        for (int y = origin.y(); y < origin.y() + label->height(); ++y)
+                            for (int x = origin.x(); x < origin.x() + label->width(); ++x)
+                                if (test::contrastRatio(at(QPoint(x, y)), ground) > 2.0) edge = arabic ? std::max(edge, x) : std::min(edge, x);
+                        return edge;
+                    };
+                    const int captionEdge = inkEdge(caption), helpEdge = inkEdge(help);
+                    if (std::abs(captionEdge - helpEdge) > 2)
+                        findings << QStringLiteral("job, %1, %2: the caption's words at %3, its help line's at %4")
+                                        .arg(QLatin1String(look.name), arabic ? QStringLiteral("Arabic") : QStringLiteral("English"))
+                                        .arg(captionEdge)
+                                        .arg(helpEdge);
+                }
                 if (QLatin1String(name) == QLatin1String("department") && arabic)
                     test::grabToPng(dialog.get(), QStringLiteral("hr_department_dialog_") + QLatin1String(look.name));
             }
