@@ -69,6 +69,8 @@
 #include <QProgressBar>
 #include <QListView>
 #include <QTest>
+#include <QMenu>
+#include <QWidgetAction>
 
 #include <functional>
 #include <memory>
@@ -354,6 +356,20 @@ TEST_F(HrFormsReadability, CategoryCardsShowWholeNamesAllInSight)
             }
             for (QScrollBar* bar : page.findChildren<QScrollBar*>())
                 if (bar->orientation() == Qt::Horizontal) EXPECT_FALSE(bar->isVisible());
+            // Each category's list of tabs names every tab whole, in bold as when it is the open one:
+            // the name's room runs from after the icon's box (12 + 28 + 11 px) to 8 px from the row's end.
+            for (HrCategoryCard* card : cards) {
+                QMenu* list = card->menu();
+                if (!list) continue;
+                for (QAction* action : list->actions()) {
+                    auto* row = qobject_cast<QWidgetAction*>(action) ? static_cast<QWidgetAction*>(action)->defaultWidget() : nullptr;
+                    ASSERT_NE(row, nullptr);
+                    QFont bold = row->font();
+                    bold.setBold(true);
+                    EXPECT_LE(QFontMetrics(bold).horizontalAdvance(action->text()), row->width() - 12 - 28 - 11 - 8)
+                        << action->text().toStdString() << " cut in the list of " << card->objectName().toStdString();
+                }
+            }
             test::grabToPng(&page, QStringLiteral("hr_categories_%1_%2").arg(arabic ? "ar" : "en").arg(size.width()));
         }
     }
