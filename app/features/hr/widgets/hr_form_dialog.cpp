@@ -4,6 +4,9 @@
 #include "app/features/hr/widgets/hr_field_height.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/muted_ink.h"
+#include "app/theme/readable_tone.h"
+#include "app/theme/theme_style_sheet.h"
+#include "app/widgets/theme_change.h"
 #include "app/l10n/calendar_locale.h"
 #include "app/widgets/fitted_text_area.h"
 #include "app/widgets/material_icons.h"
@@ -289,10 +292,29 @@ QLabel* HrFormDialog::addNote(const QString& name, const QString& text)
     auto* note = new QLabel(text, this);
     note->setObjectName(name);
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("background: #EFF6FF; color: #1E3A8A; border: 1px solid #BFDBFE; "
-                                       "border-radius: 8px; padding: 10px 12px; margin-top: 12px;"));
+    followInfoLook(note, nullptr, QStringLiteral("padding: 10px 12px; margin-top: 12px;"));
     fields_->addWidget(note);
     return note;
+}
+
+void HrFormDialog::followInfoLook(QWidget* box, QLabel* icon, const QString& extra)
+{
+    // Fixed light blues stood out as a pale box on the dark dialog.
+    ThemeChange::follow(box, [box, icon, extra] {
+        const ThemeData& t = AppTheme::current();
+        const QColor tone = t.colors.info;
+        QColor tint = tone, edge = tone;
+        tint.setAlphaF(t.isDark() ? 0.18 : 0.08);
+        edge.setAlphaF(0.35);
+        const QColor ground = toneOver(tint, t.components.dialog.background);
+        const QColor ink = readableTone(tone, ground);
+        const QString name = box->objectName();
+        box->setStyleSheet(QStringLiteral("#%1 { background: %2; color: %3; border: 1px solid %4; border-radius: 8px; %5 }"
+                                          " #%1 QLabel { color: %3; background: transparent; border: none; }")
+                               .arg(name, ThemeStyleSheet::color(ground), ThemeStyleSheet::color(ink),
+                                    ThemeStyleSheet::color(toneOver(edge, t.components.dialog.background)), extra));
+        if (icon) icon->setPixmap(MaterialIcons::pixmap(MaterialIcons::info, ink, 20, box->devicePixelRatioF()));
+    });
 }
 
 QCheckBox* HrFormDialog::addCheck(const QString& name, const QString& label, const QString& subtitle)

@@ -78,6 +78,10 @@ public:
     void pairFields(const QString& first, const QString& second, const QString& between = {});
     // A tinted information box with its text wrapped, after the fields so far.
     QLabel* addNote(const QString& name, const QString& text);
+    // An information box's look on a form: the theme's info tone on a tint of itself over
+    // the dialog, its words and glyph (`icon`, none when null) in the shade that reads there,
+    // set again on each theme switch. `extra` is more of the box's own style (padding, margins).
+    static void followInfoLook(QWidget* box, QLabel* icon = nullptr, const QString& extra = {});
     // How a failed save reads after "Error saving <thing>: "; the error's own text by default.
     void setErrorText(std::function<QString(const std::exception&)> text) { errorText_ = std::move(text); }
     // What a failed save reads before the error, in place of "Error saving <thing>: ".

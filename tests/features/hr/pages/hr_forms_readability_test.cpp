@@ -73,6 +73,7 @@
 #include <QWidgetAction>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace orvo;
@@ -261,6 +262,43 @@ TEST_F(HrFormsReadability, FormFieldsStandOnTheDialogsColour)
                 if (QLatin1String(name) == QLatin1String("department") && arabic)
                     test::grabToPng(dialog.get(), QStringLiteral("hr_department_dialog_") + QLatin1String(look.name));
             }
+        }
+    }
+    test::applyTheme();
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+// A form's information box stands on a light tint of the info tone over the
+// dialog, its words readable on it, in each theme switched while the form is
+// open (fixed light blues were a pale box on the dark dialog).
+TEST_F(HrFormsReadability, InformationBoxesStandOnATintOfTheDialog)
+{
+    const std::pair<const char*, std::function<HrFormDialog*()>> forms[] = {
+        {"poolInfoBox", [&] { return new TalentPoolDialog(context(), std::nullopt); }},
+        {"exportNote", [&] { return new PayrollExportDialog(context(), std::nullopt); }},
+    };
+    QStringList findings;
+    for (const auto& [name, make] : forms) {
+        ThemeChange::apply(AppTheme::oceanBlueTheme());
+        std::unique_ptr<HrFormDialog> dialog(make());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* box = dialog->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(box, nullptr) << name;
+        for (const auto theme : {&AppTheme::darkTheme, &AppTheme::lightTheme, &AppTheme::oceanBlueTheme, &AppTheme::darkTheme}) {
+            ThemeChange::apply(theme());
+            QCoreApplication::processEvents();
+            const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            std::map<QRgb, int> counts;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+            const QRgb ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+            const QColor dialogGround = AppTheme::current().components.dialog.background;
+            const QString when = QStringLiteral("%1, theme %2").arg(QLatin1String(name)).arg(int(AppTheme::current().option));
+            if (test::contrastRatio(ground, dialogGround.rgb()) > 1.6)
+                findings << when + QStringLiteral(": the box on %1 on the dialog's %2").arg(QColor(ground).name(), dialogGround.name());
+            if (test::textContrast(image, image.rect()) < 4.5)
+                findings << when + QStringLiteral(": its words read %1:1").arg(test::textContrast(image, image.rect()), 0, 'f', 2);
         }
     }
     test::applyTheme();
