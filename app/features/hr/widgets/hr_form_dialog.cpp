@@ -10,6 +10,7 @@
 #include "app/l10n/calendar_locale.h"
 #include "app/widgets/fitted_text_area.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/toggle_switch.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QStylePainter>
 #include <QWheelEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -328,6 +330,51 @@ QCheckBox* HrFormDialog::addCheck(const QString& name, const QString& label, con
     line->setStyleSheet(mutedSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px; margin-left: 24px;")));
     fields_->addWidget(line);
     return box;
+}
+
+namespace {
+
+// A switch's caption: a tap on the words flips the switch, as on a check box's.
+class SwitchCaption : public QLabel {
+public:
+    SwitchCaption(const QString& text, QAbstractButton* target, QWidget* parent) : QLabel(text, parent), target_(target)
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && target_) target_->toggle();
+        QLabel::mouseReleaseEvent(event);
+    }
+
+private:
+    QPointer<QAbstractButton> target_;
+};
+
+}  // namespace
+
+QCheckBox* HrFormDialog::addSwitch(const QString& name, const QString& label, const QString& subtitle)
+{
+    auto* row = new QWidget(this);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 8, 0, 0);
+    line->setSpacing(10);
+    auto* toggle = new ToggleSwitch(row);
+    toggle->setObjectName(name);
+    toggle->setAccessibleName(label);
+    auto* caption = new SwitchCaption(label, toggle, row);
+    caption->setObjectName(name + QStringLiteral("Caption"));
+    line->addWidget(toggle, 0, Qt::AlignVCenter);
+    line->addWidget(caption, 1, Qt::AlignVCenter);
+    fields_->addWidget(row);
+    auto* note = new QLabel(subtitle, this);
+    note->setObjectName(name + QStringLiteral("Note"));
+    // Under the caption, past the switch's 44 px and the gap.
+    note->setStyleSheet(mutedSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px; margin-left: 54px;")));
+    fields_->addWidget(note);
+    return toggle;
 }
 
 namespace {

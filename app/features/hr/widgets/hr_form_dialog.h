@@ -56,6 +56,9 @@ public:
                              const QString& required = {}, bool inSnackbar = false, const QString& help = {});
     // A check box with a grey line under it.
     QCheckBox* addCheck(const QString& name, const QString& label, const QString& subtitle);
+    // An on/off switch with its caption beside it and `subtitle` under it (`name` + "Note");
+    // a tap on the caption flips it too.
+    QCheckBox* addSwitch(const QString& name, const QString& label, const QString& subtitle);
     // A date with a calendar popup between `first` and `last`.
     QDateEdit* addDate(const QString& name, const QString& label, const QDate& first, const QDate& last);
     // Shows `edit`'s date in the program's language: `englishPattern` as it
