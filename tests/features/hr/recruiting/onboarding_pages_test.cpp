@@ -129,6 +129,7 @@ TEST_F(OnboardingPages, TaskGroupsCountsBadgesAndFilter)
     }
     const auto& late = page->listModel()->cardAt(rowOf(*page, "b-late"));
     EXPECT_EQ(late.badge, "Pending");
+    EXPECT_TRUE(late.badgeBesideTitle) << "a task's status stands beside its title";
     EXPECT_EQ(late.accent, TalentCardStyle::red);
     const auto& today = page->listModel()->cardAt(rowOf(*page, "a-today"));
     EXPECT_NE(today.accent, TalentCardStyle::red);
