@@ -127,10 +127,7 @@ void HrFormDialog::buildHeader(QVBoxLayout* root, const Texts& texts)
     if (texts.icon) {
         auto* icon = new QLabel(this);
         icon->setObjectName(QStringLiteral("hrDialogIcon"));
-        icon->setPixmap(MaterialIcons::pixmap(texts.icon, QColor(0x8B, 0x5C, 0xF6), 24));
-        icon->setFixedSize(40, 40);
-        icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(QStringLiteral("background:#EDE9FE;border-radius:10px;"));
+        followIconSquare(icon, texts.icon);
         row->addWidget(icon, 0, Qt::AlignTop);
     }
     auto* titles = new QVBoxLayout;
@@ -297,6 +294,22 @@ QLabel* HrFormDialog::addNote(const QString& name, const QString& text)
     followInfoLook(note, nullptr, QStringLiteral("padding: 10px 12px; margin-top: 12px;"));
     fields_->addWidget(note);
     return note;
+}
+
+void HrFormDialog::followIconSquare(QLabel* square, char16_t glyph)
+{
+    square->setFixedSize(40, 40);
+    square->setAlignment(Qt::AlignCenter);
+    // A fixed light violet square stood out pale on the dark dialog.
+    ThemeChange::follow(square, [square, glyph] {
+        const ThemeData& t = AppTheme::current();
+        const QColor violet(0x8B, 0x5C, 0xF6);
+        QColor tint = violet;
+        tint.setAlphaF(t.isDark() ? 0.22 : 0.14);
+        const QColor ground = toneOver(tint, t.components.dialog.background);
+        square->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(ThemeStyleSheet::color(ground)));
+        square->setPixmap(MaterialIcons::pixmap(glyph, readableTone(violet, ground, 3.0), 24, square->devicePixelRatioF()));
+    });
 }
 
 void HrFormDialog::followInfoLook(QWidget* box, QLabel* icon, const QString& extra)

@@ -85,6 +85,9 @@ public:
     // the dialog, its words and glyph (`icon`, none when null) in the shade that reads there,
     // set again on each theme switch. `extra` is more of the box's own style (padding, margins).
     static void followInfoLook(QWidget* box, QLabel* icon = nullptr, const QString& extra = {});
+    // A header's 40 px square with `glyph` in violet on a tint of it over the dialog, set
+    // again on each theme switch.
+    static void followIconSquare(QLabel* square, char16_t glyph);
     // How a failed save reads after "Error saving <thing>: "; the error's own text by default.
     void setErrorText(std::function<QString(const std::exception&)> text) { errorText_ = std::move(text); }
     // What a failed save reads before the error, in place of "Error saving <thing>: ".

@@ -270,20 +270,28 @@ TEST_F(HrFormsReadability, FormFieldsStandOnTheDialogsColour)
 
 // A form's information box stands on a light tint of the info tone over the
 // dialog, its words readable on it, in each theme switched while the form is
-// open (fixed light blues were a pale box on the dark dialog).
+// open (fixed light blues were a pale box on the dark dialog); the header's
+// icon square likewise (a fixed light violet).
 TEST_F(HrFormsReadability, InformationBoxesStandOnATintOfTheDialog)
 {
-    const std::pair<const char*, std::function<HrFormDialog*()>> forms[] = {
+    db::Contact hala;
+    hala.id = QStringLiteral("c1");
+    hala.name = QStringLiteral("Hala Nasser");
+    // With the header's icon square, which stands on a tint the same way.
+    const std::pair<const char*, std::function<QDialog*()>> forms[] = {
         {"poolInfoBox", [&] { return new TalentPoolDialog(context(), std::nullopt); }},
         {"exportNote", [&] { return new PayrollExportDialog(context(), std::nullopt); }},
+        {"hrDialogIcon", [&] { return new AddEmployeeStep2Dialog(context(), hala, QStringLiteral("USD")); }},
+        {"headerIcon", [&] { return new AddEmployeeStep1Dialog(context(), {}); }},
     };
     QStringList findings;
     for (const auto& [name, make] : forms) {
         ThemeChange::apply(AppTheme::oceanBlueTheme());
-        std::unique_ptr<HrFormDialog> dialog(make());
+        std::unique_ptr<QDialog> dialog(make());
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         auto* box = dialog->findChild<QWidget*>(QLatin1String(name));
+        const bool glyph = QLatin1String(name).endsWith(QLatin1String("Icon"));
         ASSERT_NE(box, nullptr) << name;
         for (const auto theme : {&AppTheme::darkTheme, &AppTheme::lightTheme, &AppTheme::oceanBlueTheme, &AppTheme::darkTheme}) {
             ThemeChange::apply(theme());
@@ -297,8 +305,10 @@ TEST_F(HrFormsReadability, InformationBoxesStandOnATintOfTheDialog)
             const QString when = QStringLiteral("%1, theme %2").arg(QLatin1String(name)).arg(int(AppTheme::current().option));
             if (test::contrastRatio(ground, dialogGround.rgb()) > 1.6)
                 findings << when + QStringLiteral(": the box on %1 on the dialog's %2").arg(QColor(ground).name(), dialogGround.name());
-            if (test::textContrast(image, image.rect()) < 4.5)
-                findings << when + QStringLiteral(": its words read %1:1").arg(test::textContrast(image, image.rect()), 0, 'f', 2);
+            // Words at 4.5:1; a glyph at 3:1.
+            const double ink = glyph ? test::inkContrast(image, image.rect()) : test::textContrast(image, image.rect());
+            if (ink < (glyph ? 3.0 : 4.5))
+                findings << when + QStringLiteral(": it reads %1:1").arg(ink, 0, 'f', 2);
         }
     }
     test::applyTheme();
