@@ -13,12 +13,14 @@
 #include "app/l10n/app_localizations.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/utils/while_alive.h"
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/language_change.h"
+#include "app/widgets/theme_change.h"
 
 #include <QAction>
 #include <QDialog>
@@ -69,15 +71,36 @@ AppsPage::AppsPage(std::function<void()> onFeaturesChanged, QWidget* parent)
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, &AppsPage::loadFeatures);
+    restyle();
     retranslate();
     loadFeatures();
+    // A theme switched while the page is open: its own colours, and cards drawn anew in the new ones.
+    ThemeChange::whenApplied(this, [this] {
+        restyle();
+        rebuildCards();
+    });
+}
+
+void AppsPage::restyle()
+{
+    const AppColors& colors = appColors();
+    const QColor primary = AppTheme::current().scheme.primary;
+    countBadge_->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 10px;"
+                                              " padding: 0px 8px; font-size: 12px; font-weight: 700;")
+                                   .arg(ThemeStyleSheet::color(withAlpha(primary, 0.12)),
+                                        ThemeStyleSheet::color(primary.darker(125))));
+    searchAction_->setIcon(MaterialIcons::icon(kSearch, colors.textHint, 20));
+    clearAction_->setIcon(MaterialIcons::icon(MaterialIcons::close, colors.textHint, 18));
+    noMatchesIcon_->setPixmap(MaterialIcons::pixmap(kSearchOff, colors.iconMuted, 64, devicePixelRatioF()));
+    // The light theme's secondary grey is a shade short of reading on its page.
+    noMatchesText_->setStyleSheet(QStringLiteral("font-size: 16px; color: %1;")
+                                      .arg(ThemeStyleSheet::color(readableTone(colors.textSecondary, AppTheme::current().pageBackground))));
 }
 
 AppsPage::~AppsPage() = default;
 
 void AppsPage::buildHeader(QVBoxLayout* layout)
 {
-    const AppColors& colors = appColors();
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     title_ = new QLabel(this);
@@ -89,16 +112,11 @@ void AppsPage::buildHeader(QVBoxLayout* layout)
     countBadge_->setAlignment(Qt::AlignCenter);
     countBadge_->setMinimumWidth(24);
     countBadge_->setFixedHeight(22);
-    countBadge_->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 10px;"
-                                              " padding: 0px 8px; font-size: 12px; font-weight: 700;")
-                                   .arg(ThemeStyleSheet::color(withAlpha(AppTheme::current().scheme.primary, 0.12)),
-                                        ThemeStyleSheet::color(AppTheme::current().scheme.primary.darker(125))));
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("appsSearchField"));
     search_->setFixedWidth(kSearchWidth);
-    search_->addAction(MaterialIcons::icon(kSearch, colors.textHint, 20), QLineEdit::LeadingPosition);
-    clearAction_ = search_->addAction(MaterialIcons::icon(MaterialIcons::close, colors.textHint, 18),
-                                      QLineEdit::TrailingPosition);
+    searchAction_ = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
+    clearAction_ = search_->addAction(QIcon(), QLineEdit::TrailingPosition);
     clearAction_->setObjectName(QStringLiteral("clearSearchAction"));
     clearAction_->setVisible(false);
     connect(clearAction_, &QAction::triggered, this, &AppsPage::clearSearch);
@@ -131,12 +149,11 @@ void AppsPage::buildBody(QVBoxLayout* layout)
     noMatches_->setObjectName(QStringLiteral("noAppsFound"));
     auto* empty = new QVBoxLayout(noMatches_);
     empty->setContentsMargins(0, 80, 0, 0);
-    auto* emptyIcon = new QLabel(noMatches_);
-    emptyIcon->setPixmap(MaterialIcons::pixmap(kSearchOff, appColors().iconMuted, 64, devicePixelRatioF()));
-    empty->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    noMatchesIcon_ = new QLabel(noMatches_);
+    noMatchesIcon_->setObjectName(QStringLiteral("noAppsFoundIcon"));
+    empty->addWidget(noMatchesIcon_, 0, Qt::AlignHCenter);
     noMatchesText_ = new QLabel(noMatches_);
     noMatchesText_->setObjectName(QStringLiteral("noAppsFoundText"));
-    noMatchesText_->setStyleSheet(QStringLiteral("font-size: 16px; color: %1;").arg(ThemeStyleSheet::color(appColors().textSecondary)));
     empty->addWidget(noMatchesText_, 0, Qt::AlignHCenter);
     column->addWidget(noMatches_);
 

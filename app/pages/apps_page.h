@@ -69,6 +69,7 @@ private:
     void buildHeader(QVBoxLayout* layout);
     void buildBody(QVBoxLayout* layout);
     void retranslate();
+    void restyle();
     void rebuildCards();
     void applySearch();
     void onSearchChanged(const QString& text);
@@ -87,10 +88,12 @@ private:
     QLabel* title_ = nullptr;
     QLabel* countBadge_ = nullptr;
     QLineEdit* search_ = nullptr;
+    QAction* searchAction_ = nullptr;
     QAction* clearAction_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* spinner_ = nullptr;
     QWidget* noMatches_ = nullptr;
+    QLabel* noMatchesIcon_ = nullptr;
     QLabel* noMatchesText_ = nullptr;
     QLabel* activeTitle_ = nullptr;
     QWidget* comingSoonGap_ = nullptr;  // 32 pixels above "Coming Soon" below the first grid

@@ -1,7 +1,9 @@
 #include "app/l10n/app_localizations.h"
 #include "app/pages/apps_page.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
+#include "app/widgets/theme_change.h"
 #include "tests/features/core/feature_test_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
@@ -361,6 +363,62 @@ TEST_F(AppsPageTest, EveryTextReadsInEveryThemeAndLanguage)
     }
     orvo::test::applyTheme();
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// A theme switched while the page is open reaches it as it reaches every page:
+// the cards stand on the new card colour, the texts read on it, and the count
+// badge and the no-match view take the new theme's colours, in both languages.
+TEST_F(AppsPageTest, AThemeSwitchedWhileOpenReachesTheCardsAndHeader)
+{
+    orvo::test::KeptTheme kept;
+    const struct {
+        orvo::ThemeData (*theme)();
+        const char* name;
+    } steps[] = {{&orvo::AppTheme::darkTheme, "dark"}, {&orvo::AppTheme::lightTheme, "light"},
+                 {&orvo::AppTheme::darkTheme, "dark again"}, {&orvo::AppTheme::oceanBlueTheme, "ocean blue"}};
+    QStringList findings;
+    for (const char* language : {"en", "ar"}) {
+        const bool arabic = QLatin1String(language) == QLatin1String("ar");
+        orvo::AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        orvo::ThemeChange::apply(orvo::AppTheme::oceanBlueTheme());
+        delete window;
+        open();
+        for (const auto& step : steps) {
+            orvo::ThemeChange::apply(step.theme());
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            const QString when = QStringLiteral("%1, after %2").arg(QLatin1String(language), QLatin1String(step.name));
+            const QRgb cardColour = orvo::AppTheme::current().cardColor.rgb();
+            // A pixel inside each kind of card, clear of its border and its words.
+            const auto ground = [&](QWidget* w) {
+                const QImage image = w->grab().toImage();
+                return image.pixelColor(image.width() / 2, 3 * image.devicePixelRatio()).rgb();
+            };
+            QWidget* soon = page->findChild<QWidget*>(QStringLiteral("comingSoonCard"));
+            if (!soon || ground(soon) != cardColour) findings << when + QStringLiteral(": a coming-soon card off the card colour");
+            if (ground(card(QStringLiteral("pos"))) != cardColour) findings << when + QStringLiteral(": a module card off the card colour");
+            const QColor secondary = orvo::appColors().textSecondary;
+            const auto* description = card(QStringLiteral("pos"))->findChild<QLabel*>(QStringLiteral("cardDescription"));
+            if (description->palette().color(description->foregroundRole()).rgb() != secondary.rgb())
+                findings << when + QStringLiteral(": a description in another theme's grey");
+            const auto* badge = page->findChild<QLabel*>(QStringLiteral("appsCount"));
+            if (badge->palette().color(badge->foregroundRole()).rgb() != orvo::AppTheme::current().scheme.primary.darker(125).rgb())
+                findings << when + QStringLiteral(": the count badge in another theme's colour");
+            for (const QString& finding : orvo::test::unreadableTexts(window)) findings << when + QStringLiteral(": ") + finding;
+            // The no-match view too, then the cards back.
+            page->findChild<QLineEdit*>(QStringLiteral("appsSearchField"))->setText(QStringLiteral("zzzz"));
+            const auto* empty = page->findChild<QLabel*>(QStringLiteral("noAppsFoundText"));
+            if (empty->palette().color(empty->foregroundRole()).rgb() !=
+                orvo::readableTone(secondary, orvo::AppTheme::current().pageBackground).rgb())
+                findings << when + QStringLiteral(": the no-match text in another theme's grey");
+            for (const QString& finding : orvo::test::unreadableTexts(window)) findings << when + QStringLiteral(", no match: ") + finding;
+            page->findChild<QLineEdit*>(QStringLiteral("appsSearchField"))->clear();
+        }
+        orvo::test::grabToPng(window, QStringLiteral("apps_page_live_%1").arg(QLatin1String(language)));
+    }
+    orvo::ThemeChange::apply(orvo::AppTheme::oceanBlueTheme());
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

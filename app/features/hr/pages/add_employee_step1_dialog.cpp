@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/add_employee_step1_dialog.h"
 
+#include "app/features/hr/widgets/hr_form_dialog.h"
+
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/services/employee_hiring_service.h"
 #include "app/theme/muted_ink.h"
@@ -207,10 +209,7 @@ void AddEmployeeStep1Dialog::buildHeader()
     auto* row = new QHBoxLayout;
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("headerIcon"));
-    icon->setPixmap(MaterialIcons::pixmap(0xe7fe, QColor(0x8B, 0x5C, 0xF6), 24));  // person add
-    icon->setFixedSize(40, 40);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background:#EDE9FE;border-radius:10px;"));
+    HrFormDialog::followIconSquare(icon, 0xe7fe);  // person add
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(HrPageWords()("Add New Employee", "إضافة موظف جديد"), this);
     title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));

@@ -53,7 +53,28 @@ public:
             wash_ = v.toReal();
             update();
         });
-        connect(action, &QAction::changed, this, qOverload<>(&QWidget::update));
+        connect(action, &QAction::changed, this, [this] {
+            fitRows(list_);
+            update();
+        });
+    }
+
+    // Every row of a list as wide as the widest name needs, in bold as when chosen,
+    // and never narrower than the list: a long name read whole, not cut.
+    static void fitRows(QMenu* list)
+    {
+        int width = kListWidth - 2 * kListPadding - 2;
+        const auto rows = list->findChildren<QWidget*>(QStringLiteral("hrCategoryListRow"));
+        for (QWidget* widget : rows)
+            if (auto* row = dynamic_cast<ListRow*>(widget)) width = std::max(width, row->neededWidth());
+        for (QWidget* row : rows) row->setFixedWidth(width);
+        list->adjustSize();
+    }
+    [[nodiscard]] int neededWidth() const
+    {
+        QFont f = font();
+        f.setBold(true);
+        return kTextStart + QFontMetrics(f).horizontalAdvance(action_->text()) + kTextEnd;
     }
 
 protected:
@@ -115,7 +136,7 @@ protected:
         f.setBold(selected);
         p.setFont(f);
         p.setPen(palette().color(QPalette::Text));
-        const QRect text = place(QRect(boxLtr.right() + 11, 0, width() - boxLtr.right() - 19, height()));
+        const QRect text = place(QRect(kTextStart, 0, width() - kTextStart - kTextEnd, height()));
         // Absolute: the painter would mirror the alignment a second time.
         p.drawText(text, Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                    QFontMetrics(f).elidedText(action_->text(), Qt::ElideRight, text.width()));
@@ -129,6 +150,10 @@ private:
         hover_.setEndValue(to);
         hover_.start();
     }
+
+    // The name's room: after the icon's box (12 + 28) and 11 px, up to 8 px from the end.
+    static constexpr int kTextStart = 12 + 28 + 11;
+    static constexpr int kTextEnd = 8;
 
     QAction* action_;
     QMenu* list_;
@@ -195,6 +220,7 @@ QAction* HrCategoryCard::addListItem(char16_t icon)
     action->setCheckable(true);
     action->setDefaultWidget(new ListRow(action, list, icon, this));
     list->addAction(action);
+    ListRow::fitRows(list);
     return action;
 }
 

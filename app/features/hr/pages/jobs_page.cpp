@@ -35,6 +35,7 @@ HrRecordPage* makeJobsPage(const HrServiceContext& context)
         card.title = job.title;
         card.subtitle = job.jobFamily.value_or(plainFamily);
         card.badge = job.jobCode.value_or(QString());
+        card.badgeBesideTitle = true;  // the code names the job; the skills take the trailing end
         card.chips = job.requiredSkills.value_or(QStringList()).mid(0, kShownSkills);
         card.icon = kWorkIcon;
         return card;

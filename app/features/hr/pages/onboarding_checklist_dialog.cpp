@@ -42,10 +42,8 @@ OnboardingChecklistDialog::OnboardingChecklistDialog(HrServiceContext context,
     description_ = addTextArea(QStringLiteral("description"), HrPageWords()("Description", "الوصف"),
                                HrPageWords()("Brief description of this checklist", "وصف موجز لقائمة المراجعة هذه"), 3);
     const bool on = checklist_ ? checklist_->isActive : true;
-    active_ = addCheck(QStringLiteral("active"), HrPageWords()("Active", "نشط"), switchLine(on));
-    // addCheck's grey line, found by its text.
-    for (QLabel* label : findChildren<QLabel*>())
-        if (label->text() == switchLine(on)) activeLine_ = label;
+    active_ = addSwitch(QStringLiteral("active"), HrPageWords()("Active", "نشط"), switchLine(on));
+    activeLine_ = findChild<QLabel*>(QStringLiteral("activeNote"));
     active_->setChecked(on);
     connect(active_, &QCheckBox::toggled, this, [this](bool checked) { activeLine_->setText(switchLine(checked)); });
     if (checklist_) {

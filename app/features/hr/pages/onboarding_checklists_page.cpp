@@ -22,8 +22,10 @@ HrCard checklistCard(const OnboardingChecklist& c)
     if (c.role && !c.role->isEmpty()) parts << HrPageWords()("Role: ", "الدور: ") + *c.role;
     if (c.description && !c.description->isEmpty()) parts << *c.description;
     card.subtitle = parts.join(QStringLiteral("  ·  "));
-    card.chips << (c.isActive ? HrPageWords()("Active", "نشط") : HrPageWords()("Inactive", "غير نشط"));
-    card.chipColor = color;
+    // Beside the name, as the checklist's state; not at the card's far end.
+    card.badge = c.isActive ? HrPageWords()("Active", "نشط") : HrPageWords()("Inactive", "غير نشط");
+    card.badgeColor = color;
+    card.badgeBesideTitle = true;
     card.icon = 0xe065;  // checklist
     card.accent = color;
     return card;

@@ -55,6 +55,7 @@ HrCard taskCard(const TaskEntry& e)
     if (t.category) {
         card.chips << HrPageWords().label(*t.category);
         card.chipColor = categoryColor(*t.category);
+        card.chipsBelowSubtitle = true;  // the category under the title, the status beside it
     }
     // The due line turns red by the due day; the badge keeps the stored status.
     const bool lateDue = e.overdue && t.dueDate;
@@ -62,6 +63,7 @@ HrCard taskCard(const TaskEntry& e)
     card.accent = t.isCompleted() ? TalentCardStyle::green : lateDue ? TalentCardStyle::red : TalentCardStyle::grey;
     card.badge = HrPageWords().label(OnboardingTask::statusLabel(t.status));
     card.badgeColor = taskColor(t.status);
+    card.badgeBesideTitle = true;
     card.muted = t.isCompleted();
     // The tick box: ticking completes the task, clearing it makes it pending again.
     card.canComplete = !t.id.isEmpty();

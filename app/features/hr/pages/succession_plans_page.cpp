@@ -99,6 +99,7 @@ HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
         card.accent = color;
         card.badge = HrPageWords().label(SuccessionPlan::statusLabel(p.status));
         card.badgeColor = color;
+        card.badgeBesideTitle = true;  // the candidate's name, then the plan's status
         return card;
     };
     family.setEmptyState(0xe8f9,  // work (briefcase)

@@ -30,12 +30,11 @@ QWidget* infoBox(QWidget* parent)
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("poolInfoBox"));
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    box->setStyleSheet(QStringLiteral("#poolInfoBox { background: #EFF6FF; border: 1px solid #BFDBFE; border-radius: 8px; }"
-                                      "#poolInfoBox QLabel { color: #1E40AF; background: transparent; border: none; }"));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     auto* icon = new QLabel(box);
-    icon->setPixmap(MaterialIcons::pixmap(MaterialIcons::info, QColor(0x1E, 0x40, 0xAF), 20, parent->devicePixelRatioF()));
+    icon->setObjectName(QStringLiteral("poolInfoIcon"));
+    HrFormDialog::followInfoLook(box, icon);
     row->addWidget(icon);
     auto* text = new QLabel(HrPageWords()("Employees can be added to this pool after creation", "يمكن إضافة الموظفين إلى هذه المجموعة بعد إنشائها"), box);
     text->setObjectName(QStringLiteral("poolInfoText"));

@@ -4,9 +4,13 @@
 #include "app/features/hr/widgets/hr_field_height.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/muted_ink.h"
+#include "app/theme/readable_tone.h"
+#include "app/theme/theme_style_sheet.h"
+#include "app/widgets/theme_change.h"
 #include "app/l10n/calendar_locale.h"
 #include "app/widgets/fitted_text_area.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/toggle_switch.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -15,6 +19,7 @@
 #include <QStylePainter>
 #include <QWheelEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -49,6 +54,10 @@ HrFormDialog::HrFormDialog(Texts texts, QWidget* parent)
     auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // On the dialog's own colour: the toolkit's base was a black band behind the fields on the dark theme.
+    scroll->setObjectName(QStringLiteral("hrDialogFields"));
+    scroll->setStyleSheet(QStringLiteral("#hrDialogFields, #hrDialogFields > QWidget, #hrDialogFields > QWidget > QWidget"
+                                         " { background: transparent; }"));
     auto* body = new QWidget(scroll);
     fields_ = new QVBoxLayout(body);
     fields_->setContentsMargins(0, 0, 0, 0);
@@ -118,10 +127,7 @@ void HrFormDialog::buildHeader(QVBoxLayout* root, const Texts& texts)
     if (texts.icon) {
         auto* icon = new QLabel(this);
         icon->setObjectName(QStringLiteral("hrDialogIcon"));
-        icon->setPixmap(MaterialIcons::pixmap(texts.icon, QColor(0x8B, 0x5C, 0xF6), 24));
-        icon->setFixedSize(40, 40);
-        icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(QStringLiteral("background:#EDE9FE;border-radius:10px;"));
+        followIconSquare(icon, texts.icon);
         row->addWidget(icon, 0, Qt::AlignTop);
     }
     auto* titles = new QVBoxLayout;
@@ -176,6 +182,9 @@ HrFormDialog::Field HrFormDialog::makeRow(const QString& name, const QString& la
     field.input = input;
     auto* caption = new QLabel(label, this);
     caption->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 8px;"));
+    // A margin gives the label a frame, and a framed label indents its words by half an "x":
+    // the caption stood 4 px in from its help line, field and message.
+    caption->setIndent(0);
     fields_->addWidget(caption);
     field.parts << caption;
     if (!help.isEmpty()) {
@@ -282,10 +291,45 @@ QLabel* HrFormDialog::addNote(const QString& name, const QString& text)
     auto* note = new QLabel(text, this);
     note->setObjectName(name);
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("background: #EFF6FF; color: #1E3A8A; border: 1px solid #BFDBFE; "
-                                       "border-radius: 8px; padding: 10px 12px; margin-top: 12px;"));
+    followInfoLook(note, nullptr, QStringLiteral("padding: 10px 12px; margin-top: 12px;"));
     fields_->addWidget(note);
     return note;
+}
+
+void HrFormDialog::followIconSquare(QLabel* square, char16_t glyph)
+{
+    square->setFixedSize(40, 40);
+    square->setAlignment(Qt::AlignCenter);
+    // A fixed light violet square stood out pale on the dark dialog.
+    ThemeChange::follow(square, [square, glyph] {
+        const ThemeData& t = AppTheme::current();
+        const QColor violet(0x8B, 0x5C, 0xF6);
+        QColor tint = violet;
+        tint.setAlphaF(t.isDark() ? 0.22 : 0.14);
+        const QColor ground = toneOver(tint, t.components.dialog.background);
+        square->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(ThemeStyleSheet::color(ground)));
+        square->setPixmap(MaterialIcons::pixmap(glyph, readableTone(violet, ground, 3.0), 24, square->devicePixelRatioF()));
+    });
+}
+
+void HrFormDialog::followInfoLook(QWidget* box, QLabel* icon, const QString& extra)
+{
+    // Fixed light blues stood out as a pale box on the dark dialog.
+    ThemeChange::follow(box, [box, icon, extra] {
+        const ThemeData& t = AppTheme::current();
+        const QColor tone = t.colors.info;
+        QColor tint = tone, edge = tone;
+        tint.setAlphaF(t.isDark() ? 0.18 : 0.08);
+        edge.setAlphaF(0.35);
+        const QColor ground = toneOver(tint, t.components.dialog.background);
+        const QColor ink = readableTone(tone, ground);
+        const QString name = box->objectName();
+        box->setStyleSheet(QStringLiteral("#%1 { background: %2; color: %3; border: 1px solid %4; border-radius: 8px; %5 }"
+                                          " #%1 QLabel { color: %3; background: transparent; border: none; }")
+                               .arg(name, ThemeStyleSheet::color(ground), ThemeStyleSheet::color(ink),
+                                    ThemeStyleSheet::color(toneOver(edge, t.components.dialog.background)), extra));
+        if (icon) icon->setPixmap(MaterialIcons::pixmap(MaterialIcons::info, ink, 20, box->devicePixelRatioF()));
+    });
 }
 
 QCheckBox* HrFormDialog::addCheck(const QString& name, const QString& label, const QString& subtitle)
@@ -299,6 +343,51 @@ QCheckBox* HrFormDialog::addCheck(const QString& name, const QString& label, con
     line->setStyleSheet(mutedSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px; margin-left: 24px;")));
     fields_->addWidget(line);
     return box;
+}
+
+namespace {
+
+// A switch's caption: a tap on the words flips the switch, as on a check box's.
+class SwitchCaption : public QLabel {
+public:
+    SwitchCaption(const QString& text, QAbstractButton* target, QWidget* parent) : QLabel(text, parent), target_(target)
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && target_) target_->toggle();
+        QLabel::mouseReleaseEvent(event);
+    }
+
+private:
+    QPointer<QAbstractButton> target_;
+};
+
+}  // namespace
+
+QCheckBox* HrFormDialog::addSwitch(const QString& name, const QString& label, const QString& subtitle)
+{
+    auto* row = new QWidget(this);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 8, 0, 0);
+    line->setSpacing(10);
+    auto* toggle = new ToggleSwitch(row);
+    toggle->setObjectName(name);
+    toggle->setAccessibleName(label);
+    auto* caption = new SwitchCaption(label, toggle, row);
+    caption->setObjectName(name + QStringLiteral("Caption"));
+    line->addWidget(toggle, 0, Qt::AlignVCenter);
+    line->addWidget(caption, 1, Qt::AlignVCenter);
+    fields_->addWidget(row);
+    auto* note = new QLabel(subtitle, this);
+    note->setObjectName(name + QStringLiteral("Note"));
+    // Under the caption, past the switch's 44 px and the gap.
+    note->setStyleSheet(mutedSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px; margin-left: 54px;")));
+    fields_->addWidget(note);
+    return toggle;
 }
 
 namespace {

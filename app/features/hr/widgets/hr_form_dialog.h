@@ -56,6 +56,9 @@ public:
                              const QString& required = {}, bool inSnackbar = false, const QString& help = {});
     // A check box with a grey line under it.
     QCheckBox* addCheck(const QString& name, const QString& label, const QString& subtitle);
+    // An on/off switch with its caption beside it and `subtitle` under it (`name` + "Note");
+    // a tap on the caption flips it too.
+    QCheckBox* addSwitch(const QString& name, const QString& label, const QString& subtitle);
     // A date with a calendar popup between `first` and `last`.
     QDateEdit* addDate(const QString& name, const QString& label, const QDate& first, const QDate& last);
     // Shows `edit`'s date in the program's language: `englishPattern` as it
@@ -78,6 +81,13 @@ public:
     void pairFields(const QString& first, const QString& second, const QString& between = {});
     // A tinted information box with its text wrapped, after the fields so far.
     QLabel* addNote(const QString& name, const QString& text);
+    // An information box's look on a form: the theme's info tone on a tint of itself over
+    // the dialog, its words and glyph (`icon`, none when null) in the shade that reads there,
+    // set again on each theme switch. `extra` is more of the box's own style (padding, margins).
+    static void followInfoLook(QWidget* box, QLabel* icon = nullptr, const QString& extra = {});
+    // A header's 40 px square with `glyph` in violet on a tint of it over the dialog, set
+    // again on each theme switch.
+    static void followIconSquare(QLabel* square, char16_t glyph);
     // How a failed save reads after "Error saving <thing>: "; the error's own text by default.
     void setErrorText(std::function<QString(const std::exception&)> text) { errorText_ = std::move(text); }
     // What a failed save reads before the error, in place of "Error saving <thing>: ".

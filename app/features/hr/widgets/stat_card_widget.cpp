@@ -2,6 +2,10 @@
 
 #include "app/theme/muted_ink.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
+#include "app/theme/theme_style_sheet.h"
+#include "app/widgets/theme_change.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -19,13 +23,12 @@ StatCardWidget::StatCardWidget(const QString& title, const QString& value, const
     if (subtitle) {
         tone_ = isPositive ? QStringLiteral("up") : QStringLiteral("down");
         text = (isPositive ? QStringLiteral("\u2197 ") : QStringLiteral("\u2198 ")) + *subtitle;
-        colors = isPositive ? QStringLiteral("color:#059669;background:#D1FAE5;")
-                            : QStringLiteral("color:#DC2626;background:#FEE2E2;");
+        colors = isPositive ? QStringLiteral("#059669") : QStringLiteral("#DC2626");
     } else if (needsAction) {
         tone_ = QStringLiteral("warning");
         text = AppLocalizations::of().localeName() == QLatin1String("en") ? QStringLiteral("! Action")
                                                                            : QStringLiteral("! إجراء");
-        colors = QStringLiteral("color:#B45309;background:#FEF3C7;");
+        colors = QStringLiteral("#B45309");
     }
     build(title, value, text, colors);
 }
@@ -36,16 +39,16 @@ StatCardWidget::StatCardWidget(const QString& title, const QString& value, const
 {
     if (trend == Trend::level) {
         tone_ = QStringLiteral("level");
-        build(title, value, QStringLiteral("\u2192 ") + subtitle, QStringLiteral("color:#4B5563;background:#F3F4F6;"));
+        build(title, value, QStringLiteral("\u2192 ") + subtitle, QStringLiteral("#4B5563"));
         return;
     }
     const bool up = trend == Trend::up;
     tone_ = up ? QStringLiteral("up") : QStringLiteral("down");
     build(title, value, (up ? QStringLiteral("\u2197 ") : QStringLiteral("\u2198 ")) + subtitle,
-          up ? QStringLiteral("color:#059669;background:#D1FAE5;") : QStringLiteral("color:#DC2626;background:#FEE2E2;"));
+          up ? QStringLiteral("#059669") : QStringLiteral("#DC2626"));
 }
 
-void StatCardWidget::build(const QString& title, const QString& value, const QString& badge, const QString& colors)
+void StatCardWidget::build(const QString& title, const QString& value, const QString& badge, const QString& tone)
 {
     setObjectName(QStringLiteral("statCard"));
     setStyleSheet(QStringLiteral("#statCard{border:1px solid palette(mid);border-radius:12px;}"));
@@ -67,7 +70,15 @@ void StatCardWidget::build(const QString& title, const QString& value, const QSt
     if (!badge.isEmpty()) {
         badge_ = new QLabel(badge, this);
         badge_->setObjectName(QStringLiteral("statBadge"));
-        badge_->setStyleSheet(colors + QStringLiteral("border-radius:6px;padding:2px 6px;font-size:11px;"));
+        // The tone on a light tint of itself over the card, its words in the shade that reads there,
+        // in each theme: fixed pastel pills stood out white on the dark page.
+        ThemeChange::follow(badge_, [badge = badge_, tone = QColor(tone)] {
+            QColor tint = tone;
+            tint.setAlphaF(AppTheme::current().isDark() ? 0.22 : 0.14);
+            const QColor ground = toneOver(tint, AppTheme::current().pageBackground);
+            badge->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:6px;padding:2px 6px;font-size:11px;")
+                                     .arg(ThemeStyleSheet::color(readableTone(tone, ground)), ThemeStyleSheet::color(ground)));
+        });
         row->addWidget(badge_, 0, Qt::AlignBottom);
     }
     row->addStretch(1);

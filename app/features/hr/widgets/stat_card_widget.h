@@ -29,7 +29,8 @@ public:
     [[nodiscard]] QString badgeTone() const { return tone_; }
 
 private:
-    void build(const QString& title, const QString& value, const QString& badge, const QString& colors);
+    // `tone`: the badge's colour, as #RRGGBB.
+    void build(const QString& title, const QString& value, const QString& badge, const QString& tone);
 
     QLabel* value_ = nullptr;
     QLabel* badge_ = nullptr;

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace orvo;
 
 namespace {
@@ -384,6 +386,45 @@ TEST_F(EmployeeListPages, DashboardWordsFollowTheLanguage)
             test::grabToPng(&page, QStringLiteral("dashboard_words_ar"));
         }
     }
+}
+
+// A figure card's trend badge stands on a light tint of its tone over the page,
+// its words readable on it, in each theme switched while the card is shown
+// (fixed pastel pills stood out white on the dark page).
+TEST(StatCardLook, TheBadgeStandsOnATintOfItsToneInEveryTheme)
+{
+    test::KeptTheme kept;
+    ThemeChange::apply(AppTheme::oceanBlueTheme());
+    const struct {
+        StatCardWidget::Trend trend;
+        const char* name;
+    } trends[] = {{StatCardWidget::Trend::level, "level"}, {StatCardWidget::Trend::up, "up"}, {StatCardWidget::Trend::down, "down"}};
+    QStringList findings;
+    for (const auto& t : trends) {
+        StatCardWidget card(QStringLiteral("Total Employees"), QStringLiteral("3"), QStringLiteral("No change this month"), t.trend);
+        card.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+        for (const auto theme : {&AppTheme::darkTheme, &AppTheme::lightTheme, &AppTheme::oceanBlueTheme, &AppTheme::darkTheme}) {
+            ThemeChange::apply(theme());
+            QCoreApplication::processEvents();
+            auto* badge = card.findChild<QLabel*>(QStringLiteral("statBadge"));
+            ASSERT_NE(badge, nullptr);
+            const QImage image = badge->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            std::map<QRgb, int> counts;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+            const QRgb ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+            const QString when = QStringLiteral("%1, theme %2").arg(QLatin1String(t.name)).arg(int(AppTheme::current().option));
+            const double fromPage = test::contrastRatio(ground, AppTheme::current().pageBackground.rgb());
+            if (fromPage > 1.6)
+                findings << when + QStringLiteral(": the badge on %1, %2:1 from the page %3")
+                                       .arg(QColor(ground).name()).arg(fromPage, 0, 'f', 2).arg(AppTheme::current().pageBackground.name());
+            if (test::textContrast(image, image.rect()) < 4.5)
+                findings << when + QStringLiteral(": its words read %1:1").arg(test::textContrast(image, image.rect()), 0, 'f', 2);
+        }
+    }
+    ThemeChange::apply(AppTheme::oceanBlueTheme());
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }
 
 // A figure card's English title sits above its figure on either side.

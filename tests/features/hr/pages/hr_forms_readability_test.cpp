@@ -7,6 +7,7 @@
 #include "app/features/hr/pages/calibration_session_dialog.h"
 #include "app/features/hr/pages/job_dialog.h"
 #include "app/features/hr/pages/department_dialog.h"
+#include "app/features/hr/pages/employee_job_history_dialog.h"
 #include "app/features/hr/pages/payroll_export_dialog.h"
 #include "app/features/hr/pages/payroll_exports_page.h"
 #include "app/features/hr/pages/holiday_dialog.h"
@@ -55,6 +56,7 @@
 #include <QCalendarWidget>
 #include <QTableView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,8 +69,11 @@
 #include <QProgressBar>
 #include <QListView>
 #include <QTest>
+#include <QMenu>
+#include <QWidgetAction>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace orvo;
@@ -193,6 +198,123 @@ TEST_F(HrFormsReadability, PeopleFormsReadWholeBeforeAndAfterARefusal)
     }
 }
 
+// The fields of a people form stand on the dialog's own colour in the light
+// and the dark theme, in both directions: the scroll area holding them kept
+// the toolkit's base, a black band behind the fields on the dark dialog.
+TEST_F(HrFormsReadability, FormFieldsStandOnTheDialogsColour)
+{
+    const std::pair<const char*, std::function<HrFormDialog*()>> forms[] = {
+        {"department", [&] { return new DepartmentDialog(context(), std::nullopt); }},
+        {"job", [&] { return new JobDialog(context(), std::nullopt); }},
+        {"position", [&] { return new PositionDialog(context(), std::nullopt); }},
+        {"holiday", [&] { return new HolidayDialog(context(), std::nullopt); }},
+        {"accrual rule", [&] { return new AccrualRuleDialog(context(), std::nullopt); }},
+        {"requisition", [&] { return new JobRequisitionDialog(context(), std::nullopt); }},
+        {"job history", [&] { return new EmployeeJobHistoryDialog(context(), std::nullopt, QStringLiteral("e1")); }},
+    };
+    QStringList findings;
+    for (const auto& look : test::kLightAndDark) {
+        test::applyTheme(look.theme());
+        for (const bool arabic : {false, true}) {
+            useLanguage(arabic);
+            for (const auto& [name, make] : forms) {
+                std::unique_ptr<HrFormDialog> dialog(make());
+                dialog->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+                const QImage image = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const qreal ratio = image.devicePixelRatio();
+                const auto at = [&](QPoint p) { return image.pixel(int(p.x() * ratio), int(p.y() * ratio)); };
+                const QRgb ground = at(QPoint(4, dialog->height() / 2));
+                // Beside the first caption, at its far end: nothing but what is behind it.
+                auto* scroll = dialog->findChild<QScrollArea*>();
+                ASSERT_NE(scroll, nullptr) << name;
+                QLabel* caption = nullptr;
+                for (QLabel* label : scroll->widget()->findChildren<QLabel*>())
+                    if (label->isVisible() && !label->text().isEmpty()) {
+                        caption = label;
+                        break;
+                    }
+                ASSERT_NE(caption, nullptr) << name;
+                const QPoint beside = caption->mapTo(dialog.get(), arabic ? QPoint(2, caption->height() / 2)
+                                                                          : QPoint(caption->width() - 3, caption->height() / 2));
+                if (at(beside) != ground)
+                    findings << QStringLiteral("%1, %2, %3: %4 behind the fields on the dialog's %5")
+                                    .arg(QLatin1String(name), QLatin1String(look.name),
+                                         arabic ? QStringLiteral("Arabic") : QStringLiteral("English"),
+                                         QColor(at(beside)).name(), QColor(ground).name());
+                // The caption's words start where its help line's and the field's border do.
+                if (auto* help = scroll->widget()->findChildren<QLabel*>().value(1); help && QLatin1String(name) == QLatin1String("job")) {
+                    const auto inkEdge = [&](QLabel* label) {
+                        const QPoint origin = label->mapTo(dialog.get(), QPoint(0, 0));
+                        int edge = arabic ? -1 : 1 << 20;
+                        for (int y = origin.y(); y < origin.y() + label->height(); ++y)
+                            for (int x = origin.x(); x < origin.x() + label->width(); ++x)
+                                if (test::contrastRatio(at(QPoint(x, y)), ground) > 2.0) edge = arabic ? std::max(edge, x) : std::min(edge, x);
+                        return edge;
+                    };
+                    const int captionEdge = inkEdge(caption), helpEdge = inkEdge(help);
+                    if (std::abs(captionEdge - helpEdge) > 2)
+                        findings << QStringLiteral("job, %1, %2: the caption's words at %3, its help line's at %4")
+                                        .arg(QLatin1String(look.name), arabic ? QStringLiteral("Arabic") : QStringLiteral("English"))
+                                        .arg(captionEdge)
+                                        .arg(helpEdge);
+                }
+                if (QLatin1String(name) == QLatin1String("department") && arabic)
+                    test::grabToPng(dialog.get(), QStringLiteral("hr_department_dialog_") + QLatin1String(look.name));
+            }
+        }
+    }
+    test::applyTheme();
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+// A form's information box stands on a light tint of the info tone over the
+// dialog, its words readable on it, in each theme switched while the form is
+// open (fixed light blues were a pale box on the dark dialog); the header's
+// icon square likewise (a fixed light violet).
+TEST_F(HrFormsReadability, InformationBoxesStandOnATintOfTheDialog)
+{
+    db::Contact hala;
+    hala.id = QStringLiteral("c1");
+    hala.name = QStringLiteral("Hala Nasser");
+    // With the header's icon square, which stands on a tint the same way.
+    const std::pair<const char*, std::function<QDialog*()>> forms[] = {
+        {"poolInfoBox", [&] { return new TalentPoolDialog(context(), std::nullopt); }},
+        {"exportNote", [&] { return new PayrollExportDialog(context(), std::nullopt); }},
+        {"hrDialogIcon", [&] { return new AddEmployeeStep2Dialog(context(), hala, QStringLiteral("USD")); }},
+        {"headerIcon", [&] { return new AddEmployeeStep1Dialog(context(), {}); }},
+    };
+    QStringList findings;
+    for (const auto& [name, make] : forms) {
+        ThemeChange::apply(AppTheme::oceanBlueTheme());
+        std::unique_ptr<QDialog> dialog(make());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* box = dialog->findChild<QWidget*>(QLatin1String(name));
+        const bool glyph = QLatin1String(name).endsWith(QLatin1String("Icon"));
+        ASSERT_NE(box, nullptr) << name;
+        for (const auto theme : {&AppTheme::darkTheme, &AppTheme::lightTheme, &AppTheme::oceanBlueTheme, &AppTheme::darkTheme}) {
+            ThemeChange::apply(theme());
+            QCoreApplication::processEvents();
+            const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            std::map<QRgb, int> counts;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+            const QRgb ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+            const QColor dialogGround = AppTheme::current().components.dialog.background;
+            const QString when = QStringLiteral("%1, theme %2").arg(QLatin1String(name)).arg(int(AppTheme::current().option));
+            if (test::contrastRatio(ground, dialogGround.rgb()) > 1.6)
+                findings << when + QStringLiteral(": the box on %1 on the dialog's %2").arg(QColor(ground).name(), dialogGround.name());
+            // Words at 4.5:1; a glyph at 3:1.
+            const double ink = glyph ? test::inkContrast(image, image.rect()) : test::textContrast(image, image.rect());
+            if (ink < (glyph ? 3.0 : 4.5))
+                findings << when + QStringLiteral(": it reads %1:1").arg(ink, 0, 'f', 2);
+        }
+    }
+    test::applyTheme();
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
 // On an Arabic program these dialogs leave no English word of their own:
 // every caption, button, hint, choice and title is Arabic; the people's
 // names, codes and currencies stay as stored.
@@ -282,6 +404,20 @@ TEST_F(HrFormsReadability, CategoryCardsShowWholeNamesAllInSight)
             }
             for (QScrollBar* bar : page.findChildren<QScrollBar*>())
                 if (bar->orientation() == Qt::Horizontal) EXPECT_FALSE(bar->isVisible());
+            // Each category's list of tabs names every tab whole, in bold as when it is the open one:
+            // the name's room runs from after the icon's box (12 + 28 + 11 px) to 8 px from the row's end.
+            for (HrCategoryCard* card : cards) {
+                QMenu* list = card->menu();
+                if (!list) continue;
+                for (QAction* action : list->actions()) {
+                    auto* row = qobject_cast<QWidgetAction*>(action) ? static_cast<QWidgetAction*>(action)->defaultWidget() : nullptr;
+                    ASSERT_NE(row, nullptr);
+                    QFont bold = row->font();
+                    bold.setBold(true);
+                    EXPECT_LE(QFontMetrics(bold).horizontalAdvance(action->text()), row->width() - 12 - 28 - 11 - 8)
+                        << action->text().toStdString() << " cut in the list of " << card->objectName().toStdString();
+                }
+            }
             test::grabToPng(&page, QStringLiteral("hr_categories_%1_%2").arg(arabic ? "ar" : "en").arg(size.width()));
         }
     }

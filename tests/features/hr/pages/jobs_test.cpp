@@ -7,7 +7,12 @@
 #include "app/features/hr/pages/jobs_page.h"
 #include "app/features/hr/services/job_position_service.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
+#include "app/theme/readable_tone.h"
 #include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QListView>
+#include <map>
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -105,6 +110,60 @@ TEST_F(Jobs, CardsShowCodeFamilyAndTheFirstTwoSkills)
     EXPECT_EQ(page->emptyTexts(), (QStringList{"No jobs yet", "Create your first job to get started"}));
     page->setValues(HrPageValues{"x"});
     EXPECT_EQ(page->emptyTexts().first(), "No jobs found matching \"x\"");
+}
+
+// On the card the code's badge follows the title and the skills' chips keep
+// the trailing end, in both directions (the code stood past the skills).
+TEST_F(Jobs, TheCodeBadgeFollowsTheTitle)
+{
+    addJob("Line Cook", QString("CK-01"), QString("Kitchen"), {}, QString("Grill,Knife skills"));
+    for (const bool rtl : {false, true}) {
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        auto page = openPage();
+        auto* view = page->findChild<QListView*>(QStringLiteral("hrRecordList"));
+        ASSERT_NE(view, nullptr);
+        const QImage image = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = image.devicePixelRatio();
+        const QRect card = view->visualRect(page->listModel()->index(0, 0));
+        const QRect shown(QPointF(card.topLeft() * ratio).toPoint(), QSizeF(card.size() * ratio).toSize());
+        // The card's ground: its most frequent colour.
+        std::map<QRgb, int> counts;
+        for (int y = shown.top(); y <= shown.bottom(); ++y)
+            for (int x = shown.left(); x <= shown.right(); ++x) ++counts[image.pixel(x, y)];
+        const QRgb ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        // A pill's fill: its colour at 30 of 255 over the ground.
+        const auto fill = [&](QColor tint) {
+            tint.setAlpha(30);
+            return toneOver(tint, QColor(ground));
+        };
+        const auto near = [](QRgb a, const QColor& b) {
+            return std::abs(qRed(a) - b.red()) <= 2 && std::abs(qGreen(a) - b.green()) <= 2 && std::abs(qBlue(a) - b.blue()) <= 2;
+        };
+        const QColor badge = fill(QColor(0x64, 0x74, 0x8B)), chip = fill(QColor(0x3B, 0x82, 0xF6));
+        // The pill's edge nearest the title: the start of a run of its fill at least 10 pixels long.
+        const auto leadOf = [&](const QColor& colour) {
+            int lead = -1;
+            for (int y = shown.top(); y <= shown.bottom(); ++y) {
+                int run = 0;
+                for (int i = 0; i <= shown.width(); ++i) {
+                    const int x = rtl ? shown.right() - i : shown.left() + i;
+                    run = i < shown.width() && near(image.pixel(x, y), colour) ? run + 1 : 0;
+                    if (run == 10) {
+                        const int start = rtl ? x + 9 : x - 9;
+                        if (lead < 0 || (rtl ? start > lead : start < lead)) lead = start;
+                    }
+                }
+            }
+            return lead;
+        };
+        const int badgeLead = leadOf(badge), chipLead = leadOf(chip);
+        ASSERT_GE(badgeLead, 0) << "no code badge drawn, rtl " << rtl;
+        ASSERT_GE(chipLead, 0) << "no skill chip drawn, rtl " << rtl;
+        EXPECT_TRUE(rtl ? badgeLead > chipLead : badgeLead < chipLead)
+            << "rtl " << rtl << ": the code's badge at " << badgeLead << ", the first skill's chip at " << chipLead;
+        test::grabToPng(page.get(), rtl ? "hr_jobs_code_badge_rtl" : "hr_jobs_code_badge");
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(Jobs, ListsReadTrimmedAndSaveJoinedByBareCommas)

@@ -9,6 +9,7 @@
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/onboarding_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/widgets/toggle_switch.h"
 #include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/recruiting/recruiting_page_fixture.h"
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -64,13 +66,28 @@ TEST_F(OnboardingPages, ChecklistCardsAndSwitch)
     grabBoth(page.get(), "hr_onboarding_checklists_page");
     EXPECT_EQ(titles(*page), QStringList({"Developers", "Sales start"}));
     const auto& inactive = page->listModel()->cardAt(1);
-    EXPECT_EQ(inactive.chips, QStringList{"Inactive"});
+    // The state stands beside the name (the delegate's beside-title badge, read in Jobs.TheCodeBadgeFollowsTheTitle).
+    EXPECT_EQ(inactive.badge, "Inactive");
+    EXPECT_TRUE(inactive.badgeBesideTitle);
+    EXPECT_TRUE(inactive.chips.isEmpty());
     EXPECT_EQ(inactive.subtitle, "Role: Sales");
     EXPECT_FALSE(page->listModel()->cardAt(0).subtitle.contains("Role:"));
     EXPECT_EQ(titlesUnder(*page, "sal"), QStringList{"Sales start"});
 
     OnboardingChecklistDialog dialog(context(), std::nullopt);
     EXPECT_EQ(dialog.activeSubtitle(), "This checklist can be used for new employees");
+    // "Active" is a switch, and a tap on its caption flips it as a tap on the switch does.
+    EXPECT_NE(qobject_cast<ToggleSwitch*>(dialog.activeField()), nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* caption = dialog.findChild<QLabel*>(QStringLiteral("activeCaption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), "Active");
+    QTest::mouseClick(caption, Qt::LeftButton);
+    EXPECT_FALSE(dialog.activeField()->isChecked());
+    EXPECT_EQ(dialog.activeSubtitle(), "This checklist is disabled");
+    QTest::mouseClick(dialog.activeField(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.activeField()->isChecked());
     dialog.activeField()->setChecked(false);
     EXPECT_EQ(dialog.activeSubtitle(), "This checklist is disabled");
     test::grabToPng(&dialog, "hr_onboarding_checklist_dialog");
@@ -112,6 +129,7 @@ TEST_F(OnboardingPages, TaskGroupsCountsBadgesAndFilter)
     }
     const auto& late = page->listModel()->cardAt(rowOf(*page, "b-late"));
     EXPECT_EQ(late.badge, "Pending");
+    EXPECT_TRUE(late.badgeBesideTitle) << "a task's status stands beside its title";
     EXPECT_EQ(late.accent, TalentCardStyle::red);
     const auto& today = page->listModel()->cardAt(rowOf(*page, "a-today"));
     EXPECT_NE(today.accent, TalentCardStyle::red);

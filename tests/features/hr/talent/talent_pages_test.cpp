@@ -508,6 +508,7 @@ TEST_F(TalentPages, SuccessionGroupsChipsSearchAndDialog)
                           Chip{"Fe2 Later", "79%", QColor(0xD9, 0x77, 0x06)},
                           Chip{"Fe3 Third", "55%", QColor(0xDC, 0x26, 0x26)}}) {
         const HrCard& k = card(*page, c.candidate);
+        EXPECT_TRUE(k.badgeBesideTitle) << "the candidate's name, then the plan's status";
         EXPECT_EQ(k.chips, QStringList{c.text});
         EXPECT_EQ(k.chipColor, c.color) << c.text;
     }
