@@ -7,6 +7,7 @@
 #include "app/features/calendar/widgets/task_panel_handle.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/bottom_sheet_place.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/typed_sections.h"
 
@@ -162,6 +163,9 @@ TaskCreationDialog::TaskCreationDialog(AppDatabase& db, const QDateTime& initial
     root->addWidget(buildFooter());
     rebuildAttachmentChips();
     refresh();
+    // A panel at the bottom centre of the window it opens over, kept there as
+    // that window or the form changes.
+    BottomSheetPlace::keep(this, [this](int) { return contentHeight(); });
     // The title takes what is typed as the dialog opens.
     title_->setFocus(Qt::OtherFocusReason);
 }

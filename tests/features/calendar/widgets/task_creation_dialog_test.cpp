@@ -410,9 +410,56 @@ TEST_F(TaskCreationDialogTest, PanelHeaderAndAttachmentBar)
         panel.show();
         EXPECT_EQ(panel.width(), c.panelWidth) << c.windowWidth;
         EXPECT_LE(panel.height(), 630) << c.windowWidth;
-        EXPECT_EQ(panel.frameGeometry().bottom(), window.geometry().bottom()) << c.windowWidth;
-        EXPECT_LE(std::abs(panel.frameGeometry().center().x() - window.geometry().center().x()), 1) << c.windowWidth;
+        EXPECT_EQ(panel.geometry().bottom(), window.geometry().bottom()) << c.windowWidth;
+        EXPECT_LE(std::abs(panel.geometry().center().x() - window.geometry().center().x()), 1) << c.windowWidth;
     }
+}
+
+// The panel keeps its place on the window's bottom edge while it is open: as the
+// window is resized or moved, as its form grows, and opened from a dialog over
+// the window it rests on the window, not on that dialog.
+TEST_F(TaskCreationDialogTest, ThePanelStaysOnTheWindowsBottomEdge)
+{
+    QWidget window;
+    window.setGeometry(40, 40, 1000, 900);
+    window.show();
+    TaskCreationDialog panel(*db, nextMonday(), std::nullopt, &window);
+    panel.show();
+    const auto onTheEdge = [&] {
+        const QRect area = window.geometry();
+        return panel.geometry().bottom() == area.bottom() &&
+               std::abs(panel.geometry().center().x() - area.center().x()) <= 1 &&
+               panel.height() <= area.height() * 9 / 10;
+    };
+    EXPECT_TRUE(onTheEdge());
+    EXPECT_EQ(panel.width(), 520);
+
+    // A repeating task's fields: the panel grows upwards, its bottom kept.
+    const int before = panel.height();
+    field<QCheckBox>(panel, "repeat")->setChecked(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.height() > before && onTheEdge(); }))
+        << before << " -> " << panel.height();
+
+    struct Step {
+        QRect window;
+        int panelWidth;
+    };
+    for (const Step step : {Step{QRect(40, 40, 560, 500), 560}, Step{QRect(100, 20, 1024, 600), 520},
+                            Step{QRect(0, 0, 1280, 720), 520}}) {
+        window.setGeometry(step.window);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return onTheEdge() && panel.width() == step.panelWidth; }))
+            << step.window.width() << "x" << step.window.height() << ": " << panel.geometry().x() << ","
+            << panel.geometry().y() << " " << panel.width() << "x" << panel.height();
+    }
+    panel.close();
+
+    QDialog over(&window);
+    over.setGeometry(300, 200, 400, 300);
+    over.show();
+    TaskCreationDialog fromDialog(*db, nextMonday(), std::nullopt, &over);
+    fromDialog.show();
+    EXPECT_EQ(fromDialog.geometry().bottom(), window.geometry().bottom());
+    EXPECT_EQ(fromDialog.width(), 520);
 }
 
 TEST_F(TaskCreationDialogTest, LayoutFollowsTheWidthAndARefusedTitleComesBack)
