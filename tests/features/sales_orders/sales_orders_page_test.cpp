@@ -1148,6 +1148,77 @@ TEST_F(SalesOrdersPageTest, TheReturnsListRowsStartAtTheReadingEdge)
     qApp->setStyleSheet(before);
 }
 
+// A row of the returns list: the chosen one's marker in its colour at the
+// reading edge, each icon on its own tile (lit in the entry's colour when
+// chosen, a quiet grey one otherwise), and the label 10 pixels after the tile.
+TEST_F(SalesOrdersPageTest, TheReturnsListRowsHaveTheirMarkerTileAndGap)
+{
+    const test::KeptTheme kept;
+    underProgramStyle();
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        AppLocalizations::setActiveLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        page = makePage(manyOrders(3));
+        page->resize(1000, 600);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        page->selectTab(OrderType::creditNote);
+        page->returnsCard()->openDropdown();
+        QFrame* list = page->returnsCard()->dropdown();
+        ASSERT_NE(list, nullptr);
+        ORVO_TRY_VERIFY(list->isVisible());
+        const auto rows = list->findChildren<QPushButton*>();
+        ASSERT_EQ(rows.size(), 2);
+        const QColor surface = list->palette().color(QPalette::Base);
+        for (QPushButton* row : rows) {
+            const bool chosen = row->isChecked();
+            SCOPED_TRACE(row->text().toStdString());
+            EXPECT_EQ(chosen, row == rows[1]) << "only Credit Notes is chosen";
+            const QImage drawn = list->grab(QRect(row->mapTo(list, QPoint(0, 0)), row->size())).toImage();
+            const int w = drawn.width(), mid = drawn.height() / 2;
+            // x counted from the reading edge.
+            const auto px = [&](int x, int y) { return drawn.pixelColor(arabic ? w - 1 - x : x, y); };
+            const QColor entry = chosen ? QColor(0x00, 0x96, 0x88) : QColor(0xE5, 0x73, 0x73);
+            const auto near = [](const QColor& a, const QColor& b, int by) {
+                return std::abs(a.red() - b.red()) <= by && std::abs(a.green() - b.green()) <= by &&
+                       std::abs(a.blue() - b.blue()) <= by;
+            };
+            if (chosen) EXPECT_TRUE(near(px(1, mid), entry, 8)) << px(1, mid).name().toStdString() << ": the marker";
+            else EXPECT_TRUE(near(px(1, mid), surface, 8)) << px(1, mid).name().toStdString() << ": no marker";
+            // The tile's corner area, clear of the 14 px icon in its middle.
+            const QColor tile = px(12 + 4, mid - 9);
+            QColor wanted = chosen ? entry : page->returnsCard()->palette().color(QPalette::Mid);
+            const qreal alpha = chosen ? 0.1 : 0.5;
+            wanted = QColor::fromRgbF(wanted.redF() * alpha + surface.redF() * (1 - alpha),
+                                      wanted.greenF() * alpha + surface.greenF() * (1 - alpha),
+                                      wanted.blueF() * alpha + surface.blueF() * (1 - alpha));
+            EXPECT_TRUE(near(tile, wanted, 6)) << tile.name().toStdString() << " for " << wanted.name().toStdString();
+            EXPECT_FALSE(near(tile, surface, 2)) << "the icon stands on a tile";
+            // The icon's ink in the entry's colour when chosen, grey otherwise.
+            int entryInk = 0;
+            for (int x = 12; x < 12 + 24; ++x)
+                for (int y = mid - 7; y <= mid + 7; ++y) entryInk += near(px(x, y), entry, 40) ? 1 : 0;
+            if (chosen) EXPECT_GT(entryInk, 5);
+            else EXPECT_EQ(entryInk, 0);
+            // Nothing between the tile and the label's first ink, 10 px after the tile.
+            int label = -1;
+            for (int x = 12 + 24; x < w && label < 0; ++x)
+                for (int y = 4; y < drawn.height() - 4; ++y)
+                    if (std::abs(px(x, y).lightness() - surface.lightness()) > 60) {
+                        label = x;
+                        break;
+                    }
+            EXPECT_GE(label, 12 + 24 + 10);
+            EXPECT_LE(label, 12 + 24 + 10 + 3);
+        }
+        page->returnsCard()->closeDropdown();
+        page.reset();
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(SalesOrdersPageTest, SavingAReceiptAsPdfWritesItOnAWorkerAndOpensIt)
 {
     QTemporaryDir home;
