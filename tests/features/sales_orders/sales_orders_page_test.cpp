@@ -393,6 +393,34 @@ TEST_F(SalesOrdersPageTest, ReasonDialogKeepsOtherWithBlanksOpen)
     EXPECT_EQ(dialog.reason(), QStringLiteral("Went elsewhere"));
 }
 
+// Under the program's style only the answer is filled: "Cancel" is a text
+// button on the dialog's ground, "Confirm Cancellation" error red once a reason is chosen.
+TEST_F(SalesOrdersPageTest, TheReasonDialogFillsOnlyItsAnswer)
+{
+    const test::KeptTheme kept;
+    underProgramStyle();
+    CancellationReasonDialog dialog(QStringLiteral("4"), true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.chooseReason(QStringLiteral("Competitor"));
+    QPushButton* cancel = nullptr;
+    QPushButton* confirm = nullptr;
+    for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Cancel")) cancel = b;
+        if (b->text() == QStringLiteral("Confirm Cancellation")) confirm = b;
+    }
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_NE(confirm, nullptr);
+    const QImage drawn = dialog.grab().toImage();
+    const auto inside = [&](const QPushButton* b) {
+        const QPoint at = b->mapTo(&dialog, QPoint(6, b->height() / 2));
+        return drawn.pixelColor(at * drawn.devicePixelRatio());
+    };
+    const QColor ground = drawn.pixelColor(4, 4);
+    EXPECT_EQ(inside(cancel).name().toStdString(), ground.name().toStdString()) << "Cancel is not filled";
+    EXPECT_EQ(inside(confirm).name().toStdString(), "#d32f2f");
+}
+
 // By keys alone: the list takes the keys on a marked card and Return opens
 // that document's details as a tap does.
 TEST_F(SalesOrdersPageTest, ReturnOpensTheMarkedCard)

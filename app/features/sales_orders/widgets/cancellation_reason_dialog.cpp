@@ -45,7 +45,11 @@ CancellationReasonDialog::CancellationReasonDialog(const QString& number, bool e
     auto* actions = new QHBoxLayout;
     actions->addStretch();
     auto* cancel = new QPushButton(t("Cancel", "إلغاء"), this);
+    cancel->setObjectName(QStringLiteral("cancelReasonDialog"));
+    // The way back is a text button: only the answer is filled.
+    cancel->setProperty("variant", QStringLiteral("text"));
     confirm_ = new QPushButton(t("Confirm Cancellation", "تأكيد الإلغاء"), this);
+    confirm_->setObjectName(QStringLiteral("confirmCancellation"));
     confirm_->setStyleSheet(QStringLiteral("QPushButton{background:#D32F2F;color:white;border-radius:6px;padding:6px 14px;}"
                                            "QPushButton:disabled{background:#BDBDBD;}"));
     confirm_->setEnabled(false);
