@@ -39,7 +39,9 @@
 #include <QScrollBar>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -419,6 +421,17 @@ TEST_F(SalesOrdersPageTest, TheReasonDialogFillsOnlyItsAnswer)
     const QColor ground = drawn.pixelColor(4, 4);
     EXPECT_EQ(inside(cancel).name().toStdString(), ground.name().toStdString()) << "Cancel is not filled";
     EXPECT_EQ(inside(confirm).name().toStdString(), "#d32f2f");
+
+    // "Other" opens a field two lines high: both lines show, with no scroll bar.
+    dialog.chooseReason(QStringLiteral("Other"));
+    auto* other = dialog.findChild<QPlainTextEdit*>();
+    ASSERT_NE(other, nullptr);
+    other->setPlainText(QStringLiteral("Went with\nanother supplier"));
+    ORVO_TRY_VERIFY(other->isVisible());
+    QApplication::processEvents();
+    const int twoLines = 2 * other->fontMetrics().lineSpacing() + int(2 * other->document()->documentMargin());
+    EXPECT_GE(other->viewport()->height(), twoLines) << "the field is " << other->height() << " px high";
+    EXPECT_FALSE(other->verticalScrollBar()->isVisible());
 }
 
 // By keys alone: the list takes the keys on a marked card and Return opens

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -38,8 +39,13 @@ CancellationReasonDialog::CancellationReasonDialog(const QString& number, bool e
         column->addWidget(option);
     }
     other_ = new QPlainTextEdit(this);
+    other_->setObjectName(QStringLiteral("otherReason"));
     other_->setPlaceholderText(t("Please specify", "يرجى التحديد"));
-    other_->setFixedHeight(2 * other_->fontMetrics().lineSpacing() + 16);
+    // Two lines whole: the frame's width holds the style's border and padding,
+    // and a little room more keeps two lines from raising a scroll bar.
+    other_->ensurePolished();
+    other_->setFixedHeight(2 * other_->fontMetrics().lineSpacing() + int(2 * other_->document()->documentMargin()) +
+                           2 * other_->frameWidth() + 6);
     other_->hide();
     column->addWidget(other_);
     auto* actions = new QHBoxLayout;
