@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFont>
 #include <QString>
 
 #include <optional>
@@ -38,6 +39,9 @@ public:
     [[nodiscard]] static bool showsGripBar(const Task& task, bool compact, bool endsInView, double width);
     // Resizable but too narrow for a grip: long press moves, a vertical drag resizes.
     [[nodiscard]] static bool usesGestureMode(const Task& task, bool compact, bool endsInView, double width);
+    // The title as it fits `width` in at most `maxLines` lines, joined by
+    // line breaks, its last line cut with an ellipsis when more is left.
+    [[nodiscard]] static QString titleLines(const QString& title, const QFont& font, double width, int maxLines);
     // Struck through: cancelled or completed, never an order.
     [[nodiscard]] static bool titleStruck(const Task& task);
 };

@@ -418,9 +418,7 @@ void InteractiveTaskChip::paintContent(QPainter& p, const QRectF& area, const QC
         p.setFont(title);
         const QFontMetricsF fm(title);
         const QRectF box(line.left(), line.top(), line.width(), fm.lineSpacing() * maxLines);
-        QString text = config_.task.title;
-        if (maxLines == 1) text = fm.elidedText(text, Qt::ElideRight, line.width());
-        p.drawText(box, lead | Qt::TextWordWrap, text);
+        p.drawText(box, lead, TaskChipStyle::titleLines(config_.task.title, title, line.width(), maxLines));
     }
     const bool plainTask = config_.task.category != QStringLiteral("order") && !TaskChipStyle::isAttendance(config_.task);
     if (plainTask && !config_.task.assignedContacts.empty() && h > 50) {

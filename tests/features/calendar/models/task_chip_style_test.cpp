@@ -1,5 +1,9 @@
 #include "app/features/calendar/models/task_chip_style.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace orvo {
@@ -78,6 +82,35 @@ TEST(TaskChipStyle, GripAndGestureLayouts)
     EXPECT_FALSE(TaskChipStyle::usesGestureMode(t, false, false, 40));
     EXPECT_FALSE(TaskChipStyle::showsGripBar(attendance, false, true, 200));
     EXPECT_FALSE(TaskChipStyle::usesGestureMode(attendance, false, true, 40));
+}
+
+// A day chip's title: what fits in its lines, the last one cut with an
+// ellipsis when more of the title is left; a title that fits is whole.
+TEST(TaskChipStyle, TitleLinesEndInAnEllipsisWhenTheTitleGoesOn)
+{
+    QFont font;
+    font.setPixelSize(14);
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(QStringLiteral("Call supplier about")) + 2;
+    struct Case {
+        const char* title;
+        int maxLines;
+        QStringList expected;  // empty: the last line ends in an ellipsis
+        int lines;
+    };
+    const QString ellipsis(QChar(0x2026));
+    for (const Case& c : {Case{"Call supplier", 2, {QStringLiteral("Call supplier")}, 1},
+                          Case{"Call supplier about the order", 2, {QStringLiteral("Call supplier about"), QStringLiteral("the order")}, 2},
+                          Case{"Call supplier about the coffee order for next week", 2, {}, 2},
+                          Case{"Call supplier about the coffee order", 1, {}, 1}}) {
+        SCOPED_TRACE(c.title);
+        const QStringList lines = TaskChipStyle::titleLines(QString::fromUtf8(c.title), font, width, c.maxLines)
+                                      .split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), c.lines);
+        if (!c.expected.isEmpty()) EXPECT_EQ(lines, c.expected);
+        else EXPECT_TRUE(lines.last().endsWith(ellipsis)) << lines.last().toStdString();
+        for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+    }
 }
 
 }  // namespace
