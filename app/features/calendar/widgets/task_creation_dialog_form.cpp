@@ -232,6 +232,13 @@ QWidget* TaskCreationDialog::buildSchedule()
     startEdit_->setCalendarPopup(true);
     startEdit_->setDisplayFormat(QStringLiteral("d/M/yyyy  HH:mm"));
     startEdit_->setMaximumDate(QDate(2030, 1, 1));
+    // Its drop-down drawn as the program's drop-downs are: the base style's
+    // button frame made a dark corner line at the field's end.
+    startEdit_->setStyleSheet(
+        QStringLiteral("QDateTimeEdit::drop-down{border:none;width:24px;subcontrol-origin:padding;"
+                       "subcontrol-position:center right;}"
+                       "QDateTimeEdit::down-arrow{image:url(:/theme/arrow_down_%1.png);width:12px;height:12px;}")
+            .arg(AppTheme::current().isDark() ? QStringLiteral("dark") : QStringLiteral("light")));
     TypedSections::installTime(startEdit_);  // its hours take a time typed whole ("8:00", "13:00")
     connect(startEdit_, &QDateTimeEdit::editingFinished, this, [this] { setStart(startEdit_->dateTime()); });
     row->addWidget(startEdit_, 0, Qt::AlignTop);

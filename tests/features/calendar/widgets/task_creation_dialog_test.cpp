@@ -11,6 +11,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/readability.h"
 #include "tests/pages/page_test_theme.h"
+#include "app/theme/app_theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -347,6 +348,34 @@ TEST_F(TaskCreationDialogTest, TheDescriptionBoxTakesTheThemesFieldColours)
         auto* none = field<QLabel>(d, "noAttachments");
         const QImage words = none->grab().toImage();
         EXPECT_GE(orvo::test::textContrast(words, words.rect()), 4.5);
+    }
+}
+
+// The start field's drop-down button is drawn as the program's drop-downs
+// are, on the field's fill: no dark frame line beside the arrow, in either theme.
+TEST_F(TaskCreationDialogTest, TheStartFieldsDropDownHasNoDarkFrame)
+{
+    const orvo::test::KeptTheme kept;
+    for (const orvo::test::NamedLook& look : orvo::test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        orvo::test::applyTheme(look.theme());
+        TaskCreationDialog d(*db, QDateTime(QDate::currentDate().addDays(1), QTime(10, 0)), std::nullopt);
+        d.resize(520, 900);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        auto* start = field<QDateTimeEdit>(d, "start");
+        const QImage image = start->grab().toImage();
+        const QColor fill = AppTheme::current().components.input.fill;
+        // The button's strip: the last 30 px, out to the field's edges.
+        int off = 0;
+        for (int x = image.width() - 30; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                const int diff = std::abs(c.lightness() - fill.lightness());
+                // The arrow's few pixels aside, nothing far from the fill.
+                off += diff > 120 ? 1 : 0;
+            }
+        EXPECT_LT(off, 30) << off << " pixels far from the field's fill";
     }
 }
 
