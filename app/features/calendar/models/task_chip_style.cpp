@@ -34,7 +34,12 @@ double TaskChipStyle::compactFontSize(double h, double w)
 QString TaskChipStyle::titleLines(const QString& title, const QFont& font, double width, int maxLines)
 {
     const QFontMetricsF metrics(font);
-    if (maxLines <= 1 || width <= 0) return metrics.elidedText(title, Qt::ElideRight, width);
+    // Each line ends in the mark of its own direction, so that a cut Latin
+    // title on an Arabic chip keeps its ellipsis after its last letter.
+    const auto marked = [](const QString& line) {
+        return line + (line.isRightToLeft() ? QChar(0x200F) : QChar(0x200E));
+    };
+    if (maxLines <= 1 || width <= 0) return marked(metrics.elidedText(title, Qt::ElideRight, width));
     QTextLayout layout(title, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -47,7 +52,7 @@ QString TaskChipStyle::titleLines(const QString& title, const QFont& font, doubl
         line.setLineWidth(width);
         // The last line room allows takes all that is left, cut to fit.
         const QString text = i == maxLines - 1 ? title.mid(line.textStart()) : title.mid(line.textStart(), line.textLength());
-        lines << (i == maxLines - 1 ? metrics.elidedText(text.trimmed(), Qt::ElideRight, width) : text.trimmed());
+        lines << marked(i == maxLines - 1 ? metrics.elidedText(text.trimmed(), Qt::ElideRight, width) : text.trimmed());
     }
     layout.endLayout();
     return lines.join(QLatin1Char('\n'));

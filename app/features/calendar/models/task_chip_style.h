@@ -40,7 +40,8 @@ public:
     // Resizable but too narrow for a grip: long press moves, a vertical drag resizes.
     [[nodiscard]] static bool usesGestureMode(const Task& task, bool compact, bool endsInView, double width);
     // The title as it fits `width` in at most `maxLines` lines, joined by
-    // line breaks, its last line cut with an ellipsis when more is left.
+    // line breaks, its last line cut with an ellipsis when more is left; each
+    // line ends in the mark of its own direction.
     [[nodiscard]] static QString titleLines(const QString& title, const QFont& font, double width, int maxLines);
     // Struck through: cancelled or completed, never an order.
     [[nodiscard]] static bool titleStruck(const Task& task);

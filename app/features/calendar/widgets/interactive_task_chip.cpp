@@ -470,7 +470,7 @@ void InteractiveTaskChip::paintCompactContent(QPainter& p, const QRectF& area, c
         p.drawText(rest, lead, p.fontMetrics().elidedText(parts->second, Qt::ElideRight, int(std::max(0.0, rest.width()))));
         p.setFont(title);
     } else {
-        p.drawText(line, lead, p.fontMetrics().elidedText(config_.task.title, Qt::ElideRight, int(line.width())));
+        p.drawText(line, lead, TaskChipStyle::titleLines(config_.task.title, title, line.width(), 1));
     }
     const bool plainTask = config_.task.category != QStringLiteral("order") && !TaskChipStyle::isAttendance(config_.task);
     if (plainTask && !config_.task.assignedContacts.empty() && h >= 35) {

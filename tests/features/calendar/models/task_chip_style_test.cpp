@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QStringList>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -104,12 +105,53 @@ TEST(TaskChipStyle, TitleLinesEndInAnEllipsisWhenTheTitleGoesOn)
                           Case{"Call supplier about the coffee order for next week", 2, {}, 2},
                           Case{"Call supplier about the coffee order", 1, {}, 1}}) {
         SCOPED_TRACE(c.title);
-        const QStringList lines = TaskChipStyle::titleLines(QString::fromUtf8(c.title), font, width, c.maxLines)
-                                      .split(QLatin1Char('\n'));
+        QStringList lines = TaskChipStyle::titleLines(QString::fromUtf8(c.title), font, width, c.maxLines)
+                                .split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), c.lines);
+        for (QString& line : lines) {
+            EXPECT_TRUE(line.endsWith(QChar(0x200E))) << "a Latin line ends in its own direction's mark";
+            line.chop(1);
+        }
         if (!c.expected.isEmpty()) EXPECT_EQ(lines, c.expected);
         else EXPECT_TRUE(lines.last().endsWith(ellipsis)) << lines.last().toStdString();
         for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+    }
+}
+
+// On an Arabic chip a cut Latin title keeps its ellipsis after its last
+// letter, and an Arabic title on an English chip keeps it at its own end:
+// laid out in the page's direction, the ellipsis stands past the last letter.
+TEST(TaskChipStyle, ACutTitleKeepsItsEllipsisAtItsOwnEnd)
+{
+    QFont font;
+    font.setPixelSize(14);
+    const QFontMetricsF metrics(font);
+    struct Case {
+        const char* title;
+        Qt::LayoutDirection page;
+    };
+    for (const Case& c : {Case{"Call supplier about the coffee order", Qt::RightToLeft},
+                          Case{"الاتصال بالمورد بخصوص طلب القهوة للأسبوع القادم", Qt::LeftToRight}}) {
+        const QString title = QString::fromUtf8(c.title);
+        SCOPED_TRACE(c.title);
+        const double width = metrics.horizontalAdvance(title) / 2;
+        const QString line = TaskChipStyle::titleLines(title, font, width, 1);
+        const int dots = int(line.indexOf(QChar(0x2026)));
+        ASSERT_GT(dots, 0) << line.toStdString();
+        QTextLayout layout(line, font);
+        QTextOption option;
+        option.setTextDirection(c.page);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine laid = layout.createLine();
+        laid.setLineWidth(width * 2);
+        layout.endLayout();
+        // Past the ellipsis, and inside the title's first word.
+        const qreal pastEllipsis = laid.cursorToX(dots + 1);
+        const qreal inTitle = laid.cursorToX(1);
+        // The title's own end: right of the first letters in Latin, left of them in Arabic.
+        if (!title.isRightToLeft()) EXPECT_GT(pastEllipsis, inTitle) << "the ellipsis went before the Latin title";
+        else EXPECT_LT(pastEllipsis, inTitle) << "the ellipsis went before the Arabic title";
     }
 }
 
