@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,6 +28,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -191,16 +194,21 @@ QWidget* TaskCreationDialog::buildHeader()
     // The start's day as a small chip under the title.
     auto* chip = new QFrame;
     chip->setObjectName(QStringLiteral("dateChipFrame"));
-    chip->setStyleSheet(QStringLiteral("QFrame#dateChipFrame{background:#E3F2FD;border-radius:10px;}"));
+    // The theme's primary on a light tint of it: fixed light blues made a white chip on the dark panel.
+    const QColor primary = AppTheme::current().scheme.primary;
+    QColor tint = primary;
+    tint.setAlphaF(0.15);
+    chip->setStyleSheet(QStringLiteral("QFrame#dateChipFrame{background:%1;border-radius:10px;}")
+                            .arg(tint.name(QColor::HexArgb)));
     auto* ch = new QHBoxLayout(chip);
     ch->setContentsMargins(8, 2, 8, 2);
     ch->setSpacing(4);
     auto* calendarIcon = new QLabel;
-    calendarIcon->setPixmap(MaterialIcons::pixmap(0xe935, QColor(0xFF1565C0), 14));
+    calendarIcon->setPixmap(MaterialIcons::pixmap(0xe935, primary, 14));
     ch->addWidget(calendarIcon);
     dateChip_ = new QLabel;
     dateChip_->setObjectName(QStringLiteral("dateChip"));
-    dateChip_->setStyleSheet(QStringLiteral("color:#0D47A1;font-size:12px;font-weight:500;"));
+    dateChip_->setStyleSheet(QStringLiteral("color:%1;font-size:12px;font-weight:500;").arg(primary.name()));
     ch->addWidget(dateChip_);
     texts->addWidget(chip, 0, Qt::AlignLeading);
     h->addLayout(texts, 1);
@@ -230,6 +238,10 @@ QWidget* TaskCreationDialog::buildSchedule()
     startEdit_->setObjectName(QStringLiteral("start"));
     startEdit_->setAccessibleName(t("Start", "البداية"));
     startEdit_->setCalendarPopup(true);
+    // Western digits read left to right, as the header's chip writes the day:
+    // in Arabic the field wrote Arabic-Indic digits and showed the minutes before the hours.
+    startEdit_->setLocale(QLocale(QLocale::English));
+    startEdit_->setLayoutDirection(Qt::LeftToRight);
     startEdit_->setDisplayFormat(QStringLiteral("d/M/yyyy  HH:mm"));
     startEdit_->setMaximumDate(QDate(2030, 1, 1));
     // Its drop-down drawn as the program's drop-downs are: the base style's
@@ -454,6 +466,8 @@ QWidget* TaskCreationDialog::buildFooter()
     footer_->installEventFilter(this);
     auto* cancel = new QPushButton(t("Cancel", "إلغاء"));
     cancel->setObjectName(QStringLiteral("cancel"));
+    // The way back is outlined; only Create Task is filled.
+    cancel->setProperty("variant", QStringLiteral("outlined"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     create_ = new QPushButton(MaterialIcons::icon(0xe85d, Qt::white), t("Create Task", "إنشاء المهمة"));
     create_->setObjectName(QStringLiteral("create"));
@@ -462,6 +476,12 @@ QWidget* TaskCreationDialog::buildFooter()
     connect(create_, &QPushButton::clicked, this, [this] { (void)createTask(); });
     h->addWidget(cancel, 1);
     h->addWidget(create_, 2);
+    // One height for the two: Create Task's own padding made it 16 px lower than Cancel.
+    cancel->ensurePolished();
+    create_->ensurePolished();
+    const int height = std::max(cancel->sizeHint().height(), create_->sizeHint().height());
+    cancel->setMinimumHeight(height);
+    create_->setMinimumHeight(height);
     return footer_;
 }
 

@@ -23,6 +23,7 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -377,6 +378,66 @@ TEST_F(TaskCreationDialogTest, TheStartFieldsDropDownHasNoDarkFrame)
             }
         EXPECT_LT(off, 30) << off << " pixels far from the field's fill";
     }
+}
+
+// In both languages and both themes: the header's day chip in the theme's
+// primary on its tint, the start field in Western digits left to right (the
+// hours first), and a footer of an outlined Cancel beside a filled Create
+// Task of the same height.
+TEST_F(TaskCreationDialogTest, TheHeaderChipStartFieldAndFooterFollowTheThemeAndLanguage)
+{
+    const orvo::test::KeptTheme kept;
+    for (const char* language : {"en", "ar"}) {
+        for (const orvo::test::NamedLook& look : orvo::test::kLightAndDark) {
+            SCOPED_TRACE(std::string(language) + " " + look.name);
+            orvo::test::applyTheme(look.theme());
+            // As the program switches: the texts and the locale the fields write numbers in.
+            AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+            QLocale::setDefault(QLocale(QString::fromLatin1(language)));
+            const QDateTime start(QDate(QDate::currentDate().year() + 1, 3, 7), QTime(9, 5));
+            TaskCreationDialog d(*db, start, std::nullopt);
+            d.resize(520, 900);
+            d.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+            const QColor primary = AppTheme::current().scheme.primary;
+            auto* chip = field<QFrame>(d, "dateChipFrame");
+            // Grabbed with what stands behind: a child's own grab leaves its tint on nothing.
+            const auto onDialog = [&](const QWidget* w) {
+                return d.grab(QRect(w->mapTo(&d, QPoint(0, 0)), w->size())).toImage();
+            };
+            const QImage drawn = onDialog(chip);
+            // The header's ground beside the chip, on its trailing side.
+            const QPoint beside = chip->mapTo(&d, chip->isRightToLeft() ? QPoint(-12, chip->height() / 2)
+                                                                        : QPoint(chip->width() + 12, chip->height() / 2));
+            const QColor ground = d.grab(QRect(beside, QSize(1, 1))).toImage().pixelColor(0, 0);
+            // In the chip's padding, clear of its icon and words.
+            const QColor inside = drawn.pixelColor(4, drawn.height() / 2);
+            const auto blend = [&](qreal a) {
+                return QColor::fromRgbF(primary.redF() * a + ground.redF() * (1 - a), primary.greenF() * a + ground.greenF() * (1 - a),
+                                        primary.blueF() * a + ground.blueF() * (1 - a));
+            };
+            const QColor wanted = blend(0.15);
+            EXPECT_LE(std::abs(inside.red() - wanted.red()) + std::abs(inside.green() - wanted.green()) +
+                          std::abs(inside.blue() - wanted.blue()), 12)
+                << inside.name().toStdString() << " for " << wanted.name().toStdString();
+            EXPECT_GE(orvo::test::textContrast(drawn, drawn.rect()), 3.0);
+
+            auto* startField = field<QDateTimeEdit>(d, "start");
+            EXPECT_EQ(startField->text(), QStringLiteral("7/3/%1  09:05").arg(start.date().year()));
+            EXPECT_EQ(startField->layoutDirection(), Qt::LeftToRight);
+
+            auto* cancel = field<QPushButton>(d, "cancel");
+            auto* create = field<QPushButton>(d, "create");
+            EXPECT_EQ(cancel->height(), create->height());
+            const QImage button = onDialog(cancel);
+            const QColor middle = button.pixelColor(6, button.height() / 2);
+            const QColor footer = onDialog(d.findChild<QWidget*>(QStringLiteral("footer"))).pixelColor(2, 2);
+            EXPECT_LE(std::abs(middle.lightness() - footer.lightness()), 8)
+                << "Cancel is not filled: " << middle.name().toStdString() << " on " << footer.name().toStdString();
+        }
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    QLocale::setDefault(QLocale(QLocale::English));
 }
 
 TEST_F(TaskCreationDialogTest, PanelHeaderAndAttachmentBar)
