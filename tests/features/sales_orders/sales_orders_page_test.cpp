@@ -2,6 +2,7 @@
 // paging, tabs and filters, selection, the actions through its questions,
 // and grabs of what it shows.
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 #include "tests/support/accessibility_check.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
@@ -1258,6 +1259,36 @@ TEST_F(SalesOrdersPageTest, TheReturnsListRowsHaveTheirMarkerTileAndGap)
     }
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// At rest the returns card's caption and the list's labels are in the
+// theme's secondary ink, readable on the dark theme's surface as on the light.
+TEST_F(SalesOrdersPageTest, TheReturnsCardAndListReadInEitherTheme)
+{
+    const test::KeptTheme kept;
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        page = makePage(manyOrders(3));
+        page->resize(1000, 600);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ReturnsDropdownCard* card = page->returnsCard();
+        const QImage quiet = page->grab(QRect(card->mapTo(page.get(), QPoint(0, 0)), card->size())).toImage();
+        EXPECT_GE(test::textContrast(quiet, quiet.rect()), 4.5) << "the card's caption";
+        card->openDropdown();
+        QFrame* list = card->dropdown();
+        ASSERT_NE(list, nullptr);
+        ORVO_TRY_VERIFY(list->isVisible());
+        for (QPushButton* row : list->findChildren<QPushButton*>()) {
+            const QImage drawn = list->grab(QRect(row->mapTo(list, QPoint(0, 0)), row->size())).toImage();
+            // The label's part of the row, past the marker and the tile.
+            const QRect words(46, 0, drawn.width() - 46, drawn.height());
+            EXPECT_GE(test::textContrast(drawn, words), 4.5) << row->text().toStdString();
+        }
+        card->closeDropdown();
+        page.reset();
+    }
 }
 
 TEST_F(SalesOrdersPageTest, SavingAReceiptAsPdfWritesItOnAWorkerAndOpensIt)

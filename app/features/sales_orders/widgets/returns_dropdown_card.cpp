@@ -1,6 +1,7 @@
 #include "app/features/sales_orders/widgets/returns_dropdown_card.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEvent>
@@ -86,7 +87,8 @@ protected:
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const bool hovered = underMouse();
         const bool lit = isChecked() || hovered;
-        const QColor grey = QColor::fromRgba(0xFF757575);
+        // The theme's secondary ink: a fixed light-theme grey read 3.4:1 on the dark surface.
+        const QColor grey = AppTheme::current().colors.textSecondary;
         // Mirrored in a right-to-left list: x counts from the reading edge.
         const auto at = [&](int x, int w) { return rtl ? width() - x - w : x; };
         if (hovered) {
@@ -199,7 +201,7 @@ void ReturnsDropdownCard::paintEvent(QPaintEvent*)
     const bool emphasised = isActive() || open;
     const bool lit = emphasised || hovered_;
     const QColor color = accent();
-    const QColor grey = QColor::fromRgba(0xFF757575);
+    const QColor grey = AppTheme::current().colors.textSecondary;
     QColor fill = emphasised ? palette().color(QPalette::Base) : palette().color(QPalette::AlternateBase);
     QColor border = emphasised ? color : (hovered_ ? color : palette().color(QPalette::Mid));
     border.setAlphaF(emphasised ? 0.5 : (hovered_ ? 0.3 : 1.0));
