@@ -43,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -361,8 +362,25 @@ TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)
     page->cancelQuotation(stored(q2));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE id = ? AND cancellation_reason = 'High Price'", {q2}), 1);
     // The dialog and the message name the quotation as its card does.
-    EXPECT_EQ(titled, QStringLiteral("إلغاء عرض الأسعار #Q-0002"));
-    EXPECT_EQ(lastMessage(), QStringLiteral("تم إلغاء عرض الأسعار #Q-0002"));
+    // "#" and the number kept together, left to right, inside the Arabic sentence.
+    const QString tagged = QChar(0x200E) + QStringLiteral("#Q-0002") + QChar(0x200E);
+    EXPECT_EQ(titled, QStringLiteral("إلغاء عرض الأسعار ") + tagged);
+    EXPECT_EQ(lastMessage(), QStringLiteral("تم إلغاء عرض الأسعار ") + tagged);
+    // Laid out right to left as the notice is: the "#" stands at the number's left, the number whole after it.
+    for (const QString& sentence : {titled, lastMessage()}) {
+        QTextLayout layout(sentence, QApplication::font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1000);
+        layout.endLayout();
+        const int hash = int(sentence.indexOf(QLatin1Char('#')));
+        const int q = int(sentence.indexOf(QLatin1Char('Q')));
+        EXPECT_LT(line.cursorToX(hash), line.cursorToX(q)) << "the # went to the number's far side";
+        EXPECT_LT(line.cursorToX(q), line.cursorToX(q + 2)) << "the number reads left to right";
+    }
 }
 
 TEST_F(SalesOrdersPageTest, EditingAQuotationReachesTheEditorFromTheListAndFromItsDetails)

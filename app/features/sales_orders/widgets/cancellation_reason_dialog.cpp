@@ -1,6 +1,7 @@
 #include "app/features/sales_orders/widgets/cancellation_reason_dialog.h"
 
 #include "app/features/sales_orders/services/sales_order_offers.h"
+#include "app/features/sales_orders/widgets/document_number_text.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ CancellationReasonDialog::CancellationReasonDialog(const QString& number, bool e
         return english ? QString::fromUtf8(en) : QString::fromUtf8(ar);
     };
     setWindowTitle(english ? QStringLiteral("Cancel Quotation #%1").arg(number)
-                           : QStringLiteral("إلغاء عرض الأسعار #%1").arg(number));
+                           : QStringLiteral("إلغاء عرض الأسعار %1").arg(arabicDocumentNumber(number)));
     setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
     auto* column = new QVBoxLayout(this);
     auto* title = new QLabel(windowTitle(), this);
