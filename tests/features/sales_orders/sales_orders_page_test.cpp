@@ -1,6 +1,7 @@
 // The sales documents list built offscreen over a real business file:
 // paging, tabs and filters, selection, the actions through its questions,
 // and grabs of what it shows.
+#include "app/features/sales_orders/widgets/document_number_text.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
 #include "tests/support/accessibility_check.h"
@@ -44,6 +45,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QFontMetricsF>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -363,7 +365,7 @@ TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE id = ? AND cancellation_reason = 'High Price'", {q2}), 1);
     // The dialog and the message name the quotation as its card does.
     // "#" and the number kept together, left to right, inside the Arabic sentence.
-    const QString tagged = QChar(0x200E) + QStringLiteral("#Q-0002") + QChar(0x200E);
+    const QString tagged = QChar(0x200E) + QStringLiteral("#Q-") + QChar(0x2060) + QStringLiteral("0002") + QChar(0x200E);
     EXPECT_EQ(titled, QStringLiteral("إلغاء عرض الأسعار ") + tagged);
     EXPECT_EQ(lastMessage(), QStringLiteral("تم إلغاء عرض الأسعار ") + tagged);
     // Laid out right to left as the notice is: the "#" stands at the number's left, the number whole after it.
@@ -379,7 +381,29 @@ TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)
         const int hash = int(sentence.indexOf(QLatin1Char('#')));
         const int q = int(sentence.indexOf(QLatin1Char('Q')));
         EXPECT_LT(line.cursorToX(hash), line.cursorToX(q)) << "the # went to the number's far side";
-        EXPECT_LT(line.cursorToX(q), line.cursorToX(q + 2)) << "the number reads left to right";
+        EXPECT_LT(line.cursorToX(q), line.cursorToX(q + 3)) << "the number reads left to right";
+    }
+    // In a notice too narrow for the sentence a number such as "FF34-D001" is
+    // not broken at its hyphen (a break the line breaker allows before a letter).
+    {
+        const QString sentence = QStringLiteral("تم تحديد طلب التوصيل ") + arabicDocumentNumber(QStringLiteral("FF34-D001")) +
+                                 QStringLiteral(" كمعبأ");
+        QTextLayout layout(sentence, QApplication::font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        const QFontMetricsF metrics(QApplication::font());
+        const double width = metrics.horizontalAdvance(QStringLiteral("تم تحديد طلب التوصيل #FF34-")) + 2;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(width);
+        layout.endLayout();
+        const int afterDash = int(sentence.indexOf(QLatin1Char('-'))) + 1;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            const int end = line.textStart() + line.textLength();
+            EXPECT_FALSE(end == afterDash || end == afterDash + 1) << "a line ends at the number's hyphen";
+        }
     }
 }
 
