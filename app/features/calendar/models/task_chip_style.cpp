@@ -1,6 +1,7 @@
 #include "app/features/calendar/models/task_chip_style.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QStringList>
 #include <QTextLayout>
 
@@ -34,12 +35,7 @@ double TaskChipStyle::compactFontSize(double h, double w)
 QString TaskChipStyle::titleLines(const QString& title, const QFont& font, double width, int maxLines)
 {
     const QFontMetricsF metrics(font);
-    // Each line ends in the mark of its own direction, so that a cut Latin
-    // title on an Arabic chip keeps its ellipsis after its last letter.
-    const auto marked = [](const QString& line) {
-        return line + (line.isRightToLeft() ? QChar(0x200F) : QChar(0x200E));
-    };
-    if (maxLines <= 1 || width <= 0) return marked(metrics.elidedText(title, Qt::ElideRight, width));
+    if (maxLines <= 1 || width <= 0) return metrics.elidedText(title, Qt::ElideRight, width);
     QTextLayout layout(title, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -52,10 +48,27 @@ QString TaskChipStyle::titleLines(const QString& title, const QFont& font, doubl
         line.setLineWidth(width);
         // The last line room allows takes all that is left, cut to fit.
         const QString text = i == maxLines - 1 ? title.mid(line.textStart()) : title.mid(line.textStart(), line.textLength());
-        lines << marked(i == maxLines - 1 ? metrics.elidedText(text.trimmed(), Qt::ElideRight, width) : text.trimmed());
+        lines << (i == maxLines - 1 ? metrics.elidedText(text.trimmed(), Qt::ElideRight, width) : text.trimmed());
     }
     layout.endLayout();
     return lines.join(QLatin1Char('\n'));
+}
+
+void TaskChipStyle::drawTitleLines(QPainter& painter, const QRectF& box, bool alignRight, const QString& lines,
+                                   double lineHeight)
+{
+    const Qt::Alignment align = (alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::AlignAbsolute;
+    const QStringList parts = lines.split(QLatin1Char('\n'));
+    for (int i = 0; i < parts.size(); ++i) {
+        const QRectF row(box.left(), box.top() + i * lineHeight, box.width(), lineHeight);
+        // Each line in its own direction, so that a cut Latin title on an
+        // Arabic chip keeps its ellipsis after its last letter. (A direction
+        // mark in the text would pull in a fallback font and push the line down.)
+        painter.save();
+        painter.setLayoutDirection(parts[i].isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        painter.drawText(row, align, parts[i]);
+        painter.restore();
+    }
 }
 
 QString TaskChipStyle::formatDuration(int minutes)

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QStringList>
+#include <QImage>
+#include <QPainter>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -105,13 +107,10 @@ TEST(TaskChipStyle, TitleLinesEndInAnEllipsisWhenTheTitleGoesOn)
                           Case{"Call supplier about the coffee order for next week", 2, {}, 2},
                           Case{"Call supplier about the coffee order", 1, {}, 1}}) {
         SCOPED_TRACE(c.title);
-        QStringList lines = TaskChipStyle::titleLines(QString::fromUtf8(c.title), font, width, c.maxLines)
-                                .split(QLatin1Char('\n'));
+        const QStringList lines = TaskChipStyle::titleLines(QString::fromUtf8(c.title), font, width, c.maxLines)
+                                      .split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), c.lines);
-        for (QString& line : lines) {
-            EXPECT_TRUE(line.endsWith(QChar(0x200E))) << "a Latin line ends in its own direction's mark";
-            line.chop(1);
-        }
+
         if (!c.expected.isEmpty()) EXPECT_EQ(lines, c.expected);
         else EXPECT_TRUE(lines.last().endsWith(ellipsis)) << lines.last().toStdString();
         for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
@@ -120,7 +119,8 @@ TEST(TaskChipStyle, TitleLinesEndInAnEllipsisWhenTheTitleGoesOn)
 
 // On an Arabic chip a cut Latin title keeps its ellipsis after its last
 // letter, and an Arabic title on an English chip keeps it at its own end:
-// laid out in the page's direction, the ellipsis stands past the last letter.
+// painted on a page of the other direction, each line comes out as it does
+// on a page of its own direction, only placed at the chip's reading edge.
 TEST(TaskChipStyle, ACutTitleKeepsItsEllipsisAtItsOwnEnd)
 {
     QFont font;
@@ -136,22 +136,23 @@ TEST(TaskChipStyle, ACutTitleKeepsItsEllipsisAtItsOwnEnd)
         SCOPED_TRACE(c.title);
         const double width = metrics.horizontalAdvance(title) / 2;
         const QString line = TaskChipStyle::titleLines(title, font, width, 1);
-        const int dots = int(line.indexOf(QChar(0x2026)));
-        ASSERT_GT(dots, 0) << line.toStdString();
-        QTextLayout layout(line, font);
-        QTextOption option;
-        option.setTextDirection(c.page);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine laid = layout.createLine();
-        laid.setLineWidth(width * 2);
-        layout.endLayout();
-        // Past the ellipsis, and inside the title's first word.
-        const qreal pastEllipsis = laid.cursorToX(dots + 1);
-        const qreal inTitle = laid.cursorToX(1);
-        // The title's own end: right of the first letters in Latin, left of them in Arabic.
-        if (!title.isRightToLeft()) EXPECT_GT(pastEllipsis, inTitle) << "the ellipsis went before the Latin title";
-        else EXPECT_LT(pastEllipsis, inTitle) << "the ellipsis went before the Arabic title";
+        ASSERT_TRUE(line.contains(QChar(0x2026))) << line.toStdString();
+        const bool right = c.page == Qt::RightToLeft;
+        const auto paint = [&](Qt::LayoutDirection direction, bool throughTheChip) {
+            QImage image(int(width) + 8, 24, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.setLayoutDirection(direction);
+            const QRectF box(4, 2, width, 20);
+            if (throughTheChip) TaskChipStyle::drawTitleLines(p, box, right, line, 20);
+            else p.drawText(box, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::AlignAbsolute, line);
+            return image;
+        };
+        const Qt::LayoutDirection own = title.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        EXPECT_TRUE(paint(c.page, true) == paint(own, false)) << "the line took the page's direction";
+        EXPECT_FALSE(paint(c.page, false) == paint(own, false)) << "the case shows nothing: the page's direction draws it alike";
     }
 }
 
