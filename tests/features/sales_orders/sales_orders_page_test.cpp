@@ -1,7 +1,9 @@
 // The sales documents list built offscreen over a real business file:
 // paging, tabs and filters, selection, the actions through its questions,
 // and grabs of what it shows.
+#include "app/features/sales_orders/widgets/document_number_text.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 #include "tests/support/accessibility_check.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
@@ -39,7 +41,11 @@
 #include <QScrollBar>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QFontMetricsF>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -358,8 +364,47 @@ TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)
     page->cancelQuotation(stored(q2));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE id = ? AND cancellation_reason = 'High Price'", {q2}), 1);
     // The dialog and the message name the quotation as its card does.
-    EXPECT_EQ(titled, QStringLiteral("إلغاء عرض الأسعار #Q-0002"));
-    EXPECT_EQ(lastMessage(), QStringLiteral("تم إلغاء عرض الأسعار #Q-0002"));
+    // "#" and the number kept together, left to right, inside the Arabic sentence.
+    const QString tagged = QChar(0x200E) + QStringLiteral("#Q-") + QChar(0x2060) + QStringLiteral("0002") + QChar(0x200E);
+    EXPECT_EQ(titled, QStringLiteral("إلغاء عرض الأسعار ") + tagged);
+    EXPECT_EQ(lastMessage(), QStringLiteral("تم إلغاء عرض الأسعار ") + tagged);
+    // Laid out right to left as the notice is: the "#" stands at the number's left, the number whole after it.
+    for (const QString& sentence : {titled, lastMessage()}) {
+        QTextLayout layout(sentence, QApplication::font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1000);
+        layout.endLayout();
+        const int hash = int(sentence.indexOf(QLatin1Char('#')));
+        const int q = int(sentence.indexOf(QLatin1Char('Q')));
+        EXPECT_LT(line.cursorToX(hash), line.cursorToX(q)) << "the # went to the number's far side";
+        EXPECT_LT(line.cursorToX(q), line.cursorToX(q + 3)) << "the number reads left to right";
+    }
+    // In a notice too narrow for the sentence a number such as "FF34-D001" is
+    // not broken at its hyphen (a break the line breaker allows before a letter).
+    {
+        const QString sentence = QStringLiteral("تم تحديد طلب التوصيل ") + arabicDocumentNumber(QStringLiteral("FF34-D001")) +
+                                 QStringLiteral(" كمعبأ");
+        QTextLayout layout(sentence, QApplication::font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        const QFontMetricsF metrics(QApplication::font());
+        const double width = metrics.horizontalAdvance(QStringLiteral("تم تحديد طلب التوصيل #FF34-")) + 2;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(width);
+        layout.endLayout();
+        const int afterDash = int(sentence.indexOf(QLatin1Char('-'))) + 1;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            const int end = line.textStart() + line.textLength();
+            EXPECT_FALSE(end == afterDash || end == afterDash + 1) << "a line ends at the number's hyphen";
+        }
+    }
 }
 
 TEST_F(SalesOrdersPageTest, EditingAQuotationReachesTheEditorFromTheListAndFromItsDetails)
@@ -391,6 +436,45 @@ TEST_F(SalesOrdersPageTest, ReasonDialogKeepsOtherWithBlanksOpen)
     dialog.setOtherText(QStringLiteral("  Went elsewhere "));
     dialog.confirm();
     EXPECT_EQ(dialog.reason(), QStringLiteral("Went elsewhere"));
+}
+
+// Under the program's style only the answer is filled: "Cancel" is a text
+// button on the dialog's ground, "Confirm Cancellation" error red once a reason is chosen.
+TEST_F(SalesOrdersPageTest, TheReasonDialogFillsOnlyItsAnswer)
+{
+    const test::KeptTheme kept;
+    underProgramStyle();
+    CancellationReasonDialog dialog(QStringLiteral("4"), true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.chooseReason(QStringLiteral("Competitor"));
+    QPushButton* cancel = nullptr;
+    QPushButton* confirm = nullptr;
+    for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Cancel")) cancel = b;
+        if (b->text() == QStringLiteral("Confirm Cancellation")) confirm = b;
+    }
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_NE(confirm, nullptr);
+    const QImage drawn = dialog.grab().toImage();
+    const auto inside = [&](const QPushButton* b) {
+        const QPoint at = b->mapTo(&dialog, QPoint(6, b->height() / 2));
+        return drawn.pixelColor(at * drawn.devicePixelRatio());
+    };
+    const QColor ground = drawn.pixelColor(4, 4);
+    EXPECT_EQ(inside(cancel).name().toStdString(), ground.name().toStdString()) << "Cancel is not filled";
+    EXPECT_EQ(inside(confirm).name().toStdString(), "#d32f2f");
+
+    // "Other" opens a field two lines high: both lines show, with no scroll bar.
+    dialog.chooseReason(QStringLiteral("Other"));
+    auto* other = dialog.findChild<QPlainTextEdit*>();
+    ASSERT_NE(other, nullptr);
+    other->setPlainText(QStringLiteral("Went with\nanother supplier"));
+    ORVO_TRY_VERIFY(other->isVisible());
+    QApplication::processEvents();
+    const int twoLines = 2 * other->fontMetrics().lineSpacing() + int(2 * other->document()->documentMargin());
+    EXPECT_GE(other->viewport()->height(), twoLines) << "the field is " << other->height() << " px high";
+    EXPECT_FALSE(other->verticalScrollBar()->isVisible());
 }
 
 // By keys alone: the list takes the keys on a marked card and Return opens
@@ -1146,6 +1230,107 @@ TEST_F(SalesOrdersPageTest, TheReturnsListRowsStartAtTheReadingEdge)
         page.reset();
     }
     qApp->setStyleSheet(before);
+}
+
+// A row of the returns list: the chosen one's marker in its colour at the
+// reading edge, each icon on its own tile (lit in the entry's colour when
+// chosen, a quiet grey one otherwise), and the label 10 pixels after the tile.
+TEST_F(SalesOrdersPageTest, TheReturnsListRowsHaveTheirMarkerTileAndGap)
+{
+    const test::KeptTheme kept;
+    underProgramStyle();
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        AppLocalizations::setActiveLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        page = makePage(manyOrders(3));
+        page->resize(1000, 600);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        page->selectTab(OrderType::creditNote);
+        page->returnsCard()->openDropdown();
+        QFrame* list = page->returnsCard()->dropdown();
+        ASSERT_NE(list, nullptr);
+        ORVO_TRY_VERIFY(list->isVisible());
+        const auto rows = list->findChildren<QPushButton*>();
+        ASSERT_EQ(rows.size(), 2);
+        const QColor surface = list->palette().color(QPalette::Base);
+        for (QPushButton* row : rows) {
+            const bool chosen = row->isChecked();
+            SCOPED_TRACE(row->text().toStdString());
+            EXPECT_EQ(chosen, row == rows[1]) << "only Credit Notes is chosen";
+            const QImage drawn = list->grab(QRect(row->mapTo(list, QPoint(0, 0)), row->size())).toImage();
+            const int w = drawn.width(), mid = drawn.height() / 2;
+            // x counted from the reading edge.
+            const auto px = [&](int x, int y) { return drawn.pixelColor(arabic ? w - 1 - x : x, y); };
+            const QColor entry = chosen ? QColor(0x00, 0x96, 0x88) : QColor(0xE5, 0x73, 0x73);
+            const auto near = [](const QColor& a, const QColor& b, int by) {
+                return std::abs(a.red() - b.red()) <= by && std::abs(a.green() - b.green()) <= by &&
+                       std::abs(a.blue() - b.blue()) <= by;
+            };
+            if (chosen) EXPECT_TRUE(near(px(1, mid), entry, 8)) << px(1, mid).name().toStdString() << ": the marker";
+            else EXPECT_TRUE(near(px(1, mid), surface, 8)) << px(1, mid).name().toStdString() << ": no marker";
+            // The tile's corner area, clear of the 14 px icon in its middle.
+            const QColor tile = px(12 + 4, mid - 9);
+            QColor wanted = chosen ? entry : page->returnsCard()->palette().color(QPalette::Mid);
+            const qreal alpha = chosen ? 0.1 : 0.5;
+            wanted = QColor::fromRgbF(wanted.redF() * alpha + surface.redF() * (1 - alpha),
+                                      wanted.greenF() * alpha + surface.greenF() * (1 - alpha),
+                                      wanted.blueF() * alpha + surface.blueF() * (1 - alpha));
+            EXPECT_TRUE(near(tile, wanted, 6)) << tile.name().toStdString() << " for " << wanted.name().toStdString();
+            EXPECT_FALSE(near(tile, surface, 2)) << "the icon stands on a tile";
+            // The icon's ink in the entry's colour when chosen, grey otherwise.
+            int entryInk = 0;
+            for (int x = 12; x < 12 + 24; ++x)
+                for (int y = mid - 7; y <= mid + 7; ++y) entryInk += near(px(x, y), entry, 40) ? 1 : 0;
+            if (chosen) EXPECT_GT(entryInk, 5);
+            else EXPECT_EQ(entryInk, 0);
+            // Nothing between the tile and the label's first ink, 10 px after the tile.
+            int label = -1;
+            for (int x = 12 + 24; x < w && label < 0; ++x)
+                for (int y = 4; y < drawn.height() - 4; ++y)
+                    if (std::abs(px(x, y).lightness() - surface.lightness()) > 60) {
+                        label = x;
+                        break;
+                    }
+            EXPECT_GE(label, 12 + 24 + 10);
+            EXPECT_LE(label, 12 + 24 + 10 + 3);
+        }
+        page->returnsCard()->closeDropdown();
+        page.reset();
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// At rest the returns card's caption and the list's labels are in the
+// theme's secondary ink, readable on the dark theme's surface as on the light.
+TEST_F(SalesOrdersPageTest, TheReturnsCardAndListReadInEitherTheme)
+{
+    const test::KeptTheme kept;
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        page = makePage(manyOrders(3));
+        page->resize(1000, 600);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ReturnsDropdownCard* card = page->returnsCard();
+        const QImage quiet = page->grab(QRect(card->mapTo(page.get(), QPoint(0, 0)), card->size())).toImage();
+        EXPECT_GE(test::textContrast(quiet, quiet.rect()), 4.5) << "the card's caption";
+        card->openDropdown();
+        QFrame* list = card->dropdown();
+        ASSERT_NE(list, nullptr);
+        ORVO_TRY_VERIFY(list->isVisible());
+        for (QPushButton* row : list->findChildren<QPushButton*>()) {
+            const QImage drawn = list->grab(QRect(row->mapTo(list, QPoint(0, 0)), row->size())).toImage();
+            // The label's part of the row, past the marker and the tile.
+            const QRect words(46, 0, drawn.width() - 46, drawn.height());
+            EXPECT_GE(test::textContrast(drawn, words), 4.5) << row->text().toStdString();
+        }
+        card->closeDropdown();
+        page.reset();
+    }
 }
 
 TEST_F(SalesOrdersPageTest, SavingAReceiptAsPdfWritesItOnAWorkerAndOpensIt)

@@ -1,5 +1,10 @@
 #include "app/features/calendar/models/task_chip_style.h"
 
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStringList>
+#include <QTextLayout>
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,6 +30,45 @@ double TaskChipStyle::compactFontSize(double h, double w)
     const double base = h >= 60 ? 14 : h >= 40 ? 12 : h >= 30 ? 11 : h >= 20 ? 10 : 9;
     const double factor = w >= 100 ? 1.0 : w >= 70 ? 0.95 : 0.9;
     return std::clamp(base * factor, 8.0, 14.0);
+}
+
+QString TaskChipStyle::titleLines(const QString& title, const QFont& font, double width, int maxLines)
+{
+    const QFontMetricsF metrics(font);
+    if (maxLines <= 1 || width <= 0) return metrics.elidedText(title, Qt::ElideRight, width);
+    QTextLayout layout(title, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (int i = 0; i < maxLines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        // The last line room allows takes all that is left, cut to fit.
+        const QString text = i == maxLines - 1 ? title.mid(line.textStart()) : title.mid(line.textStart(), line.textLength());
+        lines << (i == maxLines - 1 ? metrics.elidedText(text.trimmed(), Qt::ElideRight, width) : text.trimmed());
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TaskChipStyle::drawTitleLines(QPainter& painter, const QRectF& box, bool alignRight, const QString& lines,
+                                   double lineHeight)
+{
+    const Qt::Alignment align = (alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::AlignAbsolute;
+    const QStringList parts = lines.split(QLatin1Char('\n'));
+    for (int i = 0; i < parts.size(); ++i) {
+        const QRectF row(box.left(), box.top() + i * lineHeight, box.width(), lineHeight);
+        // Each line in its own direction, so that a cut Latin title on an
+        // Arabic chip keeps its ellipsis after its last letter. (A direction
+        // mark in the text would pull in a fallback font and push the line down.)
+        painter.save();
+        painter.setLayoutDirection(parts[i].isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        painter.drawText(row, align, parts[i]);
+        painter.restore();
+    }
 }
 
 QString TaskChipStyle::formatDuration(int minutes)

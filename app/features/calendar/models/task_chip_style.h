@@ -7,10 +7,14 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFont>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
 #include <utility>
+
+class QPainter;
 
 namespace orvo {
 
@@ -38,6 +42,13 @@ public:
     [[nodiscard]] static bool showsGripBar(const Task& task, bool compact, bool endsInView, double width);
     // Resizable but too narrow for a grip: long press moves, a vertical drag resizes.
     [[nodiscard]] static bool usesGestureMode(const Task& task, bool compact, bool endsInView, double width);
+    // The title as it fits `width` in at most `maxLines` lines, joined by
+    // line breaks, its last line cut with an ellipsis when more is left.
+    [[nodiscard]] static QString titleLines(const QString& title, const QFont& font, double width, int maxLines);
+    // Draws those lines one under the other in `box` at the chip's reading
+    // edge, each line laid out in its own direction.
+    static void drawTitleLines(QPainter& painter, const QRectF& box, bool alignRight, const QString& lines,
+                               double lineHeight);
     // Struck through: cancelled or completed, never an order.
     [[nodiscard]] static bool titleStruck(const Task& task);
 };

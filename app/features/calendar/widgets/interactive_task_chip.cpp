@@ -418,9 +418,9 @@ void InteractiveTaskChip::paintContent(QPainter& p, const QRectF& area, const QC
         p.setFont(title);
         const QFontMetricsF fm(title);
         const QRectF box(line.left(), line.top(), line.width(), fm.lineSpacing() * maxLines);
-        QString text = config_.task.title;
-        if (maxLines == 1) text = fm.elidedText(text, Qt::ElideRight, line.width());
-        p.drawText(box, lead | Qt::TextWordWrap, text);
+        TaskChipStyle::drawTitleLines(p, box, isRightToLeft(),
+                                      TaskChipStyle::titleLines(config_.task.title, title, line.width(), maxLines),
+                                      fm.lineSpacing());
     }
     const bool plainTask = config_.task.category != QStringLiteral("order") && !TaskChipStyle::isAttendance(config_.task);
     if (plainTask && !config_.task.assignedContacts.empty() && h > 50) {
@@ -472,7 +472,8 @@ void InteractiveTaskChip::paintCompactContent(QPainter& p, const QRectF& area, c
         p.drawText(rest, lead, p.fontMetrics().elidedText(parts->second, Qt::ElideRight, int(std::max(0.0, rest.width()))));
         p.setFont(title);
     } else {
-        p.drawText(line, lead, p.fontMetrics().elidedText(config_.task.title, Qt::ElideRight, int(line.width())));
+        TaskChipStyle::drawTitleLines(p, line, isRightToLeft(), TaskChipStyle::titleLines(config_.task.title, title, line.width(), 1),
+                                      line.height());
     }
     const bool plainTask = config_.task.category != QStringLiteral("order") && !TaskChipStyle::isAttendance(config_.task);
     if (plainTask && !config_.task.assignedContacts.empty() && h >= 35) {

@@ -9,6 +9,7 @@
 #include "app/features/calendar/widgets/task_assignee_cards.h"
 #include "app/features/calendar/widgets/task_creation_dialog_parts.h"
 #include "app/l10n/app_localizations.h"
+#include "app/widgets/bottom_sheet_place.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -27,7 +28,6 @@
 #include <QToolButton>
 #include <QPropertyAnimation>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -58,22 +58,18 @@ bool TaskCreationDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TaskCreationDialog::showEvent(QShowEvent* event)
+QSize TaskCreationDialog::sizeHint() const
 {
-    QDialog::showEvent(event);
-    QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
-    if (event->spontaneous() || !host) return;
-    // A panel at the bottom centre of the window: 520 wide on a window wider
-    // than 600 (else the window's width), at most 90 % of its height.
-    const QRect area = host->geometry();
-    const int width = area.width() > 600 ? 520 : area.width();
-    const int content = layout()->sizeHint().height() - scroll_->sizeHint().height() +
-                        scroll_->widget()->sizeHint().height();
-    const int height = std::min(content, area.height() * 9 / 10);
-    resize(width, height);
-    // The frame, where the platform draws one, rests on the window's bottom edge.
-    const QRect outer = frameGeometry();
-    move(area.center().x() - outer.width() / 2, area.y() + area.height() - outer.height());
+    QSize hint = QDialog::sizeHint();
+    // 520 wide on a window wider than 600, else the window's width.
+    if (const QWidget* host = BottomSheetPlace::hostOf(this)) hint.setWidth(host->width() > 600 ? 520 : host->width());
+    return hint;
+}
+
+int TaskCreationDialog::contentHeight() const
+{
+    // The whole form, unscrolled: the shared placement keeps it within nine tenths of the window.
+    return layout()->sizeHint().height() - scroll_->sizeHint().height() + scroll_->widget()->sizeHint().height();
 }
 
 void TaskCreationDialog::refresh()

@@ -53,8 +53,10 @@ public:
     [[nodiscard]] const QDateTime& selectedDateTime() const { return start_; }
     [[nodiscard]] int durationMinutes() const { return durationMinutes_; }
 
+    // Its width on the window it opens over (the bottom-centre panel's).
+    [[nodiscard]] QSize sizeHint() const override;
+
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -65,6 +67,7 @@ private:
     QWidget* buildDetails();
     QWidget* buildFooter();
     void refresh();
+    [[nodiscard]] int contentHeight() const;
     void showMessage(const QString& text, const QColor& colour, int millis = 3000);
     void pickAttachments();
     void rebuildAttachmentChips();

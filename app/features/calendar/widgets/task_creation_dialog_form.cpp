@@ -7,6 +7,7 @@
 #include "app/features/calendar/widgets/task_panel_handle.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/bottom_sheet_place.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/typed_sections.h"
 
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,6 +28,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -162,6 +166,9 @@ TaskCreationDialog::TaskCreationDialog(AppDatabase& db, const QDateTime& initial
     root->addWidget(buildFooter());
     rebuildAttachmentChips();
     refresh();
+    // A panel at the bottom centre of the window it opens over, kept there as
+    // that window or the form changes.
+    BottomSheetPlace::keep(this, [this](int) { return contentHeight(); });
     // The title takes what is typed as the dialog opens.
     title_->setFocus(Qt::OtherFocusReason);
 }
@@ -187,16 +194,21 @@ QWidget* TaskCreationDialog::buildHeader()
     // The start's day as a small chip under the title.
     auto* chip = new QFrame;
     chip->setObjectName(QStringLiteral("dateChipFrame"));
-    chip->setStyleSheet(QStringLiteral("QFrame#dateChipFrame{background:#E3F2FD;border-radius:10px;}"));
+    // The theme's primary on a light tint of it: fixed light blues made a white chip on the dark panel.
+    const QColor primary = AppTheme::current().scheme.primary;
+    QColor tint = primary;
+    tint.setAlphaF(0.15);
+    chip->setStyleSheet(QStringLiteral("QFrame#dateChipFrame{background:%1;border-radius:10px;}")
+                            .arg(tint.name(QColor::HexArgb)));
     auto* ch = new QHBoxLayout(chip);
     ch->setContentsMargins(8, 2, 8, 2);
     ch->setSpacing(4);
     auto* calendarIcon = new QLabel;
-    calendarIcon->setPixmap(MaterialIcons::pixmap(0xe935, QColor(0xFF1565C0), 14));
+    calendarIcon->setPixmap(MaterialIcons::pixmap(0xe935, primary, 14));
     ch->addWidget(calendarIcon);
     dateChip_ = new QLabel;
     dateChip_->setObjectName(QStringLiteral("dateChip"));
-    dateChip_->setStyleSheet(QStringLiteral("color:#0D47A1;font-size:12px;font-weight:500;"));
+    dateChip_->setStyleSheet(QStringLiteral("color:%1;font-size:12px;font-weight:500;").arg(primary.name()));
     ch->addWidget(dateChip_);
     texts->addWidget(chip, 0, Qt::AlignLeading);
     h->addLayout(texts, 1);
@@ -226,8 +238,19 @@ QWidget* TaskCreationDialog::buildSchedule()
     startEdit_->setObjectName(QStringLiteral("start"));
     startEdit_->setAccessibleName(t("Start", "البداية"));
     startEdit_->setCalendarPopup(true);
+    // Western digits read left to right, as the header's chip writes the day:
+    // in Arabic the field wrote Arabic-Indic digits and showed the minutes before the hours.
+    startEdit_->setLocale(QLocale(QLocale::English));
+    startEdit_->setLayoutDirection(Qt::LeftToRight);
     startEdit_->setDisplayFormat(QStringLiteral("d/M/yyyy  HH:mm"));
     startEdit_->setMaximumDate(QDate(2030, 1, 1));
+    // Its drop-down drawn as the program's drop-downs are: the base style's
+    // button frame made a dark corner line at the field's end.
+    startEdit_->setStyleSheet(
+        QStringLiteral("QDateTimeEdit::drop-down{border:none;width:24px;subcontrol-origin:padding;"
+                       "subcontrol-position:center right;}"
+                       "QDateTimeEdit::down-arrow{image:url(:/theme/arrow_down_%1.png);width:12px;height:12px;}")
+            .arg(AppTheme::current().isDark() ? QStringLiteral("dark") : QStringLiteral("light")));
     TypedSections::installTime(startEdit_);  // its hours take a time typed whole ("8:00", "13:00")
     connect(startEdit_, &QDateTimeEdit::editingFinished, this, [this] { setStart(startEdit_->dateTime()); });
     row->addWidget(startEdit_, 0, Qt::AlignTop);
@@ -443,6 +466,8 @@ QWidget* TaskCreationDialog::buildFooter()
     footer_->installEventFilter(this);
     auto* cancel = new QPushButton(t("Cancel", "إلغاء"));
     cancel->setObjectName(QStringLiteral("cancel"));
+    // The way back is outlined; only Create Task is filled.
+    cancel->setProperty("variant", QStringLiteral("outlined"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     create_ = new QPushButton(MaterialIcons::icon(0xe85d, Qt::white), t("Create Task", "إنشاء المهمة"));
     create_->setObjectName(QStringLiteral("create"));
@@ -451,6 +476,12 @@ QWidget* TaskCreationDialog::buildFooter()
     connect(create_, &QPushButton::clicked, this, [this] { (void)createTask(); });
     h->addWidget(cancel, 1);
     h->addWidget(create_, 2);
+    // One height for the two: Create Task's own padding made it 16 px lower than Cancel.
+    cancel->ensurePolished();
+    create_->ensurePolished();
+    const int height = std::max(cancel->sizeHint().height(), create_->sizeHint().height());
+    cancel->setMinimumHeight(height);
+    create_->setMinimumHeight(height);
     return footer_;
 }
 

@@ -61,8 +61,11 @@ QWidget* TaskDetailsDialog::buildAddButton(char16_t icon, const QString& label, 
     auto* button = new QPushButton(MaterialIcons::icon(icon, kStudentBlue, 18), label);
     button->setObjectName(label);
     button->setCursor(Qt::PointingHandCursor);
+    // A pill: a radius past half the height is not drawn at all, and the
+    // button's height under the program's sheet was under 32.
+    button->setFixedHeight(32);
     button->setStyleSheet(QStringLiteral("QPushButton{color:#1565C0;background:#1F1976D2;border:1px solid #661976D2;"
-                                         "border-radius:16px;padding:5px 12px;font-weight:500;}"));
+                                         "border-radius:15px;padding:0px 12px;font-weight:500;}"));
     connect(button, &QPushButton::clicked, this, action);
     return button;
 }

@@ -22,6 +22,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QToolButton>
 
 #include <algorithm>
@@ -33,6 +35,23 @@ namespace orvo {
 namespace {
 
 constexpr int kMaxWidth = 500;
+
+// A drop-down whose value is drawn in its own direction. The style sheet draws
+// the value with the painter's direction, which is the application's: on the
+// Arabic program this left-to-right form had "COD" at the box's far end.
+class FormDropDown final : public QComboBox {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        painter.setLayoutDirection(layoutDirection());
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
 constexpr int kMaxHeight = 700;
 
 QPushButton* chip(QWidget* parent, const QString& text, const QString& name)
@@ -268,7 +287,7 @@ void DeliveryOrderDetailsDialog::buildContactFields(QVBoxLayout* body)
     phone->setObjectName(QStringLiteral("deliveryPhone2"));
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     connect(phone, &QLineEdit::textChanged, this, [this](const QString& text) { form_.phone2 = text; });
-    payment_ = new QComboBox;
+    payment_ = new FormDropDown;
     payment_->setObjectName(QStringLiteral("deliveryPayment"));
     payment_->addItems(DeliveryOrderDetailsForm::offeredPaymentMethods());
     payment_->setCurrentText(form_.paymentMethod);

@@ -6,6 +6,7 @@
 #include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/features/sales_orders/services/sales_order_actions.h"
 #include "app/features/sales_orders/widgets/cancellation_reason_dialog.h"
+#include "app/features/sales_orders/widgets/document_number_text.h"
 #include "app/widgets/document_list/order_card_delegate.h"
 #include "app/services/money/currency_service.h"
 #include "app/widgets/material_icons.h"
@@ -123,7 +124,7 @@ void SalesOrdersPage::markDeliveryOrderAsPaid(const Invoice& invoice)
     guarded({id}, [&] {
         if (!ask({t("Mark as Paid", "تحديد كمدفوع"),
                   isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as paid?").arg(number)
-                              : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل #%1 كمدفوع؟").arg(number),
+                              : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل %1 كمدفوع؟").arg(arabicDocumentNumber(number)),
                   t("Mark as Paid", "تحديد كمدفوع"), kGreen})) {
             return;
         }
@@ -134,7 +135,7 @@ void SalesOrdersPage::markDeliveryOrderAsPaid(const Invoice& invoice)
             return;
         }
         message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as paid").arg(number)
-                            : QStringLiteral("تم تحديد طلب التوصيل #%1 كمدفوع").arg(number),
+                            : QStringLiteral("تم تحديد طلب التوصيل %1 كمدفوع").arg(arabicDocumentNumber(number)),
                 kGreen);
         refresh();
     });
@@ -168,7 +169,7 @@ void SalesOrdersPage::addPartialPaymentToOrder(const Invoice& invoice, const QSt
         refresh();
         const QString shown = CurrencyService::formatCurrency(invoice.historicalMainCurrency, amount);
         message(isEnglish() ? QStringLiteral("Payment of %1 added to Order #%2").arg(shown).arg(number)
-                            : QStringLiteral("تم إضافة دفعة بقيمة %1 للطلب #%2").arg(shown).arg(number),
+                            : QStringLiteral("تم إضافة دفعة بقيمة %1 للطلب %2").arg(shown).arg(arabicDocumentNumber(number)),
                 kGreen);
     });
 }
@@ -181,8 +182,8 @@ void SalesOrdersPage::markDeliveryOrderAsPacked(const Invoice& invoice)
         const QString question =
             isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as packed?\n\nThis will "
                                          "decrease inventory. Payment status can be set manually.").arg(number)
-                        : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل #%1 كمعبأ؟\n\nسيتم تقليل المخزون. يمكن "
-                                         "تعيين حالة الدفع يدوياً.").arg(number);
+                        : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل %1 كمعبأ؟\n\nسيتم تقليل المخزون. يمكن "
+                                         "تعيين حالة الدفع يدوياً.").arg(arabicDocumentNumber(number));
         if (!ask({t("Mark as Packed", "تحديد كمعبأ"), question, t("Mark as Packed", "تحديد كمعبأ"), kBlue})) return;
         try {
             SalesOrderActions(db_).markAsPacked(id);
@@ -191,7 +192,7 @@ void SalesOrdersPage::markDeliveryOrderAsPacked(const Invoice& invoice)
             return;
         }
         message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as packed").arg(number)
-                            : QStringLiteral("تم تحديد طلب التوصيل #%1 كمعبأ").arg(number),
+                            : QStringLiteral("تم تحديد طلب التوصيل %1 كمعبأ").arg(arabicDocumentNumber(number)),
                 kGreen);
         refresh();
     });
@@ -204,7 +205,7 @@ void SalesOrdersPage::markDeliveryOrderAsDelivered(const Invoice& invoice)
     guarded({id}, [&] {
         if (!ask({t("Mark as Delivered", "تحديد كتم التوصيل"),
                   isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as delivered?").arg(number)
-                              : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل #%1 كتم التوصيل؟").arg(number),
+                              : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل %1 كتم التوصيل؟").arg(arabicDocumentNumber(number)),
                   t("Mark as Delivered", "تحديد كتم التوصيل"), kGreen})) {
             return;
         }
@@ -215,7 +216,7 @@ void SalesOrdersPage::markDeliveryOrderAsDelivered(const Invoice& invoice)
             return;
         }
         message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as delivered").arg(number)
-                            : QStringLiteral("تم تحديد طلب التوصيل #%1 كتم التوصيل").arg(number),
+                            : QStringLiteral("تم تحديد طلب التوصيل %1 كتم التوصيل").arg(arabicDocumentNumber(number)),
                 kGreen);
         refresh();
     });
@@ -239,8 +240,8 @@ void SalesOrdersPage::confirmQuotation(const Invoice& invoice)
     const QString question =
         isEnglish() ? QStringLiteral("Are you sure you want to confirm quotation #%1?\n\nThis will create a new sales "
                                      "order and update inventory.").arg(number)
-                    : QStringLiteral("هل أنت متأكد من تأكيد عرض الأسعار #%1؟\n\nسيتم إنشاء طلب مبيعات جديد وتحديث المخزون.")
-                          .arg(number);
+                    : QStringLiteral("هل أنت متأكد من تأكيد عرض الأسعار %1؟\n\nسيتم إنشاء طلب مبيعات جديد وتحديث المخزون.")
+                          .arg(arabicDocumentNumber(number));
     if (!ask({t("Confirm Quotation", "تأكيد عرض الأسعار"), question, t("Confirm", "تأكيد"), kPurple})) return;
     confirming_.insert(id);
     refreshView();
@@ -248,7 +249,7 @@ void SalesOrdersPage::confirmQuotation(const Invoice& invoice)
     try {
         const QString salesOrder = OrderNumbers(db_).numberOf(SalesOrderActions(db_).confirmQuotation(invoice));
         message(isEnglish() ? QStringLiteral("Quotation #%1 confirmed! Sales Order #%2 created.").arg(number, salesOrder)
-                            : QStringLiteral("تم تأكيد عرض الأسعار #%1! تم إنشاء طلب المبيعات #%2.").arg(number, salesOrder),
+                            : QStringLiteral("تم تأكيد عرض الأسعار %1! تم إنشاء طلب المبيعات %2.").arg(arabicDocumentNumber(number), arabicDocumentNumber(salesOrder)),
                 kGreen);
         refresh();
     } catch (const std::exception& error) {
@@ -274,7 +275,7 @@ void SalesOrdersPage::cancelQuotation(const Invoice& invoice)
             return;
         }
         message(isEnglish() ? QStringLiteral("Quotation #%1 cancelled").arg(number)
-                            : QStringLiteral("تم إلغاء عرض الأسعار #%1").arg(number),
+                            : QStringLiteral("تم إلغاء عرض الأسعار %1").arg(arabicDocumentNumber(number)),
                 kRed);
         refresh();
     });
@@ -294,7 +295,7 @@ void SalesOrdersPage::navigateToSalesOrder(qint64 id)
         }
     }
     message(isEnglish() ? QStringLiteral("Sales Order #%1 not found").arg(id)
-                        : QStringLiteral("طلب المبيعات #%1 غير موجود").arg(id),
+                        : QStringLiteral("طلب المبيعات %1 غير موجود").arg(arabicDocumentNumber(QString::number(id))),
             kSoftRed);
 }
 

@@ -4,6 +4,7 @@
 // while the page still exists; continuations run in the application's
 // context, so a page closed meanwhile does not take them along.
 #include "app/features/sales_orders/pages/sales_orders_page.h"
+#include "app/features/sales_orders/widgets/document_number_text.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
@@ -122,7 +123,7 @@ void SalesOrdersPage::printReceiptEntry(const Invoice& invoice, const QVariantMa
         .then(qApp, [say, id, english](bool printed) {
             if (!printed) return;  // the print dialog was cancelled: nothing printed, nothing said
             say(english ? QStringLiteral("Receipt printed for Order #%1").arg(id)
-                        : QStringLiteral("تم طباعة الإيصال للطلب #%1").arg(id),
+                        : QStringLiteral("تم طباعة الإيصال للطلب %1").arg(arabicDocumentNumber(id)),
                 kPrintedBlue);
         })
         .onFailed(qApp, [say, english](const std::exception& error) {
@@ -167,7 +168,7 @@ void SalesOrdersPage::printA4Entry(const Invoice& invoice, const QVariantMap& se
             .then(qApp, [say, id, english](bool handedOver) {
                 if (!handedOver) return;
                 say(english ? QStringLiteral("A4 Sales Order printed for Order #%1").arg(id)
-                            : QStringLiteral("تم طباعة طلب المبيعات A4 للطلب #%1").arg(id),
+                            : QStringLiteral("تم طباعة طلب المبيعات A4 للطلب %1").arg(arabicDocumentNumber(id)),
                     kPrintedGreen);
             })
             .onFailed(qApp, failed);
@@ -203,7 +204,7 @@ void SalesOrdersPage::printLabelEntry(const Invoice& invoice, const QVariantMap&
             .then(qApp, [say, id, english](bool handedOver) {
                 if (!handedOver) return;
                 say(english ? QStringLiteral("Delivery label printed for Order #%1").arg(id)
-                            : QStringLiteral("تم طباعة ملصق التوصيل للطلب #%1").arg(id),
+                            : QStringLiteral("تم طباعة ملصق التوصيل للطلب %1").arg(arabicDocumentNumber(id)),
                     kPrintedGreen);
             })
             .onFailed(qApp, failed);

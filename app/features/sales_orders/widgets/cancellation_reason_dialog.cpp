@@ -1,11 +1,13 @@
 #include "app/features/sales_orders/widgets/cancellation_reason_dialog.h"
 
 #include "app/features/sales_orders/services/sales_order_offers.h"
+#include "app/features/sales_orders/widgets/document_number_text.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -23,7 +25,7 @@ CancellationReasonDialog::CancellationReasonDialog(const QString& number, bool e
         return english ? QString::fromUtf8(en) : QString::fromUtf8(ar);
     };
     setWindowTitle(english ? QStringLiteral("Cancel Quotation #%1").arg(number)
-                           : QStringLiteral("إلغاء عرض الأسعار #%1").arg(number));
+                           : QStringLiteral("إلغاء عرض الأسعار %1").arg(arabicDocumentNumber(number)));
     setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
     auto* column = new QVBoxLayout(this);
     auto* title = new QLabel(windowTitle(), this);
@@ -38,14 +40,23 @@ CancellationReasonDialog::CancellationReasonDialog(const QString& number, bool e
         column->addWidget(option);
     }
     other_ = new QPlainTextEdit(this);
+    other_->setObjectName(QStringLiteral("otherReason"));
     other_->setPlaceholderText(t("Please specify", "يرجى التحديد"));
-    other_->setFixedHeight(2 * other_->fontMetrics().lineSpacing() + 16);
+    // Two lines whole: the frame's width holds the style's border and padding,
+    // and a little room more keeps two lines from raising a scroll bar.
+    other_->ensurePolished();
+    other_->setFixedHeight(2 * other_->fontMetrics().lineSpacing() + int(2 * other_->document()->documentMargin()) +
+                           2 * other_->frameWidth() + 6);
     other_->hide();
     column->addWidget(other_);
     auto* actions = new QHBoxLayout;
     actions->addStretch();
     auto* cancel = new QPushButton(t("Cancel", "إلغاء"), this);
+    cancel->setObjectName(QStringLiteral("cancelReasonDialog"));
+    // The way back is a text button: only the answer is filled.
+    cancel->setProperty("variant", QStringLiteral("text"));
     confirm_ = new QPushButton(t("Confirm Cancellation", "تأكيد الإلغاء"), this);
+    confirm_->setObjectName(QStringLiteral("confirmCancellation"));
     confirm_->setStyleSheet(QStringLiteral("QPushButton{background:#D32F2F;color:white;border-radius:6px;padding:6px 14px;}"
                                            "QPushButton:disabled{background:#BDBDBD;}"));
     confirm_->setEnabled(false);

@@ -1,6 +1,7 @@
 #include "app/features/sales_orders/widgets/returns_dropdown_card.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEvent>
@@ -10,6 +11,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -44,6 +47,83 @@ QString caption()
 {
     return english() ? QStringLiteral("Returns") : QStringLiteral("مرتجعات");
 }
+
+// One row of the list, from the reading edge: the chosen row's 4 x 20 marker,
+// the entry's icon on a tile, a gap of 10 and the label. The icon, its tile
+// and the label light up in the entry's colour while chosen or under the pointer.
+class ReturnsDropdownRow final : public QPushButton {
+public:
+    // `ink` and `quiet` are the card's text and border colours: the program's
+    // sheet gives buttons a filled button's colours.
+    ReturnsDropdownRow(const ReturnEntry& entry, bool chosen, const QPalette& card, QWidget* parent)
+        : QPushButton(labelOf(entry), parent), icon_(entry.icon), color_(QColor::fromRgba(entry.color)),
+          ink_(card.color(QPalette::Text)), quiet_(card.color(QPalette::Mid))
+    {
+        setAttribute(Qt::WA_Hover);
+        setCursor(Qt::PointingHandCursor);
+        setCheckable(true);
+        setChecked(chosen);
+        QFont font = this->font();
+        font.setPixelSize(13);
+        font.setWeight(chosen ? QFont::DemiBold : QFont::Medium);
+        setFont(font);
+    }
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        return {kPadding + kTile + kGap + fontMetrics().horizontalAdvance(text()) + kPadding, 10 + kTile + 10};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {kPadding + kTile + kPadding, 10 + kTile + 10}; }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) update();
+        return QPushButton::event(e);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const bool hovered = underMouse();
+        const bool lit = isChecked() || hovered;
+        // The theme's secondary ink: a fixed light-theme grey read 3.4:1 on the dark surface.
+        const QColor grey = AppTheme::current().colors.textSecondary;
+        // Mirrored in a right-to-left list: x counts from the reading edge.
+        const auto at = [&](int x, int w) { return rtl ? width() - x - w : x; };
+        if (hovered) {
+            QColor wash = color_;
+            wash.setAlphaF(0.05);
+            p.setPen(Qt::NoPen);
+            p.setBrush(wash);
+            p.drawRoundedRect(QRectF(rect()), 6, 6);
+        }
+        if (isChecked()) p.fillRect(QRect(at(0, 4), (height() - 20) / 2, 4, 20), color_);
+        const QRect tile(at(kPadding, kTile), (height() - kTile) / 2, kTile, kTile);
+        QColor tileColor = lit ? color_ : quiet_;
+        tileColor.setAlphaF(lit ? 0.1 : 0.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tileColor);
+        p.drawRoundedRect(tile, 6, 6);
+        p.drawPixmap(QRect(tile.center() - QPoint(6, 6), QSize(14, 14)),
+                     MaterialIcons::pixmap(icon_, lit ? color_ : grey, 14, devicePixelRatioF()));
+        const int textStart = kPadding + kTile + kGap;
+        const int textWidth = std::max(0, width() - textStart - kPadding);
+        p.setFont(font());
+        p.setPen(lit ? ink_ : grey);
+        p.drawText(QRect(at(textStart, textWidth), 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeading,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, textWidth));
+    }
+
+private:
+    static constexpr int kPadding = 12;
+    static constexpr int kTile = 24;
+    static constexpr int kGap = 10;
+    char16_t icon_;
+    QColor color_;
+    QColor ink_;
+    QColor quiet_;
+};
 
 }  // namespace
 
@@ -121,7 +201,7 @@ void ReturnsDropdownCard::paintEvent(QPaintEvent*)
     const bool emphasised = isActive() || open;
     const bool lit = emphasised || hovered_;
     const QColor color = accent();
-    const QColor grey = QColor::fromRgba(0xFF757575);
+    const QColor grey = AppTheme::current().colors.textSecondary;
     QColor fill = emphasised ? palette().color(QPalette::Base) : palette().color(QPalette::AlternateBase);
     QColor border = emphasised ? color : (hovered_ ? color : palette().color(QPalette::Mid));
     border.setAlphaF(emphasised ? 0.5 : (hovered_ ? 0.3 : 1.0));
@@ -211,34 +291,14 @@ void ReturnsDropdownCard::openDropdown()
     list->setFixedWidth(200);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     list->setLayoutDirection(layoutDirection());
-    // Rows, not the program's filled buttons: background and ink given by value under the program-wide sheet.
-    // "left" is the leading edge: the style mirrors it in a right-to-left list ("right" split mark and label).
+    // The rows draw themselves on the list's surface, not as the program's filled buttons.
     list->setStyleSheet(QStringLiteral("#returnsDropdown{background:palette(base);border:1px solid rgba(229,115,115,51);"
-                                       "border-radius:10px;} #returnsDropdown QPushButton{text-align:left;border:none;"
-                                       "padding:10px 12px;border-radius:6px;background:transparent;color:#757575;"
-                                       "min-height:0px;} #returnsDropdown QPushButton:checked{color:%1;}"
-                                       "#returnsDropdown QPushButton:hover{background:rgba(229,115,115,13);color:%1;}")
-                            .arg(palette().color(QPalette::Text).name()));
+                                       "border-radius:10px;}"));
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(2);
     for (const ReturnEntry& entry : kEntries) {
-        const bool chosen = selectedType_ == entry.type;
-        auto* row = new QPushButton(MaterialIcons::icon(entry.icon, chosen ? QColor::fromRgba(entry.color)
-                                                                           : QColor::fromRgba(0xFF757575), 14),
-                                    labelOf(entry), list);
-        row->setCursor(Qt::PointingHandCursor);
-        row->setCheckable(true);
-        row->setChecked(chosen);
-        QFont font = row->font();
-        font.setPixelSize(13);
-        font.setWeight(chosen ? QFont::DemiBold : QFont::Medium);
-        row->setFont(font);
-        if (chosen) {
-            row->setStyleSheet(QStringLiteral("QPushButton{border-%1:4px solid %2;}")
-                                   .arg(rtl ? QStringLiteral("right") : QStringLiteral("left"),
-                                        QColor::fromRgba(entry.color).name()));
-        }
+        auto* row = new ReturnsDropdownRow(entry, selectedType_ == entry.type, palette(), list);
         const OrderType type = entry.type;
         connect(row, &QPushButton::clicked, this, [this, type] {
             closeDropdown();

@@ -1,5 +1,12 @@
 #include "app/features/calendar/models/task_chip_style.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QStringList>
+#include <QImage>
+#include <QPainter>
+#include <QTextLayout>
+
 #include <gtest/gtest.h>
 
 namespace orvo {
@@ -78,6 +85,75 @@ TEST(TaskChipStyle, GripAndGestureLayouts)
     EXPECT_FALSE(TaskChipStyle::usesGestureMode(t, false, false, 40));
     EXPECT_FALSE(TaskChipStyle::showsGripBar(attendance, false, true, 200));
     EXPECT_FALSE(TaskChipStyle::usesGestureMode(attendance, false, true, 40));
+}
+
+// A day chip's title: what fits in its lines, the last one cut with an
+// ellipsis when more of the title is left; a title that fits is whole.
+TEST(TaskChipStyle, TitleLinesEndInAnEllipsisWhenTheTitleGoesOn)
+{
+    QFont font;
+    font.setPixelSize(14);
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(QStringLiteral("Call supplier about")) + 2;
+    struct Case {
+        const char* title;
+        int maxLines;
+        QStringList expected;  // empty: the last line ends in an ellipsis
+        int lines;
+    };
+    const QString ellipsis(QChar(0x2026));
+    for (const Case& c : {Case{"Call supplier", 2, {QStringLiteral("Call supplier")}, 1},
+                          Case{"Call supplier about the order", 2, {QStringLiteral("Call supplier about"), QStringLiteral("the order")}, 2},
+                          Case{"Call supplier about the coffee order for next week", 2, {}, 2},
+                          Case{"Call supplier about the coffee order", 1, {}, 1}}) {
+        SCOPED_TRACE(c.title);
+        const QStringList lines = TaskChipStyle::titleLines(QString::fromUtf8(c.title), font, width, c.maxLines)
+                                      .split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), c.lines);
+
+        if (!c.expected.isEmpty()) EXPECT_EQ(lines, c.expected);
+        else EXPECT_TRUE(lines.last().endsWith(ellipsis)) << lines.last().toStdString();
+        for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+    }
+}
+
+// On an Arabic chip a cut Latin title keeps its ellipsis after its last
+// letter, and an Arabic title on an English chip keeps it at its own end:
+// painted on a page of the other direction, each line comes out as it does
+// on a page of its own direction, only placed at the chip's reading edge.
+TEST(TaskChipStyle, ACutTitleKeepsItsEllipsisAtItsOwnEnd)
+{
+    QFont font;
+    font.setPixelSize(14);
+    const QFontMetricsF metrics(font);
+    struct Case {
+        const char* title;
+        Qt::LayoutDirection page;
+    };
+    for (const Case& c : {Case{"Call supplier about the coffee order", Qt::RightToLeft},
+                          Case{"الاتصال بالمورد بخصوص طلب القهوة للأسبوع القادم", Qt::LeftToRight}}) {
+        const QString title = QString::fromUtf8(c.title);
+        SCOPED_TRACE(c.title);
+        const double width = metrics.horizontalAdvance(title) / 2;
+        const QString line = TaskChipStyle::titleLines(title, font, width, 1);
+        ASSERT_TRUE(line.contains(QChar(0x2026))) << line.toStdString();
+        const bool right = c.page == Qt::RightToLeft;
+        const auto paint = [&](Qt::LayoutDirection direction, bool throughTheChip) {
+            QImage image(int(width) + 8, 24, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.setLayoutDirection(direction);
+            const QRectF box(4, 2, width, 20);
+            if (throughTheChip) TaskChipStyle::drawTitleLines(p, box, right, line, 20);
+            else p.drawText(box, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::AlignAbsolute, line);
+            return image;
+        };
+        const Qt::LayoutDirection own = title.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        EXPECT_TRUE(paint(c.page, true) == paint(own, false)) << "the line took the page's direction";
+        EXPECT_FALSE(paint(c.page, false) == paint(own, false)) << "the case shows nothing: the page's direction draws it alike";
+    }
 }
 
 }  // namespace

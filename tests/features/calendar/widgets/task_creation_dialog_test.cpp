@@ -11,6 +11,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/readability.h"
 #include "tests/pages/page_test_theme.h"
+#include "app/theme/app_theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -350,6 +352,94 @@ TEST_F(TaskCreationDialogTest, TheDescriptionBoxTakesTheThemesFieldColours)
     }
 }
 
+// The start field's drop-down button is drawn as the program's drop-downs
+// are, on the field's fill: no dark frame line beside the arrow, in either theme.
+TEST_F(TaskCreationDialogTest, TheStartFieldsDropDownHasNoDarkFrame)
+{
+    const orvo::test::KeptTheme kept;
+    for (const orvo::test::NamedLook& look : orvo::test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        orvo::test::applyTheme(look.theme());
+        TaskCreationDialog d(*db, QDateTime(QDate::currentDate().addDays(1), QTime(10, 0)), std::nullopt);
+        d.resize(520, 900);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        auto* start = field<QDateTimeEdit>(d, "start");
+        const QImage image = start->grab().toImage();
+        const QColor fill = AppTheme::current().components.input.fill;
+        // The button's strip: the last 30 px, out to the field's edges.
+        int off = 0;
+        for (int x = image.width() - 30; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                const int diff = std::abs(c.lightness() - fill.lightness());
+                // The arrow's few pixels aside, nothing far from the fill.
+                off += diff > 120 ? 1 : 0;
+            }
+        EXPECT_LT(off, 30) << off << " pixels far from the field's fill";
+    }
+}
+
+// In both languages and both themes: the header's day chip in the theme's
+// primary on its tint, the start field in Western digits left to right (the
+// hours first), and a footer of an outlined Cancel beside a filled Create
+// Task of the same height.
+TEST_F(TaskCreationDialogTest, TheHeaderChipStartFieldAndFooterFollowTheThemeAndLanguage)
+{
+    const orvo::test::KeptTheme kept;
+    for (const char* language : {"en", "ar"}) {
+        for (const orvo::test::NamedLook& look : orvo::test::kLightAndDark) {
+            SCOPED_TRACE(std::string(language) + " " + look.name);
+            orvo::test::applyTheme(look.theme());
+            // As the program switches: the texts and the locale the fields write numbers in.
+            AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+            QLocale::setDefault(QLocale(QString::fromLatin1(language)));
+            const QDateTime start(QDate(QDate::currentDate().year() + 1, 3, 7), QTime(9, 5));
+            TaskCreationDialog d(*db, start, std::nullopt);
+            d.resize(520, 900);
+            d.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+            const QColor primary = AppTheme::current().scheme.primary;
+            auto* chip = field<QFrame>(d, "dateChipFrame");
+            // Grabbed with what stands behind: a child's own grab leaves its tint on nothing.
+            const auto onDialog = [&](const QWidget* w) {
+                return d.grab(QRect(w->mapTo(&d, QPoint(0, 0)), w->size())).toImage();
+            };
+            const QImage drawn = onDialog(chip);
+            // The header's ground beside the chip, on its trailing side.
+            const QPoint beside = chip->mapTo(&d, chip->isRightToLeft() ? QPoint(-12, chip->height() / 2)
+                                                                        : QPoint(chip->width() + 12, chip->height() / 2));
+            const QColor ground = d.grab(QRect(beside, QSize(1, 1))).toImage().pixelColor(0, 0);
+            // In the chip's padding, clear of its icon and words.
+            const QColor inside = drawn.pixelColor(4, drawn.height() / 2);
+            const auto blend = [&](qreal a) {
+                return QColor::fromRgbF(primary.redF() * a + ground.redF() * (1 - a), primary.greenF() * a + ground.greenF() * (1 - a),
+                                        primary.blueF() * a + ground.blueF() * (1 - a));
+            };
+            const QColor wanted = blend(0.15);
+            EXPECT_LE(std::abs(inside.red() - wanted.red()) + std::abs(inside.green() - wanted.green()) +
+                          std::abs(inside.blue() - wanted.blue()), 12)
+                << inside.name().toStdString() << " for " << wanted.name().toStdString();
+            EXPECT_GE(orvo::test::textContrast(drawn, drawn.rect()), 3.0);
+
+            auto* startField = field<QDateTimeEdit>(d, "start");
+            EXPECT_EQ(startField->text(), QStringLiteral("7/3/%1  09:05").arg(start.date().year()));
+            EXPECT_EQ(startField->layoutDirection(), Qt::LeftToRight);
+
+            auto* cancel = field<QPushButton>(d, "cancel");
+            auto* create = field<QPushButton>(d, "create");
+            EXPECT_EQ(cancel->height(), create->height());
+            const QImage button = onDialog(cancel);
+            const QColor middle = button.pixelColor(6, button.height() / 2);
+            const QColor footer = onDialog(d.findChild<QWidget*>(QStringLiteral("footer"))).pixelColor(2, 2);
+            EXPECT_LE(std::abs(middle.lightness() - footer.lightness()), 8)
+                << "Cancel is not filled: " << middle.name().toStdString() << " on " << footer.name().toStdString();
+        }
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    QLocale::setDefault(QLocale(QLocale::English));
+}
+
 TEST_F(TaskCreationDialogTest, PanelHeaderAndAttachmentBar)
 {
     // The header chip reads the start's day without leading zeros.
@@ -410,9 +500,56 @@ TEST_F(TaskCreationDialogTest, PanelHeaderAndAttachmentBar)
         panel.show();
         EXPECT_EQ(panel.width(), c.panelWidth) << c.windowWidth;
         EXPECT_LE(panel.height(), 630) << c.windowWidth;
-        EXPECT_EQ(panel.frameGeometry().bottom(), window.geometry().bottom()) << c.windowWidth;
-        EXPECT_LE(std::abs(panel.frameGeometry().center().x() - window.geometry().center().x()), 1) << c.windowWidth;
+        EXPECT_EQ(panel.geometry().bottom(), window.geometry().bottom()) << c.windowWidth;
+        EXPECT_LE(std::abs(panel.geometry().center().x() - window.geometry().center().x()), 1) << c.windowWidth;
     }
+}
+
+// The panel keeps its place on the window's bottom edge while it is open: as the
+// window is resized or moved, as its form grows, and opened from a dialog over
+// the window it rests on the window, not on that dialog.
+TEST_F(TaskCreationDialogTest, ThePanelStaysOnTheWindowsBottomEdge)
+{
+    QWidget window;
+    window.setGeometry(40, 40, 1000, 900);
+    window.show();
+    TaskCreationDialog panel(*db, nextMonday(), std::nullopt, &window);
+    panel.show();
+    const auto onTheEdge = [&] {
+        const QRect area = window.geometry();
+        return panel.geometry().bottom() == area.bottom() &&
+               std::abs(panel.geometry().center().x() - area.center().x()) <= 1 &&
+               panel.height() <= area.height() * 9 / 10;
+    };
+    EXPECT_TRUE(onTheEdge());
+    EXPECT_EQ(panel.width(), 520);
+
+    // A repeating task's fields: the panel grows upwards, its bottom kept.
+    const int before = panel.height();
+    field<QCheckBox>(panel, "repeat")->setChecked(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.height() > before && onTheEdge(); }))
+        << before << " -> " << panel.height();
+
+    struct Step {
+        QRect window;
+        int panelWidth;
+    };
+    for (const Step step : {Step{QRect(40, 40, 560, 500), 560}, Step{QRect(100, 20, 1024, 600), 520},
+                            Step{QRect(0, 0, 1280, 720), 520}}) {
+        window.setGeometry(step.window);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return onTheEdge() && panel.width() == step.panelWidth; }))
+            << step.window.width() << "x" << step.window.height() << ": " << panel.geometry().x() << ","
+            << panel.geometry().y() << " " << panel.width() << "x" << panel.height();
+    }
+    panel.close();
+
+    QDialog over(&window);
+    over.setGeometry(300, 200, 400, 300);
+    over.show();
+    TaskCreationDialog fromDialog(*db, nextMonday(), std::nullopt, &over);
+    fromDialog.show();
+    EXPECT_EQ(fromDialog.geometry().bottom(), window.geometry().bottom());
+    EXPECT_EQ(fromDialog.width(), 520);
 }
 
 TEST_F(TaskCreationDialogTest, LayoutFollowsTheWidthAndARefusedTitleComesBack)

@@ -117,6 +117,32 @@ TEST_F(TaskDetailsAssigneesTest, PillsAndAddButtonsFollowTheAssignees)
     }
 }
 
+// "Add Contact" and "Add Student" are pills: their corners stand on the
+// dialog's ground, the middle of their ends in the pill's fill.
+TEST_F(TaskDetailsAssigneesTest, TheAddButtonsArePills)
+{
+    TaskDetailsDialog dialog(*db, stored({}, std::nullopt), {});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (const char* name : {"Add Contact", "Add Student"}) {
+        SCOPED_TRACE(name);
+        auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        const QImage drawn =
+            dialog.grab(QRect(button->mapTo(&dialog, QPoint(0, 0)) - QPoint(2, 2), button->size() + QSize(4, 4))).toImage();
+        const QColor ground = drawn.pixelColor(0, 0);
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 9;
+        };
+        // 2 px inside each corner of the button: outside a pill's rounded end.
+        const int w = button->width(), h = button->height();
+        for (const QPoint corner : {QPoint(2 + 1, 2 + 1), QPoint(2 + w - 2, 2 + 1), QPoint(2 + 1, 2 + h - 2), QPoint(2 + w - 2, 2 + h - 2)})
+            EXPECT_TRUE(near(drawn.pixelColor(corner), ground)) << corner.x() << "," << corner.y() << " "
+                                                                << drawn.pixelColor(corner).name().toStdString();
+        EXPECT_FALSE(near(drawn.pixelColor(2 + 3, 2 + h / 2), ground)) << "the pill's end is filled";
+    }
+}
+
 TEST_F(TaskDetailsAssigneesTest, ContactTicksAreStoredAtOnceAndShownAfterDone)
 {
     const Task task = stored({}, 1);

@@ -10,6 +10,7 @@
 #include "tests/support/try_wait.h"
 
 #include <QCalendarWidget>
+#include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace orvo {
@@ -374,6 +376,46 @@ TEST(DeliveryDetailsLanguageTest, StaysEnglishAndLeftToRightUnderArabic)
     for (const QPushButton* b : dialog.findChildren<QPushButton*>()) buttons << b->text();
     for (const char* text : {"Create Order", "Cancel", "Normal", "Don't upside", "Any time"})
         EXPECT_TRUE(buttons.contains(QString::fromUtf8(text))) << text;
+}
+
+// Where the payment drop-down's value is drawn: the form is left to right in
+// both languages, so "COD" starts at the box's left in Arabic as in English.
+TEST(DeliveryDetailsLanguageTest, ThePaymentValueStartsAtTheLeftInEitherLanguage)
+{
+    test::applyTheme();
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        // The application laid out as the running program lays it out in that language.
+        LocaleService::instance().setLocale(QString::fromLatin1(language), false);
+        QGuiApplication::setLayoutDirection(LocaleService::instance().layoutDirection());
+        QWidget host;
+        host.show();
+        DeliveryOrderDetailsDialog dialog(addressedCustomer(), &host);
+        dialog.show();
+        QApplication::processEvents();
+        auto* payment = dialog.findChild<QComboBox*>(QStringLiteral("deliveryPayment"));
+        ASSERT_NE(payment, nullptr);
+        ASSERT_EQ(payment->currentText(), QStringLiteral("COD"));
+        const QImage image = payment->grab().toImage();
+        // The box's fill just inside its left edge, then the first column of ink
+        // on the middle rows (the arrow's end left out).
+        const int mid = image.height() / 2;
+        const QColor fill = image.pixelColor(image.devicePixelRatio() * 6, mid);
+        int ink = -1;
+        for (int x = 7; x < image.width() - 32 && ink < 0; ++x)
+            for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green())
+                        + std::abs(c.blue() - fill.blue()) > 120) {
+                    ink = x;
+                    break;
+                }
+            }
+        ASSERT_GE(ink, 0) << "the value is drawn";
+        EXPECT_LT(ink, image.width() / 4) << "ink starts " << ink << " px into a " << image.width() << " px box";
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST(DeliveryDetailsShowTest, BackingOutAnswersNothing)
