@@ -261,9 +261,12 @@ void MessageMenu::build(const QRect& place)
         connect(row, &QPushButton::clicked, this, [this, e] { choose(e); });
         column->addWidget(row);
     }
+    // A thin rule in the theme's divider colour (a plain frame line takes
+    // the text colour: black on the light themes, white on the dark one).
     auto* divider = new QFrame(content);
-    divider->setFrameShape(QFrame::HLine);
+    divider->setObjectName(QStringLiteral("messageMenuDivider"));
     divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("#messageMenuDivider { background: %1; border: none; }").arg(theme.colors.divider.name()));
     column->addWidget(divider);
     auto* emojiRow = new QHBoxLayout;
     emojiRow->setContentsMargins(8, 9, 8, 10);
