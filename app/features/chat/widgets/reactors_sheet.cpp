@@ -39,7 +39,8 @@ ReactorsSheet::ReactorsSheet(const QString& reactions, const QString& currentUse
     setMaximumWidth(560);
     BottomSheetPlace::keep(this, {}, 20);
     const ThemeData& theme = AppTheme::current();
-    setStyleSheet(QStringLiteral("#reactorsSheet { background: %1; border: 1px solid %2; border-bottom: none; }")
+    setStyleSheet(QStringLiteral("#reactorsSheet { background: %1; border: 1px solid %2; border-bottom: none;"
+                                 " border-top-left-radius: 20px; border-top-right-radius: 20px; }")
                       .arg(theme.cardColor.name(), theme.colors.border.name()));
     QStringList badgeTexts;
     QStringList ids;
@@ -60,27 +61,36 @@ ReactorsSheet::ReactorsSheet(const QString& reactions, const QString& currentUse
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     // The badges: "All" in the primary on its tint, one per emoji on the
-    // neutral container (the surface is the sheet's own colour). The figures
-    // in the page's font: an emoji font's digits are keycaps, spaced wide.
+    // neutral container (the surface is the sheet's own colour). The emoji
+    // in the colour font, the figures in the page's: an emoji font's digits
+    // are keycaps, spaced wide, and the page's font draws a plain heart.
     auto* badgeRow = new QHBoxLayout;
     badgeRow->setSpacing(8);
-    const QString fonts = QStringLiteral("font-family: \"%1\", \"%2\";")
-                              .arg(QApplication::font().family(), QString::fromLatin1(EmojiFont::kFamily));
     QColor allTint = theme.scheme.primary;
     allTint.setAlpha(38);  // 15 %
     for (int i = 0; i < badgeTexts.size(); ++i) {
         const bool all = i == 0;
         const QColor back = all ? toneOver(allTint, theme.cardColor) : theme.colors.surfaceVariant;
         const QColor ink = readableTone(all ? theme.scheme.primary : theme.scheme.onSurface, back);
-        auto* badge = new QLabel(badgeTexts[i], this);
+        auto* badge = new QLabel(this);
         badge->setObjectName(QStringLiteral("reactorsBadge"));
-        badge->setTextFormat(Qt::PlainText);
-        badge->setStyleSheet(QStringLiteral("QLabel { %1 font-weight: %2; background: %3; color: %4;"
+        if (all) {
+            badge->setTextFormat(Qt::PlainText);
+            badge->setText(badgeTexts[i]);
+        } else {
+            const qsizetype gap = badgeTexts[i].lastIndexOf(QStringLiteral("  "));
+            badge->setTextFormat(Qt::RichText);
+            badge->setText(QStringLiteral("<span style=\"font-family: '%1';\">%2</span>&nbsp;&nbsp;%3")
+                               .arg(QString::fromLatin1(EmojiFont::kFamily), badgeTexts[i].left(gap).toHtmlEscaped(),
+                                    badgeTexts[i].mid(gap + 2).toHtmlEscaped()));
+        }
+        badge->setStyleSheet(QStringLiteral("QLabel { font-weight: %1; background: %2; color: %3;"
                                             " border-radius: 12px; padding: 4px 10px; }")
-                                 .arg(fonts, all ? QStringLiteral("600") : QStringLiteral("400"), back.name(), ink.name()));
+                                 .arg(all ? QStringLiteral("600") : QStringLiteral("400"), back.name(), ink.name()));
         badgeRow->addWidget(badge);
         badges_ << badge;
     }
+    badgeTexts_ = badgeTexts;
     badgeRow->addStretch(1);
     column->addLayout(badgeRow);
     auto* divider = new QFrame(this);
@@ -181,12 +191,7 @@ void ReactorsSheet::fill(const QHash<QString, QString>& names)
     list_->setFixedHeight(std::min(rowsHeight, listCap_));
 }
 
-QStringList ReactorsSheet::badges() const
-{
-    QStringList out;
-    for (const QLabel* badge : badges_) out << badge->text();
-    return out;
-}
+QStringList ReactorsSheet::badges() const { return badgeTexts_; }
 
 QStringList ReactorsSheet::rows() const
 {

@@ -46,6 +46,7 @@ private:
     bool loading_ = true;
     int reads_ = 0;
     QList<QLabel*> badges_;
+    QStringList badgeTexts_;
     int listCap_ = 320;
     QProgressBar* progress_ = nullptr;
     QListWidget* list_ = nullptr;
