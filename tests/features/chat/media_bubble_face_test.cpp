@@ -117,6 +117,27 @@ TEST_F(MediaBubbleFaceTest, BoxesAreFixedBeforeAnyPictureArrives)
     ASSERT_EQ(burstLayout.mediaFace()->cells.size(), 5u);
     EXPECT_DOUBLE_EQ(burstLayout.mediaFace()->cells[0].rect.width(), 88);
     EXPECT_EQ(burstLayout.shownText(), "three together") << "the oldest message's caption, once";
+
+    // The captioned first picture of a send stored after the others (its
+    // upload started last, so its order number is the highest): the caption
+    // and the time are still the first-made message's.
+    std::vector<chat::Message> sent;
+    for (int i = 0; i < 3; ++i) {
+        chat::Message m = messageRow(20 + i, QStringLiteral("image"), 2000 + i, kAlice);
+        m.content = i == 0 ? std::optional<QString>(QStringLiteral("front of the shop")) : std::nullopt;
+        m.sequenceNumber = i == 0 ? 30 : 20 + i;
+        sent.push_back(m);
+    }
+    deliver(sent);
+    const int row = [&] {
+        for (int r = 0; r < model_.rowCount(); ++r)
+            if (model_.entry(r).isBurst() && model_.entry(r).messages.size() == 3) return r;
+        return -1;
+    }();
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(model_.entry(row).newest().id, messageIdOf(20)) << "stored last, listed newest";
+    MessageBubbleLayout sentLayout(model_.entry(row), options_, palette_);
+    EXPECT_EQ(sentLayout.shownText(), "front of the shop") << "the send's caption under its grid";
 }
 
 // My image whose send failed shows the error mark after its time; delivered
