@@ -7,6 +7,8 @@
 #include "app/features/chat/models/message_text.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/media_bubble_face.h"
+#include "app/features/chat/widgets/media_bubble_paint.h"
+#include "app/features/chat/widgets/message_bubble_metrics.h"
 #include "app/features/chat/widgets/media_bubble_thumbnails.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 #include <QPointer>
 
 using namespace orvo;
@@ -258,6 +261,36 @@ TEST_F(MediaBubbleFaceTest, ADocumentCardStartsWhereThePageReads)
         EXPECT_EQ(atRight > atLeft, rtl) << atLeft << " left, " << atRight << " right";
     }
     options_.rightToLeft = false;
+}
+
+// A document's name breaks where a hyphen or a space allows (it broke
+// before its last letter, "invoice-march-2027.pd" over "f"), and anywhere
+// when breaking at words would take more than its two lines.
+TEST(DocumentNameWrap, BreaksAtWordsWithinTwoLinesElseAnywhere)
+{
+    const QFont font = bubble_metrics::font(14, QFont::DemiBold);
+    const QFontMetricsF fm(font);
+    const QString hyphened = QStringLiteral("invoice-march-2027.pdf");
+    // Room for "invoice-march-" and a little more: one line is not enough.
+    const double narrow = fm.horizontalAdvance(QStringLiteral("invoice-march-2")) + 1;
+    EXPECT_EQ(media_paint::nameWrap(hyphened, font, narrow), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextOption option;
+    option.setWrapMode(media_paint::nameWrap(hyphened, font, narrow));
+    QTextLayout layout(hyphened, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(narrow);
+        lines << hyphened.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    // A hyphen before a figure holds the two together: "march-2027" stays whole.
+    EXPECT_EQ(lines.join(u'|').toStdString(), "invoice-|march-2027.pdf");
+    // Words that would need three lines: the name fills its two lines instead.
+    const QString words = QStringLiteral("ab-cdefghijklmnopqrstuvwxyz0123456789abcdefghijkl.pdf");
+    EXPECT_EQ(media_paint::nameWrap(words, font, fm.horizontalAdvance(words) / 2.0 + 2),
+              QTextOption::WrapAnywhere);
 }
 
 TEST_F(MediaBubbleFaceTest, APicturesSizeFromItsHeaderLaysItsRowOutOnce)
