@@ -1223,6 +1223,15 @@ TEST_F(ChatInfoScreensTest, ReportDialogNeedsAReason)
         dialog.chooseReason(0);
         ASSERT_TRUE(send->isEnabled());
         EXPECT_EQ(fill(), AppTheme::current().scheme.error) << "arabic " << arabic;
+        // Cancel is the way back, a line of text on the dialog; the two
+        // stand one height (Cancel was filled, 48 px beside a 30 px answer).
+        auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("reportCancel"));
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(cancel->height(), send->height()) << "arabic " << arabic;
+        const QImage shown = dialog.grab().toImage();
+        const QColor behind = shown.pixelColor(cancel->mapTo(&dialog, QPoint(cancel->width() / 2, -2)));
+        EXPECT_EQ(shown.pixelColor(cancel->mapTo(&dialog, QPoint(4, cancel->height() / 2))), behind)
+            << "arabic " << arabic << ": Cancel is filled";
     }
     qApp->setStyleSheet(before);
     QApplication::setLayoutDirection(Qt::LeftToRight);
