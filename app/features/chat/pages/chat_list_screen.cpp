@@ -537,7 +537,8 @@ void ChatListScreen::openComposeMenu()
     // At most 560 wide, as wide as a narrower window; the shared placement
     // keeps it on the window's bottom edge, its upper corners rounded.
     sheet->setMaximumWidth(560);
-    sheet->setMinimumWidth(qMin(560, BottomSheetPlace::hostOf(sheet)->width()));
+    const QWidget* host = BottomSheetPlace::hostOf(sheet);
+    sheet->setMinimumWidth(qMin(560, host ? host->width() : 560));
     BottomSheetPlace::keep(sheet, {}, 20);
     sheet->show();
     if (auto* first = sheet->findChild<QPushButton*>(QStringLiteral("compose_new_chat"))) first->setFocus(Qt::PopupFocusReason);
