@@ -74,14 +74,23 @@ void BidiTextField::onTextChanged()
 
 void BidiTextField::applyDirection()
 {
-    const Qt::LayoutDirection dir = direction_ == Direction::rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    if (applying_) return;
+    applying_ = true;
+    // Empty, or with no strong letter yet, it reads as its page does (and
+    // follows the page's language when it switches): on an Arabic page the
+    // caret and the first letter start at the right.
+    if (direction_ == Direction::none)
+        unsetLayoutDirection();
+    else
+        setLayoutDirection(direction_ == Direction::rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    const Qt::LayoutDirection dir = layoutDirection();
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(dir);
     // The plain-text layout does not mirror a leading alignment by the text's
     // direction: right to left text is put at the right edge by name.
     option.setAlignment(Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     document()->setDefaultTextOption(option);
-    setLayoutDirection(dir);
+    applying_ = false;
 }
 
 void BidiTextField::keyPressEvent(QKeyEvent* event)
@@ -113,6 +122,8 @@ void BidiTextField::changeEvent(QEvent* event)
 {
     QPlainTextEdit::changeEvent(event);
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) fitHeight();
+    // Put on another page, or the page's language switched, while no strong letter chose.
+    if (event->type() == QEvent::LayoutDirectionChange && direction_ == Direction::none) applyDirection();
 }
 
 int BidiTextField::heightForLines(int lines) const

@@ -56,6 +56,7 @@ private:
 
     Options options_;
     Direction direction_ = Direction::none;
+    bool applying_ = false;
 };
 
 }  // namespace orvo

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextOption>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,37 @@ TEST(BidiTextField, TypedTextKeepsItsFirstDirectionUntilEmptied)
     field.clear();
     type(&field, u8("\xd8\xa8"));
     EXPECT_EQ(field.direction(), Direction::rightToLeft);
+}
+
+// Empty, the field reads as its page: on an Arabic page the caret starts at
+// the right (it stood at the left, under a hint drawn at the right), a
+// Latin word still turns it left to right, and emptied it follows the
+// page again, also when the page's language switches while it is empty.
+TEST(BidiTextField, AnEmptyFieldReadsAsItsPage)
+{
+    QWidget page;
+    page.setLayoutDirection(Qt::RightToLeft);
+    auto* field = new BidiTextField(&page);
+    page.show();
+    EXPECT_EQ(field->direction(), Direction::none);
+    EXPECT_EQ(baseDirection(*field), Qt::RightToLeft);
+    EXPECT_EQ(field->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(field->document()->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignAbsolute | Qt::AlignRight);
+
+    QTest::keyClicks(field, QStringLiteral("Hi"));
+    EXPECT_EQ(field->direction(), Direction::leftToRight);
+    EXPECT_EQ(baseDirection(*field), Qt::LeftToRight);
+    EXPECT_EQ(field->layoutDirection(), Qt::LeftToRight);
+    page.setLayoutDirection(Qt::LeftToRight);
+    page.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(field->layoutDirection(), Qt::LeftToRight) << "a chosen direction stays while text is there";
+
+    field->clear();
+    EXPECT_EQ(baseDirection(*field), Qt::RightToLeft);
+    EXPECT_EQ(field->layoutDirection(), Qt::RightToLeft);
+    page.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(baseDirection(*field), Qt::LeftToRight);
+    EXPECT_EQ(field->layoutDirection(), Qt::LeftToRight);
 }
 
 TEST(BidiTextField, EnterSubmitsAndShiftEnterBreaksTheLine)

@@ -979,10 +979,18 @@ TEST_F(AttachmentPickerTest, ArabicGrabs)
 
 // Beside a chat list, as the messages page shows it: both sheets stand on the
 // conversation's bottom edge, centred on it, never across the divider (the
-// dialog's own placement centred them on the whole window).
+// dialog's own placement centred them on the whole window). Under the
+// program's style sheet too, where a sheet took another height after it
+// was placed and its bottom stood 40 px above the conversation's.
 TEST_F(AttachmentPickerTest, TheSheetsStandOnTheConversationNotAcrossTheChatList)
 {
-    for (const bool arabic : {false, true}) {
+    const QString plain = qApp->styleSheet();
+    const struct {
+        bool arabic, programsSheet;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto [arabic, programsSheet] : cases) {
+        SCOPED_TRACE(programsSheet ? "under the program's style sheet" : "plain");
+        qApp->setStyleSheet(programsSheet ? ThemeStyleSheet::build(AppTheme::current()) : plain);
         QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         QWidget window;
         auto* row = new QHBoxLayout(&window);
@@ -1010,6 +1018,15 @@ TEST_F(AttachmentPickerTest, TheSheetsStandOnTheConversationNotAcrossTheChatList
             EXPECT_EQ(shown.bottom(), pane.bottom()) << arabic;
             EXPECT_NEAR(shown.center().x(), pane.center().x(), 1) << arabic;
             EXPECT_EQ(shown.width(), AttachmentSheet::maxWidth) << arabic;
+            // Contents that take another height once it shows keep its
+            // bottom on the conversation's: it grew downwards before.
+            if (programsSheet) {
+                auto* tile = sheet->findChild<QToolButton*>();
+                ASSERT_TRUE(tile);
+                tile->setMinimumHeight(tile->height() + 40);
+                ORVO_TRY_VERIFY(sheet->height() > shown.height());
+                ORVO_TRY_VERIFY(sheet->geometry().bottom() == pane.bottom());
+            }
             // Its edge shows over the conversation: the top and side lines
             // differ from the sheet's own background just inside them.
             const QImage drawn = sheet->grab().toImage();
@@ -1023,6 +1040,7 @@ TEST_F(AttachmentPickerTest, TheSheetsStandOnTheConversationNotAcrossTheChatList
         row->removeWidget(screen_.get());
         screen_->setParent(nullptr);
     }
+    qApp->setStyleSheet(plain);
 }
 
 }  // namespace

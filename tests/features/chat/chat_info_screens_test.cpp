@@ -11,6 +11,7 @@
 #include "app/features/chat/pages/message_info_screen.h"
 #include "app/features/chat/pages/message_preview_bubble.h"
 #include "app/features/chat/pages/report_dialog.h"
+#include "app/features/chat/pages/destructive_question.h"
 #include "app/features/chat/pages/starred_messages_screen.h"
 #include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/theme/app_theme.h"
@@ -1202,6 +1203,40 @@ TEST_F(ChatInfoScreensTest, GrabsInEnglishAndArabic)
 // Under the program's style sheet, in both directions: a disabled "Send
 // Report" wears the theme's disabled colours (light, not its own red nor
 // black), and a reason makes it the red button.
+// The questions before deleting a message, clearing a chat or removing a
+// member: the title stands in the dialog (it was only in a title bar, which
+// a desktop without a window manager does not draw), Cancel is a line of
+// text and the answer is filled in the error colour (Cancel was filled and
+// the answer was red text beside it), in both languages.
+TEST(DestructiveQuestion, ShowsItsTitleAndFillsOnlyTheAnswer)
+{
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    for (const bool arabic : {false, true}) {
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        const ConfirmText text{arabic ? QStringLiteral("مسح المحادثة") : QStringLiteral("Clear Chat"),
+                               QStringLiteral("This will permanently delete all messages.\n\nThe chat will remain.")};
+        std::unique_ptr<QMessageBox> box(destructiveQuestion(nullptr, text, QStringLiteral("Clear")));
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        QStringList shown;
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            if (label->isVisible()) shown << label->text();
+        EXPECT_TRUE(shown.join(u'|').contains(text.title)) << "arabic " << arabic << ": " << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown.join(u'|').contains(QStringLiteral("The chat will remain."))) << arabic;
+        auto* cancel = box->findChild<QPushButton*>(QStringLiteral("questionCancel"));
+        auto* yes = box->findChild<QPushButton*>(QStringLiteral("questionAnswer"));
+        ASSERT_TRUE(cancel && yes);
+        const QImage drawn = box->grab().toImage();
+        const auto fillOf = [&](QPushButton* b) { return drawn.pixelColor(b->mapTo(box.get(), QPoint(4, b->height() / 2))); };
+        const QColor behind = drawn.pixelColor(cancel->mapTo(box.get(), QPoint(cancel->width() / 2, -2)));
+        EXPECT_EQ(fillOf(cancel), behind) << "arabic " << arabic << ": Cancel is filled";
+        EXPECT_EQ(fillOf(yes), AppTheme::current().scheme.error) << "arabic " << arabic;
+    }
+    qApp->setStyleSheet(before);
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(ChatInfoScreensTest, ReportDialogNeedsAReason)
 {
     const QString before = qApp->styleSheet();
@@ -1223,6 +1258,15 @@ TEST_F(ChatInfoScreensTest, ReportDialogNeedsAReason)
         dialog.chooseReason(0);
         ASSERT_TRUE(send->isEnabled());
         EXPECT_EQ(fill(), AppTheme::current().scheme.error) << "arabic " << arabic;
+        // Cancel is the way back, a line of text on the dialog; the two
+        // stand one height (Cancel was filled, 48 px beside a 30 px answer).
+        auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("reportCancel"));
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(cancel->height(), send->height()) << "arabic " << arabic;
+        const QImage shown = dialog.grab().toImage();
+        const QColor behind = shown.pixelColor(cancel->mapTo(&dialog, QPoint(cancel->width() / 2, -2)));
+        EXPECT_EQ(shown.pixelColor(cancel->mapTo(&dialog, QPoint(4, cancel->height() / 2))), behind)
+            << "arabic " << arabic << ": Cancel is filled";
     }
     qApp->setStyleSheet(before);
     QApplication::setLayoutDirection(Qt::LeftToRight);

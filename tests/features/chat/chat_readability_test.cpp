@@ -28,6 +28,7 @@
 #include "app/features/chat/pages/info_page_frame.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/theme/theme_style_sheet.h"
 
 #include "tests/features/chat/arabic_texts.h"
@@ -37,6 +38,8 @@
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -344,6 +347,88 @@ TEST_F(ChatReadability, TheSheetsReadInBothLanguagesLightAndDark)
         }
     }
     EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
+}
+
+// The entry under the pointer reads in every theme: its band was the
+// theme's outline, black on the Light theme, and its black words vanished.
+TEST_F(ChatReadability, TheMessageMenusHoveredEntryReadsInEveryTheme)
+{
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        useTheme(theme);
+        QWidget host;
+        host.resize(480, 640);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        MessageMenuActions actions;
+        actions.reply = [] {};
+        MessageMenu* menu = MessageMenu::open(&host, {QStringLiteral("the invoice"), false, false}, std::move(actions),
+                                              QRectF(40, 300, 300, 60), QPoint(120, 330), &host);
+        ASSERT_TRUE(menu);
+        QCoreApplication::processEvents();
+        QPushButton* entry = nullptr;
+        for (QPushButton* b : host.findChildren<QPushButton*>(QStringLiteral("messageMenuEntry")))
+            if (b->isVisible()) {
+                entry = b;
+                break;
+            }
+        ASSERT_TRUE(entry);
+        // The pointer moved onto it, as a user reaches for it.
+        QTest::mouseMove(&host, QPoint(2, 2));
+        QTest::mouseMove(entry, QPoint(entry->width() / 2, entry->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return entry->underMouse(); })) << "the pointer never came onto the entry";
+        entry->update();
+        QCoreApplication::processEvents();
+        const QImage drawn = host.grab().toImage();
+        const QColor band = drawn.pixelColor(entry->mapTo(&host, QPoint(entry->width() - 6, entry->height() / 2)));
+        QLabel* words = entry->findChild<QLabel*>(QStringLiteral("menuRowText"));
+        ASSERT_TRUE(words);
+        const QColor ink = words->palette().color(QPalette::WindowText);
+        EXPECT_GE(toneContrast(band, ink), 4.5)
+            << qPrintable(theme.scheme.primary.name()) << ": words " << qPrintable(ink.name()) << " on "
+            << qPrintable(band.name());
+        MessageMenu::dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The thin rules of the message menu (before its emoji row) and of the emoji
+// panel (under its tabs) are drawn in the theme's divider colour: a plain
+// frame line took the text colour, black on the light themes and near-white
+// on the dark one.
+TEST_F(ChatReadability, TheMenuAndEmojiPanelRulesAreTheDividerColour)
+{
+    const auto ruleColours = [](QWidget* in, const QImage& drawn) {
+        QStringList found;
+        for (QFrame* f : in->findChildren<QFrame*>())
+            if (f->height() == 1 && f->width() > 40 && f->isVisible() && !qobject_cast<QLabel*>(f))
+                found << drawn.pixelColor(f->mapTo(in, QPoint(f->width() / 2, 0))).name();
+        return found;
+    };
+    for (const bool dark : {false, true}) {
+        useTheme(dark ? AppTheme::darkTheme() : savedTheme_);
+        const QStringList wanted{AppTheme::current().colors.divider.name()};
+        QWidget host;
+        host.resize(480, 640);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        MessageMenuActions actions;
+        actions.reply = [] {};
+        MessageMenu* menu = MessageMenu::open(&host, {QStringLiteral("the invoice"), false, false}, std::move(actions),
+                                              QRectF(40, 300, 300, 60), QPoint(120, 330), &host);
+        ASSERT_TRUE(menu);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ruleColours(&host, host.grab().toImage()).join(u' ').toStdString(), wanted.join(u' ').toStdString())
+            << (dark ? "dark" : "light") << " menu";
+        MessageMenu::dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QPlainTextEdit field(&host);
+        EmojiPanel panel(&field, {}, &host);
+        panel.resize(420, 320);
+        panel.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ruleColours(&panel, panel.grab().toImage()).join(u' ').toStdString(), wanted.join(u' ').toStdString())
+            << (dark ? "dark" : "light") << " emoji panel";
+    }
 }
 
 // The document's send page (a sender-named file with a long Arabic name)

@@ -9,6 +9,7 @@
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/message_menu.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/features/chat/widgets/reactors_sheet.h"
 
 #include "chat/services/active_chat_manager.h"
@@ -25,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QRegion>
 #include <QToolButton>
 
 using namespace orvo;
@@ -280,6 +283,57 @@ TEST_F(ChatScreenActionsTest, ReactionChipsTakeBackOrOpenTheSheet)
     sheet->tapRow(0);
     EXPECT_EQ(actions_->reactions.last(), messageIdOf(5) + QStringLiteral(" 👍"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }));
+}
+
+// The reactors sheet is a sheet on the window's bottom edge with rounded
+// upper corners (it opened as a plain box at the window's middle), its
+// badges each on their own tint ("All" in the primary's), and a rule in the divider colour before the rows, light
+// and dark.
+TEST_F(ChatScreenActionsTest, TheReactorsSheetRestsOnTheBottomEdgeWithItsBadges)
+{
+    const ThemeData saved = AppTheme::current();
+    for (const bool dark : {false, true}) {
+        AppTheme::setCurrent(dark ? AppTheme::darkTheme() : saved);
+        const ThemeData& theme = AppTheme::current();
+        ChatScreen& screen = shown({520, 700});
+        screen.tapReaction(messageIdOf(5), QStringLiteral("👍"));
+        auto* sheet = screen.findChild<ReactorsSheet*>();
+        ASSERT_TRUE(sheet) << dark;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isLoading() && sheet->isVisible(); })) << dark;
+        QCoreApplication::processEvents();
+        const QRect window = screen.window()->geometry();
+        const QRect at = sheet->geometry();
+        EXPECT_EQ(at.bottom(), window.bottom()) << dark;
+        EXPECT_LE(std::abs(at.center().x() - window.center().x()), 1) << dark;
+        EXPECT_LE(at.height(), window.height() * 9 / 10) << dark;
+        EXPECT_FALSE(sheet->mask().isEmpty()) << dark << ": square corners";
+        EXPECT_FALSE(sheet->mask().contains(QPoint(1, 1))) << dark << ": a square upper corner";
+        const QList<QLabel*> badges = sheet->findChildren<QLabel*>(QStringLiteral("reactorsBadge"));
+        ASSERT_EQ(badges.size(), 3) << dark << ": the badges are one label";
+        EXPECT_EQ(sheet->badges(), QStringList({"All: 3", "👍  2", "❤️  1"}));
+        const QImage all = badges[0]->grab().toImage();
+        QColor tint = theme.scheme.primary;
+        tint.setAlpha(38);
+        const QColor wanted = toneOver(tint, theme.cardColor);
+        const QColor drawn = all.pixelColor(all.width() / 2, 1);
+        EXPECT_LE(std::abs(drawn.red() - wanted.red()) + std::abs(drawn.green() - wanted.green()) +
+                      std::abs(drawn.blue() - wanted.blue()), 6)
+            << dark << ": the All badge's fill " << qPrintable(drawn.name()) << ", wanted " << qPrintable(wanted.name());
+        // The rule: a 1 px line in the divider colour between badges and rows.
+        const QImage whole = sheet->grab().toImage();
+        bool ruled = false;
+        for (QFrame* f : sheet->findChildren<QFrame*>())
+            if (f->height() == 1 && f->isVisible() && !qobject_cast<QLabel*>(f)) {
+                const QPoint mid = f->mapTo(sheet, QPoint(f->width() / 2, 0));
+                ruled = ruled || whole.pixelColor(mid) == theme.colors.divider;
+            }
+        EXPECT_TRUE(ruled) << dark << ": no rule in " << qPrintable(theme.colors.divider.name());
+        QPointer<ReactorsSheet> guard(sheet);
+        sheet->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }));
+        screen_.reset();
+    }
+    AppTheme::setCurrent(saved);
 }
 
 // The chips holding the user's own reaction are the framed ones on the

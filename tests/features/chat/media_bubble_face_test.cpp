@@ -7,6 +7,8 @@
 #include "app/features/chat/models/message_text.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/media_bubble_face.h"
+#include "app/features/chat/widgets/media_bubble_paint.h"
+#include "app/features/chat/widgets/message_bubble_metrics.h"
 #include "app/features/chat/widgets/media_bubble_thumbnails.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 #include <QPointer>
 
 using namespace orvo;
@@ -117,6 +120,27 @@ TEST_F(MediaBubbleFaceTest, BoxesAreFixedBeforeAnyPictureArrives)
     ASSERT_EQ(burstLayout.mediaFace()->cells.size(), 5u);
     EXPECT_DOUBLE_EQ(burstLayout.mediaFace()->cells[0].rect.width(), 88);
     EXPECT_EQ(burstLayout.shownText(), "three together") << "the oldest message's caption, once";
+
+    // The captioned first picture of a send stored after the others (its
+    // upload started last, so its order number is the highest): the caption
+    // and the time are still the first-made message's.
+    std::vector<chat::Message> sent;
+    for (int i = 0; i < 3; ++i) {
+        chat::Message m = messageRow(20 + i, QStringLiteral("image"), 2000 + i, kAlice);
+        m.content = i == 0 ? std::optional<QString>(QStringLiteral("front of the shop")) : std::nullopt;
+        m.sequenceNumber = i == 0 ? 30 : 20 + i;
+        sent.push_back(m);
+    }
+    deliver(sent);
+    const int row = [&] {
+        for (int r = 0; r < model_.rowCount(); ++r)
+            if (model_.entry(r).isBurst() && model_.entry(r).messages.size() == 3) return r;
+        return -1;
+    }();
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(model_.entry(row).newest().id, messageIdOf(20)) << "stored last, listed newest";
+    MessageBubbleLayout sentLayout(model_.entry(row), options_, palette_);
+    EXPECT_EQ(sentLayout.shownText(), "front of the shop") << "the send's caption under its grid";
 }
 
 // My image whose send failed shows the error mark after its time; delivered
@@ -237,6 +261,36 @@ TEST_F(MediaBubbleFaceTest, ADocumentCardStartsWhereThePageReads)
         EXPECT_EQ(atRight > atLeft, rtl) << atLeft << " left, " << atRight << " right";
     }
     options_.rightToLeft = false;
+}
+
+// A document's name breaks where a hyphen or a space allows (it broke
+// before its last letter, "invoice-march-2027.pd" over "f"), and anywhere
+// when breaking at words would take more than its two lines.
+TEST(DocumentNameWrap, BreaksAtWordsWithinTwoLinesElseAnywhere)
+{
+    const QFont font = bubble_metrics::font(14, QFont::DemiBold);
+    const QFontMetricsF fm(font);
+    const QString hyphened = QStringLiteral("invoice-march-2027.pdf");
+    // Room for "invoice-march-" and a little more: one line is not enough.
+    const double narrow = fm.horizontalAdvance(QStringLiteral("invoice-march-2")) + 1;
+    EXPECT_EQ(media_paint::nameWrap(hyphened, font, narrow), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextOption option;
+    option.setWrapMode(media_paint::nameWrap(hyphened, font, narrow));
+    QTextLayout layout(hyphened, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(narrow);
+        lines << hyphened.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    // A hyphen before a figure holds the two together: "march-2027" stays whole.
+    EXPECT_EQ(lines.join(u'|').toStdString(), "invoice-|march-2027.pdf");
+    // Words that would need three lines: the name fills its two lines instead.
+    const QString words = QStringLiteral("ab-cdefghijklmnopqrstuvwxyz0123456789abcdefghijkl.pdf");
+    EXPECT_EQ(media_paint::nameWrap(words, font, fm.horizontalAdvance(words) / 2.0 + 2),
+              QTextOption::WrapAnywhere);
 }
 
 TEST_F(MediaBubbleFaceTest, APicturesSizeFromItsHeaderLaysItsRowOutOnce)

@@ -203,6 +203,18 @@ TEST_F(MediaViewerTest, BackAndThePageArrowsPointTheWayOnBothPages)
             EXPECT_TRUE(hugsTheLineStart(*label, rtl)) << label->text().toStdString();
         }
         EXPECT_LT(previous->x(), next->x());
+        // A 30 px chevron in its 44 px circle (the typed one stood 11 px tall; the glyph is half its box).
+        for (QToolButton* arrow : {previous, next}) {
+            const QImage drawn = arrow->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            int top = drawn.height(), bottom = -1;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (QColor(drawn.pixel(x, y)).lightness() > 200) {
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            EXPECT_GE(bottom - top + 1, 14) << arrow->objectName().toStdString() << ": the chevron's height";
+        }
         arrows[rtl][0] = previous->grab().toImage();
         arrows[rtl][1] = next->grab().toImage();
         delete viewer;

@@ -30,10 +30,13 @@
 #include <QPointer>
 #include <QDialog>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <cstdlib>
 
 using namespace orvo;
 using namespace orvo::test;
@@ -228,6 +231,50 @@ TEST_F(MessagesPageTest, TheListsGlyphsAreDrawnIcons)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !open; }));
     EXPECT_EQ(chat.count(), 0);
     EXPECT_EQ(group.count(), 1);
+}
+
+// The compose sheet rests on the window's bottom edge through the shared
+// placement: centred, at most 560 wide or the window's width, its upper
+// corners rounded, and still there after the window is resized under it.
+TEST_F(MessagesPageTest, TheComposeSheetStaysOnTheWindowsBottomEdge)
+{
+    struct Case {
+        QSize window;
+        QSize resized;
+        int width;
+    };
+    for (const Case& c : {Case{{900, 640}, {1100, 700}, 560}, Case{{500, 600}, {500, 420}, 500}}) {
+        MessagesPage& p = page(c.window.width());
+        p.resize(c.window);
+        waitForList();
+        auto* compose = p.list()->findChild<QToolButton*>(QStringLiteral("chat_list_compose"));
+        ASSERT_TRUE(compose);
+        compose->click();
+        QDialog* sheet = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            sheet = p.window()->findChild<QDialog*>(QStringLiteral("chat_list_compose_sheet"));
+            return sheet && sheet->isVisible();
+        }));
+        const auto onEdge = [&](const char* when) {
+            const QRect window = p.window()->geometry();
+            const QRect at = sheet->geometry();
+            EXPECT_EQ(at.bottom(), window.bottom()) << when << " " << c.window.width();
+            EXPECT_LE(std::abs(at.center().x() - window.center().x()), 1) << when << " " << c.window.width();
+            EXPECT_EQ(at.width(), c.width) << when;
+            EXPECT_GE(at.height(), 2 * 56) << when << ": both entries";
+            const QRegion mask = sheet->mask();
+            EXPECT_FALSE(mask.contains(QPoint(1, 1))) << when << ": a square upper corner";
+            EXPECT_TRUE(mask.contains(QPoint(1, at.height() - 1))) << when << ": the lower corner cut";
+        };
+        onEdge("opened");
+        p.resize(c.resized);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->geometry().bottom() == p.window()->geometry().bottom(); }))
+            << "the sheet stayed at " << sheet->geometry().y() << " after the window became " << c.resized.height();
+        onEdge("resized");
+        QPointer<QDialog> open(sheet);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !open; }));
+    }
 }
 
 // The empty list and the empty right pane show a drawn chat bubble, not an

@@ -46,6 +46,16 @@ struct ConversationEntry {
     [[nodiscard]] bool isBurst() const { return messages.size() > 1; }
     [[nodiscard]] const chat::Message& newest() const { return *messages.front(); }
     [[nodiscard]] const chat::Message& oldest() const { return *messages.back(); }
+    // The message made first, the one a multi-item send captions: the order
+    // numbers are taken as each upload starts, so the first picture of a
+    // send can come after the others in the list.
+    [[nodiscard]] const chat::Message& earliest() const
+    {
+        const chat::Message* first = messages.back();
+        for (const chat::Message* m : messages)
+            if (m->createdAt < first->createdAt) first = m;
+        return *first;
+    }
 };
 
 class ConversationEntriesModel : public QAbstractListModel {

@@ -10,9 +10,12 @@
 #include "chat/utils/logger.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -37,6 +40,53 @@ QWidget* AttachmentPicker::pane() const
     return composer_;
 }
 
+namespace {
+
+// Keeps a sheet on its pane's bottom edge: a sheet polished by the program's
+// style sheet as it shows takes another height than the one it was placed at,
+// and grew downwards past the edge, its bottom over the composer.
+class PaneSheetPlace : public QObject {
+public:
+    PaneSheetPlace(QDialog* sheet, QWidget* pane) : QObject(sheet), sheet_(sheet), pane_(pane)
+    {
+        sheet->installEventFilter(this);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == sheet_ && (type == QEvent::Show || type == QEvent::Resize || type == QEvent::LayoutRequest))
+            place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        if (!pane_ || placing_) return;
+        placing_ = true;
+        sheet_->ensurePolished();
+        if (QLayout* layout = sheet_->layout()) layout->activate();
+        const QRect area(pane_->mapToGlobal(QPoint(0, 0)), pane_->size());
+        const QSize size = QSize(sheet_->width(), sheet_->sizeHint().height()).boundedTo(area.size());
+        const int x = area.left() + (area.width() - size.width()) / 2;
+        const int y = area.bottom() + 1 - size.height();
+        // The sheet's own area, not its frame: a window manager's title bar, if
+        // any, goes above it.
+        const QRect wanted(QPoint(x, std::max(area.top(), y)), size);
+        if (sheet_->geometry() != wanted) sheet_->setGeometry(wanted);
+        placing_ = false;
+    }
+
+    QDialog* sheet_;
+    QPointer<QWidget> pane_;
+    bool placing_ = false;
+};
+
+}  // namespace
+
 void AttachmentPicker::placeSheet(QDialog* sheet) const
 {
     // A bottom sheet of the conversation: centred on its pane and standing on
@@ -46,13 +96,7 @@ void AttachmentPicker::placeSheet(QDialog* sheet) const
     if (!over) return;
     sheet->ensurePolished();
     sheet->adjustSize();
-    const QRect area(over->mapToGlobal(QPoint(0, 0)), over->size());
-    const QSize size = sheet->size().boundedTo(area.size());
-    const int x = area.left() + (area.width() - size.width()) / 2;
-    const int y = area.bottom() + 1 - size.height();
-    // The sheet's own area, not its frame: a window manager's title bar, if
-    // any, goes above it.
-    sheet->setGeometry(QRect(QPoint(x, std::max(area.top(), y)), size));
+    new PaneSheetPlace(sheet, over);
 }
 
 QString AttachmentPicker::nameFilter(const QString& label, const QStringList& extensions)

@@ -4,6 +4,7 @@
 #include "app/features/chat/models/avatar_image_decoder.h"
 #include "app/features/chat/widgets/chat_list_delegate.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/bottom_sheet_place.h"
 #include "app/widgets/idle_warm_up.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/theme_change.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -534,16 +534,12 @@ void ChatListScreen::openComposeMenu()
           &ChatListScreen::newChatRequested);
     entry("compose_new_group", kGroupAddGlyph, theme.scheme.primary, chat_text::pick("New group", "مجموعة جديدة"),
           &ChatListScreen::newGroupRequested);
-    const QRect area = window()->geometry();
-    sheet->adjustSize();
-    const int width = qMin(area.width(), 560);
-    const int height = qMin(area.height(), sheet->sizeHint().height());
-    sheet->setGeometry(area.x() + (area.width() - width) / 2, area.y() + area.height() - height, width, height);
-    // The rounded top corners cut out of the window itself: without a
-    // compositor a translucent window's corners are black.
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(0, 0, width, height + 20), 20, 20);
-    sheet->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    // At most 560 wide, as wide as a narrower window; the shared placement
+    // keeps it on the window's bottom edge, its upper corners rounded.
+    sheet->setMaximumWidth(560);
+    const QWidget* host = BottomSheetPlace::hostOf(sheet);
+    sheet->setMinimumWidth(qMin(560, host ? host->width() : 560));
+    BottomSheetPlace::keep(sheet, {}, 20);
     sheet->show();
     if (auto* first = sheet->findChild<QPushButton*>(QStringLiteral("compose_new_chat"))) first->setFocus(Qt::PopupFocusReason);
     chat::Logger::info(QStringLiteral("Compose menu opened"));

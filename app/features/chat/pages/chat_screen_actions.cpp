@@ -8,6 +8,7 @@
 #include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/features/chat/pages/bottom_notice.h"
 #include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/pages/destructive_question.h"
 #include "app/features/chat/pages/message_action_services.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/message_menu.h"
@@ -262,12 +263,7 @@ bool ChatScreen::handleBack()
 bool ChatScreen::confirm(const ConfirmText& text)
 {
     if (confirm_) return confirm_(text);
-    QMessageBox box(QMessageBox::NoIcon, text.title, text.text, QMessageBox::NoButton, this);
-    box.addButton(chat_text::pick("Cancel", "إلغاء"), QMessageBox::RejectRole);
-    QPushButton* yes = box.addButton(chat_text::pick("Delete", "حذف"), QMessageBox::AcceptRole);
-    yes->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
-    box.exec();
-    return box.clickedButton() == yes;
+    return askDestructive(this, text, chat_text::pick("Delete", "حذف"));
 }
 
 void ChatScreen::showNotice(const QString& text, const QColor& color, int ms)

@@ -7,6 +7,7 @@
 #include "app/features/chat/pages/chat_info_services.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/pages/contact_info_screen.h"
+#include "app/features/chat/pages/destructive_question.h"
 #include "app/features/chat/pages/group_info_screen.h"
 #include "app/features/chat/pages/message_info_screen.h"
 #include "app/features/chat/pages/report_dialog.h"
@@ -44,21 +45,6 @@ private:
 };
 
 const QColor kDoneGreen(0x4C, 0xAF, 0x50);
-
-bool askClear(QWidget* parent)
-{
-    QMessageBox box(QMessageBox::NoIcon, chat_text::pick("Clear Chat", "مسح المحادثة"),
-                    chat_text::pick("This will permanently delete all messages and media in this chat from your device. "
-                                    "This action cannot be undone.\n\nThe chat will remain in your chat list.",
-                                    "سيؤدي هذا إلى حذف جميع الرسائل والوسائط في هذه المحادثة من جهازك نهائيًا. "
-                                    "لا يمكن التراجع عن هذا الإجراء.\n\nستبقى المحادثة في قائمة محادثاتك."),
-                    QMessageBox::NoButton, parent);
-    box.addButton(chat_text::pick("Cancel", "إلغاء"), QMessageBox::RejectRole);
-    QPushButton* yes = box.addButton(chat_text::pick("Clear Chat", "مسح المحادثة"), QMessageBox::AcceptRole);
-    yes->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
-    box.exec();
-    return box.clickedButton() == yes;
-}
 
 QString whatOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
@@ -210,7 +196,7 @@ void ChatScreen::askToClearChat()
                                     "سيؤدي هذا إلى حذف جميع الرسائل والوسائط في هذه المحادثة من جهازك نهائيًا. "
                                     "لا يمكن التراجع عن هذا الإجراء.\n\nستبقى المحادثة في قائمة محادثاتك.")};
     QPointer<ChatScreen> self(this);
-    const bool yes = confirm_ ? confirm_(text) : askClear(this);
+    const bool yes = confirm_ ? confirm_(text) : askDestructive(this, text, chat_text::pick("Clear Chat", "مسح المحادثة"));
     if (self && yes) clearChat();
 }
 

@@ -1,5 +1,6 @@
 #include "app/features/chat/pages/info_page_frame.h"
 #include "app/features/chat/pages/bottom_notice.h"
+#include "app/features/chat/pages/destructive_question.h"
 #include "app/features/chat/models/chat_texts.h"
 #include "app/theme/readable_tone.h"
 
@@ -207,14 +208,7 @@ QLabel* InfoPageFrame::label(const QString& text, int pixels, bool bold, QWidget
 bool InfoPageFrame::confirm(const ConfirmText& text, const QString& action)
 {
     if (confirm_) return confirm_(text, action);
-    QMessageBox box(QMessageBox::NoIcon, text.title, text.text, QMessageBox::NoButton, this);
-    box.addButton(chat_text::pick("Cancel", "إلغاء"), QMessageBox::RejectRole);
-    QPushButton* yes = box.addButton(action, QMessageBox::AcceptRole);
-    // The theme paints buttons in its primary colour: the error colour as text on it would not read.
-    yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
-                           .arg(AppTheme::current().scheme.error.name(), AppTheme::current().scheme.onError.name()));
-    box.exec();
-    return box.clickedButton() == yes;
+    return askDestructive(this, text, action);
 }
 
 void InfoPageFrame::showNotice(const QString& text)

@@ -55,17 +55,23 @@ QToolButton* viewerButton(const QString& glyph, const QString& tip, QWidget* par
     return b;
 }
 
-QToolButton* arrowButton(const QString& glyph, QWidget* parent)
+QToolButton* arrowButton(char16_t chevron, const QString& fallback, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
-    // The arrows sit at fixed sides and turn the page that way: on an Arabic
-    // page the chevron must not be mirrored to point back at its own edge,
-    // so it is isolated as left-to-right text.
-    b->setText(QStringLiteral("\u2066") + glyph + QStringLiteral("\u2069"));
+    // A drawn 30 px chevron (a typed one came out a third of that). The
+    // arrows sit at fixed sides and turn the page that way: a picture is not
+    // mirrored on an Arabic page, the typed fallback is isolated as
+    // left-to-right text for the same reason.
+    if (MaterialIcons::ensureLoaded()) {
+        b->setIcon(MaterialIcons::icon(chevron, Qt::white, 30));
+        b->setIconSize(QSize(30, 30));
+    } else {
+        b->setText(QStringLiteral("\u2066") + fallback + QStringLiteral("\u2069"));
+    }
     b->setFixedSize(44, 44);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 26px; border-radius: 22px;"
-                                    " background: rgba(0,0,0,115); }"));
+    b->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 26px; border-radius: 22px; border: none;"
+                                    " padding: 0; background: rgba(0,0,0,115); }"));
     return b;
 }
 
@@ -224,9 +230,9 @@ MediaViewer::MediaViewer(std::vector<MediaGalleryItem> items, int index, bool ga
     body_ = new Body(this);
     body_->setObjectName(QStringLiteral("mediaPage"));
     strip_ = new Strip(this);
-    left_ = arrowButton(QStringLiteral("\u2039"), this);
+    left_ = arrowButton(chat_glyphs::chevronLeft, QStringLiteral("\u2039"), this);
     left_->setObjectName(QStringLiteral("previousPage"));
-    right_ = arrowButton(QStringLiteral("\u203A"), this);
+    right_ = arrowButton(chat_glyphs::chevronRight, QStringLiteral("\u203A"), this);
     right_->setObjectName(QStringLiteral("nextPage"));
     connect(left_, &QToolButton::clicked, this, [this] { goTo(index_ - 1, true); });
     connect(right_, &QToolButton::clicked, this, [this] { goTo(index_ + 1, true); });

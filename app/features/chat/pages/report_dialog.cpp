@@ -90,13 +90,19 @@ ReportDialog::ReportDialog(const QString& preview, const QString& chatName, QWid
     actions->addStretch();
     auto* cancel = new QPushButton(chat_text::pick("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("reportCancel"));
+    // The way back is a line of text; only the answer is filled.
+    cancel->setProperty("variant", QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     send_ = new QPushButton(chat_text::pick("Send Report", "إرسال البلاغ"), this);
     send_->setObjectName(QStringLiteral("reportSend"));
-    // Its own sheet wins over the program's, so the disabled look is the theme's, spelled out.
-    send_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 6px 14px; }"
+    // Its own sheet wins over the program's, so the disabled look is the theme's, spelled out;
+    // its corners the program's buttons' and its height Cancel's beside it.
+    const auto& text = AppTheme::current().components.textButton;
+    send_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: %4px %5px; }"
                                         "QPushButton:disabled { %3 }")
-                             .arg(scheme.error.name(), scheme.onError.name(), ThemeStyleSheet::disabledButton(AppTheme::current())));
+                             .arg(scheme.error.name(), scheme.onError.name(), ThemeStyleSheet::disabledButton(AppTheme::current()))
+                             .arg(text.paddingV)
+                             .arg(text.paddingH));
     send_->setEnabled(false);
     connect(send_, &QPushButton::clicked, this, &QDialog::accept);
     connect(reasons_, &QButtonGroup::idToggled, this, [this] { send_->setEnabled(canSend()); });

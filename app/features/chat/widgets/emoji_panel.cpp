@@ -102,9 +102,12 @@ EmojiPanel::EmojiPanel(QPlainTextEdit* field, std::function<void()> onTextChange
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildTopRow());
+    // A 1 px rule in the theme's divider colour (a plain frame line takes the text colour).
     auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
+    divider->setObjectName(QStringLiteral("emojiPanelDivider"));
     divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("#emojiPanelDivider { background: %1; border: none; }")
+                               .arg(AppTheme::current().colors.divider.name()));
     column->addWidget(divider);
     column->addWidget(buildBody(), 1);
     showCategory(0);

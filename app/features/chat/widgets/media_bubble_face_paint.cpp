@@ -212,7 +212,7 @@ void MediaBubbleFace::paintDocument(QPainter& painter, const QColor& text) const
                               : fileName;
     painter.setPen(text);
     QTextOption wrap(from | Qt::AlignAbsolute);
-    wrap.setWrapMode(QTextOption::WrapAnywhere);
+    wrap.setWrapMode(nameWrap(shown, painter.font(), nameRect.width()));
     wrap.setTextDirection(Qt::LeftToRight);
     // As tall as its lines come out: an Arabic name's fallback face stands
     // taller than the 18 pixels of a Latin line, and was cut.

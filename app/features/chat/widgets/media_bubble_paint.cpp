@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <cmath>
@@ -211,6 +212,23 @@ void drawText(QPainter& painter, const QRectF& rect, Qt::Alignment align, const 
     painter.setFont(bubble_metrics::font(pixels, weight, italic));
     painter.setPen(color);
     painter.drawText(rect, text, option);
+}
+
+QTextOption::WrapMode nameWrap(const QString& name, const QFont& font, double width, int lines)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::LeftToRight);
+    QTextLayout layout(name, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int count = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++count;
+    }
+    layout.endLayout();
+    return count <= lines ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WrapAnywhere;
 }
 
 }  // namespace media_paint

@@ -8,6 +8,9 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QTextOption>
+
+class QFont;
 
 class QPainter;
 
@@ -31,6 +34,10 @@ void drawCamera(QPainter& painter, QPointF center, double size, const QColor& co
 void drawDownload(QPainter& painter, QPointF center, double size, const QColor& color);
 void drawOpenInNew(QPainter& painter, QPointF center, double size, const QColor& color);
 void drawDocumentIcon(QPainter& painter, const QRectF& rect, DocumentIcon icon, const QColor& color);
+// How a file name breaks over at most `lines` lines of `width`: where a word
+// or a hyphen allows ("invoice-" over "march-2027.pdf", not a letter left on
+// its own line), anywhere when that would take more lines.
+[[nodiscard]] QTextOption::WrapMode nameWrap(const QString& name, const QFont& font, double width, int lines = 2);
 // Labels of this program (times, "SEND", counts, lengths) read left to right
 // even on a right-to-left screen; alignment is absolute. In the painter's font and pen.
 void drawLeftToRight(QPainter& painter, const QRectF& rect, Qt::Alignment align, const QString& text);

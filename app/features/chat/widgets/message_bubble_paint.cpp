@@ -152,8 +152,8 @@ void MessageBubbleLayout::layOutMedia(double& y)
     mediaSending_ = media_ && !entry_.isBurst() && media_->sending;
     y = bubble_.bottom();
     // The caption under the picture, without the view-once mark; a burst's
-    // is its oldest message's (the one a multi-item send captions).
-    const chat::Message& captioned = entry_.isBurst() ? entry_.oldest() : m;
+    // is its earliest message's (the one a multi-item send captions).
+    const chat::Message& captioned = entry_.isBurst() ? entry_.earliest() : m;
     if (entry_.isBurst()) status_ = captioned.status;
     const QString caption = MessageText::stripViewOnceMarker(captioned.content.value_or(QString()));
     const bool viewOnceBox = media_ && media_->kind == MediaBubbleFace::Kind::viewOnce;

@@ -227,13 +227,15 @@ void MessageMenu::build(const QRect& place)
     panel_ = new QFrame(this);
     panel_->setObjectName(QStringLiteral("messageMenu"));
     panel_->setGeometry(place);
+    // The entry under the pointer on the neutral container, as the menus' warning rows: the
+    // theme's outline is its text colour (black on the Light theme), which hid the words.
     panel_->setStyleSheet(QStringLiteral("#messageMenu { background: %1; border-radius: 12px; }"
                                          "#messageMenu QPushButton { border: none; padding: 0;"
                                          " background: transparent; }"
                                          "#messageMenu QLabel#menuRowText { font-size: 15px; }"
                                          "#messageMenu QPushButton:hover { background: %2; }"
                                          "#messageMenu QToolButton { border: none; font-family: \"%3\"; font-size: 22px; }")
-                              .arg(theme.scheme.surface.name(), theme.scheme.outline().name(),
+                              .arg(theme.scheme.surface.name(), theme.colors.surfaceVariant.name(),
                                    QString::fromLatin1(EmojiFont::kFamily)));
     auto* shadow = new QGraphicsDropShadowEffect(panel_);
     shadow->setBlurRadius(16);
@@ -261,9 +263,12 @@ void MessageMenu::build(const QRect& place)
         connect(row, &QPushButton::clicked, this, [this, e] { choose(e); });
         column->addWidget(row);
     }
+    // A thin rule in the theme's divider colour (a plain frame line takes
+    // the text colour: black on the light themes, white on the dark one).
     auto* divider = new QFrame(content);
-    divider->setFrameShape(QFrame::HLine);
+    divider->setObjectName(QStringLiteral("messageMenuDivider"));
     divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("#messageMenuDivider { background: %1; border: none; }").arg(theme.colors.divider.name()));
     column->addWidget(divider);
     auto* emojiRow = new QHBoxLayout;
     emojiRow->setContentsMargins(8, 9, 8, 10);

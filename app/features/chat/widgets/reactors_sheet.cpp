@@ -6,17 +6,23 @@
 #include "app/features/chat/widgets/reactions_row.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/bottom_sheet_place.h"
 
 #include "chat/state/future_reply.h"
 #include "chat/utils/logger.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSet>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -26,7 +32,16 @@ ReactorsSheet::ReactorsSheet(const QString& reactions, const QString& currentUse
 {
     setObjectName(QStringLiteral("reactorsSheet"));
     setWindowTitle(chat_text::pick("Reactions", "التفاعلات"));
-    resize(360, 420);
+    // A sheet on the bottom edge of the window, its upper corners rounded;
+    // modal, as the window behind it answers nothing while it is open.
+    setWindowFlag(Qt::FramelessWindowHint);
+    setMinimumWidth(360);
+    setMaximumWidth(560);
+    BottomSheetPlace::keep(this, {}, 20);
+    const ThemeData& theme = AppTheme::current();
+    setStyleSheet(QStringLiteral("#reactorsSheet { background: %1; border: 1px solid %2; border-bottom: none;"
+                                 " border-top-left-radius: 20px; border-top-right-radius: 20px; }")
+                      .arg(theme.cardColor.name(), theme.colors.border.name()));
     QStringList badgeTexts;
     QStringList ids;
     QSet<QString> seen;
@@ -43,12 +58,46 @@ ReactorsSheet::ReactorsSheet(const QString& reactions, const QString& currentUse
     }
     badgeTexts.prepend(chat_text::pick("All: %1", "الكل: %1").arg(pairs_.size()));
     auto* column = new QVBoxLayout(this);
-    badges_ = new QLabel(badgeTexts.join(QStringLiteral("    ")), this);
-    badges_->setObjectName(QStringLiteral("reactorsBadges"));
-    badges_->setTextFormat(Qt::PlainText);
-    badges_->setStyleSheet(QStringLiteral("font-family: \"%1\", \"%2\"; font-weight: 600; padding: 6px;")
-                               .arg(QString::fromLatin1(EmojiFont::kFamily), QApplication::font().family()));
-    column->addWidget(badges_);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    // The badges: "All" in the primary on its tint, one per emoji on the
+    // neutral container (the surface is the sheet's own colour). The emoji
+    // in the colour font, the figures in the page's: an emoji font's digits
+    // are keycaps, spaced wide, and the page's font draws a plain heart.
+    auto* badgeRow = new QHBoxLayout;
+    badgeRow->setSpacing(8);
+    QColor allTint = theme.scheme.primary;
+    allTint.setAlpha(38);  // 15 %
+    for (int i = 0; i < badgeTexts.size(); ++i) {
+        const bool all = i == 0;
+        const QColor back = all ? toneOver(allTint, theme.cardColor) : theme.colors.surfaceVariant;
+        const QColor ink = readableTone(all ? theme.scheme.primary : theme.scheme.onSurface, back);
+        auto* badge = new QLabel(this);
+        badge->setObjectName(QStringLiteral("reactorsBadge"));
+        if (all) {
+            badge->setTextFormat(Qt::PlainText);
+            badge->setText(badgeTexts[i]);
+        } else {
+            const qsizetype gap = badgeTexts[i].lastIndexOf(QStringLiteral("  "));
+            badge->setTextFormat(Qt::RichText);
+            badge->setText(QStringLiteral("<span style=\"font-family: '%1';\">%2</span>&nbsp;&nbsp;%3")
+                               .arg(QString::fromLatin1(EmojiFont::kFamily), badgeTexts[i].left(gap).toHtmlEscaped(),
+                                    badgeTexts[i].mid(gap + 2).toHtmlEscaped()));
+        }
+        badge->setStyleSheet(QStringLiteral("QLabel { font-weight: %1; background: %2; color: %3;"
+                                            " border-radius: 12px; padding: 4px 10px; }")
+                                 .arg(all ? QStringLiteral("600") : QStringLiteral("400"), back.name(), ink.name()));
+        badgeRow->addWidget(badge);
+        badges_ << badge;
+    }
+    badgeTexts_ = badgeTexts;
+    badgeRow->addStretch(1);
+    column->addLayout(badgeRow);
+    auto* divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("reactorsDivider"));
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("#reactorsDivider { background: %1; border: none; }").arg(theme.colors.divider.name()));
+    column->addWidget(divider);
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 0);
     column->addWidget(progress_);
@@ -58,7 +107,12 @@ ReactorsSheet::ReactorsSheet(const QString& reactions, const QString& currentUse
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { tapRow(list_->row(item)); });
-    column->addWidget(list_, 1);
+    list_->setFrameShape(QFrame::NoFrame);
+    // No higher than two fifths of the screen; the sheet is as tall as its rows.
+    const QScreen* on = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    listCap_ = on ? on->availableGeometry().height() * 2 / 5 : 320;
+    list_->setMaximumHeight(listCap_);
+    column->addWidget(list_);
     list_->hide();
     if (ids.isEmpty() || !names) {
         fill({});
@@ -131,9 +185,13 @@ void ReactorsSheet::fill(const QHash<QString, QString>& names)
         // A tap is read from the click: no row is drawn as chosen, the user's own neither.
         item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
     }
+    // As tall as its rows up to the cap, so the sheet takes only what it shows.
+    int rowsHeight = 2 * list_->frameWidth();
+    for (int i = 0; i < list_->count(); ++i) rowsHeight += list_->sizeHintForRow(i);
+    list_->setFixedHeight(std::min(rowsHeight, listCap_));
 }
 
-QStringList ReactorsSheet::badges() const { return badges_->text().split(QStringLiteral("    ")); }
+QStringList ReactorsSheet::badges() const { return badgeTexts_; }
 
 QStringList ReactorsSheet::rows() const
 {

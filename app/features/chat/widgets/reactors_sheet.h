@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QFuture>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -44,7 +45,9 @@ private:
     std::function<void(const QString&)> remove_;
     bool loading_ = true;
     int reads_ = 0;
-    QLabel* badges_ = nullptr;
+    QList<QLabel*> badges_;
+    QStringList badgeTexts_;
+    int listCap_ = 320;
     QProgressBar* progress_ = nullptr;
     QListWidget* list_ = nullptr;
 };
