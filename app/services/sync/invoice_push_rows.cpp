@@ -1,6 +1,7 @@
 #include "app/services/sync/invoice_push_rows.h"
 
 #include "app/services/remote/named_query.h"
+#include "app/services/sync/integer_server_ids.h"
 #include "app/services/sync/invoice_sync_columns.h"
 #include "app/services/sync/sync_values.h"
 
@@ -35,6 +36,17 @@ FieldGuard guard(sql::Connection& local)
     const auto plain = [](const QVariant& v) { return sync_values::toRemoteParam(v); };
     for (const char* name : {"customer_id", "warehouse_id", "order_number"})
         fields.push_back({QString::fromLatin1(name), QString::fromLatin1(name), plain});
+    // A document's links to another (the order a quotation was confirmed into,
+    // the invoice a return is of) change on rows already on the server: left
+    // out, the push never sent them and the next pull wrote the server's none
+    // over them. They go up as the server's ids of those documents.
+    const auto serverDocument = [&local](const QVariant& v) -> std::optional<std::string> {
+        if (v.isNull() || !v.isValid()) return std::nullopt;
+        const auto server = integer_ids::serverIdOf(local, QStringLiteral("invoices"), v.toLongLong());
+        return server ? std::optional<std::string>(std::to_string(*server)) : std::nullopt;
+    };
+    for (const char* name : {"original_invoice_id", "confirmed_sales_order_id"})
+        fields.push_back({QString::fromLatin1(name), QString::fromLatin1(name), serverDocument});
     return FieldGuard(local, QStringLiteral("invoices"), QStringLiteral("public.invoices"), std::move(fields));
 }
 

@@ -589,6 +589,45 @@ TEST_F(InvoiceSyncTest, AConfirmedOrderAndASubscriptionTravelAsServerIdsAndLinkT
               QStringLiteral("salesOrder weekly"));
 }
 
+// A link set on a document already on the server (a quotation confirmed
+// into an order, a return tied to its invoice afterwards) goes up with the
+// edit and survives the next pull here and on another device: it used to be
+// left out of the edit, and the pull wrote the server's none over it.
+TEST_F(InvoiceSyncTest, ALinkSetOnADocumentAlreadyOnTheServerGoesUpAndStays)
+{
+    struct Case {
+        const char* column;
+        const char* document;
+        const char* linked;
+    };
+    for (const Case c : {Case{"confirmed_sales_order_id", "quotation", "salesOrder"},
+                         Case{"original_invoice_id", "salesReturn", "posOrder"}}) {
+        SCOPED_TRACE(c.column);
+        account_->remoteExec("TRUNCATE public.invoices, public.invoice_lines CASCADE");
+        const Device a = account_->newDevice();
+        const Device b = account_->newDevice();
+        prepare(a);
+        prepare(b);
+        const qint64 document = addInvoice(a, c.document, {1});
+        step(a);
+        const qint64 linked = addInvoice(a, c.linked, {1});
+        // As confirming does: other fields of the document change with the link.
+        localExec(a, "UPDATE invoices SET " + std::string(c.column) + " = ?, notes = 'linked', updated_at = ?, is_pushed = 0 WHERE id = ?",
+                  {sql::SqlValue(linked), sql::SqlValue(nowSecs() + 60), sql::SqlValue(document)});
+        step(a);
+        EXPECT_EQ(remote("SELECT (d." + std::string(c.column) + " = l.id)::text FROM public.invoices d, public.invoices l WHERE "
+                         "d.order_type = '" + c.document + "' AND l.order_type = '" + c.linked + "'"),
+                  QStringLiteral("true"));
+        step(a);
+        EXPECT_EQ(localText(a, "SELECT " + std::string(c.column) + " FROM invoices WHERE id = " + std::to_string(document)),
+                  QString::number(linked));
+        step(b);
+        EXPECT_EQ(localText(b, "SELECT l.order_type FROM invoices d JOIN invoices l ON l.id = d." + std::string(c.column) +
+                               " WHERE d.order_type = '" + c.document + "'"),
+                  QString::fromLatin1(c.linked));
+    }
+}
+
 // Lines go up several hundred a statement: a long document crosses that boundary.
 TEST_F(InvoiceSyncTest, AnAccountWithoutTheSubscriptionColumnLeavesADocumentsSubscriptionHere)
 {
