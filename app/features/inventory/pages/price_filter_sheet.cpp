@@ -6,6 +6,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/bottom_sheet_place.h"
 #include "app/widgets/material_icons.h"
 
 #include <QFrame>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -40,6 +43,8 @@ PriceFilterSheet::PriceFilterSheet(double minPrice, double maxPrice, double star
     setLayoutDirection(LocaleService::instance().layoutDirection());
     setWindowTitle(productText("Filter by Price", "تصفية حسب السعر"));
     setMinimumWidth(420);
+    // A sheet rising from the bottom edge of the window it opens over, kept there as that window changes.
+    BottomSheetPlace::keep(this);
     const ThemeData& theme = AppTheme::current();
     auto* layout = new QVBoxLayout(this);
     auto* titleRow = new QHBoxLayout;
@@ -114,17 +119,11 @@ PriceFilterSheet::PriceFilterSheet(double minPrice, double maxPrice, double star
     });
 }
 
-void PriceFilterSheet::showEvent(QShowEvent* event)
+QSize PriceFilterSheet::sizeHint() const
 {
-    QDialog::showEvent(event);
-    // A sheet from the bottom: it rises from the bottom edge of the window it opens over.
-    if (QWidget* over = parentWidget() ? parentWidget()->window() : nullptr) {
-        const QRect area = over->geometry();
-        adjustSize();
-        const int width = qMin(area.width(), qMax(minimumWidth(), 560));
-        const int height = qMin(area.height(), sizeHint().height());
-        setGeometry(area.x() + (area.width() - width) / 2, area.y() + area.height() - height, width, height);
-    }
+    // Wide enough for the two amount fields side by side, where the window allows it.
+    const QSize hint = QDialog::sizeHint();
+    return {std::max(hint.width(), 560), hint.height()};
 }
 
 void PriceFilterSheet::fieldsFromRange()

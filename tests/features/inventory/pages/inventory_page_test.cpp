@@ -1899,6 +1899,46 @@ TEST(PriceFilterSheetTest, ASheetFromTheBottomWithItsIconAndBoxedRange)
     sheet.reject();
 }
 
+// The sheet keeps to the window's bottom edge while that window changes, and
+// one opened from a dialog rests on the window under the dialog.
+TEST(PriceFilterSheetTest, KeepsToTheBottomEdgeOfTheWindowUnderIt)
+{
+    applyTheme();
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto onTheEdge = [&](const QWidget& sheet) {
+        const QRect area = window.geometry();
+        return sheet.geometry().bottom() == area.bottom() && std::abs(sheet.geometry().center().x() - area.center().x()) <= 1 &&
+               area.contains(sheet.geometry());
+    };
+    {
+        PriceFilterSheet sheet(10, 60, 10, 60, &window);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return onTheEdge(sheet); }));
+        EXPECT_EQ(sheet.width(), 560);
+        // The window grows and moves: the sheet follows it.
+        window.setGeometry(window.x() + 40, window.y() + 20, 1200, 760);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return onTheEdge(sheet); }))
+            << "sheet " << sheet.geometry().bottom() << " window " << window.geometry().bottom();
+        // Narrower than the sheet likes: it takes the window's width, never less than its minimum.
+        window.resize(480, 600);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return onTheEdge(sheet) && sheet.width() == 480; })) << sheet.width();
+        sheet.reject();
+    }
+    window.resize(1000, 700);
+    QDialog dialog(&window);
+    dialog.setGeometry(window.geometry().center().x() - 150, window.geometry().y() + 40, 300, 200);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    PriceFilterSheet sheet(10, 60, 10, 60, &dialog);
+    sheet.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onTheEdge(sheet); }))
+        << "sheet " << sheet.geometry().bottom() << " dialog " << dialog.geometry().bottom();
+    sheet.reject();
+}
+
 TEST(PriceFilterSheetTest, TypedAmountsAndAnUpsideDownRange)
 {
     applyTheme();
