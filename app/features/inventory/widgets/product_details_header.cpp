@@ -292,6 +292,8 @@ QWidget* ProductDetailsPage::buildHeader()
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
         menu->warningEntry = nullptr;
+        // The page's direction: the button's own is turned to put its arrow after its word.
+        menu->setLayoutDirection(layoutDirection());
         if (state_.currentProduct_.id.isEmpty()) return;
         menu->ensurePolished();
         const QColor ink = menu->palette().color(QPalette::WindowText);

@@ -180,6 +180,7 @@ TEST_F(ProductPageTest, ActionsMenuEntriesCarryTheirSymbolsAndArchiveReadsInTheW
                 }
             return count;
         };
+        EXPECT_EQ(menu->layoutDirection(), page->layoutDirection()) << "the symbols stand after the words";
         EXPECT_EQ(warned(menu->actions().first()), 0);
         if (archived) EXPECT_EQ(warned(menu->actions().last()), 0);
         else EXPECT_GT(warned(menu->actions().last()), 40) << "the archive entry's words are not in the warning colour";
