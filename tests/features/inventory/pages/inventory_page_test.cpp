@@ -1773,6 +1773,48 @@ TEST_F(InventoryPageTest, HeaderChipsAndBulkButtonsComeWhenNeeded)
     EXPECT_FALSE(shown("bulkArchiveButton"));
 }
 
+// While selecting, the selection chip is tinted in the primary colour; the
+// bulk buttons are small circles, each its symbol's colour on a tint of it.
+TEST_F(InventoryPageTest, TheSelectionChipAndTheBulkButtonsAreTinted)
+{
+    addProductRow("Soup", 4);
+    addProductRow("Tea", 30);
+    open();
+    auto* chip = content().findChild<QToolButton*>(QStringLiteral("selectionChip"));
+    ASSERT_TRUE(chip);
+    const auto near = [](const QColor& a, const QColor& b, int within) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= within;
+    };
+    const auto tinted = [](QColor colour, const QColor& over) {
+        colour.setAlpha(36);
+        return toneOver(colour, over);
+    };
+    const auto at = [this](QWidget* w, QPoint p) { return content().grab(QRect(w->mapTo(&content(), p), QSize(1, 1))).toImage().pixelColor(0, 0); };
+    const QPoint inside(3, chip->height() / 2);
+    const QColor page = at(chip, inside);
+    content().enterMultiSelectMode();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(near(at(chip, inside), tinted(AppTheme::current().scheme.primary, page), 6))
+        << at(chip, inside).name().toStdString() << " on " << page.name().toStdString();
+    content().selectAllVisible();
+    QCoreApplication::processEvents();
+    for (auto [name, colour] : {std::pair{"bulkArchiveButton", AppTheme::current().colors.error},
+                                std::pair{"bulkCategoryButton", AppTheme::current().colors.info}}) {
+        SCOPED_TRACE(name);
+        auto* button = content().findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button && button->isVisible());
+        EXPECT_EQ(button->width(), button->height());
+        // Just beside the button: what lies behind it.
+        const QColor behind = at(button, QPoint(-2, button->height() / 2));
+        EXPECT_TRUE(near(at(button, QPoint(4, button->height() / 2)), tinted(colour, behind), 8))
+            << at(button, QPoint(4, button->height() / 2)).name().toStdString() << " by its edge";
+        EXPECT_TRUE(near(at(button, QPoint(1, 1)), behind, 6)) << "its corner is not round";
+    }
+    content().exitMultiSelectMode();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(near(at(chip, inside), page, 3)) << "off, the chip lies on the page";
+}
+
 // The bar places its chips as lines that wrap, mirrored right to left, and
 // draws each as a chip of its own draws it, hovered included.
 TEST(CategoryChipTest, TheBarWrapsMirrorsAndDrawsEachChipAsALoneChip)
