@@ -1815,6 +1815,53 @@ TEST_F(InventoryPageTest, TheSelectionChipAndTheBulkButtonsAreTinted)
     EXPECT_TRUE(near(at(chip, inside), page, 3)) << "off, the chip lies on the page";
 }
 
+// The bulk archive question draws its title inside (no window frame draws it
+// here) and fills Archive in the error colour, its words in the surface
+// colour, after an unfilled Cancel; it answers which was pressed.
+TEST_F(InventoryPageTest, TheBulkArchiveQuestionShowsItsTitleAndAnArchiveInTheErrorColour)
+{
+    addProductRow("Tea", 30);
+    open();
+    const InventoryPrompts prompts = InventoryPrompts::dialogs(*db);
+    struct Case {
+        int count;
+        const char* press;
+        const char* question;
+        bool answer;
+    };
+    for (const Case c : {Case{1, "bulkArchiveConfirm", "Archive 1 product?", true},
+                         Case{2, "bulkArchiveCancel", "Archive 2 products?", false}}) {
+        SCOPED_TRACE(c.count);
+        QString title, question, fill, ink, cancelFill;
+        QTimer::singleShot(0, [&] {
+            QDialog* dialog = nullptr;
+            if (!QTest::qWaitFor([&] { return (dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) != nullptr; }))
+                return;
+            auto* heading = dialog->findChild<QLabel*>(QStringLiteral("bulkArchiveTitle"));
+            auto* words = dialog->findChild<QLabel*>(QStringLiteral("bulkArchiveQuestion"));
+            auto* yes = dialog->findChild<QPushButton*>(QStringLiteral("bulkArchiveConfirm"));
+            auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("bulkArchiveCancel"));
+            if (heading && heading->isVisible()) title = heading->text();
+            if (words) question = words->text();
+            if (yes && cancel) {
+                const QImage shot = yes->grab().toImage();
+                fill = shot.pixelColor(6, yes->height() / 2).name();
+                yes->ensurePolished();
+                ink = yes->palette().color(QPalette::ButtonText).name();
+                cancelFill = cancel->grab().toImage().pixelColor(6, cancel->height() / 2).name();
+            }
+            if (auto* press = dialog->findChild<QPushButton*>(QString::fromLatin1(c.press))) press->click();
+            else dialog->reject();
+        });
+        EXPECT_EQ(prompts.confirmArchive(&content(), c.count), c.answer);
+        EXPECT_EQ(title, QStringLiteral("Archive"));
+        EXPECT_EQ(question, QString::fromLatin1(c.question));
+        EXPECT_EQ(fill, AppTheme::current().scheme.error.name());
+        EXPECT_EQ(ink, AppTheme::current().scheme.surface.name());
+        EXPECT_NE(cancelFill, fill) << "Cancel is filled like Archive";
+    }
+}
+
 // The bar places its chips as lines that wrap, mirrored right to left, and
 // draws each as a chip of its own draws it, hovered included.
 TEST(CategoryChipTest, TheBarWrapsMirrorsAndDrawsEachChipAsALoneChip)
