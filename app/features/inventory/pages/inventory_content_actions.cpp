@@ -315,7 +315,11 @@ void InventoryContent::bulkArchiveProducts()
     loadDeletedProducts();
     if (inputs_.onProductUpdated) inputs_.onProductUpdated(chosen.front());
     if (!self) return;
-    const QString done = countText(result.archived) + QStringLiteral(" archived");
+    // An Arabic page reads its notices in Arabic too.
+    const QString done = productPageIsArabic()
+                             ? (result.archived == 1 ? QStringLiteral("تمت أرشفة منتج واحد")
+                                                     : QStringLiteral("تمت أرشفة %1 من المنتجات").arg(result.archived))
+                             : countText(result.archived) + QStringLiteral(" archived");
     if (result.failures.isEmpty()) {
         EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), done);
     } else {
@@ -328,7 +332,11 @@ void InventoryContent::bulkChangeCategory()
     const std::vector<Product> chosen = selectedProducts();
     if (chosen.empty()) return;
     QPointer<InventoryContent> self(this);
-    const auto name = prompts_.chooseCategory(this, QStringLiteral("Change category for ") + countText(int(chosen.size())),
+    const int count = int(chosen.size());
+    const QString title = productPageIsArabic() ? (count == 1 ? QStringLiteral("تغيير فئة منتج واحد")
+                                                              : QStringLiteral("تغيير فئة %1 من المنتجات").arg(count))
+                                                : QStringLiteral("Change category for ") + countText(count);
+    const auto name = prompts_.chooseCategory(this, title,
                                               inventoryCategoryNames(*products_));
     if (!name || !self) return;
     QStringList ids;
@@ -348,7 +356,13 @@ void InventoryContent::bulkChangeCategory()
         return;
     }
     EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(),
-                                             countText(moved) + QStringLiteral(" moved to \"") + *name + QStringLiteral("\""));
+                                             productPageIsArabic()
+                                                 ? (moved == 1 ? QStringLiteral("تم نقل منتج واحد إلى \"%1\"").arg(*name)
+                                                               : QStringLiteral("تم نقل %1 من المنتجات إلى \"%2\"")
+                                                                     .arg(moved)
+                                                                     .arg(*name))
+                                                 : countText(moved) + QStringLiteral(" moved to \"") + *name +
+                                                       QStringLiteral("\""));
 }
 
 void InventoryContent::restoreProduct(int row)

@@ -384,6 +384,33 @@ TEST_F(InventoryPageTest, SearchClearButtonShowsWithTextAndClearsTheSearch)
     EXPECT_FALSE(clear->isVisible());
 }
 
+// An Arabic page's bulk actions ask and report in Arabic: the category
+// choice's title and both notices.
+TEST_F(InventoryPageTest, AnArabicPagesBulkNoticesReadInArabic)
+{
+    const QString pen = addProductRow("Pen", 1);
+    const QString ink = addProductRow("Ink", 2);
+    const QString cup = addProductRow("Cup", 3);
+    QStringList titles;
+    prompts.chooseCategory = [&titles](QWidget*, const QString& title, const QStringList&) {
+        titles << title;
+        return std::optional<QString>("Drinks");
+    };
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    const auto english = qScopeGuard([] { LocaleService::instance().setLocale(QStringLiteral("en"), false); });
+    open();
+    content().enterMultiSelectMode(pen);
+    content().bulkArchiveProducts();
+    EXPECT_EQ(snackText(), QStringLiteral("تمت أرشفة منتج واحد"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoadingProducts() && content().products().size() == 2; }, 10000));
+    content().enterMultiSelectMode(ink);
+    content().toggleProductSelection(cup);
+    content().bulkChangeCategory();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("تغيير فئة 2 من المنتجات")});
+    EXPECT_EQ(snackText(), QStringLiteral("تم نقل 2 من المنتجات إلى \"Drinks\""));
+    page.reset();
+}
+
 TEST_F(InventoryPageTest, BulkArchiveCountsAndReportsRefusals)
 {
     const QString pen = addProductRow("Pen", 1);
