@@ -65,13 +65,15 @@ PriceFilterSheet::PriceFilterSheet(double minPrice, double maxPrice, double star
     box->setObjectName(QStringLiteral("priceRangeBox"));
     box->setStyleSheet(QStringLiteral("#priceRangeBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
                            .arg(theme.colors.surfaceVariant.name(), theme.colors.border.name()));
-    auto* bounds = new QHBoxLayout(box);
-    bounds->setContentsMargins(12, 8, 12, 8);
-    bounds->addWidget(new QLabel(productText("Price Range", "نطاق السعر"), box));
-    bounds->addStretch();
-    auto* span = new QLabel(money(min_) + QStringLiteral(" - ") + money(max_), box);
+    auto* boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(12, 8, 12, 8);
+    boxRow->addWidget(new QLabel(productText("Price Range", "نطاق السعر"), box));
+    boxRow->addStretch();
+    // Lowest first, as the slider under it reads, on an Arabic page too.
+    const QString bounds = money(min_) + QStringLiteral(" - ") + money(max_);
+    auto* span = new QLabel(layoutDirection() == Qt::RightToLeft ? QChar(0x2066) + bounds + QChar(0x2069) : bounds, box);
     span->setObjectName(QStringLiteral("priceBounds"));
-    bounds->addWidget(span);
+    boxRow->addWidget(span);
     layout->addWidget(box);
     slider_ = new RangeSlider(min_, max_, PriceRange::sliderSteps(min_, max_), this);
     slider_->setLabeller(&money);
@@ -92,12 +94,17 @@ PriceFilterSheet::PriceFilterSheet(double minPrice, double maxPrice, double star
     auto* buttons = new QHBoxLayout;
     auto* clear = new QPushButton(productText("Clear", "مسح"), this);
     clear->setObjectName(QStringLiteral("clearPriceButton"));
-    clear->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; "
-                                        "border-radius: 10px; padding: 8px; }")
-                             .arg(AppTheme::current().scheme.primary.name()));
+    // The program's outlined button: Apply's size and corners, the theme's outline.
+    clear->setProperty("variant", QStringLiteral("outlined"));
     auto* apply = new QPushButton(productText("Apply", "تطبيق"), this);
     apply->setObjectName(QStringLiteral("applyPriceButton"));
     apply->setDefault(true);
+    // One size for both: the outline would make Clear two pixels taller.
+    clear->ensurePolished();
+    apply->ensurePolished();
+    const int buttonHeight = std::max(clear->sizeHint().height(), apply->sizeHint().height());
+    clear->setFixedHeight(buttonHeight);
+    apply->setFixedHeight(buttonHeight);
     buttons->addWidget(clear, 1);
     buttons->addWidget(apply, 1);
     layout->addLayout(buttons);

@@ -17,6 +17,7 @@
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/theme/theme_style_sheet.h"
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/idle_warm_up.h"
@@ -46,6 +47,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 #include <QHelpEvent>
@@ -2053,6 +2055,46 @@ TEST(PriceFilterSheetTest, KeepsToTheBottomEdgeOfTheWindowUnderIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return onTheEdge(sheet); }))
         << "sheet " << sheet.geometry().bottom() << " dialog " << dialog.geometry().bottom();
     sheet.reject();
+}
+
+// Clear is the program's outlined button beside the filled Apply, both of
+// one size (Clear's own sheet made it 13 px lower); on an Arabic page the
+// span reads lowest first, as the slider under it does.
+TEST(PriceFilterSheetTest, ClearAndApplyShareOneSizeAndTheSpanReadsLowestFirst)
+{
+    applyTheme();
+    const QString sheetBefore = qApp->styleSheet();
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(sheetBefore);
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    });
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        PriceFilterSheet sheet(10, 60, 10, 60, &window);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        auto* clear = sheet.findChild<QPushButton*>(QStringLiteral("clearPriceButton"));
+        auto* apply = sheet.findChild<QPushButton*>(QStringLiteral("applyPriceButton"));
+        ASSERT_TRUE(clear && apply);
+        EXPECT_EQ(clear->height(), apply->height());
+        EXPECT_LE(std::abs(clear->width() - apply->width()), 1) << "the row's odd pixel goes to one of them";
+        EXPECT_EQ(clear->property("variant").toString(), QStringLiteral("outlined"));
+        // The span is one left-to-right run inside the Arabic line, else its
+        // two amounts trade places and it reads "$60.00 - $10.00".
+        auto* span = sheet.findChild<QLabel*>(QStringLiteral("priceBounds"));
+        ASSERT_TRUE(span);
+        const QString text = span->text();
+        EXPECT_TRUE(text.contains(QStringLiteral("$10.00 - $60.00"))) << text.toStdString();
+        if (sheet.layoutDirection() == Qt::RightToLeft)
+            EXPECT_TRUE(text.startsWith(QChar(0x2066)) && text.endsWith(QChar(0x2069))) << "not isolated left to right";
+        sheet.reject();
+    }
 }
 
 TEST(PriceFilterSheetTest, TypedAmountsAndAnUpsideDownRange)
