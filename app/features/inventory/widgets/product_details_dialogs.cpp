@@ -319,6 +319,15 @@ void ProductDetailsDialogs::confirm(QWidget* page, const QString& title, const Q
 {
     QDialog* dialog = makeProductDialog(page, title);
     auto* column = new QVBoxLayout(dialog);
+    column->setSpacing(12);
+    // The title drawn inside: no window frame draws it here.
+    auto* heading = new QLabel(title, dialog);
+    heading->setObjectName(QStringLiteral("product_confirm_title"));
+    QFont headingFont = heading->font();
+    headingFont.setPixelSize(18);
+    headingFont.setWeight(QFont::DemiBold);
+    heading->setFont(headingFont);
+    column->addWidget(heading);
     auto* label = new QLabel(text, dialog);
     label->setWordWrap(true);
     column->addWidget(label);
@@ -326,6 +335,9 @@ void ProductDetailsDialogs::confirm(QWidget* page, const QString& title, const Q
     for (QAbstractButton* button : buttons->buttons()) {
         if (buttons->buttonRole(button) == QDialogButtonBox::RejectRole) {
             button->setProperty("variant", QStringLiteral("text"));
+            // The box has already polished its buttons: the sheet reads the variant again.
+            button->style()->unpolish(button);
+            button->style()->polish(button);
             if (!rejectLabel.isEmpty()) button->setText(rejectLabel);
         } else if (acceptFill.isValid()) {
             button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }")

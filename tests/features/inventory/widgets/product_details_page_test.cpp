@@ -8,6 +8,8 @@
 #include "app/features/inventory/widgets/attribute_group_detail_page.h"
 #include "app/features/inventory/widgets/product_attributes_tab.h"
 #include "app/features/inventory/widgets/product_details_dialogs.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_information_tab.h"
 #include "app/features/inventory/widgets/product_packaging_tab.h"
@@ -33,6 +35,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -1350,6 +1353,46 @@ TEST(BaseProductDialog, SaysWhyItsListIsEmpty)
         EXPECT_EQ(list->isVisibleTo(dialog), c.emptyText.isEmpty());
         if (!c.emptyText.isEmpty()) EXPECT_EQ(empty->text(), c.emptyText);
         dialog->reject();
+    }
+}
+
+// A confirmation (archive, unarchive) draws its title inside, as no window
+// frame draws it here; Cancel is a text button on the dialog, the answer
+// filled (in the colour asked for, else the primary one).
+TEST(ProductQuestionDialogs, AConfirmationShowsItsTitleAndAnUnfilledCancel)
+{
+    const QString sheet = qApp->styleSheet();
+    const auto restore = qScopeGuard([&] { qApp->setStyleSheet(sheet); });
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    for (const QColor fill : {appColors().warning, QColor()}) {
+        SCOPED_TRACE(fill.isValid() ? "warning" : "plain");
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        ProductDetailsDialogs dialogs;
+        std::optional<bool> answer;
+        dialogs.confirm(&window, QStringLiteral("Archive Product"), QStringLiteral("Are you sure?"),
+                        QStringLiteral("Archive"), fill, [&](bool yes) { answer = yes; });
+        auto* dialog = window.findChild<QDialog*>();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        bool titled = false;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            titled = titled || (label->isVisible() && label->text() == QStringLiteral("Archive Product"));
+        EXPECT_TRUE(titled) << "the title is only in the window's frame";
+        QPushButton *cancel = nullptr, *yes = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Cancel")) cancel = button;
+            if (button->text() == QStringLiteral("Archive")) yes = button;
+        }
+        ASSERT_TRUE(cancel && yes);
+        const QImage shot = dialog->grab().toImage();
+        const auto inside = [&](QPushButton* b) { return shot.pixelColor(b->mapTo(dialog, QPoint(6, b->height() / 2))); };
+        const QColor ground = shot.pixelColor(4, 4);
+        EXPECT_EQ(inside(cancel), ground) << "Cancel is filled: " << inside(cancel).name().toStdString();
+        EXPECT_EQ(inside(yes), fill.isValid() ? fill : AppTheme::current().scheme.primary) << inside(yes).name().toStdString();
+        cancel->click();
+        EXPECT_EQ(answer, std::optional<bool>(false));
     }
 }
 
