@@ -17,6 +17,7 @@
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -246,6 +247,33 @@ TEST_F(ProductPageTest, ATabsAndHeadersSymbolsTakeAThemeSwitchedWhileThePageShow
         << "another tab's symbol";
     EXPECT_EQ(type->icon().pixmap(20, 20).toImage(), MaterialIcons::icon(0xe1a1, dark.primary, 20).pixmap(20, 20).toImage())
         << "the type chip's symbol";
+}
+
+// The information tab's headings carry their symbols: "Basic Details" its
+// badge, the category and subcategory cards a small tinted symbol each, and
+// both choice fields a search symbol before their text.
+TEST_F(ProductPageTest, TheInformationTabsHeadingsAndChoiceFieldsCarryTheirSymbols)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(cola);
+    options.startInEditMode = true;
+    auto page = open(options);
+    for (const char* name : {"product_basic_details_icon", "product_category_icon", "product_subcategory_icon"}) {
+        SCOPED_TRACE(name);
+        auto* symbol = page->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_TRUE(symbol);
+        EXPECT_TRUE(symbol->isVisible());
+        EXPECT_FALSE(symbol->pixmap().isNull());
+    }
+    for (const char* name : {"product_category", "product_subcategory"}) {
+        SCOPED_TRACE(name);
+        auto* box = page->findChild<QComboBox*>(QString::fromLatin1(name));
+        ASSERT_TRUE(box && box->lineEdit());
+        bool searchSymbol = false;
+        for (QAction* action : box->lineEdit()->actions()) searchSymbol = searchSymbol || !action->icon().isNull();
+        EXPECT_TRUE(searchSymbol);
+    }
 }
 
 // Save/Edit is filled with the primary colour and New beside it is outlined
