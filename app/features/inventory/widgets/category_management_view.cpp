@@ -46,14 +46,17 @@ QToolButton* rowButton(char16_t glyph, const QColor& colour, const QString& tip,
     return b;
 }
 
-// A subcategory's mark: the arrow into a subfolder, then its label.
-QIcon subcategoryIcon(const QColor& colour)
+// A row's mark, one size for both kinds so the names line up: a category's
+// folder at the mark's end; a subcategory's arrow into a subfolder, then its label.
+constexpr QSize kRowMarkSize(36, 18);
+
+QIcon rowMark(char16_t lead, char16_t glyph, const QColor& leadColour, const QColor& colour)
 {
-    QPixmap both(QSize(40, 18));
+    QPixmap both(kRowMarkSize);
     both.fill(Qt::transparent);
     QPainter p(&both);
-    p.drawPixmap(0, 0, MaterialIcons::icon(kCategorySubfolderArrowIcon, colour, 16).pixmap(16, 16));
-    p.drawPixmap(22, 0, MaterialIcons::icon(kCategoryLabelIcon, colour, 18).pixmap(18, 18));
+    if (lead) p.drawPixmap(0, 1, MaterialIcons::icon(lead, leadColour, 16).pixmap(16, 16));
+    p.drawPixmap(18, 0, MaterialIcons::icon(glyph, colour, 18).pixmap(18, 18));
     return QIcon(both);
 }
 
@@ -97,7 +100,7 @@ CategoryManagementView::CategoryManagementView(AppDatabase& db, std::function<vo
     });
     connect(refresh, &QToolButton::clicked, this, &CategoryManagementView::loadCategories);
     header->addWidget(title);
-    header->addWidget(count_);
+    header->addWidget(count_, 0, Qt::AlignVCenter);
     header->addStretch();
     header->addWidget(search_);
     header->addStretch();
@@ -126,6 +129,7 @@ CategoryManagementView::CategoryManagementView(AppDatabase& db, std::function<vo
     tree_->header()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
     tree_->header()->setStretchLastSection(false);
     tree_->setRootIsDecorated(true);
+    tree_->setIconSize(kRowMarkSize);
     // Queued: a toggle rebuilds the rows that emit these.
     connect(
         tree_, &QTreeWidget::itemClicked, this,
@@ -239,8 +243,16 @@ void CategoryManagementView::addCategoryRow(const CategoryInfo& c)
 {
     auto* item = new QTreeWidgetItem(tree_);
     item->setData(nameColumn, Qt::UserRole, c.categoryName);
+    const ThemeData& theme = AppTheme::current();
     item->setText(nameColumn, c.categoryName);
-    item->setIcon(nameColumn, MaterialIcons::icon(kCategoryFolderIcon, AppTheme::current().scheme.primary, 18));
+    item->setIcon(nameColumn, rowMark(0, kCategoryFolderIcon, QColor(), theme.scheme.primary));
+    // The name in the text colour, a little bolder; the counts in the muted grey.
+    QFont medium = tree_->font();
+    medium.setWeight(QFont::Medium);
+    item->setFont(nameColumn, medium);
+    item->setForeground(nameColumn, theme.scheme.onSurface);
+    item->setForeground(productsColumn, theme.colors.textSecondary);
+    item->setForeground(subcategoriesColumn, theme.colors.textSecondary);
     item->setText(productsColumn, QString::number(c.productCount));
     item->setText(subcategoriesColumn, QString::number(c.subcategoryCount));
     item->setTextAlignment(productsColumn, Qt::AlignCenter);
@@ -260,8 +272,11 @@ void CategoryManagementView::addSubcategoryRow(QTreeWidgetItem* parent, const Ca
                                                const SubcategoryInfo& s)
 {
     auto* item = new QTreeWidgetItem(parent);
+    const QColor muted = AppTheme::current().colors.textSecondary;
     item->setText(nameColumn, s.subcategoryName);
-    item->setIcon(nameColumn, subcategoryIcon(AppTheme::current().colors.textSecondary));
+    item->setIcon(nameColumn, rowMark(kCategorySubfolderArrowIcon, kCategoryLabelIcon, muted, muted));
+    item->setForeground(nameColumn, AppTheme::current().scheme.onSurface);
+    item->setForeground(productsColumn, muted);
     item->setText(productsColumn, QString::number(s.productCount));
     item->setTextAlignment(productsColumn, Qt::AlignCenter);
     item->setBackground(nameColumn, AppTheme::current().colors.surfaceVariant);

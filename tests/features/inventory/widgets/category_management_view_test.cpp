@@ -2,6 +2,7 @@
 // keyed by the (category, subcategory) pair.
 #include "app/features/inventory/widgets/category_management_view.h"
 #include "app/l10n/locale_service.h"
+#include "app/theme/app_theme.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 
 #include <QAction>
@@ -101,6 +102,8 @@ TEST_F(CategoryViewTest, ItsMarksAreDrawnSymbolsAndTheCountIsABadge)
     EXPECT_FALSE(drinks->icon(0).isNull()) << "no folder";
     EXPECT_FALSE(drinks->child(0)->icon(0).isNull()) << "no subfolder mark";
     EXPECT_EQ(drinks->text(0), QStringLiteral("Drinks"));
+    EXPECT_EQ(drinks->foreground(0).color(), AppTheme::current().scheme.onSurface) << "the name is not in the text colour";
+    EXPECT_EQ(view.tree()->iconSize(), drinks->icon(0).availableSizes().value(0)) << "a mark drawn squeezed";
     view.startEditingCategory(QStringLiteral("Drinks"));
     QCoreApplication::processEvents();
     for (const char* name : {"category_refresh", "category_cancel", "category_rename", "category_save"}) {
@@ -122,6 +125,7 @@ TEST_F(CategoryViewTest, ItsMarksAreDrawnSymbolsAndTheCountIsABadge)
     ASSERT_TRUE(count && refresh);
     const QColor page = at(count, QPoint(-3, count->height() / 2));
     EXPECT_NE(at(count, QPoint(2, count->height() / 2)), page) << "the count has no badge";
+    EXPECT_LE(count->height(), count->sizeHint().height()) << "the badge is stretched to the header's height";
     EXPECT_NE(at(refresh, QPoint(refresh->width() / 2, 0)), at(refresh, QPoint(refresh->width() / 2, 3)))
         << "refresh has no border";
 }
