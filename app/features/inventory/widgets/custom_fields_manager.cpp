@@ -113,7 +113,8 @@ CustomFieldsManager::CustomFieldsManager(std::function<void(const std::vector<Cu
     empty_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     // The information symbol at the box's start, the words after it.
     auto* emptyRow = new QHBoxLayout(empty_);
-    emptyRow->setContentsMargins(12, 0, 12, 0);
+    emptyRow->setContentsMargins(0, 0, 0, 0);
+    empty_->setIndent(26);
     auto* info = new QLabel(empty_);
     info->setObjectName(QStringLiteral("custom_fields_empty_icon"));
     emptyRow->addWidget(info, 0, Qt::AlignVCenter);
@@ -157,14 +158,11 @@ void CustomFieldsManager::rebuild()
     empty_->setText(editing_ ? productText("No custom fields added yet. Click \"Add Field\" to create one.",
                                            "لم تتم إضافة حقول مخصصة بعد. انقر \"إضافة حقل\" لإنشاء حقل.")
                              : productText("No custom fields defined for this product.", "لا توجد حقول مخصصة لهذا المنتج."));
-    // Room for the symbol on the reading side.
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    // The words are indented past the symbol on the reading side.
     empty_->setStyleSheet(QStringLiteral("QLabel#custom_fields_empty { border: 1px solid %1; background: %2; border-radius: 8px; "
-                                         "padding: 12px %3px 12px %4px; }")
+                                         "padding: 12px; }")
                               .arg(AppTheme::current().colors.infoBorder.name(QColor::HexArgb),
-                                   AppTheme::current().colors.infoBackground.name(QColor::HexArgb))
-                              .arg(rtl ? 38 : 12)
-                              .arg(rtl ? 12 : 38));
+                                   AppTheme::current().colors.infoBackground.name(QColor::HexArgb)));
     empty_->setVisible(fields_.empty());
     scroll_->setVisible(!fields_.empty());
     cards_ = new QWidget;

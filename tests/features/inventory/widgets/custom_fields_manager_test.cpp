@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QTest>
 #include <QAction>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -84,6 +85,13 @@ TEST_F(CustomFieldsManagerTest, ItsMarksAreDrawnSymbolsNotTypedCharacters)
     ASSERT_TRUE(empty && info);
     EXPECT_FALSE(empty->text().contains(typed)) << empty->text().toStdString();
     EXPECT_FALSE(info->pixmap().isNull());
+    // The symbol stands before the words, not over them.
+    manager.resize(600, 300);
+    manager.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&manager));
+    const QRect words = empty->contentsRect().adjusted(empty->indent(), 0, 0, 0);
+    EXPECT_LE(info->geometry().right(), words.left()) << "the symbol covers the words' start";
+    manager.hide();
     std::vector<CustomField> fields = namedFields({"Size", "Made"});
     fields[1].type = CustomFieldType::date;
     manager.setCustomFields(fields);
