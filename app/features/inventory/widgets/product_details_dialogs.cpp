@@ -88,6 +88,18 @@ void addWarehouseRow(QDialog* dialog, QListWidget* list, const WarehouseStockInf
     list->setItemWidget(item, row);
 }
 
+// A question's title drawn inside it: no window frame draws it here.
+void addQuestionHeading(QDialog* dialog, QVBoxLayout* column, const QString& title)
+{
+    auto* heading = new QLabel(title, dialog);
+    heading->setObjectName(QStringLiteral("product_question_title"));
+    QFont headingFont = heading->font();
+    headingFont.setPixelSize(18);
+    headingFont.setWeight(QFont::DemiBold);
+    heading->setFont(headingFont);
+    column->addWidget(heading);
+}
+
 QDialogButtonBox* productButtons(QDialog* dialog, const QString& acceptLabel)
 {
     auto* buttons = new QDialogButtonBox(dialog);
@@ -256,6 +268,8 @@ void ProductDetailsDialogs::askUnsavedChanges(QWidget* page, const QString& save
 {
     QDialog* dialog = makeProductDialog(page, productText("Unsaved Changes", "تغييرات غير محفوظة"));
     auto* column = new QVBoxLayout(dialog);
+    column->setSpacing(12);
+    addQuestionHeading(dialog, column, dialog->windowTitle());
     auto* label = new QLabel(productText("You have unsaved changes. What would you like to do?",
                                          "لديك تغييرات غير محفوظة. ماذا تريد أن تفعل؟"),
                              dialog);
@@ -320,14 +334,7 @@ void ProductDetailsDialogs::confirm(QWidget* page, const QString& title, const Q
     QDialog* dialog = makeProductDialog(page, title);
     auto* column = new QVBoxLayout(dialog);
     column->setSpacing(12);
-    // The title drawn inside: no window frame draws it here.
-    auto* heading = new QLabel(title, dialog);
-    heading->setObjectName(QStringLiteral("product_confirm_title"));
-    QFont headingFont = heading->font();
-    headingFont.setPixelSize(18);
-    headingFont.setWeight(QFont::DemiBold);
-    heading->setFont(headingFont);
-    column->addWidget(heading);
+    addQuestionHeading(dialog, column, title);
     auto* label = new QLabel(text, dialog);
     label->setWordWrap(true);
     column->addWidget(label);

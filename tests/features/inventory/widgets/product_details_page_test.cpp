@@ -1421,6 +1421,10 @@ TEST(ProductQuestionDialogs, UnsavedChangesButtonsInOrderEachWithItsAnswer)
         auto* dialog = window.findChild<QDialog*>();
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Unsaved Changes"));
+        // Drawn inside too: no window frame draws the title here.
+        auto* heading = dialog->findChild<QLabel*>(QStringLiteral("product_question_title"));
+        ASSERT_TRUE(heading);
+        EXPECT_EQ(heading->text(), QStringLiteral("Unsaved Changes"));
         auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("unsaved_cancel"));
         auto* save = dialog->findChild<QPushButton*>(QStringLiteral("unsaved_save"));
         auto* discard = dialog->findChild<QPushButton*>(QStringLiteral("unsaved_discard"));
