@@ -1953,6 +1953,24 @@ TEST(CategoryChipTest, TheBarWrapsMirrorsAndDrawsEachChipAsALoneChip)
     }
 }
 
+// The archived count is "a small badge with the count in white on warning
+// orange" at its own height (it was stretched to the row's, a tall pill).
+TEST(InventoryFilterPopupTest, TheArchivedCountIsASmallBadge)
+{
+    applyTheme();
+    InventoryFilterPopupInputs inputs;
+    inputs.archivedCount = 3;
+    auto* popup = new InventoryFilterPopup(inputs, nullptr);
+    popup->show();
+    QCoreApplication::processEvents();
+    auto* badge = popup->findChild<QLabel*>(QStringLiteral("filterBadge"));
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->text(), QStringLiteral("3"));
+    EXPECT_LE(badge->height(), badge->sizeHint().height()) << "stretched to " << badge->height() << " px";
+    EXPECT_EQ(badge->grab().toImage().pixelColor(badge->width() / 2, 2), AppTheme::current().colors.warning);
+    popup->close();
+}
+
 // The popup's groups are separated by dividers (no empty titles), the
 // warehouse group only while warehouses are on; the price filter's mark is a
 // small dot in the primary colour, shown only while the filter is on.
