@@ -67,6 +67,10 @@ TEST_F(AttributeGroupsPageTest, WithoutGroupsOnlyTheEmptyStateOffersOne)
     AttributeGroupsPage page(*db);
     EXPECT_TRUE(page.groups().empty());
     EXPECT_FALSE(page.findChild<QPushButton*>(QStringLiteral("new_attribute_group"))->isVisibleTo(&page));
+    // The empty state's tune symbol in its tinted circle.
+    auto* symbol = page.findChild<QLabel*>(QStringLiteral("attribute_groups_empty_icon"));
+    ASSERT_TRUE(symbol);
+    EXPECT_FALSE(symbol->pixmap().isNull());
     EXPECT_EQ(AttributeGroupsPage::priceBadge(5), QStringLiteral("+$5.00"));
     EXPECT_EQ(AttributeGroupsPage::priceBadge(2.5), QStringLiteral("+$2.50"));
     EXPECT_EQ(AttributeGroupsPage::priceBadge(-2), QStringLiteral("$-2.00"));
