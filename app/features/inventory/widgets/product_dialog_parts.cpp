@@ -81,6 +81,8 @@ void addCancelSaveRow(QDialog* dialog, QVBoxLayout* column, QPushButton* store, 
 {
     auto* actions = new QHBoxLayout;
     auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), dialog);
+    // Outlined beside the filled Save.
+    cancel->setProperty("variant", QStringLiteral("outlined"));
     store->setDefault(true);
     actions->addWidget(cancel, 1);
     actions->addWidget(store, 2);
