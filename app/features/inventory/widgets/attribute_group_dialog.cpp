@@ -109,6 +109,8 @@ AttributeGroupDialog::AttributeGroupDialog(int displayOrder, bool editing,
     close->setToolTip(productText("Close", "إغلاق"));
     close->setAccessibleName(close->toolTip());
     close->setAutoRaise(true);
+    // Pressed, never focused: the name field keeps the focus it opens with (Escape closes too).
+    close->setFocusPolicy(Qt::NoFocus);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     head->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(head);
