@@ -198,9 +198,23 @@ QWidget* AttributeGroupsPage::buildCard(const QString& id, const AttributeGroupF
     badges->addWidget(groupBadge(variant ? productText("Variant", "متغير") : productText("Modifier", "إضافة"),
                                  variant ? colours.info : colours.accentOrange, card));
     const bool multiple = group.selectionType == QLatin1String("multiple");
-    badges->addWidget(groupBadge(multiple ? QStringLiteral("\u2611 ") + productText("Multiple", "متعدد")
-                                          : QStringLiteral("\u25C9 ") + productText("Single", "واحد"),
-                                 colours.textSecondary, card));
+    // The selection badge: a check-box or radio-button symbol before its word.
+    auto* selection = new QFrame(card);
+    selection->setObjectName(QStringLiteral("attribute_group_selection_badge"));
+    selection->setStyleSheet(QStringLiteral("QFrame#attribute_group_selection_badge { border: 1px solid %1; border-radius: 6px; }")
+                                 .arg(colours.textSecondary.name()));
+    auto* selectionRow = new QHBoxLayout(selection);
+    selectionRow->setContentsMargins(5, 0, 6, 0);
+    selectionRow->setSpacing(3);
+    auto* selectionIcon = new QLabel(selection);
+    selectionIcon->setObjectName(QStringLiteral("attribute_group_selection_icon"));
+    selectionIcon->setPixmap(MaterialIcons::pixmap(multiple ? 0xe834 /* check_box */ : 0xe837 /* radio_button_checked */,
+                                                   colours.textSecondary, 12, selectionIcon->devicePixelRatioF()));
+    selectionRow->addWidget(selectionIcon);
+    auto* selectionWords = new QLabel(multiple ? productText("Multiple", "متعدد") : productText("Single", "واحد"), selection);
+    selectionWords->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: small; }").arg(colours.textSecondary.name()));
+    selectionRow->addWidget(selectionWords);
+    badges->addWidget(selection);
     badges->addStretch();
     texts->addLayout(badges);
     row->addLayout(texts, 1);

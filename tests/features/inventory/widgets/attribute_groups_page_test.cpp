@@ -133,7 +133,8 @@ TEST_F(AttributeGroupsPageTest, AnOpenGroupListsItsOptionsAndTheFormRefusesWhatI
         orvo::test::grabToPng(&shown, QStringLiteral("attribute_groups_page_%1").arg(QString::fromLatin1(locale)));
         // Drawn symbols, not stand-in characters, and buttons that name themselves in the page's language.
         const bool arabic = QString::fromLatin1(locale) == QLatin1String("ar");
-        for (const char* name : {"attribute_groups_title_icon", "attribute_group_type_icon", "attribute_group_chevron"}) {
+        for (const char* name : {"attribute_groups_title_icon", "attribute_group_type_icon", "attribute_group_chevron",
+                                 "attribute_group_selection_icon"}) {
             const QList<QLabel*> icons = shown.findChildren<QLabel*>(QString::fromLatin1(name));
             ASSERT_FALSE(icons.isEmpty()) << name;
             for (QLabel* icon : icons) {
