@@ -236,13 +236,33 @@ QWidget* AttributeGroupsPage::buildOptions(const QString& groupId)
     panel->setObjectName(QStringLiteral("attribute_group_options"));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 0, 0, 8);
+    const ThemeData& theme = AppTheme::current();
+    // A divider between the group's card and its options.
+    auto* divider = new QFrame(panel);
+    divider->setObjectName(QStringLiteral("attribute_group_options_divider"));
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(theme.colors.divider.name()));
+    column->addWidget(divider);
     for (const auto& option : expandedOptions_) column->addWidget(buildOptionRow(option, groupId, panel));
-    if (expandedOptions_.empty())
-        column->addWidget(new QLabel(
-            productText("No options. Add options for this group.", "لا توجد خيارات. أضف خيارات لهذه المجموعة."), panel));
-    auto* add = new QPushButton(MaterialIcons::icon(kGroupsAddIcon, AppTheme::current().scheme.onPrimary, 18),
-                                productText("New option", "خيار جديد"), panel);
+    const bool none = expandedOptions_.empty();
+    if (none) {
+        // A list-add symbol over the words.
+        auto* symbol = new QLabel(panel);
+        symbol->setObjectName(QStringLiteral("attribute_group_no_options_icon"));
+        symbol->setPixmap(MaterialIcons::pixmap(0xe03b /* playlist_add */, theme.colors.textSecondary, 32,
+                                                symbol->devicePixelRatioF()));
+        column->addWidget(symbol, 0, Qt::AlignHCenter);
+        auto* words = new QLabel(
+            productText("No options. Add options for this group.", "لا توجد خيارات. أضف خيارات لهذه المجموعة."), panel);
+        words->setAlignment(Qt::AlignCenter);
+        column->addWidget(words);
+    }
+    // Filled when the group has no options yet, outlined under a list of them.
+    auto* add = new QPushButton(
+        MaterialIcons::icon(kGroupsAddIcon, none ? theme.scheme.onPrimary : theme.components.outlinedButton.foreground, 18),
+        productText("New option", "خيار جديد"), panel);
     add->setObjectName(QStringLiteral("new_attribute_option"));
+    if (!none) add->setProperty("variant", QStringLiteral("outlined"));
     connect(add, &QPushButton::clicked, this, [this, groupId] { addOptionToGroup(groupId); });
     column->addWidget(add);
     return panel;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QFrame>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -77,6 +78,26 @@ TEST_F(AttributeGroupsPageTest, WithoutGroupsOnlyTheEmptyStateOffersOne)
     EXPECT_EQ(AttributeGroupsPage::priceBadge(0), QString());
 }
 
+// An open group without options: a divider, a list-add symbol over "No
+// options. Add options for this group.", and a filled New option.
+TEST_F(AttributeGroupsPageTest, AnOpenGroupWithoutOptionsShowsItsSymbolAndAFilledNewOption)
+{
+    const QString extras = group("Extras", 0);
+    AttributeGroupsPage page(*db);
+    page.resize(720, 560);
+    page.show();
+    page.toggleGroupExpansion(extras);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.findChild<QFrame*>(QStringLiteral("attribute_group_options_divider")));
+    auto* symbol = page.findChild<QLabel*>(QStringLiteral("attribute_group_no_options_icon"));
+    ASSERT_TRUE(symbol);
+    EXPECT_FALSE(symbol->pixmap().isNull());
+    auto* add = page.findChild<QPushButton*>(QStringLiteral("new_attribute_option"));
+    ASSERT_TRUE(add);
+    EXPECT_FALSE(add->property("variant").isValid()) << "the filled one";
+}
+
 TEST_F(AttributeGroupsPageTest, AnOpenGroupListsItsOptionsAndTheFormRefusesWhatItCannotRead)
 {
     const QString size = group("Size", 1);
@@ -133,6 +154,10 @@ TEST_F(AttributeGroupsPageTest, AnOpenGroupListsItsOptionsAndTheFormRefusesWhatI
         orvo::test::grabToPng(&shown, QStringLiteral("attribute_groups_page_%1").arg(QString::fromLatin1(locale)));
         // Drawn symbols, not stand-in characters, and buttons that name themselves in the page's language.
         const bool arabic = QString::fromLatin1(locale) == QLatin1String("ar");
+        // Its options under a divider, New option outlined under them.
+        ASSERT_TRUE(shown.findChild<QFrame*>(QStringLiteral("attribute_group_options_divider")));
+        EXPECT_EQ(shown.findChild<QPushButton*>(QStringLiteral("new_attribute_option"))->property("variant").toString(),
+                  QStringLiteral("outlined"));
         for (const char* name : {"attribute_groups_title_icon", "attribute_group_type_icon", "attribute_group_chevron",
                                  "attribute_group_selection_icon"}) {
             const QList<QLabel*> icons = shown.findChildren<QLabel*>(QString::fromLatin1(name));
