@@ -1,5 +1,6 @@
 // The attribute groups page on a real file: cards, the open group's options
 // and the option form, every write through the attribute service.
+#include "app/widgets/toggle_switch.h"
 #include "app/features/inventory/widgets/attribute_group_detail_page.h"
 #include "app/features/inventory/widgets/attribute_groups_page.h"
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
@@ -245,6 +246,8 @@ TEST_F(AttributeGroupsPageTest, TheOptionsPageShowsAdjustmentsWithoutACurrencySi
     fill(*dialog, "option_name", QStringLiteral("Giant"));
     fill(*dialog, "option_price", QStringLiteral("2,5"));
     auto* byDefault = dialog->findChild<QCheckBox*>(QStringLiteral("option_default"));
+    EXPECT_TRUE(qobject_cast<ToggleSwitch*>(byDefault)) << "Default selected is a plain check box";
+    EXPECT_TRUE(dialog->findChild<QToolButton*>(QStringLiteral("option_dialog_close"))) << "no close button in the head";
     byDefault->click();
     byDefault->click();
     byDefault->click();
