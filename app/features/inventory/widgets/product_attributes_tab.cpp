@@ -76,12 +76,9 @@ ProductAttributesTab::ProductAttributesTab(ProductDetailsPage& page) : page_(pag
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(productText("Product attributes", "خصائص المنتج").toUpper(), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    header->addWidget(title);
-    header->addStretch(1);
+    header->addWidget(makeProductSectionHeader(this, productText("Product attributes", "خصائص المنتج"), 0xe429 /* tune */,
+                                               "product_attributes_section"),
+                      1);
     const QColor primary = AppTheme::current().scheme.primary;
     createGroup_ = new QPushButton(MaterialIcons::icon(kAttrAddIcon, primary, 18),
                                    productText("Create new group", "إنشاء مجموعة جديدة"), this);

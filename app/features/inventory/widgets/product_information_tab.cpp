@@ -2,6 +2,7 @@
 
 #include "app/data/data_service.h"
 #include "app/features/inventory/widgets/product_details_page.h"
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/product_text.h"
 
 #include "app/services/money/currency_service.h"
@@ -60,18 +61,9 @@ ProductInformationTab::ProductInformationTab(ProductDetailsPage& page) : page_(p
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     ProductFormTexts& t = page_.state().texts_;
-    // The section's heading: its badge symbol, then the words.
-    auto* headerRow = new QHBoxLayout;
-    headerRow->setSpacing(8);
-    auto* headerIcon = tintedSymbol(this, "product_basic_details_icon", 0xea67 /* badge */);
-    headerRow->addWidget(headerIcon);
-    auto* header = new QLabel(productText("Basic Details", "التفاصيل الأساسية"), this);
-    header->setObjectName(QStringLiteral("product_basic_details_header"));
-    QFont bold = header->font();
-    bold.setBold(true);
-    header->setFont(bold);
-    headerRow->addWidget(header, 1);
-    grid->addLayout(headerRow, 0, 0, 1, 2);
+    grid->addWidget(makeProductSectionHeader(this, productText("Basic Details", "التفاصيل الأساسية"), 0xea67 /* badge */,
+                                             "product_basic_details"),
+                    0, 0, 1, 2);
     sku_ = addTile(QStringLiteral("product_barcode"), productText("Barcode", "الباركود"), 0xe8f3, &t.sku);
     sku_->setToolTip(productText("Click to edit barcode", "انقر لتعديل الباركود"));
     qr_ = addTile(QStringLiteral("product_qr"), productText("QR Code", "رمز QR"), 0xe3c2, &t.qr);

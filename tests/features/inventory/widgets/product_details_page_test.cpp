@@ -862,9 +862,9 @@ TEST_F(ProductPageTest, InformationTabViewModeShowsFormattedAmountsAndEmptyPicke
         auto* subcategory = page->findChild<QComboBox*>(QStringLiteral("product_subcategory"));
         EXPECT_EQ(category->lineEdit()->placeholderText(), QStringLiteral("No category"));
         EXPECT_EQ(subcategory->lineEdit()->placeholderText(), QStringLiteral("No subcategory"));
-        auto* header = page->findChild<QLabel*>(QStringLiteral("product_basic_details_header"));
+        auto* header = page->findChild<QLabel*>(QStringLiteral("product_basic_details_title"));
         ASSERT_TRUE(header);
-        EXPECT_EQ(header->text(), QStringLiteral("Basic Details"));
+        EXPECT_EQ(header->text(), QStringLiteral("BASIC DETAILS"));
         InfoTile* barcode = nullptr;
         for (QWidget* up = page->findChild<QLineEdit*>(QStringLiteral("product_barcode")); !barcode && up;
              up = up->parentWidget())
@@ -909,7 +909,7 @@ TEST_F(ProductPageTest, InformationTabTextsFollowTheLanguage)
         QString noCategory;
     };
     const Case cases[] = {
-        {"en", QStringLiteral("Basic Details"), QStringLiteral("Click to edit barcode"), QStringLiteral("Category"),
+        {"en", QStringLiteral("BASIC DETAILS"), QStringLiteral("Click to edit barcode"), QStringLiteral("Category"),
          QStringLiteral("No category")},
         {"ar", QStringLiteral("التفاصيل الأساسية"), QStringLiteral("انقر لتعديل الباركود"), QStringLiteral("الفئة"),
          QStringLiteral("بدون فئة")},
@@ -921,7 +921,7 @@ TEST_F(ProductPageTest, InformationTabTextsFollowTheLanguage)
         ProductDetailsOptions options;
         options.product = *ProductEditorService(*db).loadProduct(id);
         auto page = open(options);
-        auto* header = page->findChild<QLabel*>(QStringLiteral("product_basic_details_header"));
+        auto* header = page->findChild<QLabel*>(QStringLiteral("product_basic_details_title"));
         ASSERT_TRUE(header);
         EXPECT_EQ(header->text(), c.header);
         InfoTile* barcode = nullptr;

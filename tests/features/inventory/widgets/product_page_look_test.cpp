@@ -276,6 +276,34 @@ TEST_F(ProductPageTest, TheInformationTabsHeadingsAndChoiceFieldsCarryTheirSymbo
     }
 }
 
+// Each tab's section header: its symbol in a tinted square, the title in
+// capitals, and under it a thin line fading from the primary colour.
+TEST_F(ProductPageTest, EachTabsSectionHeaderHasItsSymbolCapitalsAndFadingLine)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(cola);
+    auto page = open(options);
+    const QColor primary = AppTheme::current().scheme.primary;
+    for (const char* name : {"product_basic_details", "product_vendors_section", "product_custom_fields_section",
+                             "product_attributes_section"}) {
+        SCOPED_TRACE(name);
+        auto* header = page->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_TRUE(header);
+        auto* symbol = header->findChild<QLabel*>(QString::fromLatin1(name) + QStringLiteral("_icon"));
+        auto* title = header->findChild<QLabel*>(QString::fromLatin1(name) + QStringLiteral("_title"));
+        auto* line = header->findChild<QFrame*>(QString::fromLatin1(name) + QStringLiteral("_line"));
+        ASSERT_TRUE(symbol && title && line);
+        EXPECT_FALSE(symbol->pixmap().isNull());
+        EXPECT_EQ(title->text(), title->text().toUpper());
+        line->resize(200, 2);
+        const QImage drawn = line->grab().toImage();
+        EXPECT_LE(std::abs(drawn.pixelColor(0, 1).red() - primary.red()) + std::abs(drawn.pixelColor(0, 1).blue() - primary.blue()), 30)
+            << drawn.pixelColor(0, 1).name().toStdString() << " at its start";
+        EXPECT_NE(drawn.pixelColor(0, 1), drawn.pixelColor(199, 1)) << "the line does not fade";
+    }
+}
+
 // Save/Edit is filled with the primary colour and New beside it is outlined
 // in it (New was a second filled button), under the program's sheet.
 TEST_F(ProductPageTest, NewIsOutlinedBesideTheFilledSaveOrEdit)
