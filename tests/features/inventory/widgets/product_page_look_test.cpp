@@ -304,6 +304,26 @@ TEST_F(ProductPageTest, EachTabsSectionHeaderHasItsSymbolCapitalsAndFadingLine)
     }
 }
 
+// A saved product without attribute groups: "No attribute groups assigned
+// to this product." centred in a bordered box.
+TEST_F(ProductPageTest, NoAssignedAttributeGroupsReadsCentredInABorderedBox)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(cola);
+    auto page = open(options);
+    auto* message = page->findChild<QLabel*>(QStringLiteral("attribute_message"));
+    ASSERT_TRUE(message);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message->text().startsWith(QStringLiteral("No attribute groups")); }, 10000));
+    EXPECT_TRUE(message->alignment() & Qt::AlignHCenter);
+    message->resize(400, message->sizeHint().height());
+    const QImage drawn = message->grab().toImage();
+    const QColor border = AppTheme::current().colors.border;
+    const QColor edge = drawn.pixelColor(drawn.width() / 2, 0);
+    EXPECT_LE(std::abs(edge.red() - border.red()) + std::abs(edge.green() - border.green()) + std::abs(edge.blue() - border.blue()), 30)
+        << edge.name().toStdString() << " where the box's border is " << border.name().toStdString();
+}
+
 // Save/Edit is filled with the primary colour and New beside it is outlined
 // in it (New was a second filled button), under the program's sheet.
 TEST_F(ProductPageTest, NewIsOutlinedBesideTheFilledSaveOrEdit)
