@@ -460,13 +460,71 @@ void ProductDetailsDialogs::chooseAttributeGroup(QWidget* page, const std::vecto
                                                  std::function<void(QString)> chosen)
 {
     QDialog* dialog = makeProductDialog(page, productText("Select attribute group", "اختر مجموعة الصفات"));
+    if (page) dialog->setLayoutDirection(page->layoutDirection());
     dialog->resize(360, 400);
+    dialog->setMaximumSize(360, 400);
+    const ThemeData& theme = AppTheme::current();
     auto* column = new QVBoxLayout(dialog);
+    // The head: the title drawn inside (no window frame draws it here) and a close button.
+    auto* head = new QHBoxLayout;
+    auto* heading = new QLabel(dialog->windowTitle(), dialog);
+    heading->setObjectName(QStringLiteral("product_question_title"));
+    QFont headingFont = heading->font();
+    headingFont.setPixelSize(18);
+    headingFont.setWeight(QFont::DemiBold);
+    heading->setFont(headingFont);
+    head->addWidget(heading, 1);
+    auto* close = new QToolButton(dialog);
+    close->setObjectName(QStringLiteral("attribute_group_choice_close"));
+    close->setIcon(MaterialIcons::icon(0xe5cd, theme.colors.textSecondary, 20));
+    close->setToolTip(productText("Close", "إغلاق"));
+    close->setAccessibleName(close->toolTip());
+    close->setAutoRaise(true);
+    close->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    head->addWidget(close);
+    column->addLayout(head);
+    // One row per group between thin dividers: its type's symbol, the name over
+    // its option count, and a chevron at the end.
     auto* list = new QListWidget(dialog);
+    list->setObjectName(QStringLiteral("attribute_group_choices"));
+    list->setStyleSheet(QStringLiteral("QListWidget { border: none; background: transparent; } "
+                                       "QListWidget::item { border-bottom: 1px solid %1; }")
+                            .arg(theme.colors.divider.name()));
+    const bool rtl = dialog->layoutDirection() == Qt::RightToLeft;
     for (const auto& g : groups) {
-        auto* item = new QListWidgetItem(g.name + productText("\n%1 options",
-                                                              "\n\u2066%1\u2069 خيارات").arg(g.optionCount), list);
+        auto* item = new QListWidgetItem(list);
         item->setData(Qt::UserRole, g.id);
+        auto* row = new QWidget(list);
+        row->setObjectName(QStringLiteral("attribute_group_choice"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 6, 8, 6);
+        line->setSpacing(10);
+        const bool variant = g.type == QLatin1String("variant");
+        auto* symbol = new QLabel(row);
+        symbol->setObjectName(QStringLiteral("attribute_group_choice_icon"));
+        symbol->setPixmap(MaterialIcons::pixmap(variant ? 0xe1a1 /* inventory box */ : 0xe146 /* add_box */,
+                                                variant ? theme.colors.info : theme.colors.accentOrange, 22,
+                                                symbol->devicePixelRatioF()));
+        line->addWidget(symbol);
+        auto* words = new QVBoxLayout;
+        words->setSpacing(0);
+        auto* name = new QLabel(g.name, row);
+        QFont bold = name->font();
+        bold.setWeight(QFont::DemiBold);
+        name->setFont(bold);
+        words->addWidget(name);
+        auto* count = new QLabel(productText("%1 options", "\u2066%1\u2069 خيارات").arg(g.optionCount), row);
+        count->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name()));
+        words->addWidget(count);
+        line->addLayout(words, 1);
+        auto* chevron = new QLabel(row);
+        chevron->setObjectName(QStringLiteral("attribute_group_choice_chevron"));
+        chevron->setPixmap(MaterialIcons::pixmap(rtl ? 0xe5cb : 0xe5cc, theme.colors.textSecondary, 20,
+                                                 chevron->devicePixelRatioF()));
+        line->addWidget(chevron);
+        item->setSizeHint(QSize(0, std::max(48, row->sizeHint().height())));
+        list->setItemWidget(item, row);
     }
     QObject::connect(list, &QListWidget::itemClicked, dialog, [dialog, chosen](QListWidgetItem* item) {
         const QString id = item->data(Qt::UserRole).toString();

@@ -1356,6 +1356,55 @@ TEST(BaseProductDialog, SaysWhyItsListIsEmpty)
     }
 }
 
+// The attribute group choice: its title inside with a close button that
+// answers nothing, and one row per group with its type's symbol (a variant's
+// box, a modifier's add-box), its name over its option count and a chevron;
+// a row answers its group.
+TEST(ProductQuestionDialogs, TheAttributeGroupChoiceShowsItsHeadAndEachGroupsSymbols)
+{
+    std::vector<ProductAttributeGroupSummary> groups(2);
+    groups[0].id = QStringLiteral("g1");
+    groups[0].name = QStringLiteral("Size");
+    groups[0].optionCount = 3;
+    groups[1].id = QStringLiteral("g2");
+    groups[1].name = QStringLiteral("Extras");
+    groups[1].type = QStringLiteral("modifier");
+    for (const bool pickRow : {false, true}) {
+        SCOPED_TRACE(pickRow ? "a row" : "close");
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        ProductDetailsDialogs dialogs;
+        QStringList answers;
+        dialogs.chooseAttributeGroup(&window, groups, [&](const QString& id) { answers << id; });
+        auto* dialog = window.findChild<QDialog*>();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        auto* heading = dialog->findChild<QLabel*>(QStringLiteral("product_question_title"));
+        ASSERT_TRUE(heading);
+        EXPECT_EQ(heading->text(), QStringLiteral("Select attribute group"));
+        EXPECT_LE(dialog->width(), 360);
+        const QList<QLabel*> symbols = dialog->findChildren<QLabel*>(QStringLiteral("attribute_group_choice_icon"));
+        const QList<QLabel*> chevrons = dialog->findChildren<QLabel*>(QStringLiteral("attribute_group_choice_chevron"));
+        ASSERT_EQ(symbols.size(), 2);
+        EXPECT_EQ(chevrons.size(), 2);
+        EXPECT_NE(symbols[0]->pixmap().toImage(), symbols[1]->pixmap().toImage()) << "a variant and a modifier look alike";
+        bool counted = false;
+        for (QLabel* l : dialog->findChildren<QLabel*>()) counted = counted || l->text() == QStringLiteral("3 options");
+        EXPECT_TRUE(counted);
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("attribute_group_choices"));
+        ASSERT_TRUE(list);
+        if (pickRow) {
+            emit list->itemClicked(list->item(0));
+            EXPECT_EQ(answers, QStringList{QStringLiteral("g1")});
+        } else {
+            dialog->findChild<QToolButton*>(QStringLiteral("attribute_group_choice_close"))->click();
+            EXPECT_TRUE(answers.isEmpty());
+            EXPECT_FALSE(dialog->isVisible());
+        }
+    }
+}
+
 // A confirmation (archive, unarchive) draws its title inside, as no window
 // frame draws it here; Cancel is a text button on the dialog, the answer
 // filled (in the colour asked for, else the primary one).
