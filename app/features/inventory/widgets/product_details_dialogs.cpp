@@ -510,6 +510,9 @@ void ProductDetailsDialogs::chooseAttributeGroup(QWidget* page, const std::vecto
         auto* words = new QVBoxLayout;
         words->setSpacing(0);
         auto* name = new QLabel(g.name, row);
+        name->setObjectName(QStringLiteral("attribute_group_choice_name"));
+        // On the reading side, whatever script the name is in.
+        name->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
         QFont bold = name->font();
         bold.setWeight(QFont::DemiBold);
         name->setFont(bold);

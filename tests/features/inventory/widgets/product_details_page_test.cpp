@@ -1395,6 +1395,18 @@ TEST(ProductQuestionDialogs, TheAttributeGroupChoiceShowsItsHeadAndEachGroupsSym
         auto* list = dialog->findChild<QListWidget*>(QStringLiteral("attribute_group_choices"));
         ASSERT_TRUE(list);
         if (pickRow) {
+            // In Arabic a Latin name still starts on the reading side.
+            window.setLayoutDirection(Qt::RightToLeft);
+            QStringList rtlAnswers;
+            dialogs.chooseAttributeGroup(&window, groups, [&](const QString& id) { rtlAnswers << id; });
+            QDialog* arabic = nullptr;
+            for (QDialog* d : window.findChildren<QDialog*>())
+                if (d != dialog) arabic = d;
+            ASSERT_TRUE(arabic);
+            auto* name = arabic->findChild<QLabel*>(QStringLiteral("attribute_group_choice_name"));
+            ASSERT_TRUE(name);
+            EXPECT_TRUE(name->alignment() & Qt::AlignRight) << "the Latin name starts at the left of an Arabic row";
+            arabic->reject();
             emit list->itemClicked(list->item(0));
             EXPECT_EQ(answers, QStringList{QStringLiteral("g1")});
         } else {
