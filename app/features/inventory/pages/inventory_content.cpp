@@ -301,9 +301,20 @@ void InventoryContent::makeBulkButtons()
     if (bulkArchive_) return;
     QWidget* rowWidget = chips_->parentWidget();
     bulkArchive_ = toolButton(rowWidget, "bulkArchiveButton", 0xe149, productText("Archive", "أرشفة"));
-    bulkArchive_->setIcon(MaterialIcons::icon(0xe149, AppTheme::current().colors.error, 20));
     bulkCategory_ = toolButton(rowWidget, "bulkCategoryButton", 0xe574, QStringLiteral("Change category"));
-    bulkCategory_->setIcon(MaterialIcons::icon(0xe574, AppTheme::current().colors.info, 20));
+    // Small round buttons: the symbol in its colour on a light tint of it.
+    for (auto [button, glyph, colour] : {std::tuple{bulkArchive_, char16_t(0xe149), AppTheme::current().colors.error},
+                                         std::tuple{bulkCategory_, char16_t(0xe574), AppTheme::current().colors.info}}) {
+        button->setIcon(MaterialIcons::icon(glyph, colour, 20));
+        button->setFixedSize(36, 36);
+        QColor tint = colour;
+        tint.setAlpha(36);
+        QColor hover = colour;
+        hover.setAlpha(64);
+        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 18px; }"
+                                             "QToolButton:hover { background: %2; }")
+                                  .arg(tint.name(QColor::HexArgb), hover.name(QColor::HexArgb)));
+    }
     connect(bulkArchive_, &QToolButton::clicked, this, &InventoryContent::bulkArchiveProducts);
     connect(bulkCategory_, &QToolButton::clicked, this, &InventoryContent::bulkChangeCategory);
     chipRow_->addWidget(bulkArchive_, 0, Qt::AlignTop);
@@ -538,6 +549,14 @@ void InventoryContent::refreshHeader()
     selectionChip_->setToolTip(multiSelect_ ? productText("Exit Selection", "إنهاء التحديد")
                                             : productText("Select Multiple", "تحديد متعدد"));
     selectionChip_->setIcon(MaterialIcons::icon(0xe6b1, multiSelect_ ? theme.scheme.primary : theme.scheme.onSurface, 20));
+    // While selecting, the chip is tinted in the primary colour, its count in it too.
+    QColor chipTint = theme.scheme.primary;
+    chipTint.setAlpha(36);
+    const QString chipSheet =
+        multiSelect_ ? QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 8px; }")
+                           .arg(chipTint.name(QColor::HexArgb), theme.scheme.primary.name())
+                     : QString();
+    if (selectionChip_->styleSheet() != chipSheet) selectionChip_->setStyleSheet(chipSheet);
     if (multiSelect_ || selectAll_) {
         madeSelectAll()->setVisible(multiSelect_);
         const bool all = selected_.size() == listed;

@@ -33,13 +33,45 @@ InventoryPrompts InventoryPrompts::dialogs(AppDatabase&)
 {
     InventoryPrompts prompts;
     prompts.confirmArchive = [](QWidget* parent, int count) {
-        QMessageBox box(QMessageBox::Question, productText("Archive", "أرشفة"),
-                        QStringLiteral("Archive %1 %2?").arg(count).arg(count == 1 ? "product" : "products"),
-                        QMessageBox::NoButton, parent);
-        box.addButton(productText("Cancel", "إلغاء"), QMessageBox::RejectRole);
-        QPushButton* yes = box.addButton(productText("Archive", "أرشفة"), QMessageBox::AcceptRole);
-        box.exec();
-        return box.clickedButton() == yes;
+        // Its title drawn inside (no window frame draws it here), then the
+        // question, and Archive filled in the error colour after Cancel.
+        QDialog dialog(parent ? parent->window() : nullptr);
+        dialog.setObjectName(QStringLiteral("bulkArchiveDialog"));
+        dialog.setWindowTitle(productText("Archive", "أرشفة"));
+        if (parent) dialog.setLayoutDirection(parent->layoutDirection());
+        dialog.setMinimumWidth(320);
+        const ThemeData& theme = AppTheme::current();
+        auto* column = new QVBoxLayout(&dialog);
+        column->setContentsMargins(24, 20, 24, 16);
+        column->setSpacing(12);
+        auto* title = new QLabel(productText("Archive", "أرشفة"), &dialog);
+        title->setObjectName(QStringLiteral("bulkArchiveTitle"));
+        QFont bold = title->font();
+        bold.setPixelSize(18);
+        bold.setWeight(QFont::DemiBold);
+        title->setFont(bold);
+        column->addWidget(title);
+        const QString english = QStringLiteral("Archive %1 %2?").arg(count).arg(count == 1 ? "product" : "products");
+        const QString arabic = count == 1 ? QStringLiteral("أرشفة منتج واحد؟") : QStringLiteral("أرشفة %1 من المنتجات؟").arg(count);
+        auto* question = new QLabel(productPageIsArabic() ? arabic : english, &dialog);
+        question->setObjectName(QStringLiteral("bulkArchiveQuestion"));
+        question->setWordWrap(true);
+        column->addWidget(question);
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), &dialog);
+        cancel->setObjectName(QStringLiteral("bulkArchiveCancel"));
+        cancel->setProperty("variant", QStringLiteral("text"));
+        auto* yes = new QPushButton(productText("Archive", "أرشفة"), &dialog);
+        yes->setObjectName(QStringLiteral("bulkArchiveConfirm"));
+        yes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; }")
+                               .arg(theme.scheme.error.name(), theme.scheme.surface.name()));
+        row->addWidget(cancel);
+        row->addWidget(yes);
+        column->addLayout(row);
+        QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+        QObject::connect(yes, &QPushButton::clicked, &dialog, &QDialog::accept);
+        return dialog.exec() == QDialog::Accepted;
     };
     prompts.chooseCategory = [](QWidget* parent, const QString& title, const QStringList& names) -> std::optional<QString> {
         bool ok = false;
@@ -283,7 +315,11 @@ void InventoryContent::bulkArchiveProducts()
     loadDeletedProducts();
     if (inputs_.onProductUpdated) inputs_.onProductUpdated(chosen.front());
     if (!self) return;
-    const QString done = countText(result.archived) + QStringLiteral(" archived");
+    // An Arabic page reads its notices in Arabic too.
+    const QString done = productPageIsArabic()
+                             ? (result.archived == 1 ? QStringLiteral("تمت أرشفة منتج واحد")
+                                                     : QStringLiteral("تمت أرشفة %1 من المنتجات").arg(result.archived))
+                             : countText(result.archived) + QStringLiteral(" archived");
     if (result.failures.isEmpty()) {
         EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), done);
     } else {
@@ -296,7 +332,11 @@ void InventoryContent::bulkChangeCategory()
     const std::vector<Product> chosen = selectedProducts();
     if (chosen.empty()) return;
     QPointer<InventoryContent> self(this);
-    const auto name = prompts_.chooseCategory(this, QStringLiteral("Change category for ") + countText(int(chosen.size())),
+    const int count = int(chosen.size());
+    const QString title = productPageIsArabic() ? (count == 1 ? QStringLiteral("تغيير فئة منتج واحد")
+                                                              : QStringLiteral("تغيير فئة %1 من المنتجات").arg(count))
+                                                : QStringLiteral("Change category for ") + countText(count);
+    const auto name = prompts_.chooseCategory(this, title,
                                               inventoryCategoryNames(*products_));
     if (!name || !self) return;
     QStringList ids;
@@ -316,7 +356,13 @@ void InventoryContent::bulkChangeCategory()
         return;
     }
     EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(),
-                                             countText(moved) + QStringLiteral(" moved to \"") + *name + QStringLiteral("\""));
+                                             productPageIsArabic()
+                                                 ? (moved == 1 ? QStringLiteral("تم نقل منتج واحد إلى \"%1\"").arg(*name)
+                                                               : QStringLiteral("تم نقل %1 من المنتجات إلى \"%2\"")
+                                                                     .arg(moved)
+                                                                     .arg(*name))
+                                                 : countText(moved) + QStringLiteral(" moved to \"") + *name +
+                                                       QStringLiteral("\""));
 }
 
 void InventoryContent::restoreProduct(int row)

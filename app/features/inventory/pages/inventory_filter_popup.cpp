@@ -108,7 +108,9 @@ void InventoryFilterPopup::addOption(const QString& key, const QString& label, c
                                  .arg((key == QLatin1String("price_filter") ? AppTheme::current().scheme.primary
                                                                             : AppTheme::current().colors.warning)
                                           .name()));
-        inner->addWidget(badge);
+        // A small badge at its own height, not the row's.
+        badge->setAlignment(Qt::AlignCenter);
+        inner->addWidget(badge, 0, Qt::AlignVCenter);
     }
     if (showCheck && selected) {
         auto* check = new QLabel(row);

@@ -6,6 +6,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/bottom_sheet_place.h"
 #include "app/widgets/material_icons.h"
 
 #include <QFrame>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -40,6 +43,8 @@ PriceFilterSheet::PriceFilterSheet(double minPrice, double maxPrice, double star
     setLayoutDirection(LocaleService::instance().layoutDirection());
     setWindowTitle(productText("Filter by Price", "تصفية حسب السعر"));
     setMinimumWidth(420);
+    // A sheet rising from the bottom edge of the window it opens over, kept there as that window changes.
+    BottomSheetPlace::keep(this);
     const ThemeData& theme = AppTheme::current();
     auto* layout = new QVBoxLayout(this);
     auto* titleRow = new QHBoxLayout;
@@ -60,13 +65,15 @@ PriceFilterSheet::PriceFilterSheet(double minPrice, double maxPrice, double star
     box->setObjectName(QStringLiteral("priceRangeBox"));
     box->setStyleSheet(QStringLiteral("#priceRangeBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
                            .arg(theme.colors.surfaceVariant.name(), theme.colors.border.name()));
-    auto* bounds = new QHBoxLayout(box);
-    bounds->setContentsMargins(12, 8, 12, 8);
-    bounds->addWidget(new QLabel(productText("Price Range", "نطاق السعر"), box));
-    bounds->addStretch();
-    auto* span = new QLabel(money(min_) + QStringLiteral(" - ") + money(max_), box);
+    auto* boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(12, 8, 12, 8);
+    boxRow->addWidget(new QLabel(productText("Price Range", "نطاق السعر"), box));
+    boxRow->addStretch();
+    // Lowest first, as the slider under it reads, on an Arabic page too.
+    const QString bounds = money(min_) + QStringLiteral(" - ") + money(max_);
+    auto* span = new QLabel(layoutDirection() == Qt::RightToLeft ? QChar(0x2066) + bounds + QChar(0x2069) : bounds, box);
     span->setObjectName(QStringLiteral("priceBounds"));
-    bounds->addWidget(span);
+    boxRow->addWidget(span);
     layout->addWidget(box);
     slider_ = new RangeSlider(min_, max_, PriceRange::sliderSteps(min_, max_), this);
     slider_->setLabeller(&money);
@@ -87,12 +94,17 @@ PriceFilterSheet::PriceFilterSheet(double minPrice, double maxPrice, double star
     auto* buttons = new QHBoxLayout;
     auto* clear = new QPushButton(productText("Clear", "مسح"), this);
     clear->setObjectName(QStringLiteral("clearPriceButton"));
-    clear->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; "
-                                        "border-radius: 10px; padding: 8px; }")
-                             .arg(AppTheme::current().scheme.primary.name()));
+    // The program's outlined button: Apply's size and corners, the theme's outline.
+    clear->setProperty("variant", QStringLiteral("outlined"));
     auto* apply = new QPushButton(productText("Apply", "تطبيق"), this);
     apply->setObjectName(QStringLiteral("applyPriceButton"));
     apply->setDefault(true);
+    // One size for both: the outline would make Clear two pixels taller.
+    clear->ensurePolished();
+    apply->ensurePolished();
+    const int buttonHeight = std::max(clear->sizeHint().height(), apply->sizeHint().height());
+    clear->setFixedHeight(buttonHeight);
+    apply->setFixedHeight(buttonHeight);
     buttons->addWidget(clear, 1);
     buttons->addWidget(apply, 1);
     layout->addLayout(buttons);
@@ -114,17 +126,11 @@ PriceFilterSheet::PriceFilterSheet(double minPrice, double maxPrice, double star
     });
 }
 
-void PriceFilterSheet::showEvent(QShowEvent* event)
+QSize PriceFilterSheet::sizeHint() const
 {
-    QDialog::showEvent(event);
-    // A sheet from the bottom: it rises from the bottom edge of the window it opens over.
-    if (QWidget* over = parentWidget() ? parentWidget()->window() : nullptr) {
-        const QRect area = over->geometry();
-        adjustSize();
-        const int width = qMin(area.width(), qMax(minimumWidth(), 560));
-        const int height = qMin(area.height(), sizeHint().height());
-        setGeometry(area.x() + (area.width() - width) / 2, area.y() + area.height() - height, width, height);
-    }
+    // Wide enough for the two amount fields side by side, where the window allows it.
+    const QSize hint = QDialog::sizeHint();
+    return {std::max(hint.width(), 560), hint.height()};
 }
 
 void PriceFilterSheet::fieldsFromRange()

@@ -29,8 +29,7 @@ public:
     [[nodiscard]] QLineEdit* maxField() const { return maxField_; }
     [[nodiscard]] RangeSlider* slider() const { return slider_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    [[nodiscard]] QSize sizeHint() const override;
 
 private:
     void fieldsFromRange();

@@ -7,12 +7,15 @@
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QButtonGroup>
+#include "app/widgets/material_icons.h"
+#include "app/widgets/toggle_switch.h"
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -80,14 +83,37 @@ AttributeGroupDialog::AttributeGroupDialog(int displayOrder, bool editing,
                            480, 760);
     const AttributeGroupFormData start = initial.value_or(AttributeGroupFormData{});
     auto* column = new QVBoxLayout(this);
+    // The head: its symbol (a pencil when editing, a plus when new), the title
+    // over its line, and a close button that ends the form without a result.
+    const QColor primary = AppTheme::current().scheme.primary;
+    auto* head = new QHBoxLayout;
+    head->setSpacing(10);
+    auto* symbol = new QLabel(this);
+    symbol->setObjectName(QStringLiteral("group_dialog_icon"));
+    symbol->setPixmap(MaterialIcons::pixmap(editing ? 0xe3c9 : 0xe145, primary, 22, devicePixelRatioF()));
+    head->addWidget(symbol, 0, Qt::AlignTop);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
     auto* title = new QLabel(windowTitle(), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    column->addWidget(title);
-    column->addWidget(groupNote(editing ? QStringLiteral("Update the attribute group settings")
-                                        : QStringLiteral("Create a new variant or modifier group"),
-                                this));
+    words->addWidget(title);
+    words->addWidget(groupNote(editing ? QStringLiteral("Update the attribute group settings")
+                                       : QStringLiteral("Create a new variant or modifier group"),
+                               this));
+    head->addLayout(words, 1);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("group_dialog_close"));
+    close->setIcon(MaterialIcons::icon(0xe5cd, AppTheme::current().colors.textSecondary, 20));
+    close->setToolTip(productText("Close", "إغلاق"));
+    close->setAccessibleName(close->toolTip());
+    close->setAutoRaise(true);
+    // Pressed, never focused: the name field keeps the focus it opens with (Escape closes too).
+    close->setFocusPolicy(Qt::NoFocus);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    head->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(head);
 
     column->addWidget(groupSection("NAME", this));
     name_ = new QLineEdit(start.name, this);
@@ -111,10 +137,15 @@ AttributeGroupDialog::AttributeGroupDialog(int displayOrder, bool editing,
          {QStringLiteral("multiple"), productText("Multiple", "متعدد"), QStringLiteral("Can select multiple options")}},
         start.selectionType));
     column->addWidget(groupSection("OPTIONS", this));
-    required_ = new QCheckBox(productText("Required", "مطلوب"), this);
+    // "Required" with the program's switch after it.
+    auto* requiredRow = new QHBoxLayout;
+    requiredRow->addWidget(new QLabel(productText("Required", "مطلوب"), this), 1);
+    required_ = new ToggleSwitch(this);
     required_->setObjectName(QStringLiteral("group_required"));
+    required_->setAccessibleName(productText("Required", "مطلوب"));
     required_->setChecked(start.required);
-    column->addWidget(required_);
+    requiredRow->addWidget(required_);
+    column->addLayout(requiredRow);
     column->addWidget(groupNote(
         productText("Customer must select at least one option", "يجب على العميل اختيار خيار واحد على الأقل"), this));
     auto* form = new QFormLayout;
@@ -134,6 +165,8 @@ AttributeGroupDialog::AttributeGroupDialog(int displayOrder, bool editing,
 
     auto* store = new QPushButton(productText("Save", "حفظ"), this);
     store->setObjectName(QStringLiteral("group_save"));
+    store->setIcon(MaterialIcons::icon(editing ? 0xe5ca /* check */ : 0xe145 /* add */,
+                                       AppTheme::current().scheme.onPrimary, 18));
     addCancelSaveRow(this, column, store, [this] { save(); }, [this] {
         if (done_) std::exchange(done_, {})(std::nullopt);
     });

@@ -145,7 +145,18 @@ void AttributeGroupsPage::rebuild()
         empty->setAlignment(Qt::AlignCenter);
         auto* add = new QPushButton(productText("New attribute group", "مجموعة خصائص جديدة"), list_);
         connect(add, &QPushButton::clicked, this, &AttributeGroupsPage::addGroup);
+        // The tune symbol in a tinted circle above the words.
+        auto* symbol = new QLabel(list_);
+        symbol->setObjectName(QStringLiteral("attribute_groups_empty_icon"));
+        symbol->setFixedSize(72, 72);
+        symbol->setAlignment(Qt::AlignCenter);
+        const QColor primary = AppTheme::current().scheme.primary;
+        QColor tint = primary;
+        tint.setAlphaF(0.1f);
+        symbol->setPixmap(MaterialIcons::pixmap(0xe429 /* tune */, primary, 36, symbol->devicePixelRatioF()));
+        symbol->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;").arg(tint.name(QColor::HexArgb)));
         listColumn_->addStretch(1);
+        listColumn_->addWidget(symbol, 0, Qt::AlignHCenter);
         listColumn_->addWidget(empty);
         listColumn_->addWidget(add, 0, Qt::AlignHCenter);
         listColumn_->addStretch(1);
@@ -187,9 +198,23 @@ QWidget* AttributeGroupsPage::buildCard(const QString& id, const AttributeGroupF
     badges->addWidget(groupBadge(variant ? productText("Variant", "متغير") : productText("Modifier", "إضافة"),
                                  variant ? colours.info : colours.accentOrange, card));
     const bool multiple = group.selectionType == QLatin1String("multiple");
-    badges->addWidget(groupBadge(multiple ? QStringLiteral("\u2611 ") + productText("Multiple", "متعدد")
-                                          : QStringLiteral("\u25C9 ") + productText("Single", "واحد"),
-                                 colours.textSecondary, card));
+    // The selection badge: a check-box or radio-button symbol before its word.
+    auto* selection = new QFrame(card);
+    selection->setObjectName(QStringLiteral("attribute_group_selection_badge"));
+    selection->setStyleSheet(QStringLiteral("QFrame#attribute_group_selection_badge { border: 1px solid %1; border-radius: 6px; }")
+                                 .arg(colours.textSecondary.name()));
+    auto* selectionRow = new QHBoxLayout(selection);
+    selectionRow->setContentsMargins(5, 0, 6, 0);
+    selectionRow->setSpacing(3);
+    auto* selectionIcon = new QLabel(selection);
+    selectionIcon->setObjectName(QStringLiteral("attribute_group_selection_icon"));
+    selectionIcon->setPixmap(MaterialIcons::pixmap(multiple ? 0xe834 /* check_box */ : 0xe837 /* radio_button_checked */,
+                                                   colours.textSecondary, 12, selectionIcon->devicePixelRatioF()));
+    selectionRow->addWidget(selectionIcon);
+    auto* selectionWords = new QLabel(multiple ? productText("Multiple", "متعدد") : productText("Single", "واحد"), selection);
+    selectionWords->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: small; }").arg(colours.textSecondary.name()));
+    selectionRow->addWidget(selectionWords);
+    badges->addWidget(selection);
     badges->addStretch();
     texts->addLayout(badges);
     row->addLayout(texts, 1);
@@ -211,13 +236,33 @@ QWidget* AttributeGroupsPage::buildOptions(const QString& groupId)
     panel->setObjectName(QStringLiteral("attribute_group_options"));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 0, 0, 8);
+    const ThemeData& theme = AppTheme::current();
+    // A divider between the group's card and its options.
+    auto* divider = new QFrame(panel);
+    divider->setObjectName(QStringLiteral("attribute_group_options_divider"));
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(theme.colors.divider.name()));
+    column->addWidget(divider);
     for (const auto& option : expandedOptions_) column->addWidget(buildOptionRow(option, groupId, panel));
-    if (expandedOptions_.empty())
-        column->addWidget(new QLabel(
-            productText("No options. Add options for this group.", "لا توجد خيارات. أضف خيارات لهذه المجموعة."), panel));
-    auto* add = new QPushButton(MaterialIcons::icon(kGroupsAddIcon, AppTheme::current().scheme.onPrimary, 18),
-                                productText("New option", "خيار جديد"), panel);
+    const bool none = expandedOptions_.empty();
+    if (none) {
+        // A list-add symbol over the words.
+        auto* symbol = new QLabel(panel);
+        symbol->setObjectName(QStringLiteral("attribute_group_no_options_icon"));
+        symbol->setPixmap(MaterialIcons::pixmap(0xe03b /* playlist_add */, theme.colors.textSecondary, 32,
+                                                symbol->devicePixelRatioF()));
+        column->addWidget(symbol, 0, Qt::AlignHCenter);
+        auto* words = new QLabel(
+            productText("No options. Add options for this group.", "لا توجد خيارات. أضف خيارات لهذه المجموعة."), panel);
+        words->setAlignment(Qt::AlignCenter);
+        column->addWidget(words);
+    }
+    // Filled when the group has no options yet, outlined under a list of them.
+    auto* add = new QPushButton(
+        MaterialIcons::icon(kGroupsAddIcon, none ? theme.scheme.onPrimary : theme.components.outlinedButton.foreground, 18),
+        productText("New option", "خيار جديد"), panel);
     add->setObjectName(QStringLiteral("new_attribute_option"));
+    if (!none) add->setProperty("variant", QStringLiteral("outlined"));
     connect(add, &QPushButton::clicked, this, [this, groupId] { addOptionToGroup(groupId); });
     column->addWidget(add);
     return panel;

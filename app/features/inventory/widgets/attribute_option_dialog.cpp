@@ -4,9 +4,11 @@
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/toggle_switch.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QCheckBox>
+#include <QToolButton>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +44,16 @@ AttributeOptionDialog::AttributeOptionDialog(const ProductAttributeOption& optio
     bold.setBold(true);
     title->setFont(bold);
     head->addWidget(title, 1);
+    // A close button that ends the dialog as Cancel does; pressed, never focused.
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("option_dialog_close"));
+    close->setIcon(MaterialIcons::icon(0xe5cd, AppTheme::current().colors.textSecondary, 20));
+    close->setToolTip(productText("Close", "إغلاق"));
+    close->setAccessibleName(close->toolTip());
+    close->setAutoRaise(true);
+    close->setFocusPolicy(Qt::NoFocus);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    head->addWidget(close);
     column->addLayout(head);
     auto* form = new QFormLayout;
     name_ = new QLineEdit(option.name, this);
@@ -51,9 +63,14 @@ AttributeOptionDialog::AttributeOptionDialog(const ProductAttributeOption& optio
     price_->setObjectName(QStringLiteral("option_price"));
     price_->setPlaceholderText(
         productText("e.g. +5 adds $5, -2 subtracts $2, 0 no change", "مثال: +5 يضيف، -2 يخصم، 0 بدون تغيير"));
-    default_ = new QCheckBox(productText("Default selected", "محدد افتراضياً"), this);
+    // "Default selected" with the program's switch after it.
+    auto* defaultRow = new QHBoxLayout;
+    defaultRow->addWidget(new QLabel(productText("Default selected", "محدد افتراضياً"), this), 1);
+    default_ = new ToggleSwitch(this);
     default_->setObjectName(QStringLiteral("option_default"));
+    default_->setAccessibleName(productText("Default selected", "محدد افتراضياً"));
     default_->setChecked(option.defaultSelected);
+    defaultRow->addWidget(default_);
     // The switch's meaning in a line under it, not only on hover.
     auto* defaultHint = new QLabel(productText("Pre-selected when viewing product", "محدد مسبقاً عند عرض المنتج"), this);
     defaultHint->setObjectName(QStringLiteral("option_default_hint"));
@@ -64,7 +81,7 @@ AttributeOptionDialog::AttributeOptionDialog(const ProductAttributeOption& optio
     order_->setPlaceholderText(productText("Lower number appears first", "الرقم الأصغر يظهر أولاً"));
     form->addRow(productText("Option name", "اسم الخيار"), name_);
     form->addRow(productText("Price adjustment", "تعديل السعر"), price_);
-    form->addRow(QString(), default_);
+    form->addRow(QString(), defaultRow);
     form->addRow(QString(), defaultHint);
     form->addRow(productText("Display order", "ترتيب العرض"), order_);
     column->addLayout(form);

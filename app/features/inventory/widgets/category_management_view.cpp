@@ -8,11 +8,15 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -27,13 +31,33 @@ namespace {
 
 enum Column { nameColumn, productsColumn, subcategoriesColumn, actionColumn };
 
-QToolButton* rowButton(const QString& glyph, const QString& tip, QWidget* parent)
+// Drawn symbols of the icon font, never typed characters.
+constexpr char16_t kCategoryFolderIcon = 0xe2c7, kCategorySubfolderArrowIcon = 0xe5da, kCategoryLabelIcon = 0xe892, kCategoryRenameIcon = 0xe3c9,
+                   kCategoryCancelIcon = 0xe5cd, kCategorySaveIcon = 0xe5ca, kCategoryRefreshIcon = 0xe5d5, kCategorySearchIcon = 0xe8b6;
+
+QToolButton* rowButton(char16_t glyph, const QColor& colour, const QString& tip, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
-    b->setText(glyph);
+    b->setIcon(MaterialIcons::icon(glyph, colour, 18));
+    b->setIconSize(QSize(18, 18));
     b->setToolTip(tip);
+    b->setAccessibleName(tip);
     b->setAutoRaise(true);
     return b;
+}
+
+// A row's mark, one size for both kinds so the names line up: a category's
+// folder at the mark's end; a subcategory's arrow into a subfolder, then its label.
+constexpr QSize kRowMarkSize(36, 18);
+
+QIcon rowMark(char16_t lead, char16_t glyph, const QColor& leadColour, const QColor& colour)
+{
+    QPixmap both(kRowMarkSize);
+    both.fill(Qt::transparent);
+    QPainter p(&both);
+    if (lead) p.drawPixmap(0, 1, MaterialIcons::icon(lead, leadColour, 16).pixmap(16, 16));
+    p.drawPixmap(18, 0, MaterialIcons::icon(glyph, colour, 18).pixmap(18, 18));
+    return QIcon(both);
 }
 
 }  // namespace
@@ -58,10 +82,25 @@ CategoryManagementView::CategoryManagementView(AppDatabase& db, std::function<vo
     search_->setObjectName(QStringLiteral("category_search"));
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
-    auto* refresh = rowButton(QStringLiteral("\u21BB"), QStringLiteral("Refresh"), this);
+    auto* searchMark = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
+    auto* refresh = rowButton(kCategoryRefreshIcon, AppTheme::current().scheme.onSurface, QStringLiteral("Refresh"), this);
+    refresh->setObjectName(QStringLiteral("category_refresh"));
+    // The count in a small badge, the refresh symbol in a small bordered box, in the theme's colours.
+    ThemeChange::follow(this, [this, searchMark, refresh] {
+        const ThemeData& theme = AppTheme::current();
+        QColor tint = theme.scheme.primary;
+        tint.setAlpha(28);
+        count_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 9px; padding: 1px 8px; "
+                                             "font-weight: 600; }")
+                                  .arg(tint.name(QColor::HexArgb), theme.scheme.primary.name()));
+        searchMark->setIcon(MaterialIcons::icon(kCategorySearchIcon, theme.colors.textSecondary, 18));
+        refresh->setIcon(MaterialIcons::icon(kCategoryRefreshIcon, theme.scheme.onSurface, 18));
+        refresh->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 6px; padding: 4px; }")
+                                   .arg(theme.colors.border.name()));
+    });
     connect(refresh, &QToolButton::clicked, this, &CategoryManagementView::loadCategories);
     header->addWidget(title);
-    header->addWidget(count_);
+    header->addWidget(count_, 0, Qt::AlignVCenter);
     header->addStretch();
     header->addWidget(search_);
     header->addStretch();
@@ -90,6 +129,7 @@ CategoryManagementView::CategoryManagementView(AppDatabase& db, std::function<vo
     tree_->header()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
     tree_->header()->setStretchLastSection(false);
     tree_->setRootIsDecorated(true);
+    tree_->setIconSize(kRowMarkSize);
     // Queued: a toggle rebuilds the rows that emit these.
     connect(
         tree_, &QTreeWidget::itemClicked, this,
@@ -203,7 +243,16 @@ void CategoryManagementView::addCategoryRow(const CategoryInfo& c)
 {
     auto* item = new QTreeWidgetItem(tree_);
     item->setData(nameColumn, Qt::UserRole, c.categoryName);
-    item->setText(nameColumn, QStringLiteral("\U0001F4C1 ") + c.categoryName);
+    const ThemeData& theme = AppTheme::current();
+    item->setText(nameColumn, c.categoryName);
+    item->setIcon(nameColumn, rowMark(0, kCategoryFolderIcon, QColor(), theme.scheme.primary));
+    // The name in the text colour, a little bolder; the counts in the muted grey.
+    QFont medium = tree_->font();
+    medium.setWeight(QFont::Medium);
+    item->setFont(nameColumn, medium);
+    item->setForeground(nameColumn, theme.scheme.onSurface);
+    item->setForeground(productsColumn, theme.colors.textSecondary);
+    item->setForeground(subcategoriesColumn, theme.colors.textSecondary);
     item->setText(productsColumn, QString::number(c.productCount));
     item->setText(subcategoriesColumn, QString::number(c.subcategoryCount));
     item->setTextAlignment(productsColumn, Qt::AlignCenter);
@@ -223,7 +272,11 @@ void CategoryManagementView::addSubcategoryRow(QTreeWidgetItem* parent, const Ca
                                                const SubcategoryInfo& s)
 {
     auto* item = new QTreeWidgetItem(parent);
-    item->setText(nameColumn, QStringLiteral("\u21B3 ") + s.subcategoryName);
+    const QColor muted = AppTheme::current().colors.textSecondary;
+    item->setText(nameColumn, s.subcategoryName);
+    item->setIcon(nameColumn, rowMark(kCategorySubfolderArrowIcon, kCategoryLabelIcon, muted, muted));
+    item->setForeground(nameColumn, AppTheme::current().scheme.onSurface);
+    item->setForeground(productsColumn, muted);
     item->setText(productsColumn, QString::number(s.productCount));
     item->setTextAlignment(productsColumn, Qt::AlignCenter);
     item->setBackground(nameColumn, AppTheme::current().colors.surfaceVariant);
@@ -235,8 +288,9 @@ void CategoryManagementView::addSubcategoryRow(QTreeWidgetItem* parent, const Ca
 
 void CategoryManagementView::setActions(QTreeWidgetItem* item, bool editing, std::function<void()> rename)
 {
-    QToolButton* button = editing ? rowButton(QStringLiteral("\u2715"), QStringLiteral("Cancel"), tree_)
-                                  : rowButton(QStringLiteral("\u270E"), QStringLiteral("Rename"), tree_);
+    const QColor ink = AppTheme::current().colors.textSecondary;
+    QToolButton* button = editing ? rowButton(kCategoryCancelIcon, ink, QStringLiteral("Cancel"), tree_)
+                                  : rowButton(kCategoryRenameIcon, ink, QStringLiteral("Rename"), tree_);
     button->setObjectName(editing ? QStringLiteral("category_cancel") : QStringLiteral("category_rename"));
     // Queued: the button is rebuilt by what it starts.
     if (editing) {
@@ -256,7 +310,7 @@ void CategoryManagementView::setEditField(QTreeWidgetItem* item, const QString& 
     editField_->setObjectName(QStringLiteral("category_edit_field"));
     connect(editField_, &QLineEdit::textEdited, this, [this](const QString& t) { editText_ = t; });
     connect(editField_, &QLineEdit::returnPressed, this, &CategoryManagementView::saveEditing, Qt::QueuedConnection);
-    auto* save = rowButton(QStringLiteral("\u2713"), QStringLiteral("Save"), box);
+    auto* save = rowButton(kCategorySaveIcon, AppTheme::current().scheme.primary, QStringLiteral("Save"), box);
     save->setObjectName(QStringLiteral("category_save"));
     connect(save, &QToolButton::clicked, this, &CategoryManagementView::saveEditing, Qt::QueuedConnection);
     row->addWidget(editField_, 1);

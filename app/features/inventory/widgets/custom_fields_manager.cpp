@@ -2,6 +2,8 @@
 #include "app/features/inventory/widgets/product_text.h"
 
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -42,15 +44,16 @@ QColor fieldTypeColor(CustomFieldType type)
     return c.info;
 }
 
-QString fieldTypeGlyph(CustomFieldType type)
+// The type's drawn symbol: text, number, switch, calendar.
+char16_t fieldTypeIcon(CustomFieldType type)
 {
     switch (type) {
-    case CustomFieldType::number: return QStringLiteral("#");
-    case CustomFieldType::boolean: return QStringLiteral("\u25C9");
-    case CustomFieldType::date: return QStringLiteral("\u25A6");
+    case CustomFieldType::number: return 0xf045;   // pin
+    case CustomFieldType::boolean: return 0xe9f6;  // toggle_on
+    case CustomFieldType::date: return 0xe935;     // calendar_today
     case CustomFieldType::text: break;
     }
-    return QStringLiteral("T");
+    return 0xe262;  // text_fields
 }
 
 // The type's name as the chip shows it; the stored name stays English.
@@ -66,11 +69,13 @@ QString fieldTypeLabel(CustomFieldType type)
     return productText("TEXT", "نص");
 }
 
-QToolButton* cardButton(const QString& glyph, const QString& tip, const QString& objectName, QWidget* parent)
+QToolButton* cardButton(char16_t glyph, const QColor& colour, const QString& tip, const QString& objectName,
+                        QWidget* parent)
 {
     auto* b = new QToolButton(parent);
-    b->setText(glyph);
+    b->setIcon(MaterialIcons::icon(glyph, colour, 18));
     b->setToolTip(tip);
+    b->setAccessibleName(tip);
     b->setObjectName(objectName);
     b->setAutoRaise(true);
     return b;
@@ -98,19 +103,29 @@ CustomFieldsManager::CustomFieldsManager(std::function<void(const std::vector<Cu
     setObjectName(QStringLiteral("custom_fields_manager"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* add = new QPushButton(productText("+ Add Field", "+ إضافة حقل"), this);
+    auto* add = new QPushButton(productText("Add Field", "إضافة حقل"), this);
     add->setObjectName(QStringLiteral("product_add_custom_field"));
     connect(add, &QPushButton::clicked, this, &CustomFieldsManager::addCustomField);
     column->addWidget(add, 0, Qt::AlignRight);
     empty_ = new QLabel(this);
     empty_->setObjectName(QStringLiteral("custom_fields_empty"));
     empty_->setWordWrap(true);
-    empty_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; background: %2; border-radius: 8px; "
-                                         "padding: 12px; }")
-                              .arg(AppTheme::current().colors.infoBorder.name(QColor::HexArgb),
-                                   AppTheme::current().colors.infoBackground.name(QColor::HexArgb)));
     empty_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // The information symbol at the box's start, the words after it.
+    auto* emptyRow = new QHBoxLayout(empty_);
+    emptyRow->setContentsMargins(0, 0, 0, 0);
+    empty_->setIndent(26);
+    auto* info = new QLabel(empty_);
+    info->setObjectName(QStringLiteral("custom_fields_empty_icon"));
+    emptyRow->addWidget(info, 0, Qt::AlignVCenter);
+    emptyRow->addStretch(1);
+    ThemeChange::follow(this, [add, info] {
+        add->setIcon(MaterialIcons::icon(0xe145 /* add */, AppTheme::current().scheme.onPrimary, 18));
+        info->setPixmap(MaterialIcons::pixmap(0xe88e /* info */, AppTheme::current().colors.info, 16, info->devicePixelRatioF()));
+    });
     column->addWidget(empty_);
+    // The cards and the empty box take a theme switched while they show.
+    ThemeChange::whenApplied(this, [this] { rebuild(); });
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -140,10 +155,14 @@ void CustomFieldsManager::changed()
 
 void CustomFieldsManager::rebuild()
 {
-    empty_->setText(editing_ ? productText("\u24D8  No custom fields added yet. Click \"Add Field\" to create one.",
-                                           "\u200F\u24D8  لم تتم إضافة حقول مخصصة بعد. انقر \"إضافة حقل\" لإنشاء حقل.")
-                             : productText("\u24D8  No custom fields defined for this product.",
-                                           "\u200F\u24D8  لا توجد حقول مخصصة لهذا المنتج."));
+    empty_->setText(editing_ ? productText("No custom fields added yet. Click \"Add Field\" to create one.",
+                                           "لم تتم إضافة حقول مخصصة بعد. انقر \"إضافة حقل\" لإنشاء حقل.")
+                             : productText("No custom fields defined for this product.", "لا توجد حقول مخصصة لهذا المنتج."));
+    // The words are indented past the symbol on the reading side.
+    empty_->setStyleSheet(QStringLiteral("QLabel#custom_fields_empty { border: 1px solid %1; background: %2; border-radius: 8px; "
+                                         "padding: 12px; }")
+                              .arg(AppTheme::current().colors.infoBorder.name(QColor::HexArgb),
+                                   AppTheme::current().colors.infoBackground.name(QColor::HexArgb)));
     empty_->setVisible(fields_.empty());
     scroll_->setVisible(!fields_.empty());
     cards_ = new QWidget;
@@ -164,11 +183,16 @@ QWidget* CustomFieldsManager::buildCard(int index)
     card->installEventFilter(this);
     auto* column = new QVBoxLayout(card);
     auto* top = new QHBoxLayout;
-    auto* badge = new QLabel(fieldTypeGlyph(field.type), card);
+    auto* badge = new QLabel(card);
+    badge->setObjectName(QStringLiteral("custom_field_badge_%1").arg(index));
     badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(22, 22);
-    badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 4px; font-weight: bold;")
-                             .arg(fieldTypeColor(field.type).name()));
+    badge->setFixedSize(24, 24);
+    // The type's symbol in its colour, on a light tint of it.
+    const QColor typeColour = fieldTypeColor(field.type);
+    QColor badgeTint = typeColour;
+    badgeTint.setAlphaF(0.15f);
+    badge->setPixmap(MaterialIcons::pixmap(fieldTypeIcon(field.type), typeColour, 16, badge->devicePixelRatioF()));
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(badgeTint.name(QColor::HexArgb)));
     top->addWidget(badge);
     if (editing_) {
         auto* name = new QLineEdit(field.name, card);
@@ -180,11 +204,11 @@ QWidget* CustomFieldsManager::buildCard(int index)
             changed();
         });
         top->addWidget(name, 1);
-        auto* up = cardButton(QStringLiteral("\u2191"), productText("Move Up", "تحريك لأعلى"),
+        auto* up = cardButton(0xe5d8 /* arrow_upward */, AppTheme::current().colors.textSecondary, productText("Move Up", "تحريك لأعلى"),
                               QStringLiteral("custom_field_up_%1").arg(index), card);
-        auto* down = cardButton(QStringLiteral("\u2193"), productText("Move Down", "تحريك لأسفل"),
+        auto* down = cardButton(0xe5db /* arrow_downward */, AppTheme::current().colors.textSecondary, productText("Move Down", "تحريك لأسفل"),
                                 QStringLiteral("custom_field_down_%1").arg(index), card);
-        auto* remove = cardButton(QStringLiteral("\u2715"), productText("Remove Field", "إزالة الحقل"),
+        auto* remove = cardButton(0xe872 /* delete */, AppTheme::current().colors.error, productText("Remove Field", "إزالة الحقل"),
                                   QStringLiteral("custom_field_remove_%1").arg(index), card);
         // Queued: the buttons live on the cards these rebuild.
         connect(up, &QToolButton::clicked, this, [this, index] { moveFieldUp(index); }, Qt::QueuedConnection);
@@ -236,9 +260,9 @@ QWidget* CustomFieldsManager::buildValueEditor(int index, QWidget* card)
     if (field.type == CustomFieldType::date) {
         auto* pick = new QToolButton(card);
         pick->setObjectName(objectName);
-        pick->setText(QStringLiteral("\u25A6  ") +
-                      (field.value.isEmpty() ? productText("Select Date", "اختر تاريخاً") : field.value));
-        pick->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        pick->setText(field.value.isEmpty() ? productText("Select Date", "اختر تاريخاً") : field.value);
+        pick->setIcon(MaterialIcons::icon(0xe935 /* calendar_today */, AppTheme::current().colors.textSecondary, 18));
+        pick->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         connect(pick, &QToolButton::clicked, this, [this, index] { openDatePicker(index); });
         return pick;
     }
@@ -259,14 +283,16 @@ QWidget* CustomFieldsManager::buildTypeChip(int index, QWidget* card)
     const CustomFieldType current = fields_[index].type;
     auto* chip = new QToolButton(card);
     chip->setObjectName(QStringLiteral("custom_field_type_%1").arg(index));
-    chip->setText(fieldTypeGlyph(current) + QLatin1Char(' ') + fieldTypeLabel(current));
+    chip->setText(fieldTypeLabel(current));
+    chip->setIcon(MaterialIcons::icon(fieldTypeIcon(current), fieldTypeColor(current), 16));
+    chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     chip->setPopupMode(QToolButton::InstantPopup);
     chip->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: 1px solid %1; border-radius: 10px; "
                                        "padding: 1px 8px; }")
                             .arg(fieldTypeColor(current).name()));
     auto* menu = new QMenu(chip);
     for (CustomFieldType type : kFieldTypes) {
-        QAction* a = menu->addAction(fieldTypeGlyph(type) + QLatin1Char(' ') + fieldTypeLabel(type));
+        QAction* a = menu->addAction(MaterialIcons::icon(fieldTypeIcon(type), fieldTypeColor(type), 18), fieldTypeLabel(type));
         a->setCheckable(true);
         a->setChecked(type == current);
         connect(a, &QAction::triggered, this, [this, index, type] { setFieldType(index, type); },

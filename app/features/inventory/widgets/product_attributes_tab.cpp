@@ -76,12 +76,9 @@ ProductAttributesTab::ProductAttributesTab(ProductDetailsPage& page) : page_(pag
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(productText("Product attributes", "خصائص المنتج").toUpper(), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    header->addWidget(title);
-    header->addStretch(1);
+    header->addWidget(makeProductSectionHeader(this, productText("Product attributes", "خصائص المنتج"), 0xe429 /* tune */,
+                                               "product_attributes_section"),
+                      1);
     const QColor primary = AppTheme::current().scheme.primary;
     createGroup_ = new QPushButton(MaterialIcons::icon(kAttrAddIcon, primary, 18),
                                    productText("Create new group", "إنشاء مجموعة جديدة"), this);
@@ -91,7 +88,9 @@ ProductAttributesTab::ProductAttributesTab(ProductDetailsPage& page) : page_(pag
     header->addWidget(createGroup_);
     column->addLayout(header);
     message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("attribute_message"));
     message_->setWordWrap(true);
+    message_->setAlignment(Qt::AlignCenter);
     column->addWidget(message_);
     loading_ = runningBar(this, "attribute_groups_loading");
     column->addWidget(loading_);
@@ -164,6 +163,12 @@ void ProductAttributesTab::refresh()
         message_->clear();
     }
     message_->setVisible(!message_->text().isEmpty());
+    // No group assigned: the words in a bordered box; an unsaved product's note stands alone.
+    const QString messageSheet =
+        stored ? QStringLiteral("QLabel#attribute_message { border: 1px solid %1; border-radius: 8px; padding: 16px; }")
+                     .arg(AppTheme::current().colors.border.name())
+               : QString();
+    if (message_->styleSheet() != messageSheet) message_->setStyleSheet(messageSheet);
     loading_->setVisible(stored && isLoadingAttributeGroups_);
     if (!stored || isLoadingAttributeGroups_) return;
     for (const auto& g : assigned_) cards_->addWidget(groupCard(g));

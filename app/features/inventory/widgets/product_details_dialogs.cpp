@@ -88,6 +88,18 @@ void addWarehouseRow(QDialog* dialog, QListWidget* list, const WarehouseStockInf
     list->setItemWidget(item, row);
 }
 
+// A question's title drawn inside it: no window frame draws it here.
+void addQuestionHeading(QDialog* dialog, QVBoxLayout* column, const QString& title)
+{
+    auto* heading = new QLabel(title, dialog);
+    heading->setObjectName(QStringLiteral("product_question_title"));
+    QFont headingFont = heading->font();
+    headingFont.setPixelSize(18);
+    headingFont.setWeight(QFont::DemiBold);
+    heading->setFont(headingFont);
+    column->addWidget(heading);
+}
+
 QDialogButtonBox* productButtons(QDialog* dialog, const QString& acceptLabel)
 {
     auto* buttons = new QDialogButtonBox(dialog);
@@ -256,6 +268,8 @@ void ProductDetailsDialogs::askUnsavedChanges(QWidget* page, const QString& save
 {
     QDialog* dialog = makeProductDialog(page, productText("Unsaved Changes", "تغييرات غير محفوظة"));
     auto* column = new QVBoxLayout(dialog);
+    column->setSpacing(12);
+    addQuestionHeading(dialog, column, dialog->windowTitle());
     auto* label = new QLabel(productText("You have unsaved changes. What would you like to do?",
                                          "لديك تغييرات غير محفوظة. ماذا تريد أن تفعل؟"),
                              dialog);
@@ -319,6 +333,8 @@ void ProductDetailsDialogs::confirm(QWidget* page, const QString& title, const Q
 {
     QDialog* dialog = makeProductDialog(page, title);
     auto* column = new QVBoxLayout(dialog);
+    column->setSpacing(12);
+    addQuestionHeading(dialog, column, title);
     auto* label = new QLabel(text, dialog);
     label->setWordWrap(true);
     column->addWidget(label);
@@ -326,6 +342,9 @@ void ProductDetailsDialogs::confirm(QWidget* page, const QString& title, const Q
     for (QAbstractButton* button : buttons->buttons()) {
         if (buttons->buttonRole(button) == QDialogButtonBox::RejectRole) {
             button->setProperty("variant", QStringLiteral("text"));
+            // The box has already polished its buttons: the sheet reads the variant again.
+            button->style()->unpolish(button);
+            button->style()->polish(button);
             if (!rejectLabel.isEmpty()) button->setText(rejectLabel);
         } else if (acceptFill.isValid()) {
             button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }")
@@ -441,13 +460,74 @@ void ProductDetailsDialogs::chooseAttributeGroup(QWidget* page, const std::vecto
                                                  std::function<void(QString)> chosen)
 {
     QDialog* dialog = makeProductDialog(page, productText("Select attribute group", "اختر مجموعة الصفات"));
+    if (page) dialog->setLayoutDirection(page->layoutDirection());
     dialog->resize(360, 400);
+    dialog->setMaximumSize(360, 400);
+    const ThemeData& theme = AppTheme::current();
     auto* column = new QVBoxLayout(dialog);
+    // The head: the title drawn inside (no window frame draws it here) and a close button.
+    auto* head = new QHBoxLayout;
+    auto* heading = new QLabel(dialog->windowTitle(), dialog);
+    heading->setObjectName(QStringLiteral("product_question_title"));
+    QFont headingFont = heading->font();
+    headingFont.setPixelSize(18);
+    headingFont.setWeight(QFont::DemiBold);
+    heading->setFont(headingFont);
+    head->addWidget(heading, 1);
+    auto* close = new QToolButton(dialog);
+    close->setObjectName(QStringLiteral("attribute_group_choice_close"));
+    close->setIcon(MaterialIcons::icon(0xe5cd, theme.colors.textSecondary, 20));
+    close->setToolTip(productText("Close", "إغلاق"));
+    close->setAccessibleName(close->toolTip());
+    close->setAutoRaise(true);
+    close->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    head->addWidget(close);
+    column->addLayout(head);
+    // One row per group between thin dividers: its type's symbol, the name over
+    // its option count, and a chevron at the end.
     auto* list = new QListWidget(dialog);
+    list->setObjectName(QStringLiteral("attribute_group_choices"));
+    list->setStyleSheet(QStringLiteral("QListWidget { border: none; background: transparent; } "
+                                       "QListWidget::item { border-bottom: 1px solid %1; }")
+                            .arg(theme.colors.divider.name()));
+    const bool rtl = dialog->layoutDirection() == Qt::RightToLeft;
     for (const auto& g : groups) {
-        auto* item = new QListWidgetItem(g.name + productText("\n%1 options",
-                                                              "\n\u2066%1\u2069 خيارات").arg(g.optionCount), list);
+        auto* item = new QListWidgetItem(list);
         item->setData(Qt::UserRole, g.id);
+        auto* row = new QWidget(list);
+        row->setObjectName(QStringLiteral("attribute_group_choice"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 6, 8, 6);
+        line->setSpacing(10);
+        const bool variant = g.type == QLatin1String("variant");
+        auto* symbol = new QLabel(row);
+        symbol->setObjectName(QStringLiteral("attribute_group_choice_icon"));
+        symbol->setPixmap(MaterialIcons::pixmap(variant ? 0xe1a1 /* inventory box */ : 0xe146 /* add_box */,
+                                                variant ? theme.colors.info : theme.colors.accentOrange, 22,
+                                                symbol->devicePixelRatioF()));
+        line->addWidget(symbol);
+        auto* words = new QVBoxLayout;
+        words->setSpacing(0);
+        auto* name = new QLabel(g.name, row);
+        name->setObjectName(QStringLiteral("attribute_group_choice_name"));
+        // On the reading side, whatever script the name is in.
+        name->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+        QFont bold = name->font();
+        bold.setWeight(QFont::DemiBold);
+        name->setFont(bold);
+        words->addWidget(name);
+        auto* count = new QLabel(productText("%1 options", "\u2066%1\u2069 خيارات").arg(g.optionCount), row);
+        count->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name()));
+        words->addWidget(count);
+        line->addLayout(words, 1);
+        auto* chevron = new QLabel(row);
+        chevron->setObjectName(QStringLiteral("attribute_group_choice_chevron"));
+        chevron->setPixmap(MaterialIcons::pixmap(rtl ? 0xe5cb : 0xe5cc, theme.colors.textSecondary, 20,
+                                                 chevron->devicePixelRatioF()));
+        line->addWidget(chevron);
+        item->setSizeHint(QSize(0, std::max(48, row->sizeHint().height())));
+        list->setItemWidget(item, row);
     }
     QObject::connect(list, &QListWidget::itemClicked, dialog, [dialog, chosen](QListWidgetItem* item) {
         const QString id = item->data(Qt::UserRole).toString();

@@ -6,6 +6,7 @@
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QFrame>
@@ -13,7 +14,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionMenuItem>
 #include <QToolButton>
 
 #include <algorithm>
@@ -124,6 +127,26 @@ private:
     QString value_;
 };
 
+// The Actions menu. No style sheet rule can name one entry, so the archive
+// entry is told to the style as the menu's "default" item, which the menu's
+// own sheet gives the warning colour; the style draws it like the others.
+class ActionsMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+    QPointer<QAction> warningEntry;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
+    {
+        QMenu::initStyleOption(option, action);
+        if (warningEntry && action == warningEntry) option->menuItemType = QStyleOptionMenuItem::DefaultItem;
+    }
+};
+
+// Rows whose layout spacing stands between items: a gap the header asks for
+// is that spacing and a spacer making up the rest.
+constexpr int kRowSpacing = 6;
+
 HeaderChip* headerChip(QToolButton* chip) { return static_cast<HeaderChip*>(chip); }
 
 QString headerTypeLabel(ProductType type)
@@ -160,6 +183,7 @@ QWidget* ProductDetailsPage::buildTopBar()
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kRowSpacing);
     const QColor ink = palette().color(QPalette::WindowText);
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("product_back"));
@@ -194,7 +218,7 @@ QWidget* ProductDetailsPage::buildTopBar()
     saveOrEdit_->setObjectName(QStringLiteral("product_save_or_edit"));
     connect(saveOrEdit_, &QPushButton::clicked, this, &ProductDetailsPage::handleSaveOrEdit);
     row->addWidget(saveOrEdit_);
-    row->addSpacing(12);
+    row->addSpacing(12 - kRowSpacing);
     newButton_ = new QPushButton(productText("New", "جديد"), bar);
     newButton_->setObjectName(QStringLiteral("product_new"));
     // Outlined in the primary colour beside the filled Save/Edit.
@@ -210,6 +234,7 @@ QWidget* ProductDetailsPage::buildHeader()
     auto* strip = new QFrame(this);
     strip->setFrameShape(QFrame::StyledPanel);
     auto* row = new QHBoxLayout(strip);
+    row->setSpacing(kRowSpacing);
     auto plain = [strip](const char* name, QToolButton* b = nullptr) {
         if (!b) b = new QToolButton(strip);
         b->setObjectName(QString::fromLatin1(name));
@@ -261,29 +286,39 @@ QWidget* ProductDetailsPage::buildHeader()
     actions_->setText(productText("Actions", "الإجراءات"));
     actions_->setToolTip(actions_->text());
     actions_->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(actions_);
-    // Built anew on every opening, so it follows the archive state.
+    auto* menu = new ActionsMenu(actions_);
+    menu->setObjectName(QStringLiteral("product_actions_menu"));
+    // Built anew on every opening, so it follows the archive state and the theme.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
+        menu->warningEntry = nullptr;
+        // The page's direction: the button's own is turned to put its arrow after its word.
+        menu->setLayoutDirection(layoutDirection());
         if (state_.currentProduct_.id.isEmpty()) return;
-        menu->addAction(productText("Print Label", "طباعة الملصق"), this, &ProductDetailsPage::printLabel);
+        menu->ensurePolished();
+        const QColor ink = menu->palette().color(QPalette::WindowText);
+        menu->addAction(MaterialIcons::icon(0xe8ad, ink, 18), productText("Print Label", "طباعة الملصق"), this,
+                        &ProductDetailsPage::printLabel);  // print
         menu->addSeparator();
         if (!state_.currentProduct_.deletedAt) {
-            menu->addAction(productText("Archive Product", "أرشفة المنتج"), this,
-                            &ProductDetailsPage::handleArchiveProduct);
+            const QColor warning = readableTone(AppTheme::current().colors.warning, AppTheme::current().cardColor);
+            menu->warningEntry = menu->addAction(MaterialIcons::icon(0xe149, warning, 18),  // archive
+                                                 productText("Archive Product", "أرشفة المنتج"), this,
+                                                 &ProductDetailsPage::handleArchiveProduct);
+            menu->setStyleSheet(QStringLiteral("QMenu::item:default { color: %1; }").arg(warning.name()));
         } else {
-            menu->addAction(productText("Unarchive Product", "إلغاء أرشفة المنتج"), this,
-                            &ProductDetailsPage::handleRestoreProduct);
+            menu->addAction(MaterialIcons::icon(0xe169, ink, 18), productText("Unarchive Product", "إلغاء أرشفة المنتج"),
+                            this, &ProductDetailsPage::handleRestoreProduct);  // unarchive
         }
     });
     actions_->setMenu(menu);
     row->addWidget(statusChip_);
     row->addStretch(1);
     row->addWidget(typeChip_);
-    row->addSpacing(12);
+    row->addSpacing(12 - kRowSpacing);
     row->addWidget(stockChip_);
     row->addWidget(recurringChip_);
-    row->addSpacing(12);
+    row->addSpacing(12 - kRowSpacing);
     row->addWidget(actions_);
     return strip;
 }

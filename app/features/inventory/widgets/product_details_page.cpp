@@ -17,6 +17,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 #include "base/sqlite/connection.h"
 
 #include <QEvent>
@@ -61,6 +62,20 @@ void ProductDetailsPage::readFeatureSwitches(ProductDetailsOptions& options,
     options.attributesEnabled = featureOn(switches::productAttributes.name());
 }
 
+namespace {
+
+// The selected tab is filled, so its symbol turns to the on-primary colour.
+QIcon productTabIcon(char16_t glyph)
+{
+    const ColorSchemeData& scheme = AppTheme::current().scheme;
+    QIcon icon;
+    icon.addPixmap(MaterialIcons::icon(glyph, scheme.primary, 18).pixmap(18, 18), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(MaterialIcons::icon(glyph, scheme.onPrimary, 18).pixmap(18, 18), QIcon::Normal, QIcon::On);
+    return icon;
+}
+
+}  // namespace
+
 ProductDetailsPage::ProductDetailsPage(AppDatabase& db, ProductDetailsOptions options,
                                        std::shared_ptr<ProductDetailsPrompts> prompts, QWidget* parent)
     : QWidget(parent), db_(db), options_(std::move(options)), prompts_(std::move(prompts))
@@ -77,6 +92,15 @@ ProductDetailsPage::ProductDetailsPage(AppDatabase& db, ProductDetailsOptions op
     refresh();
     followStoredProduct();
     refreshConflictNotice();
+    // A theme switched while the page shows: the symbols and tints it drew in the old one's colours.
+    ThemeChange::whenApplied(this, [this] {
+        for (int i = 0; i < tabs_->count(); ++i)
+            tabs_->setTabIcon(i, productTabIcon(char16_t(tabs_->tabBar()->tabData(i).toInt())));
+        applyTabStripLook();
+        refreshTopBar();
+        refreshHeader();
+        refreshNameAndImage();
+    });
 }
 
 namespace {
@@ -353,25 +377,21 @@ void ProductDetailsPage::buildLayout()
     tabs_->setObjectName(QStringLiteral("product_tabs"));
     informationTab_ = new ProductInformationTab(*this);
     organisationTab_ = new ProductOrganisationTab(*this);
-    const ColorSchemeData& scheme = AppTheme::current().scheme;
-    // The selected tab is filled, so its symbol turns to the on-primary colour.
-    auto tabIcon = [&scheme](char16_t glyph) {
-        QIcon icon;
-        icon.addPixmap(MaterialIcons::icon(glyph, scheme.primary, 18).pixmap(18, 18), QIcon::Normal, QIcon::Off);
-        icon.addPixmap(MaterialIcons::icon(glyph, scheme.onPrimary, 18).pixmap(18, 18), QIcon::Normal, QIcon::On);
-        return icon;
+    // Each tab keeps its glyph, to draw it again in another theme's colours.
+    const auto addTab = [this](QWidget* page, char16_t glyph, const QString& label) {
+        tabs_->tabBar()->setTabData(tabs_->addTab(page, productTabIcon(glyph), label), int(glyph));
     };
-    tabs_->addTab(scrollingProductTab(informationTab_), tabIcon(0xe88e),
+    addTab(scrollingProductTab(informationTab_), 0xe88e,
                   productText("Product Information", "معلومات المنتج"));
-    tabs_->addTab(scrollingProductTab(organisationTab_), tabIcon(0xe0af),
+    addTab(scrollingProductTab(organisationTab_), 0xe0af,
                   productText("Organization && Details", "التنظيم والتفاصيل"));
     if (options_.packagingEnabled) {
         packagingTab_ = new ProductPackagingTab(*this);
-        tabs_->addTab(scrollingProductTab(packagingTab_), tabIcon(0xe1a1), productText("Packaging", "التغليف"));
+        addTab(scrollingProductTab(packagingTab_), 0xe1a1, productText("Packaging", "التغليف"));
     }
     if (options_.attributesEnabled) {
         attributesTab_ = new ProductAttributesTab(*this);
-        tabs_->addTab(scrollingProductTab(attributesTab_), tabIcon(0xe429),
+        addTab(scrollingProductTab(attributesTab_), 0xe429,
                       productText("Product attributes", "خصائص المنتج"));
     }
     applyTabStripLook();
@@ -467,6 +487,13 @@ void ProductDetailsPage::refreshNameAndImage()
         image_->setIcon(QIcon(picture.scaled(150, 150, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
         image_->setIconSize(QSize(150, 150));
     }
+    // While editing, the picture's place lies on a faint tint of the primary colour.
+    const QColor primary = AppTheme::current().scheme.primary;
+    const QString imageSheet =
+        state_.isEditing_ ? QStringLiteral("QToolButton#product_image { background: %1; border: none; border-radius: 12px; }")
+                                .arg(QColor(primary.red(), primary.green(), primary.blue(), 26).name(QColor::HexArgb))
+                          : QString();
+    if (image_->styleSheet() != imageSheet) image_->setStyleSheet(imageSheet);
     image_->setToolTip(state_.isEditing_ ? productText("Pick a picture", "اختر صورة")
                                          : productText("Product image", "صورة المنتج"));
 }

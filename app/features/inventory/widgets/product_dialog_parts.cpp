@@ -4,14 +4,19 @@
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include <QDialog>
+#include <QFontInfo>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -39,6 +44,50 @@ QHBoxLayout* makeAnswerRow(QDialog* dialog, const char* cancelName, const QStrin
     row->addWidget(*accept);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return row;
+}
+
+QWidget* makeProductSectionHeader(QWidget* parent, const QString& title, char16_t icon, const char* name)
+{
+    auto* header = new QWidget(parent);
+    header->setObjectName(QString::fromLatin1(name));
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto* symbol = new QLabel(header);
+    symbol->setObjectName(QString::fromLatin1(name) + QStringLiteral("_icon"));
+    symbol->setFixedSize(24, 24);
+    symbol->setAlignment(Qt::AlignCenter);
+    row->addWidget(symbol);
+    auto* words = new QLabel(title.toUpper(), header);
+    words->setObjectName(QString::fromLatin1(name) + QStringLiteral("_title"));
+    QFont f = words->font();
+    f.setBold(true);
+    f.setPixelSize(std::max(10, QFontInfo(f).pixelSize() - 1));
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+    words->setFont(f);
+    row->addWidget(words, 1);
+    column->addLayout(row);
+    auto* line = new QFrame(header);
+    line->setObjectName(QString::fromLatin1(name) + QStringLiteral("_line"));
+    line->setFixedHeight(2);
+    column->addWidget(line);
+    ThemeChange::follow(header, [header, symbol, line, icon] {
+        const QColor primary = AppTheme::current().scheme.primary;
+        QColor tint = primary;
+        tint.setAlphaF(0.12f);
+        symbol->setPixmap(MaterialIcons::pixmap(icon, primary, 16, symbol->devicePixelRatioF()));
+        symbol->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 6px;").arg(tint.name(QColor::HexArgb)));
+        // From the reading side: the gradient runs the other way in a right-to-left page.
+        const bool rtl = header->layoutDirection() == Qt::RightToLeft;
+        line->setStyleSheet(QStringLiteral("QFrame { border: none; background: qlineargradient(x1:%1, y1:0, x2:%2, y2:0, "
+                                           "stop:0 %3, stop:1 transparent); }")
+                                .arg(rtl ? 1 : 0)
+                                .arg(rtl ? 0 : 1)
+                                .arg(primary.name()));
+    });
+    return header;
 }
 
 void prepareAttributeDialog(QDialog* dialog, const char* objectName, const QString& title, int width, int height)
@@ -81,6 +130,8 @@ void addCancelSaveRow(QDialog* dialog, QVBoxLayout* column, QPushButton* store, 
 {
     auto* actions = new QHBoxLayout;
     auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), dialog);
+    // Outlined beside the filled Save.
+    cancel->setProperty("variant", QStringLiteral("outlined"));
     store->setDefault(true);
     actions->addWidget(cancel, 1);
     actions->addWidget(store, 2);

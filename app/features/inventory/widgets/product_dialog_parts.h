@@ -35,6 +35,13 @@ void prepareAttributeDialog(QDialog* dialog, const char* objectName, const QStri
 [[nodiscard]] QToolButton* makeAttributeIconButton(char16_t icon, const QColor& tone, const QString& tip, const char* name,
                                                    QWidget* parent);
 
+// A product page tab's section header: `icon` in a small rounded square
+// tinted with the primary colour, the title in small bold letter-spaced
+// capitals, and under it a thin line fading from the primary colour to
+// nothing along the reading direction. Named `name`; its title label is
+// `name` + "_title". It follows a theme switched while it shows.
+[[nodiscard]] QWidget* makeProductSectionHeader(QWidget* parent, const QString& title, char16_t icon, const char* name);
+
 // A bold title a fifth larger than the usual text.
 [[nodiscard]] QLabel* makeLargeBoldTitle(const QString& text, QWidget* parent);
 

@@ -2,6 +2,7 @@
 
 #include "app/data/data_service.h"
 #include "app/features/inventory/widgets/product_details_page.h"
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/product_text.h"
 
 #include "app/services/money/currency_service.h"
@@ -9,7 +10,9 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/info_tile.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCompleter>
 #include <QHBoxLayout>
@@ -26,6 +29,28 @@
 
 namespace orvo {
 
+namespace {
+
+// A symbol in the primary colour on a light tint of it, as the value tiles
+// draw theirs; it follows a theme switched while it shows.
+QLabel* tintedSymbol(QWidget* parent, const char* name, char16_t glyph)
+{
+    auto* symbol = new QLabel(parent);
+    symbol->setObjectName(QString::fromLatin1(name));
+    symbol->setFixedSize(24, 24);
+    symbol->setAlignment(Qt::AlignCenter);
+    ThemeChange::follow(symbol, [symbol, glyph] {
+        const QColor primary = AppTheme::current().scheme.primary;
+        symbol->setPixmap(MaterialIcons::pixmap(glyph, primary, 16, symbol->devicePixelRatioF()));
+        QColor tint = primary;
+        tint.setAlphaF(0.12f);
+        symbol->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 6px;").arg(tint.name(QColor::HexArgb)));
+    });
+    return symbol;
+}
+
+}  // namespace
+
 ProductInformationTab::ProductInformationTab(ProductDetailsPage& page) : page_(page)
 {
     setObjectName(QStringLiteral("product_information_tab"));
@@ -36,12 +61,9 @@ ProductInformationTab::ProductInformationTab(ProductDetailsPage& page) : page_(p
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     ProductFormTexts& t = page_.state().texts_;
-    auto* header = new QLabel(productText("Basic Details", "التفاصيل الأساسية"), this);
-    header->setObjectName(QStringLiteral("product_basic_details_header"));
-    QFont bold = header->font();
-    bold.setBold(true);
-    header->setFont(bold);
-    grid->addWidget(header, 0, 0, 1, 2);
+    grid->addWidget(makeProductSectionHeader(this, productText("Basic Details", "التفاصيل الأساسية"), 0xea67 /* badge */,
+                                             "product_basic_details"),
+                    0, 0, 1, 2);
     sku_ = addTile(QStringLiteral("product_barcode"), productText("Barcode", "الباركود"), 0xe8f3, &t.sku);
     sku_->setToolTip(productText("Click to edit barcode", "انقر لتعديل الباركود"));
     qr_ = addTile(QStringLiteral("product_qr"), productText("QR Code", "رمز QR"), 0xe3c2, &t.qr);
@@ -231,9 +253,16 @@ QComboBox* ProductInformationTab::addChoice(const QString& objectName, const QSt
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
+    // The card's header: a small tinted symbol, then its name.
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    const bool isCategory = objectName == QLatin1String("product_category");
+    header->addWidget(tintedSymbol(card, isCategory ? "product_category_icon" : "product_subcategory_icon",
+                                   isCategory ? char16_t(0xe574) /* category */ : char16_t(0xe892) /* label */));
     auto* title = new QLabel(label, card);
     title->setObjectName(objectName + QStringLiteral("_label"));
-    column->addWidget(title);
+    header->addWidget(title, 1);
+    column->addLayout(header);
     auto* box = new QComboBox(card);
     box->setObjectName(objectName);
     box->setEditable(true);
@@ -247,6 +276,12 @@ QComboBox* ProductInformationTab::addChoice(const QString& objectName, const QSt
         if (filling_ || *target == text) return;
         *target = text;
         page_.textsEdited();
+    });
+    // A search symbol before the text.
+    auto* search = box->lineEdit()->addAction(QIcon(), QLineEdit::LeadingPosition);
+    search->setObjectName(objectName + QStringLiteral("_search_icon"));
+    ThemeChange::follow(box, [search] {
+        search->setIcon(MaterialIcons::icon(0xe8b6 /* search */, AppTheme::current().colors.textSecondary, 18));
     });
     column->addWidget(box);
     return box;

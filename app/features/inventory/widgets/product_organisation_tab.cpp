@@ -1,3 +1,4 @@
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/product_organisation_tab.h"
 
 #include "app/core/app_logger.h"
@@ -40,16 +41,6 @@ constexpr char16_t kDropDownIcon = 0xe5c5;
 constexpr char16_t kCloseIcon = 0xe5cd;
 constexpr char16_t kAddIcon = 0xe145;
 
-QLabel* organisationSection(const QString& title, QWidget* parent)
-{
-    auto* label = new QLabel(title.toUpper(), parent);
-    QFont f = label->font();
-    f.setBold(true);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
-    label->setFont(f);
-    return label;
-}
-
 // While a load runs: a running bar, not words.
 QProgressBar* runningBar(const QString& objectName, QWidget* parent)
 {
@@ -68,10 +59,12 @@ ProductOrganisationTab::ProductOrganisationTab(ProductDetailsPage& page) : page_
     setObjectName(QStringLiteral("product_organisation_tab"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
-    column->addWidget(organisationSection(productText("Vendors", "الموردون"), this));
+    column->addWidget(makeProductSectionHeader(this, productText("Vendors", "الموردون"), 0xe8d1 /* store */,
+                                               "product_vendors_section"));
     column->addWidget(buildVendors());
     column->addSpacing(12);
-    column->addWidget(organisationSection(productText("Custom Fields", "حقول مخصصة"), this));
+    column->addWidget(makeProductSectionHeader(this, productText("Custom Fields", "حقول مخصصة"), 0xe0ee /* list_alt */,
+                                               "product_custom_fields_section"));
     column->addWidget(buildCustomFields(), 1);
 }
 

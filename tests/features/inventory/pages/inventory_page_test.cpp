@@ -17,6 +17,7 @@
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/theme/theme_style_sheet.h"
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/idle_warm_up.h"
@@ -46,6 +47,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 #include <QHelpEvent>
@@ -382,6 +384,33 @@ TEST_F(InventoryPageTest, SearchClearButtonShowsWithTextAndClearsTheSearch)
     EXPECT_TRUE(content().filter().searchQuery.isEmpty());
     EXPECT_EQ(content().model()->productCount(), 2);
     EXPECT_FALSE(clear->isVisible());
+}
+
+// An Arabic page's bulk actions ask and report in Arabic: the category
+// choice's title and both notices.
+TEST_F(InventoryPageTest, AnArabicPagesBulkNoticesReadInArabic)
+{
+    const QString pen = addProductRow("Pen", 1);
+    const QString ink = addProductRow("Ink", 2);
+    const QString cup = addProductRow("Cup", 3);
+    QStringList titles;
+    prompts.chooseCategory = [&titles](QWidget*, const QString& title, const QStringList&) {
+        titles << title;
+        return std::optional<QString>("Drinks");
+    };
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    const auto english = qScopeGuard([] { LocaleService::instance().setLocale(QStringLiteral("en"), false); });
+    open();
+    content().enterMultiSelectMode(pen);
+    content().bulkArchiveProducts();
+    EXPECT_EQ(snackText(), QStringLiteral("تمت أرشفة منتج واحد"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoadingProducts() && content().products().size() == 2; }, 10000));
+    content().enterMultiSelectMode(ink);
+    content().toggleProductSelection(cup);
+    content().bulkChangeCategory();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("تغيير فئة 2 من المنتجات")});
+    EXPECT_EQ(snackText(), QStringLiteral("تم نقل 2 من المنتجات إلى \"Drinks\""));
+    page.reset();
 }
 
 TEST_F(InventoryPageTest, BulkArchiveCountsAndReportsRefusals)
@@ -1773,6 +1802,95 @@ TEST_F(InventoryPageTest, HeaderChipsAndBulkButtonsComeWhenNeeded)
     EXPECT_FALSE(shown("bulkArchiveButton"));
 }
 
+// While selecting, the selection chip is tinted in the primary colour; the
+// bulk buttons are small circles, each its symbol's colour on a tint of it.
+TEST_F(InventoryPageTest, TheSelectionChipAndTheBulkButtonsAreTinted)
+{
+    addProductRow("Soup", 4);
+    addProductRow("Tea", 30);
+    open();
+    auto* chip = content().findChild<QToolButton*>(QStringLiteral("selectionChip"));
+    ASSERT_TRUE(chip);
+    const auto near = [](const QColor& a, const QColor& b, int within) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= within;
+    };
+    const auto tinted = [](QColor colour, const QColor& over) {
+        colour.setAlpha(36);
+        return toneOver(colour, over);
+    };
+    const auto at = [this](QWidget* w, QPoint p) { return content().grab(QRect(w->mapTo(&content(), p), QSize(1, 1))).toImage().pixelColor(0, 0); };
+    const QPoint inside(3, chip->height() / 2);
+    const QColor page = at(chip, inside);
+    content().enterMultiSelectMode();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(near(at(chip, inside), tinted(AppTheme::current().scheme.primary, page), 6))
+        << at(chip, inside).name().toStdString() << " on " << page.name().toStdString();
+    content().selectAllVisible();
+    QCoreApplication::processEvents();
+    for (auto [name, colour] : {std::pair{"bulkArchiveButton", AppTheme::current().colors.error},
+                                std::pair{"bulkCategoryButton", AppTheme::current().colors.info}}) {
+        SCOPED_TRACE(name);
+        auto* button = content().findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button && button->isVisible());
+        EXPECT_EQ(button->width(), button->height());
+        // Just beside the button: what lies behind it.
+        const QColor behind = at(button, QPoint(-2, button->height() / 2));
+        EXPECT_TRUE(near(at(button, QPoint(4, button->height() / 2)), tinted(colour, behind), 8))
+            << at(button, QPoint(4, button->height() / 2)).name().toStdString() << " by its edge";
+        EXPECT_TRUE(near(at(button, QPoint(1, 1)), behind, 6)) << "its corner is not round";
+    }
+    content().exitMultiSelectMode();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(near(at(chip, inside), page, 3)) << "off, the chip lies on the page";
+}
+
+// The bulk archive question draws its title inside (no window frame draws it
+// here) and fills Archive in the error colour, its words in the surface
+// colour, after an unfilled Cancel; it answers which was pressed.
+TEST_F(InventoryPageTest, TheBulkArchiveQuestionShowsItsTitleAndAnArchiveInTheErrorColour)
+{
+    addProductRow("Tea", 30);
+    open();
+    const InventoryPrompts prompts = InventoryPrompts::dialogs(*db);
+    struct Case {
+        int count;
+        const char* press;
+        const char* question;
+        bool answer;
+    };
+    for (const Case c : {Case{1, "bulkArchiveConfirm", "Archive 1 product?", true},
+                         Case{2, "bulkArchiveCancel", "Archive 2 products?", false}}) {
+        SCOPED_TRACE(c.count);
+        QString title, question, fill, ink, cancelFill;
+        QTimer::singleShot(0, [&] {
+            QDialog* dialog = nullptr;
+            if (!QTest::qWaitFor([&] { return (dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) != nullptr; }))
+                return;
+            auto* heading = dialog->findChild<QLabel*>(QStringLiteral("bulkArchiveTitle"));
+            auto* words = dialog->findChild<QLabel*>(QStringLiteral("bulkArchiveQuestion"));
+            auto* yes = dialog->findChild<QPushButton*>(QStringLiteral("bulkArchiveConfirm"));
+            auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("bulkArchiveCancel"));
+            if (heading && heading->isVisible()) title = heading->text();
+            if (words) question = words->text();
+            if (yes && cancel) {
+                const QImage shot = yes->grab().toImage();
+                fill = shot.pixelColor(6, yes->height() / 2).name();
+                yes->ensurePolished();
+                ink = yes->palette().color(QPalette::ButtonText).name();
+                cancelFill = cancel->grab().toImage().pixelColor(6, cancel->height() / 2).name();
+            }
+            if (auto* press = dialog->findChild<QPushButton*>(QString::fromLatin1(c.press))) press->click();
+            else dialog->reject();
+        });
+        EXPECT_EQ(prompts.confirmArchive(&content(), c.count), c.answer);
+        EXPECT_EQ(title, QStringLiteral("Archive"));
+        EXPECT_EQ(question, QString::fromLatin1(c.question));
+        EXPECT_EQ(fill, AppTheme::current().scheme.error.name());
+        EXPECT_EQ(ink, AppTheme::current().scheme.surface.name());
+        EXPECT_NE(cancelFill, fill) << "Cancel is filled like Archive";
+    }
+}
+
 // The bar places its chips as lines that wrap, mirrored right to left, and
 // draws each as a chip of its own draws it, hovered included.
 TEST(CategoryChipTest, TheBarWrapsMirrorsAndDrawsEachChipAsALoneChip)
@@ -1833,6 +1951,24 @@ TEST(CategoryChipTest, TheBarWrapsMirrorsAndDrawsEachChipAsALoneChip)
             EXPECT_EQ(drawn.copy(bar->chipGeometry(i)), own);
         }
     }
+}
+
+// The archived count is "a small badge with the count in white on warning
+// orange" at its own height (it was stretched to the row's, a tall pill).
+TEST(InventoryFilterPopupTest, TheArchivedCountIsASmallBadge)
+{
+    applyTheme();
+    InventoryFilterPopupInputs inputs;
+    inputs.archivedCount = 3;
+    auto* popup = new InventoryFilterPopup(inputs, nullptr);
+    popup->show();
+    QCoreApplication::processEvents();
+    auto* badge = popup->findChild<QLabel*>(QStringLiteral("filterBadge"));
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->text(), QStringLiteral("3"));
+    EXPECT_LE(badge->height(), badge->sizeHint().height()) << "stretched to " << badge->height() << " px";
+    EXPECT_EQ(badge->grab().toImage().pixelColor(badge->width() / 2, 2), AppTheme::current().colors.warning);
+    popup->close();
 }
 
 // The popup's groups are separated by dividers (no empty titles), the
@@ -1897,6 +2033,86 @@ TEST(PriceFilterSheetTest, ASheetFromTheBottomWithItsIconAndBoxedRange)
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->isAncestorOf(sheet.findChild<QLabel*>(QStringLiteral("priceBounds"))));
     sheet.reject();
+}
+
+// The sheet keeps to the window's bottom edge while that window changes, and
+// one opened from a dialog rests on the window under the dialog.
+TEST(PriceFilterSheetTest, KeepsToTheBottomEdgeOfTheWindowUnderIt)
+{
+    applyTheme();
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto onTheEdge = [&](const QWidget& sheet) {
+        const QRect area = window.geometry();
+        return sheet.geometry().bottom() == area.bottom() && std::abs(sheet.geometry().center().x() - area.center().x()) <= 1 &&
+               area.contains(sheet.geometry());
+    };
+    {
+        PriceFilterSheet sheet(10, 60, 10, 60, &window);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return onTheEdge(sheet); }));
+        EXPECT_EQ(sheet.width(), 560);
+        // The window grows and moves: the sheet follows it.
+        window.setGeometry(window.x() + 40, window.y() + 20, 1200, 760);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return onTheEdge(sheet); }))
+            << "sheet " << sheet.geometry().bottom() << " window " << window.geometry().bottom();
+        // Narrower than the sheet likes: it takes the window's width, never less than its minimum.
+        window.resize(480, 600);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return onTheEdge(sheet) && sheet.width() == 480; })) << sheet.width();
+        sheet.reject();
+    }
+    window.resize(1000, 700);
+    QDialog dialog(&window);
+    dialog.setGeometry(window.geometry().center().x() - 150, window.geometry().y() + 40, 300, 200);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    PriceFilterSheet sheet(10, 60, 10, 60, &dialog);
+    sheet.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onTheEdge(sheet); }))
+        << "sheet " << sheet.geometry().bottom() << " dialog " << dialog.geometry().bottom();
+    sheet.reject();
+}
+
+// Clear is the program's outlined button beside the filled Apply, both of
+// one size (Clear's own sheet made it 13 px lower); on an Arabic page the
+// span reads lowest first, as the slider under it does.
+TEST(PriceFilterSheetTest, ClearAndApplyShareOneSizeAndTheSpanReadsLowestFirst)
+{
+    applyTheme();
+    const QString sheetBefore = qApp->styleSheet();
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(sheetBefore);
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    });
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        PriceFilterSheet sheet(10, 60, 10, 60, &window);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        auto* clear = sheet.findChild<QPushButton*>(QStringLiteral("clearPriceButton"));
+        auto* apply = sheet.findChild<QPushButton*>(QStringLiteral("applyPriceButton"));
+        ASSERT_TRUE(clear && apply);
+        EXPECT_EQ(clear->height(), apply->height());
+        EXPECT_LE(std::abs(clear->width() - apply->width()), 1) << "the row's odd pixel goes to one of them";
+        EXPECT_EQ(clear->property("variant").toString(), QStringLiteral("outlined"));
+        // The span is one left-to-right run inside the Arabic line, else its
+        // two amounts trade places and it reads "$60.00 - $10.00".
+        auto* span = sheet.findChild<QLabel*>(QStringLiteral("priceBounds"));
+        ASSERT_TRUE(span);
+        const QString text = span->text();
+        EXPECT_TRUE(text.contains(QStringLiteral("$10.00 - $60.00"))) << text.toStdString();
+        if (sheet.layoutDirection() == Qt::RightToLeft)
+            EXPECT_TRUE(text.startsWith(QChar(0x2066)) && text.endsWith(QChar(0x2069))) << "not isolated left to right";
+        sheet.reject();
+    }
 }
 
 TEST(PriceFilterSheetTest, TypedAmountsAndAnUpsideDownRange)

@@ -1,5 +1,6 @@
 // The attribute groups page on a real file: cards, the open group's options
 // and the option form, every write through the attribute service.
+#include "app/widgets/toggle_switch.h"
 #include "app/features/inventory/widgets/attribute_group_detail_page.h"
 #include "app/features/inventory/widgets/attribute_groups_page.h"
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QFrame>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -67,10 +69,34 @@ TEST_F(AttributeGroupsPageTest, WithoutGroupsOnlyTheEmptyStateOffersOne)
     AttributeGroupsPage page(*db);
     EXPECT_TRUE(page.groups().empty());
     EXPECT_FALSE(page.findChild<QPushButton*>(QStringLiteral("new_attribute_group"))->isVisibleTo(&page));
+    // The empty state's tune symbol in its tinted circle.
+    auto* symbol = page.findChild<QLabel*>(QStringLiteral("attribute_groups_empty_icon"));
+    ASSERT_TRUE(symbol);
+    EXPECT_FALSE(symbol->pixmap().isNull());
     EXPECT_EQ(AttributeGroupsPage::priceBadge(5), QStringLiteral("+$5.00"));
     EXPECT_EQ(AttributeGroupsPage::priceBadge(2.5), QStringLiteral("+$2.50"));
     EXPECT_EQ(AttributeGroupsPage::priceBadge(-2), QStringLiteral("$-2.00"));
     EXPECT_EQ(AttributeGroupsPage::priceBadge(0), QString());
+}
+
+// An open group without options: a divider, a list-add symbol over "No
+// options. Add options for this group.", and a filled New option.
+TEST_F(AttributeGroupsPageTest, AnOpenGroupWithoutOptionsShowsItsSymbolAndAFilledNewOption)
+{
+    const QString extras = group("Extras", 0);
+    AttributeGroupsPage page(*db);
+    page.resize(720, 560);
+    page.show();
+    page.toggleGroupExpansion(extras);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.findChild<QFrame*>(QStringLiteral("attribute_group_options_divider")));
+    auto* symbol = page.findChild<QLabel*>(QStringLiteral("attribute_group_no_options_icon"));
+    ASSERT_TRUE(symbol);
+    EXPECT_FALSE(symbol->pixmap().isNull());
+    auto* add = page.findChild<QPushButton*>(QStringLiteral("new_attribute_option"));
+    ASSERT_TRUE(add);
+    EXPECT_FALSE(add->property("variant").isValid()) << "the filled one";
 }
 
 TEST_F(AttributeGroupsPageTest, AnOpenGroupListsItsOptionsAndTheFormRefusesWhatItCannotRead)
@@ -129,7 +155,12 @@ TEST_F(AttributeGroupsPageTest, AnOpenGroupListsItsOptionsAndTheFormRefusesWhatI
         orvo::test::grabToPng(&shown, QStringLiteral("attribute_groups_page_%1").arg(QString::fromLatin1(locale)));
         // Drawn symbols, not stand-in characters, and buttons that name themselves in the page's language.
         const bool arabic = QString::fromLatin1(locale) == QLatin1String("ar");
-        for (const char* name : {"attribute_groups_title_icon", "attribute_group_type_icon", "attribute_group_chevron"}) {
+        // Its options under a divider, New option outlined under them.
+        ASSERT_TRUE(shown.findChild<QFrame*>(QStringLiteral("attribute_group_options_divider")));
+        EXPECT_EQ(shown.findChild<QPushButton*>(QStringLiteral("new_attribute_option"))->property("variant").toString(),
+                  QStringLiteral("outlined"));
+        for (const char* name : {"attribute_groups_title_icon", "attribute_group_type_icon", "attribute_group_chevron",
+                                 "attribute_group_selection_icon"}) {
             const QList<QLabel*> icons = shown.findChildren<QLabel*>(QString::fromLatin1(name));
             ASSERT_FALSE(icons.isEmpty()) << name;
             for (QLabel* icon : icons) {
@@ -215,6 +246,8 @@ TEST_F(AttributeGroupsPageTest, TheOptionsPageShowsAdjustmentsWithoutACurrencySi
     fill(*dialog, "option_name", QStringLiteral("Giant"));
     fill(*dialog, "option_price", QStringLiteral("2,5"));
     auto* byDefault = dialog->findChild<QCheckBox*>(QStringLiteral("option_default"));
+    EXPECT_TRUE(qobject_cast<ToggleSwitch*>(byDefault)) << "Default selected is a plain check box";
+    EXPECT_TRUE(dialog->findChild<QToolButton*>(QStringLiteral("option_dialog_close"))) << "no close button in the head";
     byDefault->click();
     byDefault->click();
     byDefault->click();

@@ -1,6 +1,7 @@
 // The option picker's rule and the attribute group form, offscreen, with
 // grabs in English and Arabic.
 #include "app/features/inventory/widgets/attribute_group_dialog.h"
+#include "app/widgets/toggle_switch.h"
 #include "app/features/inventory/widgets/attribute_selection_dialog.h"
 #include "app/l10n/locale_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -135,6 +136,38 @@ TEST_F(AttributeDialogsTest, ThePickerShowsAdjustmentsAndCountsTheQuantity)
         EXPECT_EQ(got->quantity, 3);
         EXPECT_EQ(ids(*got), (QStringList{"large", "cheese"}));
     }
+}
+
+// The group form's head carries its symbol and a close button that ends it
+// without a result; "Required" is the program's switch; Save carries a plus
+// (a check when editing) and Cancel is outlined beside it.
+TEST_F(AttributeDialogsTest, TheGroupFormsHeadSwitchAndButtonsLookAsTheyShould)
+{
+    std::optional<AttributeGroupFormData> got = AttributeGroupFormData{};
+    int calls = 0;
+    auto* dialog = AttributeGroupDialog::showNewAttributeGroupDialog(nullptr, 0, [&](const std::optional<AttributeGroupFormData>& f) {
+        ++calls;
+        got = f;
+    });
+    auto* symbol = dialog->findChild<QLabel*>(QStringLiteral("group_dialog_icon"));
+    ASSERT_TRUE(symbol);
+    EXPECT_FALSE(symbol->pixmap().isNull());
+    EXPECT_TRUE(qobject_cast<ToggleSwitch*>(dialog->findChild<QCheckBox*>(QStringLiteral("group_required"))))
+        << "Required is a plain check box";
+    auto* save = dialog->findChild<QPushButton*>(QStringLiteral("group_save"));
+    ASSERT_TRUE(save);
+    EXPECT_FALSE(save->icon().isNull());
+    bool outlinedCancel = false;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        outlinedCancel = outlinedCancel || (b->text() == QStringLiteral("Cancel") &&
+                                            b->property("variant").toString() == QStringLiteral("outlined"));
+    EXPECT_TRUE(outlinedCancel);
+    auto* close = dialog->findChild<QToolButton*>(QStringLiteral("group_dialog_close"));
+    ASSERT_TRUE(close);
+    close->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(got.has_value()) << "closed without a result";
 }
 
 TEST_F(AttributeDialogsTest, TheGroupFormTrimsReadsNumbersAndRefusesLimitsNoChoiceMeets)

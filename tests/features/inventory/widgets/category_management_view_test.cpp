@@ -2,8 +2,13 @@
 // keyed by the (category, subcategory) pair.
 #include "app/features/inventory/widgets/category_management_view.h"
 #include "app/l10n/locale_service.h"
+#include "app/theme/app_theme.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 
+#include <QAction>
+#include <QLineEdit>
+#include <QCoreApplication>
+#include <QTest>
 #include <QLabel>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -49,10 +54,9 @@ TEST_F(CategoryViewTest, RenamesMergeOntoExistingNamesAndTouchOnlyTheirOwnRows)
     CategoryManagementView view(*db, [this] { ++changes; });
     view.resize(760, 420);
     view.show();
-    EXPECT_EQ(rows(view), (QStringList{"\U0001F4C1 Drinks/2/2", "\U0001F4C1 Snacks/1/1"}));
+    EXPECT_EQ(rows(view), (QStringList{"Drinks/2/2", "Snacks/1/1"}));
     view.toggleExpand(QStringLiteral("Drinks"));
-    EXPECT_EQ(rows(view), (QStringList{"\U0001F4C1 Drinks/2/2", "  \u21B3 Cold/1", "  \u21B3 Hot/1",
-                                       "\U0001F4C1 Snacks/1/1"}));
+    EXPECT_EQ(rows(view), (QStringList{"Drinks/2/2", "  Cold/1", "  Hot/1", "Snacks/1/1"}));
     for (const char* locale : {"en", "ar"}) {
         LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
         orvo::test::grabToPng(&view, QStringLiteral("category_view_%1").arg(QString::fromLatin1(locale)));
@@ -76,11 +80,56 @@ TEST_F(CategoryViewTest, RenamesMergeOntoExistingNamesAndTouchOnlyTheirOwnRows)
     view.startEditingCategory(QStringLiteral("Drinks"));
     rename(view, QStringLiteral("Snacks"));
     EXPECT_EQ(changes, 2);
-    EXPECT_EQ(rows(view), (QStringList{"\U0001F4C1 Snacks/3/3"}));
+    EXPECT_EQ(rows(view), (QStringList{"Snacks/3/3"}));
     EXPECT_FALSE(view.editField());
 }
 
 // Below 700 wide the header takes the short hint and the narrow search box.
+// Every mark of the view is a drawn symbol, none a typed character: the
+// rows' folder and subfolder marks, rename, cancel and save, the search
+// box's symbol at its start and refresh in a small bordered box; the count
+// stands in a small tinted badge.
+TEST_F(CategoryViewTest, ItsMarksAreDrawnSymbolsAndTheCountIsABadge)
+{
+    product("Cola", "Drinks", "Cold");
+    CategoryManagementView view(*db, [] {});
+    view.resize(760, 420);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.toggleExpand(QStringLiteral("Drinks"));
+    QTreeWidgetItem* drinks = view.tree()->topLevelItem(0);
+    ASSERT_TRUE(drinks && drinks->childCount() == 1);
+    EXPECT_FALSE(drinks->icon(0).isNull()) << "no folder";
+    EXPECT_FALSE(drinks->child(0)->icon(0).isNull()) << "no subfolder mark";
+    EXPECT_EQ(drinks->text(0), QStringLiteral("Drinks"));
+    EXPECT_EQ(drinks->foreground(0).color(), AppTheme::current().scheme.onSurface) << "the name is not in the text colour";
+    EXPECT_EQ(view.tree()->iconSize(), drinks->icon(0).availableSizes().value(0)) << "a mark drawn squeezed";
+    view.startEditingCategory(QStringLiteral("Drinks"));
+    QCoreApplication::processEvents();
+    for (const char* name : {"category_refresh", "category_cancel", "category_rename", "category_save"}) {
+        auto* button = view.findChild<QToolButton*>(QString::fromLatin1(name));
+        if (!button) continue;
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(button->text().isEmpty()) << button->text().toStdString();
+        EXPECT_FALSE(button->icon().isNull());
+    }
+    auto* search = view.findChild<QLineEdit*>(QStringLiteral("category_search"));
+    ASSERT_TRUE(search);
+    bool searchMark = false;
+    for (QAction* action : search->actions()) searchMark = searchMark || !action->icon().isNull();
+    EXPECT_TRUE(searchMark) << "no search symbol at the box's start";
+    const QImage shot = view.grab().toImage();
+    const auto at = [&](QWidget* w, QPoint p) { return shot.pixelColor(w->mapTo(&view, p)); };
+    auto* count = view.findChild<QLabel*>(QStringLiteral("category_count"));
+    auto* refresh = view.findChild<QToolButton*>(QStringLiteral("category_refresh"));
+    ASSERT_TRUE(count && refresh);
+    const QColor page = at(count, QPoint(-3, count->height() / 2));
+    EXPECT_NE(at(count, QPoint(2, count->height() / 2)), page) << "the count has no badge";
+    EXPECT_LE(count->height(), count->sizeHint().height()) << "the badge is stretched to the header's height";
+    EXPECT_NE(at(refresh, QPoint(refresh->width() / 2, 0)), at(refresh, QPoint(refresh->width() / 2, 3)))
+        << "refresh has no border";
+}
+
 TEST_F(CategoryViewTest, TheHeaderNarrowsBelowSevenHundred)
 {
     product("Cola", "Drinks", "Cold");

@@ -6,6 +6,11 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QTest>
+#include <QAction>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QMenu>
 #include <QToolButton>
 
 using namespace orvo;
@@ -63,6 +68,57 @@ TEST_F(CustomFieldsManagerTest, RemovingAndMovingKeepEachCardsOwnTexts)
 
     for (int i = 0; i < 4; ++i) manager.removeCustomField(0);
     EXPECT_TRUE(manager.findChild<QLabel*>(QStringLiteral("custom_fields_empty"))->isVisibleTo(&manager));
+}
+
+// Every mark of the manager is a drawn symbol, none a typed character: Add
+// Field's plus, the empty box's information symbol, each card's type badge,
+// its move and remove buttons, the type chip and its menu, the date box.
+TEST_F(CustomFieldsManagerTest, ItsMarksAreDrawnSymbolsNotTypedCharacters)
+{
+    const QRegularExpression typed(QStringLiteral("[+#\u2191\u2193\u2715\u24D8\u25A6\u25C9]"));
+    auto* add = manager.findChild<QPushButton*>(QStringLiteral("product_add_custom_field"));
+    ASSERT_TRUE(add);
+    EXPECT_FALSE(add->text().contains(typed)) << add->text().toStdString();
+    EXPECT_FALSE(add->icon().isNull());
+    auto* empty = manager.findChild<QLabel*>(QStringLiteral("custom_fields_empty"));
+    auto* info = manager.findChild<QLabel*>(QStringLiteral("custom_fields_empty_icon"));
+    ASSERT_TRUE(empty && info);
+    EXPECT_FALSE(empty->text().contains(typed)) << empty->text().toStdString();
+    EXPECT_FALSE(info->pixmap().isNull());
+    // The symbol stands before the words, not over them.
+    manager.resize(600, 300);
+    manager.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&manager));
+    const QRect words = empty->contentsRect().adjusted(empty->indent(), 0, 0, 0);
+    EXPECT_LE(info->geometry().right(), words.left()) << "the symbol covers the words' start";
+    manager.hide();
+    std::vector<CustomField> fields = namedFields({"Size", "Made"});
+    fields[1].type = CustomFieldType::date;
+    manager.setCustomFields(fields);
+    manager.setEditing(true);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        auto* badge = manager.findChild<QLabel*>(QStringLiteral("custom_field_badge_%1").arg(i));
+        ASSERT_TRUE(badge);
+        EXPECT_TRUE(badge->text().isEmpty());
+        EXPECT_FALSE(badge->pixmap().isNull());
+        for (const QString& name : {QStringLiteral("custom_field_up_%1"), QStringLiteral("custom_field_down_%1"),
+                                    QStringLiteral("custom_field_remove_%1"), QStringLiteral("custom_field_type_%1")}) {
+            auto* button = manager.findChild<QToolButton*>(name.arg(i));
+            ASSERT_TRUE(button) << name.arg(i).toStdString();
+            EXPECT_FALSE(button->text().contains(typed)) << button->text().toStdString();
+            EXPECT_FALSE(button->icon().isNull()) << name.arg(i).toStdString();
+        }
+        auto* chip = manager.findChild<QToolButton*>(QStringLiteral("custom_field_type_%1").arg(i));
+        for (QAction* entry : chip->menu()->actions()) {
+            EXPECT_FALSE(entry->text().contains(typed)) << entry->text().toStdString();
+            EXPECT_FALSE(entry->icon().isNull()) << entry->text().toStdString();
+        }
+    }
+    auto* date = manager.findChild<QToolButton*>(QStringLiteral("custom_field_value_1"));
+    ASSERT_TRUE(date);
+    EXPECT_FALSE(date->text().contains(typed)) << date->text().toStdString();
+    EXPECT_FALSE(date->icon().isNull());
 }
 
 TEST_F(CustomFieldsManagerTest, AddOutsideEditingOnlyAsksToEdit)

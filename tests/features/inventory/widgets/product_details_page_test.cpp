@@ -8,6 +8,8 @@
 #include "app/features/inventory/widgets/attribute_group_detail_page.h"
 #include "app/features/inventory/widgets/product_attributes_tab.h"
 #include "app/features/inventory/widgets/product_details_dialogs.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_information_tab.h"
 #include "app/features/inventory/widgets/product_packaging_tab.h"
@@ -33,6 +35,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -859,9 +862,9 @@ TEST_F(ProductPageTest, InformationTabViewModeShowsFormattedAmountsAndEmptyPicke
         auto* subcategory = page->findChild<QComboBox*>(QStringLiteral("product_subcategory"));
         EXPECT_EQ(category->lineEdit()->placeholderText(), QStringLiteral("No category"));
         EXPECT_EQ(subcategory->lineEdit()->placeholderText(), QStringLiteral("No subcategory"));
-        auto* header = page->findChild<QLabel*>(QStringLiteral("product_basic_details_header"));
+        auto* header = page->findChild<QLabel*>(QStringLiteral("product_basic_details_title"));
         ASSERT_TRUE(header);
-        EXPECT_EQ(header->text(), QStringLiteral("Basic Details"));
+        EXPECT_EQ(header->text(), QStringLiteral("BASIC DETAILS"));
         InfoTile* barcode = nullptr;
         for (QWidget* up = page->findChild<QLineEdit*>(QStringLiteral("product_barcode")); !barcode && up;
              up = up->parentWidget())
@@ -906,7 +909,7 @@ TEST_F(ProductPageTest, InformationTabTextsFollowTheLanguage)
         QString noCategory;
     };
     const Case cases[] = {
-        {"en", QStringLiteral("Basic Details"), QStringLiteral("Click to edit barcode"), QStringLiteral("Category"),
+        {"en", QStringLiteral("BASIC DETAILS"), QStringLiteral("Click to edit barcode"), QStringLiteral("Category"),
          QStringLiteral("No category")},
         {"ar", QStringLiteral("التفاصيل الأساسية"), QStringLiteral("انقر لتعديل الباركود"), QStringLiteral("الفئة"),
          QStringLiteral("بدون فئة")},
@@ -918,7 +921,7 @@ TEST_F(ProductPageTest, InformationTabTextsFollowTheLanguage)
         ProductDetailsOptions options;
         options.product = *ProductEditorService(*db).loadProduct(id);
         auto page = open(options);
-        auto* header = page->findChild<QLabel*>(QStringLiteral("product_basic_details_header"));
+        auto* header = page->findChild<QLabel*>(QStringLiteral("product_basic_details_title"));
         ASSERT_TRUE(header);
         EXPECT_EQ(header->text(), c.header);
         InfoTile* barcode = nullptr;
@@ -1353,6 +1356,107 @@ TEST(BaseProductDialog, SaysWhyItsListIsEmpty)
     }
 }
 
+// The attribute group choice: its title inside with a close button that
+// answers nothing, and one row per group with its type's symbol (a variant's
+// box, a modifier's add-box), its name over its option count and a chevron;
+// a row answers its group.
+TEST(ProductQuestionDialogs, TheAttributeGroupChoiceShowsItsHeadAndEachGroupsSymbols)
+{
+    std::vector<ProductAttributeGroupSummary> groups(2);
+    groups[0].id = QStringLiteral("g1");
+    groups[0].name = QStringLiteral("Size");
+    groups[0].optionCount = 3;
+    groups[1].id = QStringLiteral("g2");
+    groups[1].name = QStringLiteral("Extras");
+    groups[1].type = QStringLiteral("modifier");
+    for (const bool pickRow : {false, true}) {
+        SCOPED_TRACE(pickRow ? "a row" : "close");
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        ProductDetailsDialogs dialogs;
+        QStringList answers;
+        dialogs.chooseAttributeGroup(&window, groups, [&](const QString& id) { answers << id; });
+        auto* dialog = window.findChild<QDialog*>();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        auto* heading = dialog->findChild<QLabel*>(QStringLiteral("product_question_title"));
+        ASSERT_TRUE(heading);
+        EXPECT_EQ(heading->text(), QStringLiteral("Select attribute group"));
+        EXPECT_LE(dialog->width(), 360);
+        const QList<QLabel*> symbols = dialog->findChildren<QLabel*>(QStringLiteral("attribute_group_choice_icon"));
+        const QList<QLabel*> chevrons = dialog->findChildren<QLabel*>(QStringLiteral("attribute_group_choice_chevron"));
+        ASSERT_EQ(symbols.size(), 2);
+        EXPECT_EQ(chevrons.size(), 2);
+        EXPECT_NE(symbols[0]->pixmap().toImage(), symbols[1]->pixmap().toImage()) << "a variant and a modifier look alike";
+        bool counted = false;
+        for (QLabel* l : dialog->findChildren<QLabel*>()) counted = counted || l->text() == QStringLiteral("3 options");
+        EXPECT_TRUE(counted);
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("attribute_group_choices"));
+        ASSERT_TRUE(list);
+        if (pickRow) {
+            // In Arabic a Latin name still starts on the reading side.
+            window.setLayoutDirection(Qt::RightToLeft);
+            QStringList rtlAnswers;
+            dialogs.chooseAttributeGroup(&window, groups, [&](const QString& id) { rtlAnswers << id; });
+            QDialog* arabic = nullptr;
+            for (QDialog* d : window.findChildren<QDialog*>())
+                if (d != dialog) arabic = d;
+            ASSERT_TRUE(arabic);
+            auto* name = arabic->findChild<QLabel*>(QStringLiteral("attribute_group_choice_name"));
+            ASSERT_TRUE(name);
+            EXPECT_TRUE(name->alignment() & Qt::AlignRight) << "the Latin name starts at the left of an Arabic row";
+            arabic->reject();
+            emit list->itemClicked(list->item(0));
+            EXPECT_EQ(answers, QStringList{QStringLiteral("g1")});
+        } else {
+            dialog->findChild<QToolButton*>(QStringLiteral("attribute_group_choice_close"))->click();
+            EXPECT_TRUE(answers.isEmpty());
+            EXPECT_FALSE(dialog->isVisible());
+        }
+    }
+}
+
+// A confirmation (archive, unarchive) draws its title inside, as no window
+// frame draws it here; Cancel is a text button on the dialog, the answer
+// filled (in the colour asked for, else the primary one).
+TEST(ProductQuestionDialogs, AConfirmationShowsItsTitleAndAnUnfilledCancel)
+{
+    const QString sheet = qApp->styleSheet();
+    const auto restore = qScopeGuard([&] { qApp->setStyleSheet(sheet); });
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    for (const QColor fill : {appColors().warning, QColor()}) {
+        SCOPED_TRACE(fill.isValid() ? "warning" : "plain");
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        ProductDetailsDialogs dialogs;
+        std::optional<bool> answer;
+        dialogs.confirm(&window, QStringLiteral("Archive Product"), QStringLiteral("Are you sure?"),
+                        QStringLiteral("Archive"), fill, [&](bool yes) { answer = yes; });
+        auto* dialog = window.findChild<QDialog*>();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        bool titled = false;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            titled = titled || (label->isVisible() && label->text() == QStringLiteral("Archive Product"));
+        EXPECT_TRUE(titled) << "the title is only in the window's frame";
+        QPushButton *cancel = nullptr, *yes = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Cancel")) cancel = button;
+            if (button->text() == QStringLiteral("Archive")) yes = button;
+        }
+        ASSERT_TRUE(cancel && yes);
+        const QImage shot = dialog->grab().toImage();
+        const auto inside = [&](QPushButton* b) { return shot.pixelColor(b->mapTo(dialog, QPoint(6, b->height() / 2))); };
+        const QColor ground = shot.pixelColor(4, 4);
+        EXPECT_EQ(inside(cancel), ground) << "Cancel is filled: " << inside(cancel).name().toStdString();
+        EXPECT_EQ(inside(yes), fill.isValid() ? fill : AppTheme::current().scheme.primary) << inside(yes).name().toStdString();
+        cancel->click();
+        EXPECT_EQ(answer, std::optional<bool>(false));
+    }
+}
+
 // The unsaved-changes question keeps its order on every platform (Cancel,
 // the filled save, a red Discard) and each way out gives its own answer;
 // Escape answers nothing.
@@ -1378,6 +1482,10 @@ TEST(ProductQuestionDialogs, UnsavedChangesButtonsInOrderEachWithItsAnswer)
         auto* dialog = window.findChild<QDialog*>();
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Unsaved Changes"));
+        // Drawn inside too: no window frame draws the title here.
+        auto* heading = dialog->findChild<QLabel*>(QStringLiteral("product_question_title"));
+        ASSERT_TRUE(heading);
+        EXPECT_EQ(heading->text(), QStringLiteral("Unsaved Changes"));
         auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("unsaved_cancel"));
         auto* save = dialog->findChild<QPushButton*>(QStringLiteral("unsaved_save"));
         auto* discard = dialog->findChild<QPushButton*>(QStringLiteral("unsaved_discard"));

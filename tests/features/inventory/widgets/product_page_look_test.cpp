@@ -8,20 +8,25 @@
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/theme/theme_style_sheet.h"
+#include "app/widgets/theme_change.h"
 #include "app/widgets/material_icons.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -128,6 +133,195 @@ TEST_F(ProductPageTest, ActionsReadsItsWordThenItsArrowOrShowsTheDotsAlone)
                 EXPECT_GE(word.second - word.first + 1, 20) << "the word before the arrow";
             }
         }
+}
+
+// The Actions menu's entries carry their symbols, and "Archive Product" reads
+// in the warning colour (a shade of it that reads on the menu); an archived
+// product's menu offers "Unarchive Product" with its own symbol.
+TEST_F(ProductPageTest, ActionsMenuEntriesCarryTheirSymbolsAndArchiveReadsInTheWarningColour)
+{
+    const QString sheet = qApp->styleSheet();
+    const auto restore = qScopeGuard([&] { qApp->setStyleSheet(sheet); });
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    const QColor warning = readableTone(AppTheme::current().colors.warning, AppTheme::current().cardColor);
+    for (const bool archived : {false, true}) {
+        SCOPED_TRACE(archived ? "archived" : "live");
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(cola);
+        if (archived) options.product.deletedAt = QDateTime::currentDateTime();
+        auto page = open(options);
+        auto* actions = page->findChild<QToolButton*>(QStringLiteral("product_actions"));
+        ASSERT_TRUE(actions && actions->menu());
+        QMenu* menu = actions->menu();
+        menu->popup(page->mapToGlobal(QPoint(10, 10)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QStringList entries;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) {
+                entries << QStringLiteral("|");
+                continue;
+            }
+            entries << action->text();
+            EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString() << " has no symbol";
+        }
+        EXPECT_EQ(entries, (QStringList{QStringLiteral("Print Label"), QStringLiteral("|"),
+                                        archived ? QStringLiteral("Unarchive Product") : QStringLiteral("Archive Product")}));
+        // Pixels of each entry's row in the warning colour: only the archive entry has them.
+        const QImage shot = menu->grab().toImage();
+        const auto warned = [&](QAction* action) {
+            const QRect row = menu->actionGeometry(action);
+            int count = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left(); x <= row.right(); ++x) {
+                    const QColor at = shot.pixelColor(x, y);
+                    if (std::abs(at.red() - warning.red()) + std::abs(at.green() - warning.green()) +
+                            std::abs(at.blue() - warning.blue()) < 30)
+                        ++count;
+                }
+            return count;
+        };
+        EXPECT_EQ(menu->layoutDirection(), page->layoutDirection()) << "the symbols stand after the words";
+        EXPECT_EQ(warned(menu->actions().first()), 0);
+        if (archived) EXPECT_EQ(warned(menu->actions().last()), 0);
+        else EXPECT_GT(warned(menu->actions().last()), 40) << "the archive entry's words are not in the warning colour";
+        menu->close();
+    }
+}
+
+// "A 12-pixel gap" between Save/Edit and New, and on each side of the stock
+// (or recurring) chip; the picture's place lies on a faint primary tint while
+// the page edits, and on the page otherwise.
+TEST_F(ProductPageTest, TwelvePixelGapsAndAPictureTintedWhileEditing)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(cola);
+    auto page = open(options);
+    const auto widget = [&](const char* name) {
+        auto* found = page->findChild<QWidget*>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    };
+    const auto gap = [&](const char* first, const char* second) {
+        return widget(second)->geometry().left() - widget(first)->geometry().right() - 1;
+    };
+    EXPECT_EQ(gap("product_save_or_edit", "product_new"), 12);
+    EXPECT_EQ(gap("product_type_chip", "product_stock_chip"), 12);
+    EXPECT_EQ(gap("product_stock_chip", "product_actions"), 12);
+    auto* image = widget("product_image");
+    const QPoint inside(image->width() / 2, 12);
+    const QColor plain = page->grab(image->geometry()).toImage().pixelColor(inside);
+    page->enableEditing();
+    QCoreApplication::processEvents();
+    const QColor primary = AppTheme::current().scheme.primary;
+    const QColor tinted = page->grab(image->geometry()).toImage().pixelColor(inside);
+    const QColor expected = toneOver(QColor(primary.red(), primary.green(), primary.blue(), 26), plain);
+    EXPECT_LE(std::abs(tinted.red() - expected.red()) + std::abs(tinted.green() - expected.green()) +
+                  std::abs(tinted.blue() - expected.blue()),
+              6)
+        << tinted.name().toStdString() << " where " << expected.name().toStdString() << " over "
+        << plain.name().toStdString();
+}
+
+// A theme switched while the page shows reaches the tabs' symbols and the
+// header's: they are drawn again in the new theme's colours.
+TEST_F(ProductPageTest, ATabsAndHeadersSymbolsTakeAThemeSwitchedWhileThePageShows)
+{
+    const test::KeptTheme kept;
+    test::applyTheme(AppTheme::oceanBlueTheme());
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(cola);
+    auto page = open(options);
+    auto* tabs = page->findChild<QTabWidget*>(QStringLiteral("product_tabs"));
+    auto* type = page->findChild<QToolButton*>(QStringLiteral("product_type_chip"));
+    ASSERT_TRUE(tabs && type);
+    ThemeChange::apply(AppTheme::darkTheme());
+    QCoreApplication::processEvents();
+    const ColorSchemeData& dark = AppTheme::current().scheme;
+    const auto symbol = [](const QIcon& icon, QIcon::State state) { return icon.pixmap(18, 18, QIcon::Normal, state).toImage(); };
+    EXPECT_EQ(symbol(tabs->tabIcon(0), QIcon::On), MaterialIcons::icon(0xe88e, dark.onPrimary, 18).pixmap(18, 18).toImage())
+        << "the chosen tab's symbol";
+    EXPECT_EQ(symbol(tabs->tabIcon(1), QIcon::Off), MaterialIcons::icon(0xe0af, dark.primary, 18).pixmap(18, 18).toImage())
+        << "another tab's symbol";
+    EXPECT_EQ(type->icon().pixmap(20, 20).toImage(), MaterialIcons::icon(0xe1a1, dark.primary, 20).pixmap(20, 20).toImage())
+        << "the type chip's symbol";
+}
+
+// The information tab's headings carry their symbols: "Basic Details" its
+// badge, the category and subcategory cards a small tinted symbol each, and
+// both choice fields a search symbol before their text.
+TEST_F(ProductPageTest, TheInformationTabsHeadingsAndChoiceFieldsCarryTheirSymbols)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(cola);
+    options.startInEditMode = true;
+    auto page = open(options);
+    for (const char* name : {"product_basic_details_icon", "product_category_icon", "product_subcategory_icon"}) {
+        SCOPED_TRACE(name);
+        auto* symbol = page->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_TRUE(symbol);
+        EXPECT_TRUE(symbol->isVisible());
+        EXPECT_FALSE(symbol->pixmap().isNull());
+    }
+    for (const char* name : {"product_category", "product_subcategory"}) {
+        SCOPED_TRACE(name);
+        auto* box = page->findChild<QComboBox*>(QString::fromLatin1(name));
+        ASSERT_TRUE(box && box->lineEdit());
+        bool searchSymbol = false;
+        for (QAction* action : box->lineEdit()->actions()) searchSymbol = searchSymbol || !action->icon().isNull();
+        EXPECT_TRUE(searchSymbol);
+    }
+}
+
+// Each tab's section header: its symbol in a tinted square, the title in
+// capitals, and under it a thin line fading from the primary colour.
+TEST_F(ProductPageTest, EachTabsSectionHeaderHasItsSymbolCapitalsAndFadingLine)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(cola);
+    auto page = open(options);
+    const QColor primary = AppTheme::current().scheme.primary;
+    for (const char* name : {"product_basic_details", "product_vendors_section", "product_custom_fields_section",
+                             "product_attributes_section"}) {
+        SCOPED_TRACE(name);
+        auto* header = page->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_TRUE(header);
+        auto* symbol = header->findChild<QLabel*>(QString::fromLatin1(name) + QStringLiteral("_icon"));
+        auto* title = header->findChild<QLabel*>(QString::fromLatin1(name) + QStringLiteral("_title"));
+        auto* line = header->findChild<QFrame*>(QString::fromLatin1(name) + QStringLiteral("_line"));
+        ASSERT_TRUE(symbol && title && line);
+        EXPECT_FALSE(symbol->pixmap().isNull());
+        EXPECT_EQ(title->text(), title->text().toUpper());
+        line->resize(200, 2);
+        const QImage drawn = line->grab().toImage();
+        EXPECT_LE(std::abs(drawn.pixelColor(0, 1).red() - primary.red()) + std::abs(drawn.pixelColor(0, 1).blue() - primary.blue()), 30)
+            << drawn.pixelColor(0, 1).name().toStdString() << " at its start";
+        EXPECT_NE(drawn.pixelColor(0, 1), drawn.pixelColor(199, 1)) << "the line does not fade";
+    }
+}
+
+// A saved product without attribute groups: "No attribute groups assigned
+// to this product." centred in a bordered box.
+TEST_F(ProductPageTest, NoAssignedAttributeGroupsReadsCentredInABorderedBox)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(cola);
+    auto page = open(options);
+    auto* message = page->findChild<QLabel*>(QStringLiteral("attribute_message"));
+    ASSERT_TRUE(message);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message->text().startsWith(QStringLiteral("No attribute groups")); }, 10000));
+    EXPECT_TRUE(message->alignment() & Qt::AlignHCenter);
+    message->resize(400, message->sizeHint().height());
+    const QImage drawn = message->grab().toImage();
+    const QColor border = AppTheme::current().colors.border;
+    const QColor edge = drawn.pixelColor(drawn.width() / 2, 0);
+    EXPECT_LE(std::abs(edge.red() - border.red()) + std::abs(edge.green() - border.green()) + std::abs(edge.blue() - border.blue()), 30)
+        << edge.name().toStdString() << " where the box's border is " << border.name().toStdString();
 }
 
 // Save/Edit is filled with the primary colour and New beside it is outlined
