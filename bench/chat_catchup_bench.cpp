@@ -8,7 +8,8 @@
 // medians in milliseconds (aim: at most 3x the bare one, under 2 s), and the
 // time until the server holds every row "delivered" (the acknowledgements go
 // out as the run ends). Runs against a stand-in on the test cluster
-// (ORVO_TEST_PG_*).
+// (ORVO_TEST_PG_*), on processors outside the program's set when the machine
+// has any (bench/standin_processors.h).
 #include "backend/client/backend_session.h"
 #include "backend/client/rest_client.h"
 #include "chat/database/chat_database.h"
@@ -20,6 +21,7 @@
 #include "chat/services/orvo_chat.h"
 #include "chat/services/orvo_messaging_service.h"
 #include "chat/services/sync_coordinator.h"
+#include "bench/standin_processors.h"
 #include "tests/backend/standin_process.h"
 #include "tests/chat/services/encryption_test_device.h"
 #include "tests/support/loopback_proxy.h"
@@ -82,6 +84,8 @@ void BM_BackfillPageOf200(benchmark::State& state)
     StandinProcess server;
     QString error;
     if (!server.start({}, &error)) return state.SkipWithError("no stand-in");
+    // The backend it stands for answers both sides from processors of its own.
+    (void)orvo::bench::moveOffProgramProcessors(server.processId());
     orvo::test::Device a(server, server.createUser(QStringLiteral("anna")));
     if (!a.generate()) return state.SkipWithError("no keys for A");
     const StandinProcess::User b = server.createUser(QStringLiteral("ben"));

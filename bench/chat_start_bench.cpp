@@ -20,10 +20,11 @@
 //   the UI thread it held the network up while the program worked there).
 //   A cut's time starts on that thread, when it cuts. The starts talk to the
 //   stand-in straight.
-// - The stand-in stands for a remote backend and gets a processor of its own
-//   when there are three or more: this machine's scheduler packs woken
-//   threads onto busy processors, which left it queued behind the program's
-//   threads (and them behind it).
+// - The stand-in stands for a remote backend: it runs on the machine's
+//   processors outside the program's set (bench/standin_processors.h), or,
+//   with none outside, gets one of the set when there are three or more:
+//   this machine's scheduler packs woken threads onto busy processors, which
+//   left it queued behind the program's threads (and them behind it).
 // - The bare client also runs on a thread of its own, as the message service
 //   does ("...OnThread"): woken there by the socket, as the service is.
 #include "backend/client/backend_session.h"
@@ -32,6 +33,7 @@
 #include "backend/client/token_store.h"
 #include "bench/event_wait.h"
 #include "bench/monotonic_clock.h"
+#include "bench/standin_processors.h"
 #include "chat/database/chat_database.h"
 #include "chat/services/chat_session.h"
 #include "chat/services/orvo_chat.h"
@@ -161,10 +163,12 @@ bool waitUntil(Done done, int timeoutMs = 30000)
     return bench::EventWaitApplication::waitFor(done, timeoutMs);
 }
 
-// Keeps the last processor of this program's set for the stand-in; the
+// Keeps the last processor of this program's set for the stand-in when the
+// machine has none outside the set (bench/standin_processors.h); the
 // program's threads, made later, inherit the rest.
 void setProcessorAside()
 {
+    if (bench::processorsOutsideProgram()) return;
     cpu_set_t mine;
     if (sched_getaffinity(0, sizeof mine, &mine) != 0 || CPU_COUNT(&mine) < 3) return;
     int last = -1;
@@ -176,6 +180,7 @@ void setProcessorAside()
 
 void pinStandin(qint64 pid)
 {
+    if (bench::moveOffProgramProcessors(pid)) return;
     if (standinCpu < 0 || pid <= 0) return;
     cpu_set_t one;
     CPU_ZERO(&one);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <QDateTime>
@@ -55,15 +56,26 @@ QString clockText(const QDate& d, const QTime& t, int micros, std::optional<int>
 
 QString ChatTimeText::write(const sql::DateTime& value)
 {
-    const QDateTime t = value.toQDateTime();
+    const qint64 ms = value.toMSecsSinceEpoch();
     const int micros = value.microsOfMilli();
-    if (value.isUtc()) return clockText(t.date(), t.time(), micros, std::nullopt);
-    const int offset = t.offsetFromUtc();
+    if (value.isUtc()) {
+        const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        return clockText(t.date(), t.time(), micros, std::nullopt);
+    }
+    // One look-up of the zone's offset at that instant; the wall clock is then
+    // plain arithmetic. A local QDateTime looked the zone up once more for its
+    // offset, at every bound time of a page's rows.
+    const time_t seconds = time_t(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+    std::tm local{};
+    tzset();  // as Qt does before each conversion: a changed TZ is followed
+    const int offset = localtime_r(&seconds, &local) ? int(local.tm_gmtoff)
+                                                     : QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc();
     if (offset % 60 != 0) {
         throw std::invalid_argument(
             QStringLiteral("Cannot be mapped to SQL: Invalid UTC offset %1 s").arg(offset).toStdString());
     }
-    return clockText(t.date(), t.time(), micros, offset / 60);
+    const QDateTime wall = QDateTime::fromMSecsSinceEpoch(ms + qint64(offset) * 1000, Qt::UTC);
+    return clockText(wall.date(), wall.time(), micros, offset / 60);
 }
 
 std::optional<sql::DateTime> ChatTimeText::read(const QString& text)

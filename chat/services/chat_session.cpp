@@ -47,6 +47,8 @@
 #include <QDateTime>
 #include <QThread>
 
+#include <optional>
+
 namespace orvo::chat {
 
 namespace {
@@ -338,14 +340,23 @@ void ChatSession::recoverPendingBeforeJoin(MessageServiceHooks& hooks)
     const QFuture<void> recovered = pendingRecovered_->future();
     const std::shared_ptr<ChatDatabase> database = setup_.database;
     const QString user = userId_;
-    hooks.recoverPendingMessages = [recovered, database, user] {
-        return database
-            ->run([user](ChatDatabaseBase& db) {
-                return db.connection()
-                           .queryValue("SELECT COUNT(*) FROM pending_message_queue WHERE sender_id = ?", {user})
-                           ->integer() > 0;
-            })
-            .then([recovered](bool waiting) { return waiting ? recovered : QtFuture::makeReadyFuture(); })
+    const auto readWaiting = [database, user] {
+        return database->run([user](ChatDatabaseBase& db) {
+            return db.connection()
+                       .queryValue("SELECT COUNT(*) FROM pending_message_queue WHERE sender_id = ?", {user})
+                       ->integer() > 0;
+        });
+    };
+    // Asked now, ahead of what the rest of this start queues on the chat
+    // file (the sending side's reads, the user's row): asked by the service
+    // once it is made, the join waited behind those on two busy processors.
+    auto early = std::make_shared<std::optional<QFuture<bool>>>(readWaiting());
+    hooks.recoverPendingMessages = [recovered, readWaiting, early] {
+        // The first start of the service takes the early read; any later one reads again.
+        const QFuture<bool> waiting = *early ? **early : readWaiting();
+        early->reset();
+        return QFuture<bool>(waiting)
+            .then([recovered](bool pending) { return pending ? recovered : QtFuture::makeReadyFuture(); })
             .unwrap();
     };
 }

@@ -1,6 +1,5 @@
 #include "chat/services/message_backfill.h"
 
-#include "base/workers/worker_pool.h"
 #include "chat/database/chat_database.h"
 #include "chat/database/message_queries.h"
 #include "chat/services/conversation_kinds.h"
@@ -14,6 +13,7 @@
 #include "chat/services/message_status_manager.h"
 #include "chat/services/message_updates.h"
 #include "chat/services/own_history_restore.h"
+#include "chat/services/preference_marks.h"
 #include "chat/services/status_continuation.h"
 #include "chat/services/sync_coordinator.h"
 #include "chat/utils/logger.h"
@@ -23,7 +23,6 @@
 #include <QMutexLocker>
 #include <QJsonDocument>
 #include <QSettings>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -428,9 +427,9 @@ void MessageBackfill::saveCursor(const RunPtr& run)
         if (run->page.isEmpty()) Logger::info(QStringLiteral("📌 No pending messages — keeping existing cursor unchanged"));
         return tailDone(run);
     }
-    // Written on the pool, as writing syncs the preferences file. The run goes
-    // on once the value is in the process's store, where every later read
-    // finds it, while the file is written: a process ended before that reads
+    // Written by the marks' writer, as writing syncs the preferences file. The
+    // run goes on once the value is in the process's store, where every later
+    // read finds it, while the file is written: a process ended before that reads
     // the page again from the older cursor, and its rows, stored by then, are
     // merged, never stored twice.
     const QString key = BackfillCursor::preferenceKey(parts_.userId);
@@ -447,14 +446,14 @@ void MessageBackfill::saveCursor(const RunPtr& run)
     // where this run began: its stored rows are then acknowledged again.
     const QString unackedKey = unacknowledgedFromKey(parts_.userId);
     const QString from = run->unacknowledged ? (run->cursor.id ? run->cursor.stored() : run->cursor.time) : QString();
-    (void)QtConcurrent::run(orvo::workerPool(), [key, cursor, set, unackedKey, from] {
-        QMutexLocker guard(&MessageSequence::preferencesLock());
-        QSettings preferences;
-        preferences.setValue(key, cursor);
-        if (!from.isEmpty() && !preferences.contains(unackedKey)) preferences.setValue(unackedKey, from);
-        set->finish();
-        // Leaving here writes the file.
-    });
+    // The run's end flag follows at once: both go in one write of the file.
+    PreferenceMarks::post(
+        [key, cursor, set, unackedKey, from](QSettings& preferences) {
+            preferences.setValue(key, cursor);
+            if (!from.isEmpty() && !preferences.contains(unackedKey)) preferences.setValue(unackedKey, from);
+            set->finish();
+        },
+        true);
 }
 
 

@@ -1,6 +1,6 @@
 #include "chat/services/sync_coordinator.h"
 
-#include "chat/services/message_sequence.h"
+#include "chat/services/preference_marks.h"
 #include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
 
@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QCoreApplication>
 #include <QSettings>
-#include <QThreadPool>
 
 namespace orvo::chat {
 
@@ -32,24 +31,10 @@ void answer(const std::shared_ptr<QPromise<bool>>& promise, bool value)
 // Each write of the preferences file syncs it to the disk, milliseconds that
 // held the message service's thread right when a rebuilt channel's first
 // frames came in. Nothing a crash must keep is in the flags (after a crash no
-// run goes on, and a flag left set is taken for stale), so one writer thread
+// run goes on, and a flag left set is taken for stale), so the marks' writer
 // takes them, in order, and the application's end waits for it.
-QThreadPool& flagWriter()
+void storeFlags(QSettings& preferences, bool running, qint64 nowMs)
 {
-    static QThreadPool* pool = [] {
-        auto* made = new QThreadPool;
-        made->setMaxThreadCount(1);
-        made->setObjectName(QStringLiteral("orvo-sync-flags"));
-        qAddPostRoutine([] { flagWriter().waitForDone(); });
-        return made;
-    }();
-    return *pool;
-}
-
-void storeFlags(bool running, qint64 nowMs)
-{
-    QMutexLocker guard(&MessageSequence::preferencesLock());
-    QSettings preferences;
     if (running) {
         preferences.setValue(QStringLiteral("sync_in_progress"), true);
         preferences.setValue(QStringLiteral("sync_started_at"), nowMs);
@@ -57,7 +42,9 @@ void storeFlags(bool running, qint64 nowMs)
     }
     preferences.setValue(QStringLiteral("sync_in_progress"), false);
     preferences.remove(QStringLiteral("sync_started_at"));
-    if (preferences.contains(QStringLiteral("pending_notification_trigger"))) {
+    // The push handler, another process, sets the trigger: a new reader of the
+    // file sees it, where the writer's object may have read the file before.
+    if (QSettings().contains(QStringLiteral("pending_notification_trigger"))) {
         preferences.remove(QStringLiteral("pending_notification_trigger"));
         Logger::info(QStringLiteral("SYNC COORDINATOR: Cleared pending wake signal — messages already synced"));
     }
@@ -65,7 +52,7 @@ void storeFlags(bool running, qint64 nowMs)
 
 void writeFlags(bool running, qint64 nowMs)
 {
-    flagWriter().start([running, nowMs] { storeFlags(running, nowMs); });
+    PreferenceMarks::post([running, nowMs](QSettings& preferences) { storeFlags(preferences, running, nowMs); });
 }
 
 }  // namespace
@@ -83,7 +70,7 @@ void SyncCoordinator::setClock(StatusClock* clock, SyncCoordinatorTimings timing
     timings_ = timings;
 }
 
-void SyncCoordinator::flushFlags() { flagWriter().waitForDone(); }
+void SyncCoordinator::flushFlags() { PreferenceMarks::flush(); }
 
 StatusClock& SyncCoordinator::clock() const { return clock_ ? *clock_ : StatusClock::system(); }
 

@@ -46,6 +46,19 @@ TEST_F(ChatTimeTextTest, WritesUtcWithZAndLocalWithItsOffset)
               QStringLiteral("2024-01-15T10:30:00.000 +01:00"));
     EXPECT_EQ(ChatTimeText::write(sql::DateTime::fromLocal(2024, 7, 15, 10, 30)),
               QStringLiteral("2024-07-15T10:30:00.000 +02:00"));
+    // Local instants at the zone's changes and before 1970 carry the offset of that instant.
+    const qint64 springUtc = QDateTime(QDate(2024, 3, 31), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 autumnUtc = QDateTime(QDate(2024, 10, 27), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    const struct {
+        qint64 ms;
+        const char* text;
+    } local[] = {
+        {springUtc - 1, "2024-03-31T01:59:59.999 +01:00"}, {springUtc, "2024-03-31T03:00:00.000 +02:00"},
+        {autumnUtc - 1, "2024-10-27T02:59:59.999 +02:00"}, {autumnUtc, "2024-10-27T02:00:00.000 +01:00"},
+        {-1500, "1970-01-01T00:59:58.500 +01:00"},         {-3600001, "1969-12-31T23:59:59.999 +01:00"},
+    };
+    for (const auto& c : local)
+        EXPECT_EQ(ChatTimeText::write(sql::DateTime::fromMSecsSinceEpoch(c.ms, false)), QString::fromLatin1(c.text)) << c.ms;
     // Years beyond four digits keep their whole number.
     EXPECT_EQ(ChatTimeText::write(sql::DateTime::fromMicrosSinceEpoch(253402300800000001, true)),
               QStringLiteral("10000-01-01T00:00:00.000001Z"));

@@ -8,6 +8,7 @@
 #include "chat/services/message_backfill.h"
 #include "chat/utils/diagnostic_log_buffer.h"
 #include "chat/services/message_updates.h"
+#include "chat/services/preference_marks.h"
 #include "chat/services/status_receipts.h"
 #include "chat/services/sync_coordinator.h"
 #include "tests/chat/services/status_manager_fixture.h"
@@ -19,6 +20,7 @@
 #include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
 
 namespace orvo::test {
@@ -185,6 +187,46 @@ TEST_F(SyncCoordinatorTest, ARunWhoseServiceIsGoneNoLongerHoldsLaterRunsBack)
     ASSERT_TRUE(settle(next));
     EXPECT_TRUE(next.result());
     EXPECT_EQ(runs, 1);
+}
+
+// The marks' writer: given from two threads, with and without waiting for
+// more, every mark reaches the file, each thread's in its order; a mark given
+// once the writer has ended starts it again, and one that waits for more is
+// written when none comes.
+TEST(PreferenceMarksTest, EveryMarkReachesTheFileInItsThreadsOrder)
+{
+    TempPreferences preferences;
+    const auto give = [](const QString& thread, int from, int count) {
+        for (int i = from; i < from + count; ++i)
+            chat::PreferenceMarks::post(
+                [thread, i](QSettings& p) {
+                    p.setValue(thread + QStringLiteral("_last"), i);
+                    p.setValue(thread + QStringLiteral("_%1").arg(i), i);
+                },
+                i % 3 == 0);
+    };
+    const auto fileText = [] {
+        chat::PreferenceMarks::flush();
+        QFile file(QSettings().fileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QThread* other = QThread::create([&give] { give(QStringLiteral("other"), 0, 150); });
+    other->start();
+    give(QStringLiteral("main"), 0, 150);
+    ASSERT_TRUE(other->wait(10000));
+    delete other;
+    QString text = fileText();
+    EXPECT_TRUE(text.contains(QStringLiteral("main_last=149\n"))) << qPrintable(text.left(400));
+    EXPECT_TRUE(text.contains(QStringLiteral("other_last=149\n")));
+    for (int i = 0; i < 150; ++i) {
+        EXPECT_TRUE(text.contains(QStringLiteral("main_%1=%1\n").arg(i))) << i;
+        EXPECT_TRUE(text.contains(QStringLiteral("other_%1=%1\n").arg(i))) << i;
+    }
+    // After the writer ended: this one waits for more, which never comes.
+    give(QStringLiteral("main"), 150, 1);
+    text = fileText();
+    EXPECT_TRUE(text.contains(QStringLiteral("main_last=150\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("main_150=150\n")));
 }
 
 // Receipts of own messages over the real status gate.
