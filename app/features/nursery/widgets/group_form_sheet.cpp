@@ -5,8 +5,11 @@
 #include "app/features/nursery/widgets/group_picture.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/bottom_sheet_place.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/toggle_switch.h"
+
+#include <cmath>
 
 #include <QCheckBox>
 #include <QFile>
@@ -20,6 +23,8 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -45,6 +50,20 @@ GroupFormSheet::GroupFormSheet(std::optional<db::StudentGroup> group, QWidget* p
     addFields(col);
     addButtons(col);
     if (group_) fill(*group_);
+    // A sheet on the window's bottom edge, its top corners rounded.
+    BottomSheetPlace::keep(this, {}, 20);
+}
+
+void GroupFormSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The description is two lines high inside the theme's border and
+    // padding, known once the field is laid out: a fixed guess left room
+    // for less than one line and a scroll bar in the empty field.
+    const int chrome = description_->height() - description_->viewport()->height();
+    const int lines = 2 * QFontMetrics(description_->font()).lineSpacing() +
+                      2 * int(std::ceil(description_->document()->documentMargin()));
+    description_->setFixedHeight(chrome + lines);
 }
 
 void GroupFormSheet::addHead(QVBoxLayout* col)
@@ -118,7 +137,7 @@ void GroupFormSheet::addFields(QVBoxLayout* col)
     form->addRow(inProgramLanguage("Group Name", "اسم المجموعة") + QStringLiteral(" *"), nameBox);
     description_ = new QPlainTextEdit(this);
     description_->setPlaceholderText(inProgramLanguage("Brief description of the group", "وصف موجز للمجموعة"));
-    description_->setFixedHeight(56);
+    description_->setFixedHeight(56);  // made two lines high as the sheet shows
     form->addRow(inProgramLanguage("Description", "الوصف"), description_);
     teacher_ = new QLineEdit(this);
     teacher_->setPlaceholderText(inProgramLanguage("Primary teacher for this group", "المعلم الرئيسي لهذه المجموعة"));

@@ -49,6 +49,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -314,6 +315,69 @@ TEST_F(StudentsPageScreenTest, CardTooltipsNameTheButtonsAndTheCustomerProfile)
                               QString::fromUtf8(c.profile);
             EXPECT_EQ(profile, student.id == lina) << student.firstName.toStdString();
             EXPECT_TRUE(student.id == lina || student.id == omar);
+        }
+    }
+}
+
+// The card's buttons draw the symbols their tooltips name: a pencil in the
+// info colour, a bin for Delete, the restore arrow under the deleted filter.
+TEST_F(StudentsPageScreenTest, CardButtonsDrawAPencilABinAndARestoreArrow)
+{
+    KeptTheme kept;
+    const qint64 lina = enrol(QStringLiteral("Lina"));
+    struct Case {
+        bool deletedFilter;
+        const char* tip;
+        char16_t icon;
+    };
+    const Case cases[] = {{false, "Edit", 0xe3c9}, {false, "Delete", 0xe872}, {true, "Restore", 0xe8b3}};
+    for (const NamedLook& look : kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        applyTheme(look.theme());
+        EXPECT_EQ(StudentCardDelegate::buttonLook(0, false).colour.rgb(), appColors().info.rgb());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.tip);
+            if (c.deletedFilter) {
+                StudentProfileService(*db).deleteStudent(lina);
+                page->chooseFilter(QStringLiteral("deleted"));
+            } else {
+                StudentProfileService(*db).restoreStudent(lina);
+                open();
+            }
+            settle();
+            ASSERT_EQ(page->model().rowCount(), 1);
+            auto* view = page->listView();
+            auto* delegate = qobject_cast<StudentCardDelegate*>(view->itemDelegate());
+            ASSERT_TRUE(delegate);
+            const db::Student& student = page->model().students().front();
+            const QRect card = view->visualRect(page->model().index(0, 0)).adjusted(8, StudentCardDelegate::kGap / 2, -8,
+                                                                                     -StudentCardDelegate::kGap / 2);
+            // The button is where its tooltip answers.
+            QRect button;
+            for (int x = card.left(); x <= card.right(); ++x)
+                if (delegate->tooltipAt(card, student, c.deletedFilter, QPoint(x, card.center().y()), view->layoutDirection()) ==
+                    QLatin1String(c.tip))
+                    button |= QRect(x, card.center().y() - StudentCardDelegate::kButton / 2, 1, StudentCardDelegate::kButton);
+            ASSERT_FALSE(button.isEmpty());
+            const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            const QColor ink = StudentCardDelegate::buttonLook(c.tip == QLatin1String("Edit") ? 0 : 1, c.deletedFilter).colour;
+            // Which glyph the ink in the button matches best: the Part's or the cross drawn before.
+            const auto agreement = [&](char16_t glyph) {
+                const QImage mask = MaterialIcons::pixmap(glyph, ink, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+                const QPoint at(button.center().x() - 8 + 1, button.center().y() - 8 + 1);
+                int same = 0;
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 16; ++x) {
+                        const QColor px = shot.pixelColor((at + QPoint(x, y)) * shot.devicePixelRatio());
+                        const bool inked = std::abs(px.red() - ink.red()) + std::abs(px.green() - ink.green()) +
+                                               std::abs(px.blue() - ink.blue()) < 90;
+                        same += inked == (mask.pixelColor(x, y).alpha() > 128);
+                    }
+                return same;
+            };
+            const int own = agreement(c.icon);
+            EXPECT_GT(own, 16 * 16 * 9 / 10);
+            EXPECT_GT(own, agreement(MaterialIcons::close));
         }
     }
 }
@@ -792,6 +856,37 @@ TEST_F(StudentsPageScreenTest, ClassFormSwitchesAClassOffOnlyWhenEditing)
         sheet.save();
         ASSERT_TRUE(sheet.result());
         EXPECT_EQ(sheet.result()->isActive, c.savedActive);
+    }
+}
+
+// The class form is a sheet on the window's bottom edge with rounded top
+// corners, and its description two lines high without a scroll bar.
+TEST_F(StudentsPageScreenTest, ClassFormRestsOnTheWindowsBottomEdgeWithATwoLineDescription)
+{
+    KeptTheme kept;
+    for (const NamedLook& look : kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        applyTheme(look.theme());
+        QWidget window;
+        window.resize(1280, 720);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        GroupFormSheet sheet(std::nullopt, &window);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.geometry().bottom() == window.geometry().bottom(); }))
+            << sheet.geometry().bottom() << " vs " << window.geometry().bottom();
+        // The corners cut out of the window, the middle of the top edge kept.
+        EXPECT_FALSE(sheet.mask().isEmpty());
+        EXPECT_FALSE(sheet.mask().contains(QPoint(1, 1)));
+        EXPECT_TRUE(sheet.mask().contains(QPoint(sheet.width() / 2, 1)));
+        auto* description = sheet.findChild<QPlainTextEdit*>();
+        ASSERT_TRUE(description);
+        const int twoLines = 2 * description->fontMetrics().lineSpacing();
+        EXPECT_GE(description->viewport()->height(), twoLines) << "56 px left " << description->viewport()->height();
+        EXPECT_FALSE(description->verticalScrollBar()->isVisible());
+        description->setPlainText(QStringLiteral("Morning class\nfor the youngest"));
+        EXPECT_FALSE(description->verticalScrollBar()->isVisible()) << "two lines fit";
     }
 }
 
