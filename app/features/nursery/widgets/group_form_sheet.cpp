@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -46,12 +47,32 @@ GroupFormSheet::GroupFormSheet(std::optional<db::StudentGroup> group, QWidget* p
     setMinimumWidth(420);
     auto* col = new QVBoxLayout(this);
     addHead(col);
-    addPicture(col);
-    addFields(col);
+    // The picture and the fields scroll when the window is too low for them;
+    // the head and the buttons stay in sight.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("groupSheetScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("groupSheetBody"));
+    body->setAutoFillBackground(false);
+    auto* bodyCol = new QVBoxLayout(body);
+    bodyCol->setContentsMargins(0, 0, 0, 0);
+    addPicture(bodyCol);
+    addFields(bodyCol);
+    scroll->setWidget(body);
+    // On the sheet's own surface, not the page's grey the theme gives scroll areas.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#groupSheetScroll, QWidget#groupSheetBody { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    col->addWidget(scroll, 1);
     addButtons(col);
     if (group_) fill(*group_);
-    // A sheet on the window's bottom edge, its top corners rounded.
-    BottomSheetPlace::keep(this, {}, 20);
+    // A sheet on the window's bottom edge, its top corners rounded, as tall
+    // as the whole form when the window has room for it.
+    BottomSheetPlace::keep(
+        this, [col, scroll, body](int) { return col->sizeHint().height() - scroll->sizeHint().height() + body->sizeHint().height(); },
+        20);
 }
 
 void GroupFormSheet::showEvent(QShowEvent* event)
@@ -64,6 +85,7 @@ void GroupFormSheet::showEvent(QShowEvent* event)
     const int lines = 2 * QFontMetrics(description_->font()).lineSpacing() +
                       2 * int(std::ceil(description_->document()->documentMargin()));
     description_->setFixedHeight(chrome + lines);
+    layout()->invalidate();  // and the sheet takes its height again
 }
 
 void GroupFormSheet::addHead(QVBoxLayout* col)

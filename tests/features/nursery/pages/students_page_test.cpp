@@ -888,6 +888,38 @@ TEST_F(StudentsPageScreenTest, ClassFormRestsOnTheWindowsBottomEdgeWithATwoLineD
         description->setPlainText(QStringLiteral("Morning class\nfor the youngest"));
         EXPECT_FALSE(description->verticalScrollBar()->isVisible()) << "two lines fit";
     }
+    // The edit form, one row taller, on a window too low for it: the fields
+    // scroll, Save stays in sight inside the sheet.
+    db::StudentGroup lions;
+    lions.id = 7;
+    lions.name = QStringLiteral("Lions");
+    for (const int height : {720, 600}) {
+        SCOPED_TRACE(height);
+        QWidget window;
+        window.resize(1280, height);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        GroupFormSheet sheet(lions, &window);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.geometry().bottom() == window.geometry().bottom(); }));
+        EXPECT_LE(sheet.height(), height * 9 / 10);
+        QPushButton* save = nullptr;
+        for (auto* b : sheet.findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Save")) save = b;
+        ASSERT_TRUE(save);
+        EXPECT_TRUE(save->isVisible());
+        const QRect at(save->mapTo(&sheet, QPoint(0, 0)), save->size());
+        EXPECT_TRUE(sheet.rect().contains(at)) << at.bottom() << " in a sheet " << sheet.height() << " high";
+        EXPECT_TRUE(sheet.activeSwitch()->isVisible());
+        // The scrolling part on the sheet's surface, as the head above it.
+        auto* scroll = sheet.findChild<QWidget*>(QStringLiteral("groupSheetScroll"));
+        ASSERT_TRUE(scroll);
+        const QImage shot = sheet.grab().toImage();
+        const QPoint inScroll = scroll->mapTo(&sheet, QPoint(2, 2));
+        EXPECT_EQ(shot.pixelColor(inScroll * shot.devicePixelRatio()).rgb(),
+                  shot.pixelColor(QPoint(inScroll.x(), 30) * shot.devicePixelRatio()).rgb());
+    }
 }
 
 TEST_F(StudentsPageScreenTest, ClassFormReadsCapacityAndRefusesAFileThatIsNoPicture)
