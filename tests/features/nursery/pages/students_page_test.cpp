@@ -516,6 +516,8 @@ TEST_F(StudentsPageScreenTest, ChatWithoutABackendSaysSoAndLeavesThePageAsItWas)
 // option and stays open, so that another option can be tried at once.
 TEST_F(StudentsPageScreenTest, TheFilterPopupMovesItsTickAndStaysOpenAfterAChoice)
 {
+    KeptTheme kept;
+    applyTheme();  // the program's sheet, which gives every button one weight
     const qint64 ali = enrol(QStringLiteral("Ali"));
     const qint64 gia = enrol(QStringLiteral("Gia"), QStringLiteral("graduated"));
     open();
@@ -537,6 +539,22 @@ TEST_F(StudentsPageScreenTest, TheFilterPopupMovesItsTickAndStaysOpenAfterAChoic
     EXPECT_EQ(labels, (QStringList{"All", "Active", "Inactive", "Graduated", "DELETED"}));
     EXPECT_EQ(marked(), QStringList{QStringLiteral("Active")});
     EXPECT_EQ(listedIds(), std::vector<qint64>{ali});
+    // The marked label a little bolder than the others, as drawn.
+    const auto weightOf = [&](const QString& label) {
+        for (QPushButton* b : popup->findChildren<QPushButton*>(QStringLiteral("filterOption")))
+            if (b->text() == label) {
+                b->ensurePolished();
+                return QFontInfo(b->font()).weight();
+            }
+        return -1;
+    };
+    EXPECT_GT(weightOf(QStringLiteral("Active")), weightOf(QStringLiteral("All")));
+    // A raised panel: the surface inside a border, apart from the page behind.
+    const QImage panel = popup->grab().toImage();
+    const int midY = panel.height() / 2;
+    EXPECT_EQ(panel.pixelColor(QPoint(0, midY) * panel.devicePixelRatio()).rgb(), appColors().border.rgb());
+    EXPECT_EQ(panel.pixelColor(QPoint(2, midY) * panel.devicePixelRatio()).rgb(), AppTheme::current().scheme.surface.rgb());
+    EXPECT_FALSE(popup->mask().contains(QPoint(0, 0))) << "rounded corners";
     for (QPushButton* b : popup->findChildren<QPushButton*>(QStringLiteral("filterOption")))
         if (b->text() == QLatin1String("Graduated")) b->click();
     settle();
