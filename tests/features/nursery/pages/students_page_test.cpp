@@ -58,6 +58,7 @@
 #include <QSignalSpy>
 #include <QCheckBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace orvo::test {
@@ -271,6 +272,53 @@ TEST_F(StudentsPageScreenTest, DeleteOffersUndoOnlyWhenTheStudentWasDeleted)
     db->connection().execute("DELETE FROM students WHERE id = ?", {bea});
     page->deleteStudent(bea);
     EXPECT_EQ(snack(), QStringLiteral("Error deleting student"));
+}
+
+// The removal question shows its title in the dialog itself (a window's
+// title bar is not the dialog's heading), the message centred, Cancel
+// outlined and the confirming button in the error colour; only that button says yes.
+TEST_F(StudentsPageScreenTest, TheRemovalQuestionShowsItsTitleAndAnswersOnlyToItsButton)
+{
+    KeptTheme kept;
+    applyTheme();
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    const struct {
+        const char* press;  // the button's name, or none for Escape
+        bool answer;
+    } cases[] = {{"questionConfirm", true}, {"questionCancel", false}, {nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press ? c.press : "Escape");
+        bool seen = false;
+        QTimer::singleShot(0, &host, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box) return;
+            seen = true;
+            auto* title = box->findChild<QLabel*>(QStringLiteral("questionTitle"));
+            auto* text = box->findChild<QLabel*>(QStringLiteral("questionText"));
+            auto* cancel = box->findChild<QPushButton*>(QStringLiteral("questionCancel"));
+            auto* yes = box->findChild<QPushButton*>(QStringLiteral("questionConfirm"));
+            EXPECT_TRUE(title && title->isVisible() && title->text() == QLatin1String("Delete Student"));
+            EXPECT_TRUE(text && (text->alignment() & Qt::AlignHCenter));
+            EXPECT_TRUE(cancel && cancel->property("variant").toString() == QLatin1String("outlined"));
+            if (yes && cancel) {
+                const QImage fill = yes->grab().toImage();
+                const QColor at = fill.pixelColor(QPoint(6, fill.height() / 2) * fill.devicePixelRatio());
+                EXPECT_GT(at.red(), at.blue() + 60) << "a red button";
+                const QImage plain = cancel->grab().toImage();
+                EXPECT_NE(plain.pixelColor(QPoint(6, plain.height() / 2) * plain.devicePixelRatio()).rgb(),
+                          AppTheme::current().scheme.primary.rgb()) << "not filled like a main button";
+            }
+            if (c.press) box->findChild<QPushButton*>(QLatin1String(c.press))->click();
+            else QTest::keyClick(box, Qt::Key_Escape);
+        });
+        EXPECT_EQ(askStudentsQuestion(&host, QStringLiteral("Delete Student"),
+                                      QStringLiteral("Are you sure you want to delete <b>Lina Haddad</b>?"),
+                                      QStringLiteral("Delete")),
+                  c.answer);
+        EXPECT_TRUE(seen);
+    }
 }
 
 TEST_F(StudentsPageScreenTest, CardTooltipsNameTheButtonsAndTheCustomerProfile)
