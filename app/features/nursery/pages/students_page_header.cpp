@@ -272,8 +272,8 @@ void StudentsPage::showFilterPopup()
             const bool marked = value == current;
             b->setIcon(marked ? MaterialIcons::icon(0xe5ca, AppTheme::current().scheme.primary, 16) : QIcon(blank));  // check
             // In the button's own sheet: the theme's sheet gives every button one weight over a set font.
-            b->setStyleSheet(QStringLiteral("text-align: %1; font-weight: %2;")
-                                 .arg(b->layoutDirection() == Qt::RightToLeft ? "right" : "left", marked ? "600" : "400"));
+            // "left" is the start: the sheet mirrors it on an Arabic page, tick and label then reading from the right.
+            b->setStyleSheet(QStringLiteral("text-align: left; font-weight: %1;").arg(marked ? "600" : "400"));
             b->setProperty("marked", marked);
         }
     };

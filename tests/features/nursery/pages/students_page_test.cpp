@@ -613,6 +613,51 @@ TEST_F(StudentsPageScreenTest, TheFilterPopupMovesItsTickAndStaysOpenAfterAChoic
     popup->close();
 }
 
+// On an Arabic page the popup's options read from the right: the tick at
+// the right edge, each label beside it, not at the far (left) edge.
+TEST_F(StudentsPageScreenTest, TheFilterPopupReadsFromTheRightOnAnArabicPage)
+{
+    KeptTheme kept;
+    applyTheme();
+    enrol(QStringLiteral("Ali"));
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    open();
+    auto* filter = page->findChild<QToolButton*>(QStringLiteral("studentsFilterButton"));
+    ASSERT_TRUE(filter);
+    filter->click();
+    QPointer<QWidget> popup = page->filterPopup();
+    ASSERT_TRUE(popup);
+    const QImage shot = popup->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal dpr = shot.devicePixelRatio();
+    for (QPushButton* b : popup->findChildren<QPushButton*>(QStringLiteral("filterOption"))) {
+        SCOPED_TRACE(b->text().toStdString());
+        // The columns of the option that carry ink (the label and the tick), apart from the popup's surface.
+        const QRect r(b->mapTo(popup.data(), QPoint(0, 0)), b->size());
+        const QColor fill = AppTheme::current().scheme.surface;
+        int left = r.right(), right = r.left() - 1;
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                if (std::abs(shot.pixelColor(QPoint(x, y) * dpr).lightness() - fill.lightness()) > 60) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, r.left());
+        EXPECT_GT(left - r.left(), r.right() - right) << "ink from " << left << " to " << right << " in " << r.left() << "-" << r.right();
+        if (b->property("marked").toBool()) {
+            // The tick is the rightmost ink: in the primary colour at the right end.
+            bool tick = false;
+            for (int x = right - 16; x <= right && !tick; ++x)
+                for (int y = r.top(); y <= r.bottom() && !tick; ++y) {
+                    const QColor px = shot.pixelColor(QPoint(x, y) * dpr);
+                    tick = px.blue() > px.red() + 60;
+                }
+            EXPECT_TRUE(tick);
+        }
+    }
+    popup->close();
+}
+
 // Until the students land the list area shows a spinner above "Loading
 // students..."; then the list.
 TEST_F(StudentsPageScreenTest, TheListShowsASpinnerWhileTheStudentsLoad)
