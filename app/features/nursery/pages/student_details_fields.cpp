@@ -33,6 +33,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QIcon>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -325,11 +328,63 @@ QWidget* StudentDetailsPage::parentContactField()
     button->setObjectName(QStringLiteral("parentContact"));
     styleValue(button, !linkedContact_);
     button->setIcon(MaterialIcons::icon(editing_ ? 0xf02e : 0xe3c9, AppTheme::current().colors.iconMuted, 14));
+    if (linkedContact_ && !editing_) {
+        // A linked parent reads as a person, not a value: the avatar first,
+        // the name on the page's own background, the pencil at the end.
+        const auto& colors = AppTheme::current().colors;
+        button->setIcon(QIcon(parentAvatar(*linkedContact_, 24, devicePixelRatioF())));
+        button->setIconSize({24, 24});
+        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 4px 28px 4px 0px; "
+                                             "text-align: left; }")
+                                  .arg(colors.textStrong.name()));
+        auto* pencil = new QLabel(button);
+        pencil->setObjectName(QStringLiteral("parentContactPencil"));
+        pencil->setPixmap(MaterialIcons::pixmap(0xe3c9, colors.iconMuted, 14, devicePixelRatioF()));
+        pencil->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* line = new QHBoxLayout(button);
+        line->setContentsMargins(0, 0, 6, 0);
+        line->addStretch();
+        line->addWidget(pencil);
+    }
     connect(button, &QPushButton::clicked, this, [this] {
         if (editing_) pickParentContact();
         else enableEditing();
     });
     return fieldBox(label, button);
+}
+
+QPixmap StudentDetailsPage::parentAvatar(const db::Contact& contact, int size, qreal dpr)
+{
+    const auto& colors = AppTheme::current().colors;
+    QPixmap out(QSize(size, size) * dpr);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    QImage picture;
+    if (contact.avatar && !contact.avatar->isEmpty()) picture.loadFromData(*contact.avatar);
+    const QRectF circle(0, 0, size, size);
+    if (!picture.isNull()) {
+        QPainterPath clip;
+        clip.addEllipse(circle);
+        p.setClipPath(clip);
+        p.drawImage(circle, picture.scaled(QSize(size, size) * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        return out;
+    }
+    QColor wash = colors.info;
+    wash.setAlphaF(0.1f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(wash);
+    p.drawEllipse(circle);
+    const QString name = contact.name.trimmed();
+    QFont f = p.font();
+    f.setPixelSize(size / 2);
+    f.setWeight(QFont::Bold);
+    p.setFont(f);
+    // The info blue, dark enough to read on its own wash over the page.
+    p.setPen(readableTone(colors.info, toneOver(wash, AppTheme::current().scheme.surface)));
+    p.drawText(circle, Qt::AlignCenter, name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
+    return out;
 }
 
 void StudentDetailsPage::showStatusPicker()

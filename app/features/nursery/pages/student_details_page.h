@@ -18,6 +18,7 @@
 #include "app/utils/required.h"
 
 #include <QMap>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -149,6 +150,8 @@ private:
     QWidget* fieldBox(const QString& label, QWidget* value, char16_t labelIcon = 0);
     void pickParentContact();
     void viewLinkedContact();
+    // A linked parent's round avatar: the contact's picture, else its initial in info blue on a wash of it.
+    [[nodiscard]] static QPixmap parentAvatar(const db::Contact& contact, int size, qreal dpr);
     void updateTitleBar();
 
     void startLoads(bool withGroups);

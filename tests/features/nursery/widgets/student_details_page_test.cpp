@@ -15,6 +15,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/contacts/widgets/scripted_contact_prompts.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/features/nursery/school_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/stand_in_contact_screens.h"
@@ -628,6 +629,49 @@ TEST_F(StudentDetailsPageTest, ViewContactShowsTheLinkedContactsFilledDetails)
 
     open(enrol(QStringLiteral("Ben")));
     EXPECT_EQ(field<QPushButton>(QStringLiteral("viewLinkedContact")), nullptr);
+}
+
+// A linked primary parent reads as a person: the avatar with the initial
+// in info blue, the name on the page's own background (no value box), the
+// pencil at the end; while editing, the picker's box again.
+TEST_F(StudentDetailsPageTest, TheLinkedParentShowsItsAvatarOnThePlainBackground)
+{
+    KeptTheme kept;
+    for (const NamedLook& look : kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        applyTheme(look.theme());
+        Contact mary;
+        mary.name = QStringLiteral("mary Smith");
+        NewStudent linked = ann();
+        linked.parentContactId = ContactDataService(*db).addContact(mary);
+        auto& p = open(reread(StudentProfileService(*db).createStudent(linked)), std::nullopt, std::nullopt,
+                       StudentDetailsPage::parentTab);
+        auto* field = this->field<QPushButton>(QStringLiteral("parentContact"));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), QStringLiteral("mary Smith"));
+        EXPECT_NE(field->findChild<QLabel*>(QStringLiteral("parentContactPencil")), nullptr);
+        // The avatar: a wash of the info blue holding a dark "M".
+        const QImage avatar = field->icon().pixmap(24).toImage().convertToFormat(QImage::Format_ARGB32);
+        int ink = 0;
+        for (int y = 0; y < avatar.height(); ++y)
+            for (int x = 0; x < avatar.width(); ++x) {
+                const QColor px = avatar.pixelColor(x, y);
+                ink += px.alpha() > 200 && px.blue() > px.red() + 40;
+            }
+        EXPECT_GT(ink, 10) << "the initial in info blue";
+        // No box: the field's middle, away from its text, is the page behind it.
+        QCoreApplication::processEvents();
+        const QImage shot = p.grab().toImage();
+        const QPoint inside = field->mapTo(&p, QPoint(field->width() / 2, 2));
+        const QPoint outside = field->mapTo(&p, QPoint(field->width() / 2, -4));
+        EXPECT_EQ(shot.pixelColor(inside * shot.devicePixelRatio()).rgb(), shot.pixelColor(outside * shot.devicePixelRatio()).rgb());
+        field->click();  // into editing
+        ASSERT_TRUE(p.isEditing());
+        auto* editing = this->field<QPushButton>(QStringLiteral("parentContact"));
+        ASSERT_NE(editing, nullptr);
+        EXPECT_EQ(editing->findChild<QLabel*>(QStringLiteral("parentContactPencil")), nullptr);
+        page.reset();
+    }
 }
 
 // The profile card's role badges read upper-cased, the camera badge shows
