@@ -56,6 +56,22 @@ void styleValue(QPushButton* button, bool empty, const QColor& filled = {})
     button->setCursor(Qt::PointingHandCursor);
 }
 
+// An editor that opens a picker (the date while editing): outlined and
+// filled as the page's text fields are, not a value's tint.
+void styleEditorBox(QPushButton* button, bool empty)
+{
+    const auto& theme = AppTheme::current();
+    const auto& input = theme.components.input;
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; "
+                                         "padding: 8px; text-align: left; }"
+                                         "QPushButton:focus { border: 2px solid %5; padding: 7px; }")
+                              .arg(input.fill.name(QColor::HexArgb), (empty ? theme.colors.textSecondary : theme.colors.textStrong).name(),
+                                   input.border.name(QColor::HexArgb))
+                              .arg(input.radius)
+                              .arg(input.focusedBorder.name(QColor::HexArgb)));
+    button->setCursor(Qt::PointingHandCursor);
+}
+
 // A read-only value's small icon at its trailing end: the button's own
 // direction is turned so the icon goes last while the text keeps its side.
 void trailingIcon(QPushButton* button, char16_t icon, Qt::LayoutDirection page)
@@ -297,7 +313,8 @@ QWidget* StudentDetailsPage::dateField()
     const QString label = inProgramLanguage("Date of Birth", "تاريخ الميلاد");
     auto* button = new QPushButton(values_.dateOfBirth ? student_details::dayMonthYear(*values_.dateOfBirth) : QStringLiteral("-"));
     button->setObjectName(QStringLiteral("dateOfBirth"));
-    styleValue(button, !values_.dateOfBirth);
+    if (editing_) styleEditorBox(button, !values_.dateOfBirth);
+    else styleValue(button, !values_.dateOfBirth);
     trailingIcon(button, editing_ ? 0xe935 : 0xe3c9, layoutDirection());
     connect(button, &QPushButton::clicked, this, [this] {
         if (!editing_) {

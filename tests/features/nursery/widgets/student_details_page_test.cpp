@@ -11,6 +11,7 @@
 #include "app/data/data_service/contact_data_service.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
@@ -670,6 +671,37 @@ TEST_F(StudentDetailsPageTest, TheLinkedParentShowsItsAvatarOnThePlainBackground
         auto* editing = this->field<QPushButton>(QStringLiteral("parentContact"));
         ASSERT_NE(editing, nullptr);
         EXPECT_EQ(editing->findChild<QLabel*>(QStringLiteral("parentContactPencil")), nullptr);
+        page.reset();
+    }
+}
+
+// While editing, the date of birth is an editor like the fields beside it:
+// outlined on the fields' fill, not the read-only value's tint.
+TEST_F(StudentDetailsPageTest, TheDateOfBirthWhileEditingIsAnOutlinedEditor)
+{
+    KeptTheme kept;
+    for (const NamedLook& look : kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        applyTheme(look.theme());
+        auto& p = open(enrol(QStringLiteral("Ann")));
+        const auto pixels = [&](const char* name) {
+            QCoreApplication::processEvents();
+            auto* date = field<QPushButton>(QString::fromLatin1(name));
+            EXPECT_NE(date, nullptr);
+            if (!date) return std::pair<QColor, QColor>{};
+            const QImage shot = date->grab().toImage();
+            const qreal dpr = shot.devicePixelRatio();
+            return std::pair{shot.pixelColor(QPoint(0, date->height() / 2) * dpr), shot.pixelColor(QPoint(6, date->height() / 2) * dpr)};
+        };
+        const auto [readEdge, readInside] = pixels("dateOfBirth");
+        EXPECT_EQ(readEdge.rgb(), readInside.rgb()) << "read-only: a plain tinted box";
+        field<QPushButton>(QStringLiteral("dateOfBirth"))->click();  // into editing
+        ASSERT_TRUE(p.isEditing());
+        const auto [edge, inside] = pixels("dateOfBirth");
+        const QColor fill = toneOver(AppTheme::current().components.input.fill, AppTheme::current().scheme.surface);
+        EXPECT_LE(std::abs(inside.lightness() - fill.lightness()), 3) << "the fields' fill";
+        EXPECT_NE(inside.rgb(), readInside.rgb()) << "not the value's tint";
+        EXPECT_NE(edge.rgb(), inside.rgb()) << "an outline";
         page.reset();
     }
 }
