@@ -109,11 +109,22 @@ SubjectAttendanceCard::SubjectAttendanceCard(Data data, QWidget* parent) : QFram
     if (data_.info.usage) middle->addWidget(new SessionUsageIndicator(*data_.info.usage, this));
     const bool checkedIn = data_.record && data_.record->checkInTime;
     if (data_.info.limitReached && !checkedIn) {
-        auto* banner = new QLabel(pick("Session Limit Exceeded", "تم تجاوز حد الجلسات"), this);
+        // The warning symbol, then the words, in the error colour on its wash.
+        auto* box = new QFrame(this);
+        box->setObjectName(QStringLiteral("limitBannerBox"));
+        box->setStyleSheet(QStringLiteral("QFrame#limitBannerBox { background: %1; border: 1px solid %2; border-radius: 6px; }")
+                               .arg(tintOf(colors.error, 26), tintOf(colors.error, 77)));
+        auto* line = new QHBoxLayout(box);
+        line->setContentsMargins(6, 4, 6, 4);
+        line->setSpacing(6);
+        auto* icon = glyphLabel(box, MaterialIcons::warning, colors.error, 16);
+        icon->setObjectName(QStringLiteral("limitBannerIcon"));
+        line->addWidget(icon);
+        auto* banner = new QLabel(pick("Session Limit Exceeded", "تم تجاوز حد الجلسات"), box);
         banner->setObjectName(QStringLiteral("limitBanner"));
-        banner->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 4px;")
-                                  .arg(colors.error.name(), tintOf(colors.error, 26), tintOf(colors.error, 77)));
-        middle->addWidget(banner);
+        banner->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colors.error.name()));
+        line->addWidget(banner, 1);
+        middle->addWidget(box);
     }
     row->addLayout(middle, 1);
     row->addWidget(buildButtons());

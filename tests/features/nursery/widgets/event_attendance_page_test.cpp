@@ -690,6 +690,19 @@ TEST_F(EventAttendancePageTest, TheCardShowsUsageAndTheLimitBanner)
         QLabel* remaining = card.findChild<QLabel*>("remainingText");
         EXPECT_EQ(remaining ? remaining->text() : QString(), c.remaining ? QString::fromLatin1(c.remaining) : QString());
         EXPECT_EQ(card.findChild<QLabel*>("limitBanner") != nullptr, c.banner);
+        if (c.banner) {
+            // The banner opens with the warning symbol in the error colour.
+            auto* icon = card.findChild<QLabel*>("limitBannerIcon");
+            ASSERT_TRUE(icon);
+            const QImage glyph = icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+            QColor ink(Qt::transparent);
+            for (int y = 0; y < glyph.height(); ++y)
+                for (int x = 0; x < glyph.width(); ++x)
+                    if (glyph.pixelColor(x, y).alpha() > ink.alpha()) ink = glyph.pixelColor(x, y);
+            EXPECT_GE(ink.alpha(), 200);
+            EXPECT_EQ(ink.rgb(), appColors().error.rgb());
+            EXPECT_EQ(icon->parentWidget(), card.findChild<QLabel*>("limitBanner")->parentWidget());
+        }
         EXPECT_EQ(SessionUsageIndicator::statusColor(data.info.usage->status),
                   c.banner ? appColors().error : appColors().warning);
     }
