@@ -8,6 +8,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/calendar_locale.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -66,7 +67,11 @@ QIcon rowAvatar(const QImage& picture, char16_t symbol, const QString& letter)
         return QIcon(pixmap);
     }
     const AppColors& colors = appColors();
-    p.fillPath(clip, colors.surfaceContainer);
+    // A wash of the primary over the list's own fill: the list's fill alone
+    // left the circle invisible on the dark theme, the letter floating.
+    QColor wash = AppTheme::current().scheme.primary;
+    wash.setAlphaF(0.18f);
+    p.fillPath(clip, toneOver(wash, colors.surfaceContainer));
     if (!letter.isEmpty()) {
         QFont f = p.font();
         f.setPixelSize(14);

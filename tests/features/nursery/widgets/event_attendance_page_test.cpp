@@ -959,6 +959,34 @@ TEST_F(AddSubjectDialogTest, EveryRowCarriesAnAvatarAndHeadingsAndEmptyLinesNone
     EXPECT_FALSE(headerIcon->pixmap().isNull());
 }
 
+// Each row's avatar circle stands apart from the list behind it in both
+// themes (on the dark one the list's own fill hid it, the letter afloat).
+TEST_F(AddSubjectDialogTest, RowAvatarsStandApartFromTheListInBothThemes)
+{
+    test::KeptTheme kept;
+    const qint64 swim = event(today);
+    contact("c1", "Ann");
+    student("Joanne", "Smith", QStringLiteral("c1"));
+    AddSubjectController::Options o;
+    o.nursery = true;
+    o.recurring = false;
+    o.today = today;
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        AddSubjectDialog dialog(*db, swim, {}, o, {});
+        for (const char* name : {"contactsList", "studentsList"}) {
+            SCOPED_TRACE(name);
+            const QImage avatar = dialog.list(QString::fromLatin1(name))->item(0)->icon().pixmap(32).toImage();
+            // Inside the circle, beside the symbol or letter.
+            const QColor ring = avatar.pixelColor(QPoint(5, avatar.height() / 2));
+            for (const QColor& behind : {appColors().surfaceContainer, AppTheme::current().scheme.surface})
+                EXPECT_GE(std::abs(ring.lightness() - behind.lightness()) + std::abs(ring.hue() - behind.hue()) / 4, 12)
+                    << ring.name().toStdString() << " on " << behind.name().toStdString();
+        }
+    }
+}
+
 TEST_F(AddSubjectDialogTest, StartingDateReadsInThePagesLanguage)
 {
     const qint64 swim = event(today);
