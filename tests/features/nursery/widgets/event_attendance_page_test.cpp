@@ -13,6 +13,7 @@
 #include "app/core/user_session.h"
 #include "app/features/nursery/widgets/add_subject_dialog.h"
 #include "app/features/nursery/widgets/attendance_times_dialog.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 #include "app/features/nursery/widgets/group_threshold_config_dialog.h"
 #include "app/features/nursery/widgets/session_limit_dialog.h"
@@ -793,6 +794,64 @@ TEST(SubjectAttendanceCardText, ChipsCarryTheIconOfTheirKindAndStatus)
     // Present and absent differ in shape, not only in colour.
     const auto alpha = [](QImage image) { return image.convertToFormat(QImage::Format_Alpha8); };
     EXPECT_NE(alpha(statusIcons.at("present")), alpha(statusIcons.at("absent")));
+}
+
+// The badge of a subject not marked yet is an empty circle (the question
+// mark in a circle is for a status the card does not know), and the line
+// under the name carries the symbol of whom it names.
+TEST(SubjectAttendanceCardText, TheBadgeAndTheNameLineCarryTheirSymbols)
+{
+    MaterialIcons::ensureLoaded();
+    const auto shape = [](const QLabel* label) { return label->pixmap().toImage().convertToFormat(QImage::Format_Alpha8); };
+    const auto glyph = [&](char16_t icon, int size) {
+        std::unique_ptr<QLabel> label(glyphLabel(nullptr, icon, Qt::black, size));
+        return shape(label.get());
+    };
+    const struct {
+        const char* status;
+        char16_t icon;
+    } badges[] = {{nullptr, 0xe836}, {"excused", MaterialIcons::helpOutline}};
+    for (const auto& b : badges) {
+        SCOPED_TRACE(b.status ? b.status : "no record");
+        SubjectAttendanceCard::Data data;
+        if (b.status) {
+            data.record = AttendanceRecord{};
+            data.record->status = QString::fromLatin1(b.status);
+        }
+        SubjectAttendanceCard card(data);
+        auto* icon = card.findChild<QLabel*>("statusBadgeIcon");
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(shape(icon), glyph(b.icon, 22));
+    }
+    Contact parent;
+    parent.id = QStringLiteral("c1");
+    parent.name = QStringLiteral("Rita Haddad");
+    const struct {
+        const char* name;
+        bool student, contact;
+        const char* line;
+        char16_t icon;
+    } lines[] = {{"parent", true, true, "Parent: Rita Haddad", MaterialIcons::person},
+                 {"no parent", true, false, "No parent linked", 0xe510},
+                 {"the contact's student", false, true, "Student: Maya Haddad", 0xe80c}};
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.name);
+        SubjectAttendanceCard::Data data;
+        data.subject.type = SubjectType::individual;
+        if (l.student) {
+            data.subject.studentId = 7;
+            data.info.studentName = QStringLiteral("Maya Haddad");
+        } else {
+            data.info.studentOfContact = QStringLiteral("Maya Haddad");
+        }
+        if (l.contact) data.subject.individualContact = parent;
+        SubjectAttendanceCard card(data);
+        auto* text = card.findChild<QLabel*>("subjectLine");
+        auto* icon = card.findChild<QLabel*>("subjectLineIcon");
+        ASSERT_TRUE(text && icon);
+        EXPECT_EQ(text->text(), QString::fromLatin1(l.line));
+        EXPECT_EQ(shape(icon), glyph(l.icon, 14));
+    }
 }
 
 class SessionLimitDialogTest : public test::AttendanceDayFixture {};
