@@ -88,6 +88,25 @@ protected:
     }
 };
 
+// An event without subjects, and a search that hides them all, show their
+// words under a large people symbol, centred where the list would be.
+TEST_F(EventAttendancePageTest, TheEmptyListShowsItsWordsUnderAPeopleSymbol)
+{
+    MaterialIcons::ensureLoaded();
+    const qint64 swim = event(today);
+    auto p = page(swim, today);
+    auto* words = named<QLabel>(p.get(), "emptyState");
+    ASSERT_TRUE(words);
+    EXPECT_EQ(words->text(), "No subjects linked to this event");
+    auto* icon = named<QLabel>(p.get(), "emptyStateIcon");
+    ASSERT_TRUE(icon);
+    std::unique_ptr<QLabel> people(glyphLabel(nullptr, 0xe7fb, Qt::black, 64));
+    EXPECT_EQ(icon->pixmap().toImage().convertToFormat(QImage::Format_Alpha8),
+              people->pixmap().toImage().convertToFormat(QImage::Format_Alpha8));
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_LT(icon->mapTo(p.get(), QPoint(0, 0)).y(), words->mapTo(p.get(), QPoint(0, 0)).y()) << "the symbol above the words";
+}
+
 TEST_F(EventAttendancePageTest, TheBadgeShortensBelowSevenHundredPixels)
 {
     const qint64 swim = event(today);
