@@ -279,6 +279,14 @@ TEST_F(StudentAttendanceDialogTest, ViewsAndSheetsOfAStudent)
     c.openDay(QDate(2031, 3, 5));
     settle(*d);
     EXPECT_EQ(text(*d, "recordBadge"), "1 record");
+    // On an Arabic program the count reads in Arabic, as the pending one does.
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    c.openDay(QDate(2031, 3, 5));
+    settle(*d);
+    EXPECT_EQ(text(*d, "recordBadge"), QStringLiteral("1 سجل"));
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    c.openDay(QDate(2031, 3, 5));
+    settle(*d);
     test::grabToPng(d.get(), QStringLiteral("attendance_history_day"));
 
     c.setView(CalendarView::month);
