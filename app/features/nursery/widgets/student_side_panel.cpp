@@ -485,7 +485,13 @@ void StudentSidePanel::rebuildStatement()
         auto* none = panelText<PanelLabel>(inProgramLanguage("No orders found", "لم يتم العثور على طلبات"),
                            body, 11);
         none->setAlignment(Qt::AlignCenter);
+        // A receipt over the words: no documents to list.
+        auto* receipt = new QLabel(body);
+        receipt->setObjectName(QStringLiteral("statementEmptyIcon"));
+        receipt->setPixmap(MaterialIcons::pixmap(0xe8b0, AppTheme::current().colors.iconMuted, 48, devicePixelRatioF()));
+        receipt->setAlignment(Qt::AlignCenter);
         col->addStretch();
+        col->addWidget(receipt);
         col->addWidget(none);
         col->addStretch();
     } else {

@@ -430,6 +430,23 @@ TEST_F(StudentsPageScreenTest, CardButtonsDrawAPencilABinAndARestoreArrow)
     }
 }
 
+// A statement without documents shows a receipt over "No orders found".
+TEST_F(StudentsPageScreenTest, AnEmptyStatementShowsAReceiptOverItsWords)
+{
+    const qint64 lina = enrol(QStringLiteral("Lina"));
+    open();
+    page->selectStudent(lina);
+    settle();
+    page->showStudentStatement();
+    QCoreApplication::processEvents();
+    auto* icon = page->sidePanel()->findChild<QLabel*>(QStringLiteral("statementEmptyIcon"));
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->pixmap().toImage().convertToFormat(QImage::Format_Alpha8),
+              MaterialIcons::pixmap(0xe8b0, Qt::black, 48, icon->devicePixelRatioF()).toImage().convertToFormat(QImage::Format_Alpha8));
+    EXPECT_TRUE(page->sidePanel()->shownTexts().contains(QStringLiteral("No orders found")));
+}
+
 TEST_F(StudentsPageScreenTest, StatementListsDirectThenSubscriptionDocumentsAndOpensThem)
 {
     const Contact own = customer(QStringLiteral("Lina account"));
