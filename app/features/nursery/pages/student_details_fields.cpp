@@ -72,15 +72,24 @@ void styleEditorBox(QPushButton* button, bool empty)
     button->setCursor(Qt::PointingHandCursor);
 }
 
-// A read-only value's small icon at its trailing end: the button's own
-// direction is turned so the icon goes last while the text keeps its side.
-void trailingIcon(QPushButton* button, char16_t icon, Qt::LayoutDirection page)
+// A read-only value's small icon at the box's trailing end, the text at its
+// start: a child of the button, so the text keeps the page's direction (the
+// button's own icon with its direction turned put an English value at the
+// far end, beside the icon).
+void trailingIcon(QPushButton* button, char16_t icon)
 {
-    button->setIcon(MaterialIcons::icon(icon, AppTheme::current().colors.iconMuted, 14));
-    button->setLayoutDirection(page == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
-    // The text still starts where the page reads from: on the right in Arabic.
-    if (page == Qt::RightToLeft)
-        button->setStyleSheet(button->styleSheet().replace(QStringLiteral("text-align: left"), QStringLiteral("text-align: right")));
+    auto* mark = new QLabel(button);
+    mark->setObjectName(QStringLiteral("trailingIcon"));
+    mark->setPixmap(MaterialIcons::pixmap(icon, AppTheme::current().colors.iconMuted, 14, button->devicePixelRatioF()));
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* line = new QHBoxLayout(button);
+    line->setContentsMargins(8, 0, 8, 0);
+    line->addStretch();
+    line->addWidget(mark);
+    // Room for the icon at the end; the sheet turns its sides with the direction.
+    QString sheet = button->styleSheet();
+    sheet.replace(QStringLiteral("padding: 8px;"), QStringLiteral("padding: 8px 28px 8px 8px;"));
+    button->setStyleSheet(sheet);
 }
 
 }  // namespace
@@ -242,7 +251,7 @@ QWidget* StudentDetailsPage::textField(const QString& key, const QString& label,
             QStringLiteral("border: none;"),
             QStringLiteral("border: 1px solid %1;").arg((empty ? theme.colors.border : theme.colors.warningBorder).name(QColor::HexArgb))));
     }
-    trailingIcon(button, 0xe3c9, layoutDirection());
+    trailingIcon(button, 0xe3c9);
     connect(button, &QPushButton::clicked, this, [this, key] { enableEditing(key); });
     return fieldBox(label, button);
 }
@@ -270,7 +279,7 @@ QWidget* StudentDetailsPage::choiceField(const QString& key, const QString& labe
     auto* button = new QPushButton(text.isEmpty() ? QStringLiteral("-") : text);
     button->setObjectName(key + QStringLiteral("View"));
     styleValue(button, text.isEmpty());
-    trailingIcon(button, 0xe5c5, layoutDirection());  // drop-down arrow: a list opens in edit mode
+    trailingIcon(button, 0xe5c5);  // drop-down arrow: a list opens in edit mode
     connect(button, &QPushButton::clicked, this, [this] { enableEditing(); });
     return fieldBox(label, button);
 }
@@ -303,7 +312,7 @@ QWidget* StudentDetailsPage::groupField()
     auto* button = new QPushButton(text.isEmpty() ? QStringLiteral("-") : text);
     button->setObjectName(QStringLiteral("classGroupView"));
     styleValue(button, text.isEmpty());
-    trailingIcon(button, 0xe5c5, layoutDirection());
+    trailingIcon(button, 0xe5c5);
     connect(button, &QPushButton::clicked, this, [this] { enableEditing(); });
     return fieldBox(label, button);
 }
@@ -315,7 +324,7 @@ QWidget* StudentDetailsPage::dateField()
     button->setObjectName(QStringLiteral("dateOfBirth"));
     if (editing_) styleEditorBox(button, !values_.dateOfBirth);
     else styleValue(button, !values_.dateOfBirth);
-    trailingIcon(button, editing_ ? 0xe935 : 0xe3c9, layoutDirection());
+    trailingIcon(button, editing_ ? 0xe935 : 0xe3c9);
     connect(button, &QPushButton::clicked, this, [this] {
         if (!editing_) {
             enableEditing();

@@ -675,6 +675,55 @@ TEST_F(StudentDetailsPageTest, TheLinkedParentShowsItsAvatarOnThePlainBackground
     }
 }
 
+// A read-only value starts where the page reads from and its small icon
+// stands at the box's other end: in English the date at the left, the
+// pencil at the right (both were at the right); mirrored in Arabic.
+TEST_F(StudentDetailsPageTest, AValueStartsWhereThePageReadsFromAndItsIconEndsTheBox)
+{
+    KeptTheme kept;
+    applyTheme();
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        QApplication::setLayoutDirection(QString::fromLatin1(locale) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        open(enrol(QStringLiteral("Ann")));
+        QCoreApplication::processEvents();
+        for (const char* name : {"dateOfBirth", "classGroupView"}) {
+            SCOPED_TRACE(name);
+            auto* value = field<QPushButton>(QString::fromLatin1(name));
+            ASSERT_NE(value, nullptr);
+            auto* icon = value->findChild<QLabel*>(QStringLiteral("trailingIcon"));
+            ASSERT_NE(icon, nullptr);
+            const QImage shot = value->grab().toImage();
+            const qreal dpr = shot.devicePixelRatio();
+            const QColor fill = shot.pixelColor(QPoint(2, value->height() / 2) * dpr);
+            // The text's ink, away from the icon.
+            const QRect iconAt = icon->geometry().adjusted(-2, -2, 2, 2);
+            int left = value->width(), right = -1;
+            for (int x = 0; x < value->width(); ++x)
+                for (int y = 0; y < value->height(); ++y)
+                    if (!iconAt.contains(x, y) &&
+                        std::abs(shot.pixelColor(QPoint(x, y) * dpr).lightness() - fill.lightness()) > 60) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_GE(right, 0);
+            const bool arabic = QString::fromLatin1(locale) == QLatin1String("ar");
+            if (arabic) {
+                EXPECT_GT(right, value->width() - 24) << "the text at the right";
+                EXPECT_LT(icon->geometry().center().x(), value->width() / 4) << "the icon at the left end";
+            } else {
+                EXPECT_LT(left, 24) << "the text at the left, from " << left;
+                EXPECT_GT(icon->geometry().center().x(), value->width() * 3 / 4) << "the icon at the right end";
+            }
+            EXPECT_FALSE(icon->geometry().intersects(QRect(left, 0, right - left + 1, value->height()))) << "text and icon apart";
+        }
+        page.reset();
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 // While editing, the date of birth is an editor like the fields beside it:
 // outlined on the fields' fill, not the read-only value's tint.
 TEST_F(StudentDetailsPageTest, TheDateOfBirthWhileEditingIsAnOutlinedEditor)
