@@ -358,7 +358,7 @@ QWidget* StudentDetailsPage::parentContactField()
         // A linked parent reads as a person, not a value: the avatar first,
         // the name on the page's own background, the pencil at the end.
         const auto& colors = AppTheme::current().colors;
-        button->setIcon(QIcon(parentAvatar(*linkedContact_, 24, devicePixelRatioF())));
+        button->setIcon(QIcon(contactAvatar(*linkedContact_, 24, devicePixelRatioF(), colors.info)));
         button->setIconSize({24, 24});
         button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 4px 28px 4px 0px; "
                                              "text-align: left; }")
@@ -379,9 +379,8 @@ QWidget* StudentDetailsPage::parentContactField()
     return fieldBox(label, button);
 }
 
-QPixmap StudentDetailsPage::parentAvatar(const db::Contact& contact, int size, qreal dpr)
+QPixmap StudentDetailsPage::contactAvatar(const db::Contact& contact, int size, qreal dpr, const QColor& hue)
 {
-    const auto& colors = AppTheme::current().colors;
     QPixmap out(QSize(size, size) * dpr);
     out.setDevicePixelRatio(dpr);
     out.fill(Qt::transparent);
@@ -397,7 +396,7 @@ QPixmap StudentDetailsPage::parentAvatar(const db::Contact& contact, int size, q
         p.drawImage(circle, picture.scaled(QSize(size, size) * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
         return out;
     }
-    QColor wash = colors.info;
+    QColor wash = hue;
     wash.setAlphaF(0.1f);
     p.setPen(Qt::NoPen);
     p.setBrush(wash);
@@ -407,8 +406,8 @@ QPixmap StudentDetailsPage::parentAvatar(const db::Contact& contact, int size, q
     f.setPixelSize(size / 2);
     f.setWeight(QFont::Bold);
     p.setFont(f);
-    // The info blue, dark enough to read on its own wash over the page.
-    p.setPen(readableTone(colors.info, toneOver(wash, AppTheme::current().scheme.surface)));
+    // The hue, dark enough to read on its own wash over the page.
+    p.setPen(readableTone(hue, toneOver(wash, AppTheme::current().scheme.surface)));
     p.drawText(circle, Qt::AlignCenter, name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
     return out;
 }

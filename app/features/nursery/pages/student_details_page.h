@@ -150,8 +150,8 @@ private:
     QWidget* fieldBox(const QString& label, QWidget* value, char16_t labelIcon = 0);
     void pickParentContact();
     void viewLinkedContact();
-    // A linked parent's round avatar: the contact's picture, else its initial in info blue on a wash of it.
-    [[nodiscard]] static QPixmap parentAvatar(const db::Contact& contact, int size, qreal dpr);
+    // A contact's round avatar: its picture, else its initial in `hue` on a light wash of it.
+    [[nodiscard]] static QPixmap contactAvatar(const db::Contact& contact, int size, qreal dpr, const QColor& hue);
     void updateTitleBar();
 
     void startLoads(bool withGroups);

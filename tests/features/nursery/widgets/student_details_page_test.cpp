@@ -305,6 +305,14 @@ TEST_F(StudentDetailsPageTest, CreateProfileLinksAndUnlinkKeepsTheContact)
     ASSERT_TRUE(p.customerProfile().has_value());
     EXPECT_TRUE(p.completeProfileHintShown());
     EXPECT_NE(field<QLabel>(QStringLiteral("linkedChip")), nullptr);
+    // The check circle inside the chip; the avatar's initial on the positive colour's tint.
+    ASSERT_NE(field<QLabel>(QStringLiteral("linkedChipIcon")), nullptr);
+    EXPECT_EQ(field<QLabel>(QStringLiteral("linkedChipIcon"))->parentWidget(), field<QLabel>(QStringLiteral("linkedChip"))->parentWidget());
+    auto* face = field<QLabel>(QStringLiteral("profileContactAvatar"));
+    ASSERT_NE(face, nullptr);
+    const QImage avatar = face->pixmap().toImage();
+    const QColor ring = avatar.pixelColor(QPoint(4, avatar.height() / 2));
+    EXPECT_GT(ring.green(), ring.blue() + 4) << ring.name().toStdString() << ": a green wash";
     EXPECT_EQ(field<QLabel>(QStringLiteral("profileContactName"))->text(), QStringLiteral("First Last"));
     EXPECT_NE(field<QPushButton>(QStringLiteral("completeProfileHint")), nullptr);
     grab(&p, QStringLiteral("student_details_profile_hint"));
