@@ -290,26 +290,12 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
         v->addWidget(create);
         return card;
     }
-    // The chip holds its check circle and its word, on the positive tint.
     auto* linkedRow = new QHBoxLayout;
-    auto* linkedBox = new QFrame(card);
-    linkedBox->setObjectName(QStringLiteral("linkedChipBox"));
-    QColor linkedTint = theme.colors.success;
-    linkedTint.setAlphaF(0.12f);
-    linkedBox->setStyleSheet(QStringLiteral("QFrame#linkedChipBox { background: %1; border-radius: 10px; }")
-                                 .arg(linkedTint.name(QColor::HexArgb)));
-    auto* chipLine = new QHBoxLayout(linkedBox);
-    chipLine->setContentsMargins(8, 2, 10, 2);
-    chipLine->setSpacing(4);
-    auto* check = ScreenParts::icon(0xe86c, theme.colors.success, 14, linkedBox);  // check circle
-    check->setObjectName(QStringLiteral("linkedChipIcon"));
-    chipLine->addWidget(check);
-    auto* linked = new QLabel(inProgramLanguage("LINKED", "مربوط"), linkedBox);
+    linkedRow->setSpacing(4);
+    linkedRow->addWidget(ScreenParts::icon(0xe86c, theme.colors.success, 14, card));  // check circle
+    auto* linked = ScreenParts::chip(inProgramLanguage("LINKED", "مربوط"), theme.colors.success, card);
     linked->setObjectName(QStringLiteral("linkedChip"));
-    linked->setStyleSheet(QStringLiteral("background: transparent; color: %1; font-size: 12px; font-weight: 600;")
-                              .arg(readableTone(theme.colors.success, toneOver(linkedTint, theme.cardColor)).name()));
-    chipLine->addWidget(linked);
-    linkedRow->addWidget(linkedBox);
+    linkedRow->addWidget(linked);
     linkedRow->addStretch(1);
     v->addLayout(linkedRow);
     auto* who = new QHBoxLayout;

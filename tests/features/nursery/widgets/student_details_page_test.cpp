@@ -305,9 +305,7 @@ TEST_F(StudentDetailsPageTest, CreateProfileLinksAndUnlinkKeepsTheContact)
     ASSERT_TRUE(p.customerProfile().has_value());
     EXPECT_TRUE(p.completeProfileHintShown());
     EXPECT_NE(field<QLabel>(QStringLiteral("linkedChip")), nullptr);
-    // The check circle inside the chip; the avatar's initial on the positive colour's tint.
-    ASSERT_NE(field<QLabel>(QStringLiteral("linkedChipIcon")), nullptr);
-    EXPECT_EQ(field<QLabel>(QStringLiteral("linkedChipIcon"))->parentWidget(), field<QLabel>(QStringLiteral("linkedChip"))->parentWidget());
+    // The avatar's initial on the positive colour's tint, as the chip.
     auto* face = field<QLabel>(QStringLiteral("profileContactAvatar"));
     ASSERT_NE(face, nullptr);
     const QImage avatar = face->pixmap().toImage();
