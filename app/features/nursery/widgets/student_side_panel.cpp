@@ -417,6 +417,10 @@ void StudentSidePanel::updateNotes()
         slot.author->setText(note.createdBy.value_or(inProgramLanguage("Unknown", "غير معروف")));
         slot.time->setText(when);
         slot.text->setText(note.note);
+        // From the panel's start whatever the note's own script: a Latin note
+        // on an Arabic panel stood at the far (left) side, away from its author.
+        slot.text->setAlignment(Qt::AlignAbsolute | Qt::AlignTop |
+                                (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         updateChips(slot, note);
     }
     const QString more = viewAllText(int(notes.size()));

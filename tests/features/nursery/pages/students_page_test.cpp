@@ -830,6 +830,30 @@ TEST_F(StudentsPageScreenTest, AParentsChatGoesBackToThePageAsItWasAndOneWithout
     EXPECT_EQ(navigator.depth(), 1);
 }
 
+// A note in Latin letters on the Arabic panel reads from the panel's start
+// (the right), under its author, not at the far side.
+TEST_F(StudentsPageScreenTest, ALatinNoteReadsFromThePanelsStartOnAnArabicPage)
+{
+    const qint64 ali = enrol(QStringLiteral("Ali"));
+    StudentNotesService(*db).addNote(ali, QStringLiteral("Loves painting"), QStringLiteral("amal"), {});
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        const bool arabic = QString::fromLatin1(locale) == QLatin1String("ar");
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        open();
+        page->selectStudent(ali);
+        settle();
+        QLabel* text = nullptr;
+        for (auto* l : page->sidePanel()->findChildren<QLabel*>())
+            if (l->text() == QLatin1String("Loves painting") && l->isVisible()) text = l;
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->alignment() & Qt::AlignAbsolute);
+        EXPECT_TRUE(text->alignment() & (arabic ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(StudentsPageScreenTest, AnAttachmentChipOfThePanelOpensTheAttachmentDialog)
 {
     const qint64 ali = enrol(QStringLiteral("Ali"));
