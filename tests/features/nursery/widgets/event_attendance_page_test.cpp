@@ -1065,6 +1065,47 @@ TEST_F(AddSubjectDialogTest, RowAvatarsStandApartFromTheListInBothThemes)
     }
 }
 
+// A student's row shows its name over "Parent: …" in two styles: the line
+// under the name in the secondary colour, not a second title.
+TEST_F(AddSubjectDialogTest, AStudentsParentLineReadsUnderTheNameInTheSecondaryColour)
+{
+    test::KeptTheme kept;
+    test::applyTheme();
+    const qint64 swim = event(today);
+    contact("c1", "Ann");
+    student("Joanne", "Smith", QStringLiteral("c1"));
+    AddSubjectController::Options o;
+    o.nursery = true;
+    o.recurring = false;
+    o.today = today;
+    AddSubjectDialog dialog(*db, swim, {}, o, {});
+    dialog.resize(600, 600);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QListWidget* list = dialog.list("studentsList");
+    dialog.tabs()->setCurrentWidget(list);
+    QCoreApplication::processEvents();
+    ASSERT_GT(list->count(), 0);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Joanne Smith\nParent: Ann"));
+    const QRect row = list->visualItemRect(list->item(0));
+    const QImage shot = list->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal dpr = shot.devicePixelRatio();
+    // The darkest ink of each half of the row, past the check box and avatar.
+    const auto darkest = [&](int top, int bottom) {
+        QColor ink(Qt::white);
+        for (int y = top; y < bottom; ++y)
+            for (int x = row.left() + 70; x < row.right(); ++x) {
+                const QColor px = shot.pixelColor(QPoint(x, y) * dpr);
+                if (px.lightness() < ink.lightness()) ink = px;
+            }
+        return ink;
+    };
+    const QColor title = darkest(row.top(), row.top() + row.height() / 2);
+    const QColor line = darkest(row.top() + row.height() * 2 / 3, row.bottom());
+    EXPECT_EQ(title.rgb(), appColors().textStrong.rgb()) << title.name().toStdString();
+    EXPECT_EQ(line.rgb(), appColors().textSecondary.rgb()) << line.name().toStdString();
+}
+
 TEST_F(AddSubjectDialogTest, StartingDateReadsInThePagesLanguage)
 {
     const qint64 swim = event(today);
