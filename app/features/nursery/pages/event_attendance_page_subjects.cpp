@@ -8,6 +8,8 @@
 #include "app/features/nursery/pages/event_attendance_page_parts.h"
 #include "app/features/nursery/services/event_group_settings_service.h"
 #include "app/features/nursery/services/student_group_service.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
+#include "app/features/nursery/widgets/school_icons.h"
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 #include "app/features/nursery/widgets/subject_attendance_card.h"
 #include "app/features/nursery/widgets/subject_card_list.h"
@@ -97,14 +99,25 @@ void EventAttendancePage::renderSubjects()
                                              QString::number(controller_->futureSubjects().size()),
                                          colors.warning, "futureBanner"));
     if (controller_->filteredSubjects().empty()) {
+        // A large people symbol over the words, centred in the list's place.
+        auto* box = new QWidget(subjectArea_);
+        box->setObjectName(QStringLiteral("emptyStateBox"));
+        auto* column = new QVBoxLayout(box);
+        column->addStretch();
+        auto* icon = glyphLabel(box, school_icon::people, colors.textSecondary, 64);
+        icon->setObjectName(QStringLiteral("emptyStateIcon"));
+        icon->setAlignment(Qt::AlignCenter);
+        column->addWidget(icon);
         auto* empty = new QLabel(controller_->subjects().empty()
                                      ? pick("No subjects linked to this event", "لا يوجد مشتركون مرتبطون بهذه الفعالية")
                                      : pick("No subjects match the filters", "لا يوجد مشتركون يطابقون الفلاتر"),
-                                 subjectArea_);
+                                 box);
         empty->setObjectName(QStringLiteral("emptyState"));
         empty->setAlignment(Qt::AlignCenter);
         TextLook::apply(empty, 14, QFont::Normal, colors.textSecondary);
-        subjectColumn_->addWidget(empty, 1);
+        column->addWidget(empty);
+        column->addStretch();
+        subjectColumn_->addWidget(box, 1);
         if (QWidget* summary = buildGroupSummary()) subjectColumn_->addWidget(summary);
         return;
     }

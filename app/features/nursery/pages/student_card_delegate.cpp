@@ -318,23 +318,24 @@ void StudentCardDelegate::paintInfoLine(QPainter* p, PaintCache& cache, const db
                               cache.texts.laidOut(p, infoLine(s, groupNames), column.width).text, column.lead);
 }
 
+StudentCardDelegate::ButtonLook StudentCardDelegate::buttonLook(int position, bool deletedFilter)
+{
+    if (position == 0) return {char16_t(0xe3c9), appColors().info};  // edit
+    if (deletedFilter) return {char16_t(0xe8b3), appColors().success};  // restore
+    return {char16_t(0xe872), AppTheme::current().scheme.error};  // delete: a bin, as on the groups' cards
+}
+
 // Edit, then Delete or Restore, as icons: symbols the UI font lacks
 // made every first paint look through the fallback fonts.
 void StudentCardDelegate::paintCardButtons(QPainter* p, const QRect& card, bool deletedFilter, Qt::LayoutDirection direction)
 {
-    const auto& scheme = AppTheme::current().scheme;
-    const struct {
-        char16_t icon;
-        QColor colour;
-    } buttons[2] = {{char16_t(0xe3c9), QColor(0x1E, 0x88, 0xE5)},  // edit
-                    {deletedFilter ? char16_t(0xe042) : MaterialIcons::close,  // replay, close
-                     deletedFilter ? appColors().success : scheme.error}};
     for (int i = 0; i < 2; ++i) {
+        const ButtonLook look = buttonLook(i, deletedFilter);
         const QRect r = cardButtonRect(card, i, direction);
-        drawShape(p, r, 6, cardTint(buttons[i].colour, 0.1), QPen(cardTint(buttons[i].colour, 0.3)));
+        drawShape(p, r, 6, cardTint(look.colour, 0.1), QPen(cardTint(look.colour, 0.3)));
         constexpr int icon = 16;
         p->drawPixmap(r.center().x() - icon / 2 + 1, r.center().y() - icon / 2 + 1,
-                      MaterialIcons::cachedPixmap(buttons[i].icon, buttons[i].colour, icon));
+                      MaterialIcons::cachedPixmap(look.icon, look.colour, icon));
     }
 }
 

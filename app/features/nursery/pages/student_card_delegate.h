@@ -43,6 +43,12 @@ public:
     [[nodiscard]] static QColor statusTextColor(const QString& status, const QColor& cardFill);
     // A card's own fill, selected or not (translucent over the list).
     [[nodiscard]] static QColor cardFill(bool selected);
+    // The symbol and colour of a card's button: 0 Edit, 1 Delete (Restore under the deleted filter).
+    struct ButtonLook {
+        char16_t icon;
+        QColor colour;
+    };
+    [[nodiscard]] static ButtonLook buttonLook(int position, bool deletedFilter);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -33,6 +33,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QIcon>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,15 +56,40 @@ void styleValue(QPushButton* button, bool empty, const QColor& filled = {})
     button->setCursor(Qt::PointingHandCursor);
 }
 
-// A read-only value's small icon at its trailing end: the button's own
-// direction is turned so the icon goes last while the text keeps its side.
-void trailingIcon(QPushButton* button, char16_t icon, Qt::LayoutDirection page)
+// An editor that opens a picker (the date while editing): outlined and
+// filled as the page's text fields are, not a value's tint.
+void styleEditorBox(QPushButton* button, bool empty)
 {
-    button->setIcon(MaterialIcons::icon(icon, AppTheme::current().colors.iconMuted, 14));
-    button->setLayoutDirection(page == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
-    // The text still starts where the page reads from: on the right in Arabic.
-    if (page == Qt::RightToLeft)
-        button->setStyleSheet(button->styleSheet().replace(QStringLiteral("text-align: left"), QStringLiteral("text-align: right")));
+    const auto& theme = AppTheme::current();
+    const auto& input = theme.components.input;
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; "
+                                         "padding: 8px; text-align: left; }"
+                                         "QPushButton:focus { border: 2px solid %5; padding: 7px; }")
+                              .arg(input.fill.name(QColor::HexArgb), (empty ? theme.colors.textSecondary : theme.colors.textStrong).name(),
+                                   input.border.name(QColor::HexArgb))
+                              .arg(input.radius)
+                              .arg(input.focusedBorder.name(QColor::HexArgb)));
+    button->setCursor(Qt::PointingHandCursor);
+}
+
+// A read-only value's small icon at the box's trailing end, the text at its
+// start: a child of the button, so the text keeps the page's direction (the
+// button's own icon with its direction turned put an English value at the
+// far end, beside the icon).
+void trailingIcon(QPushButton* button, char16_t icon)
+{
+    auto* mark = new QLabel(button);
+    mark->setObjectName(QStringLiteral("trailingIcon"));
+    mark->setPixmap(MaterialIcons::pixmap(icon, AppTheme::current().colors.iconMuted, 14, button->devicePixelRatioF()));
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* line = new QHBoxLayout(button);
+    line->setContentsMargins(8, 0, 8, 0);
+    line->addStretch();
+    line->addWidget(mark);
+    // Room for the icon at the end; the sheet turns its sides with the direction.
+    QString sheet = button->styleSheet();
+    sheet.replace(QStringLiteral("padding: 8px;"), QStringLiteral("padding: 8px 28px 8px 8px;"));
+    button->setStyleSheet(sheet);
 }
 
 }  // namespace
@@ -223,7 +251,7 @@ QWidget* StudentDetailsPage::textField(const QString& key, const QString& label,
             QStringLiteral("border: none;"),
             QStringLiteral("border: 1px solid %1;").arg((empty ? theme.colors.border : theme.colors.warningBorder).name(QColor::HexArgb))));
     }
-    trailingIcon(button, 0xe3c9, layoutDirection());
+    trailingIcon(button, 0xe3c9);
     connect(button, &QPushButton::clicked, this, [this, key] { enableEditing(key); });
     return fieldBox(label, button);
 }
@@ -251,7 +279,7 @@ QWidget* StudentDetailsPage::choiceField(const QString& key, const QString& labe
     auto* button = new QPushButton(text.isEmpty() ? QStringLiteral("-") : text);
     button->setObjectName(key + QStringLiteral("View"));
     styleValue(button, text.isEmpty());
-    trailingIcon(button, 0xe5c5, layoutDirection());  // drop-down arrow: a list opens in edit mode
+    trailingIcon(button, 0xe5c5);  // drop-down arrow: a list opens in edit mode
     connect(button, &QPushButton::clicked, this, [this] { enableEditing(); });
     return fieldBox(label, button);
 }
@@ -284,7 +312,7 @@ QWidget* StudentDetailsPage::groupField()
     auto* button = new QPushButton(text.isEmpty() ? QStringLiteral("-") : text);
     button->setObjectName(QStringLiteral("classGroupView"));
     styleValue(button, text.isEmpty());
-    trailingIcon(button, 0xe5c5, layoutDirection());
+    trailingIcon(button, 0xe5c5);
     connect(button, &QPushButton::clicked, this, [this] { enableEditing(); });
     return fieldBox(label, button);
 }
@@ -294,8 +322,9 @@ QWidget* StudentDetailsPage::dateField()
     const QString label = inProgramLanguage("Date of Birth", "تاريخ الميلاد");
     auto* button = new QPushButton(values_.dateOfBirth ? student_details::dayMonthYear(*values_.dateOfBirth) : QStringLiteral("-"));
     button->setObjectName(QStringLiteral("dateOfBirth"));
-    styleValue(button, !values_.dateOfBirth);
-    trailingIcon(button, editing_ ? 0xe935 : 0xe3c9, layoutDirection());
+    if (editing_) styleEditorBox(button, !values_.dateOfBirth);
+    else styleValue(button, !values_.dateOfBirth);
+    trailingIcon(button, editing_ ? 0xe935 : 0xe3c9);
     connect(button, &QPushButton::clicked, this, [this] {
         if (!editing_) {
             enableEditing();
@@ -325,11 +354,62 @@ QWidget* StudentDetailsPage::parentContactField()
     button->setObjectName(QStringLiteral("parentContact"));
     styleValue(button, !linkedContact_);
     button->setIcon(MaterialIcons::icon(editing_ ? 0xf02e : 0xe3c9, AppTheme::current().colors.iconMuted, 14));
+    if (linkedContact_ && !editing_) {
+        // A linked parent reads as a person, not a value: the avatar first,
+        // the name on the page's own background, the pencil at the end.
+        const auto& colors = AppTheme::current().colors;
+        button->setIcon(QIcon(contactAvatar(*linkedContact_, 24, devicePixelRatioF(), colors.info)));
+        button->setIconSize({24, 24});
+        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 4px 28px 4px 0px; "
+                                             "text-align: left; }")
+                                  .arg(colors.textStrong.name()));
+        auto* pencil = new QLabel(button);
+        pencil->setObjectName(QStringLiteral("parentContactPencil"));
+        pencil->setPixmap(MaterialIcons::pixmap(0xe3c9, colors.iconMuted, 14, devicePixelRatioF()));
+        pencil->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* line = new QHBoxLayout(button);
+        line->setContentsMargins(0, 0, 6, 0);
+        line->addStretch();
+        line->addWidget(pencil);
+    }
     connect(button, &QPushButton::clicked, this, [this] {
         if (editing_) pickParentContact();
         else enableEditing();
     });
     return fieldBox(label, button);
+}
+
+QPixmap StudentDetailsPage::contactAvatar(const db::Contact& contact, int size, qreal dpr, const QColor& hue)
+{
+    QPixmap out(QSize(size, size) * dpr);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    QImage picture;
+    if (contact.avatar && !contact.avatar->isEmpty()) picture.loadFromData(*contact.avatar);
+    const QRectF circle(0, 0, size, size);
+    if (!picture.isNull()) {
+        QPainterPath clip;
+        clip.addEllipse(circle);
+        p.setClipPath(clip);
+        p.drawImage(circle, picture.scaled(QSize(size, size) * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        return out;
+    }
+    QColor wash = hue;
+    wash.setAlphaF(0.1f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(wash);
+    p.drawEllipse(circle);
+    const QString name = contact.name.trimmed();
+    QFont f = p.font();
+    f.setPixelSize(size / 2);
+    f.setWeight(QFont::Bold);
+    p.setFont(f);
+    // The hue, dark enough to read on its own wash over the page.
+    p.setPen(readableTone(hue, toneOver(wash, AppTheme::current().scheme.surface)));
+    p.drawText(circle, Qt::AlignCenter, name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
+    return out;
 }
 
 void StudentDetailsPage::showStatusPicker()

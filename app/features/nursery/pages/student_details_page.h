@@ -18,6 +18,7 @@
 #include "app/utils/required.h"
 
 #include <QMap>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -149,6 +150,8 @@ private:
     QWidget* fieldBox(const QString& label, QWidget* value, char16_t labelIcon = 0);
     void pickParentContact();
     void viewLinkedContact();
+    // A contact's round avatar: its picture, else its initial in `hue` on a light wash of it.
+    [[nodiscard]] static QPixmap contactAvatar(const db::Contact& contact, int size, qreal dpr, const QColor& hue);
     void updateTitleBar();
 
     void startLoads(bool withGroups);

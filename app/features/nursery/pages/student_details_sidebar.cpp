@@ -300,8 +300,12 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
     v->addLayout(linkedRow);
     auto* who = new QHBoxLayout;
     const QString name = profileContact_->name;
-    who->addWidget(ScreenParts::avatar(profileContact_->avatar, 0xe7fd, 36, card,
-                                          name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper()));
+    // The initial on a light tint of the positive colour, as the linked chip.
+    auto* face = new QLabel(card);
+    face->setObjectName(QStringLiteral("profileContactAvatar"));
+    face->setFixedSize(36, 36);
+    face->setPixmap(contactAvatar(*profileContact_, 36, devicePixelRatioF(), theme.colors.success));
+    who->addWidget(face);
     auto* names = new QVBoxLayout;
     auto* nameLabel = new QLabel(name, card);
     nameLabel->setObjectName(QStringLiteral("profileContactName"));

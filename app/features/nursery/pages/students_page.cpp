@@ -41,7 +41,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPainter>
 #include <QPushButton>
@@ -61,33 +60,6 @@ namespace orvo {
 
 namespace {
 
-// The page's questions all confirm a removal: a delete mark on a tinted
-// circle, and the confirming button filled in the error colour.
-bool askStudentsQuestion(QWidget* page, const QString& title, const QString& text, const QString& confirm)
-{
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, page);
-    const QColor error = AppTheme::current().scheme.error;
-    QPixmap badge(48, 48);
-    badge.fill(Qt::transparent);
-    {
-        QPainter p(&badge);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor tint = error;
-        tint.setAlphaF(0.12);
-        p.setPen(Qt::NoPen);
-        p.setBrush(tint);
-        p.drawEllipse(badge.rect());
-        p.drawPixmap(12, 12, MaterialIcons::pixmap(0xe872, error, 24));  // delete
-    }
-    box.setIconPixmap(badge);
-    box.addButton(inProgramLanguage("Cancel", "إلغاء"), QMessageBox::RejectRole);
-    QPushButton* yes = box.addButton(confirm, QMessageBox::DestructiveRole);
-    yes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
-                           .arg(error.darker(115).name(), readableTone(Qt::white, error.darker(115)).name()));
-    box.exec();
-    return box.clickedButton() == yes;
-}
-
 void pushStudentsRoute(QWidget* from, QWidget* page, Navigator::PopCallback onPopped = {})
 {
     if (Navigator* nav = Navigator::forOpening(from)) {
@@ -99,6 +71,63 @@ void pushStudentsRoute(QWidget* from, QWidget* page, Navigator::PopCallback onPo
 }
 
 }  // namespace
+
+bool askStudentsQuestion(QWidget* page, const QString& title, const QString& text, const QString& confirm)
+{
+    QDialog box(page);
+    box.setObjectName(QStringLiteral("studentsQuestion"));
+    box.setWindowTitle(title);
+    box.setMinimumWidth(360);
+    const QColor error = AppTheme::current().scheme.error;
+    auto* col = new QVBoxLayout(&box);
+    col->setContentsMargins(24, 24, 24, 20);
+    col->setSpacing(12);
+    QPixmap badge(56, 56);
+    badge.fill(Qt::transparent);
+    {
+        QPainter p(&badge);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = error;
+        tint.setAlphaF(0.12);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawEllipse(badge.rect());
+        p.drawPixmap(14, 14, MaterialIcons::pixmap(0xe872, error, 28));  // delete
+    }
+    auto* mark = new QLabel(&box);
+    mark->setObjectName(QStringLiteral("questionBadge"));
+    mark->setPixmap(badge);
+    col->addWidget(mark, 0, Qt::AlignHCenter);
+    auto* heading = new QLabel(title, &box);
+    heading->setObjectName(QStringLiteral("questionTitle"));
+    heading->setAlignment(Qt::AlignCenter);
+    QFont f = heading->font();
+    f.setPointSize(14);
+    f.setWeight(QFont::Bold);
+    heading->setFont(f);
+    col->addWidget(heading);
+    auto* message = new QLabel(text, &box);
+    message->setObjectName(QStringLiteral("questionText"));
+    message->setTextFormat(Qt::RichText);
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    col->addWidget(message);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    auto* cancel = new QPushButton(inProgramLanguage("Cancel", "إلغاء"), &box);
+    cancel->setObjectName(QStringLiteral("questionCancel"));
+    cancel->setProperty("variant", QStringLiteral("outlined"));
+    auto* yes = new QPushButton(confirm, &box);
+    yes->setObjectName(QStringLiteral("questionConfirm"));
+    yes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; }")
+                           .arg(error.darker(115).name(), readableTone(Qt::white, error.darker(115)).name()));
+    QObject::connect(cancel, &QPushButton::clicked, &box, &QDialog::reject);
+    QObject::connect(yes, &QPushButton::clicked, &box, &QDialog::accept);
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(yes, 1);
+    col->addLayout(buttons);
+    return box.exec() == QDialog::Accepted;
+}
 
 StudentsPage::StudentsPage(AppDatabase& db, StudentsPageOptions options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), db_(db)

@@ -49,6 +49,12 @@ class StudentGroupPanel;
 class StudentListModel;
 class StudentSidePanel;
 
+// The page's removal question (a student, a class, a student out of a
+// class): the delete mark on a tinted circle, the title, the centred rich
+// message, Cancel outlined and the confirming button in the error colour.
+// True only when that button is pressed.
+bool askStudentsQuestion(QWidget* page, const QString& title, const QString& text, const QString& confirm);
+
 struct StudentsPageOptions {
     // A worker's own database on the same file; the signed-in user's unless set.
     std::function<std::unique_ptr<AppDatabase>()> workerDatabase;

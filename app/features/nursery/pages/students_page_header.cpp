@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QRegion>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -231,7 +233,14 @@ void StudentsPage::showFilterPopup()
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setLayoutDirection(layoutDirection());
     popup->setFixedWidth(200);
+    // A raised panel: the surface inside a rounded border, the corners cut
+    // out of the window (without a compositor they would be black).
+    const auto& scheme = AppTheme::current().scheme;
+    popup->setAttribute(Qt::WA_StyledBackground);
+    popup->setStyleSheet(QStringLiteral("QWidget#studentsFilterPopup { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                             .arg(scheme.surface.name(), appColors().border.name()));
     auto* col = new QVBoxLayout(popup);
+    col->setContentsMargins(4, 6, 4, 6);
     struct Option {
         const char* en;
         const char* ar;
@@ -248,7 +257,6 @@ void StudentsPage::showFilterPopup()
         b->setObjectName(QStringLiteral("filterOption"));
         b->setFlat(true);
         b->setIconSize(QSize(16, 16));
-        b->setStyleSheet(QStringLiteral("text-align: %1;").arg(layoutDirection() == Qt::RightToLeft ? "right" : "left"));
         col->addWidget(b);
         buttons.emplace_back(b, QString::fromLatin1(o.value));
     }
@@ -263,9 +271,9 @@ void StudentsPage::showFilterPopup()
         for (const auto& [b, value] : buttons) {
             const bool marked = value == current;
             b->setIcon(marked ? MaterialIcons::icon(0xe5ca, AppTheme::current().scheme.primary, 16) : QIcon(blank));  // check
-            QFont f = b->font();
-            f.setWeight(marked ? QFont::DemiBold : QFont::Normal);
-            b->setFont(f);
+            // In the button's own sheet: the theme's sheet gives every button one weight over a set font.
+            // "left" is the start: the sheet mirrors it on an Arabic page, tick and label then reading from the right.
+            b->setStyleSheet(QStringLiteral("text-align: left; font-weight: %1;").arg(marked ? "600" : "400"));
             b->setProperty("marked", marked);
         }
     };
@@ -282,6 +290,9 @@ void StudentsPage::showFilterPopup()
     popup->move(mapToGlobal(QPoint(x, button.bottom() + 4)));
     filterPopup_ = popup;
     popup->show();
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(popup->rect()), 8, 8);
+    popup->setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
 }  // namespace orvo

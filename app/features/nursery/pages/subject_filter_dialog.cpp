@@ -20,6 +20,9 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QRegion>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -171,6 +174,15 @@ private:
 };
 
 }  // namespace
+
+void SubjectFilterDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // Corners of 16, cut out of the window itself (no compositor rounds them).
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 16, 16);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
 
 SubjectFilterDialog::SubjectFilterDialog(std::vector<qint64> selected, WorkerDatabase workerDatabase, QWidget* parent)
     : QDialog(parent), selected_(std::move(selected))

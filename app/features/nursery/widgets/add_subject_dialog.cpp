@@ -8,10 +8,13 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/calendar_locale.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
+#include <QApplication>
+#include <QStyledItemDelegate>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -31,6 +34,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvo {
 
 namespace {
@@ -46,6 +51,64 @@ QListWidgetItem* checkItem(QListWidget* list, const QIcon& avatar, const QString
 }
 
 constexpr int kRowAvatar = 32;
+
+// A row's title over its second line: the title semi-bold, the line smaller
+// and in the secondary colour (one text in one style read as two titles).
+class TwoLineRow : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        // The item's "\n", as the option hands it over.
+        const int split = opt.text.indexOf(QChar::LineSeparator);
+        if (split < 0) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        const QString title = opt.text.left(split);
+        const QString line = opt.text.mid(split + 1);
+        opt.text.clear();
+        const QWidget* w = opt.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w).adjusted(2, 0, -2, 0);
+        const Qt::Alignment lead = Qt::AlignAbsolute | Qt::AlignVCenter |
+                                   (opt.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        const QFontMetrics big(titleFont(opt.font)), little(lineFont(opt.font));
+        const int top = area.center().y() - (big.height() + little.height()) / 2;
+        p->save();
+        p->setFont(titleFont(opt.font));
+        p->setPen(appColors().textStrong);
+        p->drawText(QRect(area.left(), top, area.width(), big.height()), lead, big.elidedText(title, Qt::ElideRight, area.width()));
+        p->setFont(lineFont(opt.font));
+        p->setPen(appColors().textSecondary);
+        p->drawText(QRect(area.left(), top + big.height(), area.width(), little.height()), lead,
+                    little.elidedText(line, Qt::ElideRight, area.width()));
+        p->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.data().toString().contains(QLatin1Char('\n')))
+            size.setHeight(std::max({size.height(), kRowAvatar + 8,
+                                     QFontMetrics(titleFont(option.font)).height() + QFontMetrics(lineFont(option.font)).height() + 8}));
+        return size;
+    }
+    static QFont titleFont(QFont f)
+    {
+        f.setWeight(QFont::DemiBold);
+        return f;
+    }
+    static QFont lineFont(QFont f)
+    {
+        if (f.pixelSize() > 0) f.setPixelSize(std::max(9, f.pixelSize() * 85 / 100));
+        else f.setPointSizeF(f.pointSizeF() * 0.85);
+        return f;
+    }
+};
 
 // A round avatar: a symbol or a letter on a pale circle, or a picture.
 QIcon rowAvatar(const QImage& picture, char16_t symbol, const QString& letter)
@@ -66,7 +129,11 @@ QIcon rowAvatar(const QImage& picture, char16_t symbol, const QString& letter)
         return QIcon(pixmap);
     }
     const AppColors& colors = appColors();
-    p.fillPath(clip, colors.surfaceContainer);
+    // A wash of the primary over the list's own fill: the list's fill alone
+    // left the circle invisible on the dark theme, the letter floating.
+    QColor wash = AppTheme::current().scheme.primary;
+    wash.setAlphaF(0.18f);
+    p.fillPath(clip, toneOver(wash, colors.surfaceContainer));
     if (!letter.isEmpty()) {
         QFont f = p.font();
         f.setPixelSize(14);
@@ -237,6 +304,7 @@ QListWidget* AddSubjectDialog::newList(const char* name)
     auto* list = new QListWidget(this);
     list->setObjectName(QLatin1String(name));
     list->setIconSize(QSize(kRowAvatar, kRowAvatar));
+    list->setItemDelegate(new TwoLineRow(list));
     connect(list, &QListWidget::itemChanged, this, [this, list](QListWidgetItem* item) {
         if (filling_ || !(item->flags() & Qt::ItemIsUserCheckable)) return;
         const QVariant key = item->data(Qt::UserRole);

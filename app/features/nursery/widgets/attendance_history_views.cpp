@@ -485,7 +485,8 @@ QWidget* AttendanceHistoryViews::dayView(AttendanceHistoryController& c, const A
     const auto pending = c.dayPendingSessions();
     if (!c.records().empty()) {
         const int n = int(c.records().size());
-        auto* badge = new QLabel(QStringLiteral("%1 %2").arg(n).arg(n == 1 ? "record" : "records"), view);
+        auto* badge = new QLabel((n == 1 ? inProgramLanguage("%1 record", "%1 سجل") : inProgramLanguage("%1 records", "%1 سجلات")).arg(n),
+                                 view);
         badge->setObjectName(QStringLiteral("recordBadge"));
         badge->setStyleSheet(QStringLiteral("color:%1;").arg(readableTone(primary, view->palette().color(QPalette::Window)).name()));
         header->addWidget(badge);

@@ -119,7 +119,11 @@ QWidget* headerBar(QDialog* dialog)
     h->addWidget(title, 1);
     auto* close = new QToolButton(bar);
     close->setObjectName(QStringLiteral("contactSearchClose"));
-    close->setText(QStringLiteral("\u2715"));
+    // A drawn cross in the bar's ink: the typed one took the button's own
+    // text colour, dark on the primary.
+    close->setIcon(MaterialIcons::icon(MaterialIcons::close, theme.scheme.onPrimary, 20));
+    close->setIconSize({20, 20});
+    close->setToolTip(inProgramLanguage("Close", "إغلاق"));
     close->setAutoRaise(true);
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
     h->addWidget(close);
@@ -152,8 +156,13 @@ ContactSearchDialog::ContactSearchDialog(std::vector<Contact> contacts, std::opt
     count_->setObjectName(QStringLiteral("contactSearchCount"));
     top->addWidget(count_);
     v->addLayout(top);
+    // A thin line in the theme's divider colour (the frame's own line drew black).
     auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
+    divider->setObjectName(QStringLiteral("contactSearchDivider"));
+    divider->setFrameShape(QFrame::NoFrame);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("QFrame#contactSearchDivider { background: %1; }")
+                               .arg(AppTheme::current().colors.divider.name(QColor::HexArgb)));
     v->addWidget(divider);
     body_ = new QStackedWidget(this);
     list_ = new QListWidget(body_);

@@ -5,8 +5,11 @@
 #include "app/features/nursery/widgets/group_picture.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/bottom_sheet_place.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/toggle_switch.h"
+
+#include <cmath>
 
 #include <QCheckBox>
 #include <QFile>
@@ -20,6 +23,9 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -41,10 +47,45 @@ GroupFormSheet::GroupFormSheet(std::optional<db::StudentGroup> group, QWidget* p
     setMinimumWidth(420);
     auto* col = new QVBoxLayout(this);
     addHead(col);
-    addPicture(col);
-    addFields(col);
+    // The picture and the fields scroll when the window is too low for them;
+    // the head and the buttons stay in sight.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("groupSheetScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("groupSheetBody"));
+    body->setAutoFillBackground(false);
+    auto* bodyCol = new QVBoxLayout(body);
+    bodyCol->setContentsMargins(0, 0, 0, 0);
+    addPicture(bodyCol);
+    addFields(bodyCol);
+    scroll->setWidget(body);
+    // On the sheet's own surface, not the page's grey the theme gives scroll areas.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#groupSheetScroll, QWidget#groupSheetBody { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    col->addWidget(scroll, 1);
     addButtons(col);
     if (group_) fill(*group_);
+    // A sheet on the window's bottom edge, its top corners rounded, as tall
+    // as the whole form when the window has room for it.
+    BottomSheetPlace::keep(
+        this, [col, scroll, body](int) { return col->sizeHint().height() - scroll->sizeHint().height() + body->sizeHint().height(); },
+        20);
+}
+
+void GroupFormSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The description is two lines high inside the theme's border and
+    // padding, known once the field is laid out: a fixed guess left room
+    // for less than one line and a scroll bar in the empty field.
+    const int chrome = description_->height() - description_->viewport()->height();
+    const int lines = 2 * QFontMetrics(description_->font()).lineSpacing() +
+                      2 * int(std::ceil(description_->document()->documentMargin()));
+    description_->setFixedHeight(chrome + lines);
+    layout()->invalidate();  // and the sheet takes its height again
 }
 
 void GroupFormSheet::addHead(QVBoxLayout* col)
@@ -118,7 +159,7 @@ void GroupFormSheet::addFields(QVBoxLayout* col)
     form->addRow(inProgramLanguage("Group Name", "اسم المجموعة") + QStringLiteral(" *"), nameBox);
     description_ = new QPlainTextEdit(this);
     description_->setPlaceholderText(inProgramLanguage("Brief description of the group", "وصف موجز للمجموعة"));
-    description_->setFixedHeight(56);
+    description_->setFixedHeight(56);  // made two lines high as the sheet shows
     form->addRow(inProgramLanguage("Description", "الوصف"), description_);
     teacher_ = new QLineEdit(this);
     teacher_->setPlaceholderText(inProgramLanguage("Primary teacher for this group", "المعلم الرئيسي لهذه المجموعة"));

@@ -46,6 +46,9 @@ public:
     [[nodiscard]] QLabel* capacityError() const { return capacityError_; }
     [[nodiscard]] QLabel* pictureError() const { return pictureError_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // The constructor's steps, top to bottom, then the edited class's values.
     void addHead(QVBoxLayout* col);

@@ -1,5 +1,6 @@
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/features/nursery/widgets/nearest_navigator.h"
+#include "app/l10n/app_localizations.h"
 #include "app/l10n/calendar_locale.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
@@ -263,10 +264,19 @@ void StudentAttendanceDialog::buildSwitcher(QHBoxLayout* row)
 QString StudentAttendanceDialog::periodText(CalendarView view, QDate date)
 {
     const auto day = [](QDate d, const char* pattern) { return inCalendarLanguage(d, QString::fromLatin1(pattern)); };
+    // Arabic in its own order, as the program's other cards write a day
+    // ("الأحد، 3 يناير، 2027", "28 ديسمبر - 3 يناير، 2027"): the English
+    // patterns with Arabic names read "ديسمبر 28 - يناير 3, 2027".
+    const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
     switch (view) {
-    case CalendarView::day: return day(date, "dddd, MMMM d, yyyy");
+    case CalendarView::day: return cardDay(english, date, QStringLiteral("dddd, MMMM d, yyyy"));
     case CalendarView::week: {
         const AttendancePeriod week = AttendanceHistoryController::periodOf(view, date);
+        if (!english) {
+            const QLocale arabic(QLocale::Arabic);
+            return QStringLiteral("%1 %2 - %3").arg(week.start.day()).arg(arabic.monthName(week.start.month(), QLocale::LongFormat),
+                                                   cardDay(false, week.end, QStringLiteral("d MMMM, yyyy")));
+        }
         return day(week.start, "MMM d") + QStringLiteral(" - ") + day(week.end, "MMM d, yyyy");
     }
     case CalendarView::month: return day(date, "MMMM yyyy");

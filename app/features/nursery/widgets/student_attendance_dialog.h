@@ -73,6 +73,9 @@ public:
     };
     [[nodiscard]] const std::optional<Switch>& requestedSwitch() const { return switch_; }
 
+    // The period the header names for a view and day, in the program's language.
+    [[nodiscard]] static QString periodText(CalendarView view, QDate date);
+
 private:
     // The view menu shows `view` and marks it in its list.
     void showView(CalendarView view);
@@ -80,7 +83,6 @@ private:
     static void placeBadge(QToolButton* button, QLabel* badge);
     void buildHeader(QVBoxLayout* layout);
     void buildSwitcher(QHBoxLayout* row);
-    [[nodiscard]] static QString periodText(CalendarView view, QDate date);
     void buildFigures(QVBoxLayout* layout);
     void buildFilters(QVBoxLayout* layout);
     void refresh();

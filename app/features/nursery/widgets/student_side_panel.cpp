@@ -417,6 +417,10 @@ void StudentSidePanel::updateNotes()
         slot.author->setText(note.createdBy.value_or(inProgramLanguage("Unknown", "غير معروف")));
         slot.time->setText(when);
         slot.text->setText(note.note);
+        // From the panel's start whatever the note's own script: a Latin note
+        // on an Arabic panel stood at the far (left) side, away from its author.
+        slot.text->setAlignment(Qt::AlignAbsolute | Qt::AlignTop |
+                                (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         updateChips(slot, note);
     }
     const QString more = viewAllText(int(notes.size()));
@@ -485,7 +489,13 @@ void StudentSidePanel::rebuildStatement()
         auto* none = panelText<PanelLabel>(inProgramLanguage("No orders found", "لم يتم العثور على طلبات"),
                            body, 11);
         none->setAlignment(Qt::AlignCenter);
+        // A receipt over the words: no documents to list.
+        auto* receipt = new QLabel(body);
+        receipt->setObjectName(QStringLiteral("statementEmptyIcon"));
+        receipt->setPixmap(MaterialIcons::pixmap(0xe8b0, AppTheme::current().colors.iconMuted, 48, devicePixelRatioF()));
+        receipt->setAlignment(Qt::AlignCenter);
         col->addStretch();
+        col->addWidget(receipt);
         col->addWidget(none);
         col->addStretch();
     } else {

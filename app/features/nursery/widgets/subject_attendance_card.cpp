@@ -37,7 +37,7 @@ QString statusLetter(const std::optional<AttendanceRecord>& record, bool english
 
 char16_t statusIcon(const std::optional<AttendanceRecord>& record)
 {
-    if (!record) return MaterialIcons::helpOutline;
+    if (!record) return school_icon::radioUnchecked;  // not marked yet: an empty circle
     if (record->status == QLatin1String("present")) return MaterialIcons::checkCircle;
     if (record->status == QLatin1String("absent")) return school_icon::cancel;
     if (record->status == QLatin1String("late")) return school_icon::schedule;
@@ -109,11 +109,22 @@ SubjectAttendanceCard::SubjectAttendanceCard(Data data, QWidget* parent) : QFram
     if (data_.info.usage) middle->addWidget(new SessionUsageIndicator(*data_.info.usage, this));
     const bool checkedIn = data_.record && data_.record->checkInTime;
     if (data_.info.limitReached && !checkedIn) {
-        auto* banner = new QLabel(pick("Session Limit Exceeded", "تم تجاوز حد الجلسات"), this);
+        // The warning symbol, then the words, in the error colour on its wash.
+        auto* box = new QFrame(this);
+        box->setObjectName(QStringLiteral("limitBannerBox"));
+        box->setStyleSheet(QStringLiteral("QFrame#limitBannerBox { background: %1; border: 1px solid %2; border-radius: 6px; }")
+                               .arg(tintOf(colors.error, 26), tintOf(colors.error, 77)));
+        auto* line = new QHBoxLayout(box);
+        line->setContentsMargins(6, 4, 6, 4);
+        line->setSpacing(6);
+        auto* icon = glyphLabel(box, MaterialIcons::warning, colors.error, 16);
+        icon->setObjectName(QStringLiteral("limitBannerIcon"));
+        line->addWidget(icon);
+        auto* banner = new QLabel(pick("Session Limit Exceeded", "تم تجاوز حد الجلسات"), box);
         banner->setObjectName(QStringLiteral("limitBanner"));
-        banner->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 4px;")
-                                  .arg(colors.error.name(), tintOf(colors.error, 26), tintOf(colors.error, 77)));
-        middle->addWidget(banner);
+        banner->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colors.error.name()));
+        line->addWidget(banner, 1);
+        middle->addWidget(box);
     }
     row->addLayout(middle, 1);
     row->addWidget(buildButtons());
@@ -144,6 +155,7 @@ QWidget* SubjectAttendanceCard::buildBadge()
     auto* column = new QVBoxLayout(badge);
     column->setContentsMargins(2, 4, 2, 4);
     auto* icon = glyphLabel(badge, statusIcon(data_.record), color, 22);
+    icon->setObjectName(QStringLiteral("statusBadgeIcon"));
     icon->setAlignment(Qt::AlignCenter);
     auto* letter = new QLabel(statusLetter(data_.record, data_.english), badge);
     letter->setObjectName(QStringLiteral("statusLetter"));
@@ -165,12 +177,15 @@ QWidget* SubjectAttendanceCard::buildNames()
     const AttendanceSubject& s = data_.subject;
     QString title = s.displayName();
     QString line;
+    char16_t lineIcon = school_icon::person;
     if (s.type == SubjectType::individual && s.studentId && data_.info.studentName) {
         title = *data_.info.studentName;
         line = s.individualContact ? pick("Parent: ", "ولي الأمر: ") + s.displayName()
                                    : pick("No parent linked", "لا يوجد ولي أمر مرتبط");
+        if (!s.individualContact) lineIcon = 0xe510;  // person off
     } else if (s.type == SubjectType::individual && s.individualContact && !s.studentId && data_.info.studentOfContact) {
         line = pick("Student: ", "الطالب: ") + *data_.info.studentOfContact;
+        lineIcon = school_icon::school;
     }
     // A label aligns by its text's own direction: a Latin name on an Arabic
     // page went to the far side, by the buttons, away from its badge.
@@ -182,11 +197,19 @@ QWidget* SubjectAttendanceCard::buildNames()
     TextLook::apply(name, 14, QFont::DemiBold, colors.textStrong);
     column->addWidget(name);
     if (!line.isEmpty()) {
+        // The line's symbol says who it names: the parent, no parent, the student.
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        auto* icon = glyphLabel(box, lineIcon, colors.textSecondary, 14);
+        icon->setObjectName(QStringLiteral("subjectLineIcon"));
+        row->addWidget(icon);
         auto* sub = new QLabel(line, box);
         sub->setObjectName(QStringLiteral("subjectLine"));
         sub->setAlignment(leading);
         TextLook::apply(sub, 11, QFont::Normal, colors.textSecondary);
-        column->addWidget(sub);
+        row->addWidget(sub, 1);
+        column->addLayout(row);
     }
     return box;
 }

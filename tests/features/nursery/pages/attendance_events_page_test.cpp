@@ -586,6 +586,21 @@ TEST_F(SubjectFilterDialogTest, OneTilePerStudentAndTheSearchReadsSubtitles)
 
 // The footer, "Clear All", the tick of a tile, the two empty texts and what
 // each way of closing hands back.
+// The dialog's corners of 16 are cut out of its window, the middle of each
+// edge kept.
+TEST_F(SubjectFilterDialogTest, TheDialogHasRoundedCorners)
+{
+    SubjectFilterDialog d({}, [p = path] { return AppDatabase::open(p); });
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    const QRegion mask = d.mask();
+    ASSERT_FALSE(mask.isEmpty());
+    for (const QPoint& corner : {QPoint(1, 1), QPoint(d.width() - 2, 1), QPoint(1, d.height() - 2), QPoint(d.width() - 2, d.height() - 2)})
+        EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
+    EXPECT_TRUE(mask.contains(QPoint(d.width() / 2, 1)));
+    EXPECT_TRUE(mask.contains(QPoint(1, d.height() / 2)));
+}
+
 TEST_F(SubjectFilterDialogTest, TheChoiceIsTheDialogsOwnUntilApply)
 {
     const auto open = [p = path] { return AppDatabase::open(p); };

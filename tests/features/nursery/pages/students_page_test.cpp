@@ -49,6 +49,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -57,6 +58,7 @@
 #include <QSignalSpy>
 #include <QCheckBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace orvo::test {
@@ -272,6 +274,53 @@ TEST_F(StudentsPageScreenTest, DeleteOffersUndoOnlyWhenTheStudentWasDeleted)
     EXPECT_EQ(snack(), QStringLiteral("Error deleting student"));
 }
 
+// The removal question shows its title in the dialog itself (a window's
+// title bar is not the dialog's heading), the message centred, Cancel
+// outlined and the confirming button in the error colour; only that button says yes.
+TEST_F(StudentsPageScreenTest, TheRemovalQuestionShowsItsTitleAndAnswersOnlyToItsButton)
+{
+    KeptTheme kept;
+    applyTheme();
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    const struct {
+        const char* press;  // the button's name, or none for Escape
+        bool answer;
+    } cases[] = {{"questionConfirm", true}, {"questionCancel", false}, {nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press ? c.press : "Escape");
+        bool seen = false;
+        QTimer::singleShot(0, &host, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box) return;
+            seen = true;
+            auto* title = box->findChild<QLabel*>(QStringLiteral("questionTitle"));
+            auto* text = box->findChild<QLabel*>(QStringLiteral("questionText"));
+            auto* cancel = box->findChild<QPushButton*>(QStringLiteral("questionCancel"));
+            auto* yes = box->findChild<QPushButton*>(QStringLiteral("questionConfirm"));
+            EXPECT_TRUE(title && title->isVisible() && title->text() == QLatin1String("Delete Student"));
+            EXPECT_TRUE(text && (text->alignment() & Qt::AlignHCenter));
+            EXPECT_TRUE(cancel && cancel->property("variant").toString() == QLatin1String("outlined"));
+            if (yes && cancel) {
+                const QImage fill = yes->grab().toImage();
+                const QColor at = fill.pixelColor(QPoint(6, fill.height() / 2) * fill.devicePixelRatio());
+                EXPECT_GT(at.red(), at.blue() + 60) << "a red button";
+                const QImage plain = cancel->grab().toImage();
+                EXPECT_NE(plain.pixelColor(QPoint(6, plain.height() / 2) * plain.devicePixelRatio()).rgb(),
+                          AppTheme::current().scheme.primary.rgb()) << "not filled like a main button";
+            }
+            if (c.press) box->findChild<QPushButton*>(QLatin1String(c.press))->click();
+            else QTest::keyClick(box, Qt::Key_Escape);
+        });
+        EXPECT_EQ(askStudentsQuestion(&host, QStringLiteral("Delete Student"),
+                                      QStringLiteral("Are you sure you want to delete <b>Lina Haddad</b>?"),
+                                      QStringLiteral("Delete")),
+                  c.answer);
+        EXPECT_TRUE(seen);
+    }
+}
+
 TEST_F(StudentsPageScreenTest, CardTooltipsNameTheButtonsAndTheCustomerProfile)
 {
     const Contact own = customer(QStringLiteral("Lina account"));
@@ -316,6 +365,86 @@ TEST_F(StudentsPageScreenTest, CardTooltipsNameTheButtonsAndTheCustomerProfile)
             EXPECT_TRUE(student.id == lina || student.id == omar);
         }
     }
+}
+
+// The card's buttons draw the symbols their tooltips name: a pencil in the
+// info colour, a bin for Delete, the restore arrow under the deleted filter.
+TEST_F(StudentsPageScreenTest, CardButtonsDrawAPencilABinAndARestoreArrow)
+{
+    KeptTheme kept;
+    const qint64 lina = enrol(QStringLiteral("Lina"));
+    struct Case {
+        bool deletedFilter;
+        const char* tip;
+        char16_t icon;
+    };
+    const Case cases[] = {{false, "Edit", 0xe3c9}, {false, "Delete", 0xe872}, {true, "Restore", 0xe8b3}};
+    for (const NamedLook& look : kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        applyTheme(look.theme());
+        EXPECT_EQ(StudentCardDelegate::buttonLook(0, false).colour.rgb(), appColors().info.rgb());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.tip);
+            if (c.deletedFilter) {
+                StudentProfileService(*db).deleteStudent(lina);
+                page->chooseFilter(QStringLiteral("deleted"));
+            } else {
+                StudentProfileService(*db).restoreStudent(lina);
+                open();
+            }
+            settle();
+            ASSERT_EQ(page->model().rowCount(), 1);
+            auto* view = page->listView();
+            auto* delegate = qobject_cast<StudentCardDelegate*>(view->itemDelegate());
+            ASSERT_TRUE(delegate);
+            const db::Student& student = page->model().students().front();
+            const QRect card = view->visualRect(page->model().index(0, 0)).adjusted(8, StudentCardDelegate::kGap / 2, -8,
+                                                                                     -StudentCardDelegate::kGap / 2);
+            // The button is where its tooltip answers.
+            QRect button;
+            for (int x = card.left(); x <= card.right(); ++x)
+                if (delegate->tooltipAt(card, student, c.deletedFilter, QPoint(x, card.center().y()), view->layoutDirection()) ==
+                    QLatin1String(c.tip))
+                    button |= QRect(x, card.center().y() - StudentCardDelegate::kButton / 2, 1, StudentCardDelegate::kButton);
+            ASSERT_FALSE(button.isEmpty());
+            const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            const QColor ink = StudentCardDelegate::buttonLook(c.tip == QLatin1String("Edit") ? 0 : 1, c.deletedFilter).colour;
+            // Which glyph the ink in the button matches best: the Part's or the cross drawn before.
+            const auto agreement = [&](char16_t glyph) {
+                const QImage mask = MaterialIcons::pixmap(glyph, ink, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+                const QPoint at(button.center().x() - 8 + 1, button.center().y() - 8 + 1);
+                int same = 0;
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 16; ++x) {
+                        const QColor px = shot.pixelColor((at + QPoint(x, y)) * shot.devicePixelRatio());
+                        const bool inked = std::abs(px.red() - ink.red()) + std::abs(px.green() - ink.green()) +
+                                               std::abs(px.blue() - ink.blue()) < 90;
+                        same += inked == (mask.pixelColor(x, y).alpha() > 128);
+                    }
+                return same;
+            };
+            const int own = agreement(c.icon);
+            EXPECT_GT(own, 16 * 16 * 9 / 10);
+            EXPECT_GT(own, agreement(MaterialIcons::close));
+        }
+    }
+}
+
+// A statement without documents shows a receipt over "No orders found".
+TEST_F(StudentsPageScreenTest, AnEmptyStatementShowsAReceiptOverItsWords)
+{
+    const qint64 lina = enrol(QStringLiteral("Lina"));
+    open();
+    page->selectStudent(lina);
+    settle();
+    page->showStudentStatement();
+    QCoreApplication::processEvents();
+    auto* icon = page->sidePanel()->findChild<QLabel*>(QStringLiteral("statementEmptyIcon"));
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->pixmap().toImage().convertToFormat(QImage::Format_Alpha8),
+              MaterialIcons::pixmap(0xe8b0, Qt::black, 48, icon->devicePixelRatioF()).toImage().convertToFormat(QImage::Format_Alpha8));
+    EXPECT_TRUE(page->sidePanel()->shownTexts().contains(QStringLiteral("No orders found")));
 }
 
 TEST_F(StudentsPageScreenTest, StatementListsDirectThenSubscriptionDocumentsAndOpensThem)
@@ -452,6 +581,8 @@ TEST_F(StudentsPageScreenTest, ChatWithoutABackendSaysSoAndLeavesThePageAsItWas)
 // option and stays open, so that another option can be tried at once.
 TEST_F(StudentsPageScreenTest, TheFilterPopupMovesItsTickAndStaysOpenAfterAChoice)
 {
+    KeptTheme kept;
+    applyTheme();  // the program's sheet, which gives every button one weight
     const qint64 ali = enrol(QStringLiteral("Ali"));
     const qint64 gia = enrol(QStringLiteral("Gia"), QStringLiteral("graduated"));
     open();
@@ -473,6 +604,22 @@ TEST_F(StudentsPageScreenTest, TheFilterPopupMovesItsTickAndStaysOpenAfterAChoic
     EXPECT_EQ(labels, (QStringList{"All", "Active", "Inactive", "Graduated", "DELETED"}));
     EXPECT_EQ(marked(), QStringList{QStringLiteral("Active")});
     EXPECT_EQ(listedIds(), std::vector<qint64>{ali});
+    // The marked label a little bolder than the others, as drawn.
+    const auto weightOf = [&](const QString& label) {
+        for (QPushButton* b : popup->findChildren<QPushButton*>(QStringLiteral("filterOption")))
+            if (b->text() == label) {
+                b->ensurePolished();
+                return QFontInfo(b->font()).weight();
+            }
+        return -1;
+    };
+    EXPECT_GT(weightOf(QStringLiteral("Active")), weightOf(QStringLiteral("All")));
+    // A raised panel: the surface inside a border, apart from the page behind.
+    const QImage panel = popup->grab().toImage();
+    const int midY = panel.height() / 2;
+    EXPECT_EQ(panel.pixelColor(QPoint(0, midY) * panel.devicePixelRatio()).rgb(), appColors().border.rgb());
+    EXPECT_EQ(panel.pixelColor(QPoint(2, midY) * panel.devicePixelRatio()).rgb(), AppTheme::current().scheme.surface.rgb());
+    EXPECT_FALSE(popup->mask().contains(QPoint(0, 0))) << "rounded corners";
     for (QPushButton* b : popup->findChildren<QPushButton*>(QStringLiteral("filterOption")))
         if (b->text() == QLatin1String("Graduated")) b->click();
     settle();
@@ -480,6 +627,51 @@ TEST_F(StudentsPageScreenTest, TheFilterPopupMovesItsTickAndStaysOpenAfterAChoic
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(marked(), QStringList{QStringLiteral("Graduated")});
     EXPECT_EQ(listedIds(), std::vector<qint64>{gia});
+    popup->close();
+}
+
+// On an Arabic page the popup's options read from the right: the tick at
+// the right edge, each label beside it, not at the far (left) edge.
+TEST_F(StudentsPageScreenTest, TheFilterPopupReadsFromTheRightOnAnArabicPage)
+{
+    KeptTheme kept;
+    applyTheme();
+    enrol(QStringLiteral("Ali"));
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    open();
+    auto* filter = page->findChild<QToolButton*>(QStringLiteral("studentsFilterButton"));
+    ASSERT_TRUE(filter);
+    filter->click();
+    QPointer<QWidget> popup = page->filterPopup();
+    ASSERT_TRUE(popup);
+    const QImage shot = popup->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal dpr = shot.devicePixelRatio();
+    for (QPushButton* b : popup->findChildren<QPushButton*>(QStringLiteral("filterOption"))) {
+        SCOPED_TRACE(b->text().toStdString());
+        // The columns of the option that carry ink (the label and the tick), apart from the popup's surface.
+        const QRect r(b->mapTo(popup.data(), QPoint(0, 0)), b->size());
+        const QColor fill = AppTheme::current().scheme.surface;
+        int left = r.right(), right = r.left() - 1;
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                if (std::abs(shot.pixelColor(QPoint(x, y) * dpr).lightness() - fill.lightness()) > 60) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, r.left());
+        EXPECT_GT(left - r.left(), r.right() - right) << "ink from " << left << " to " << right << " in " << r.left() << "-" << r.right();
+        if (b->property("marked").toBool()) {
+            // The tick is the rightmost ink: in the primary colour at the right end.
+            bool tick = false;
+            for (int x = right - 16; x <= right && !tick; ++x)
+                for (int y = r.top(); y <= r.bottom() && !tick; ++y) {
+                    const QColor px = shot.pixelColor(QPoint(x, y) * dpr);
+                    tick = px.blue() > px.red() + 60;
+                }
+            EXPECT_TRUE(tick);
+        }
+    }
     popup->close();
 }
 
@@ -638,6 +830,30 @@ TEST_F(StudentsPageScreenTest, AParentsChatGoesBackToThePageAsItWasAndOneWithout
     EXPECT_EQ(navigator.depth(), 1);
 }
 
+// A note in Latin letters on the Arabic panel reads from the panel's start
+// (the right), under its author, not at the far side.
+TEST_F(StudentsPageScreenTest, ALatinNoteReadsFromThePanelsStartOnAnArabicPage)
+{
+    const qint64 ali = enrol(QStringLiteral("Ali"));
+    StudentNotesService(*db).addNote(ali, QStringLiteral("Loves painting"), QStringLiteral("amal"), {});
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        const bool arabic = QString::fromLatin1(locale) == QLatin1String("ar");
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        open();
+        page->selectStudent(ali);
+        settle();
+        QLabel* text = nullptr;
+        for (auto* l : page->sidePanel()->findChildren<QLabel*>())
+            if (l->text() == QLatin1String("Loves painting") && l->isVisible()) text = l;
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->alignment() & Qt::AlignAbsolute);
+        EXPECT_TRUE(text->alignment() & (arabic ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(StudentsPageScreenTest, AnAttachmentChipOfThePanelOpensTheAttachmentDialog)
 {
     const qint64 ali = enrol(QStringLiteral("Ali"));
@@ -792,6 +1008,69 @@ TEST_F(StudentsPageScreenTest, ClassFormSwitchesAClassOffOnlyWhenEditing)
         sheet.save();
         ASSERT_TRUE(sheet.result());
         EXPECT_EQ(sheet.result()->isActive, c.savedActive);
+    }
+}
+
+// The class form is a sheet on the window's bottom edge with rounded top
+// corners, and its description two lines high without a scroll bar.
+TEST_F(StudentsPageScreenTest, ClassFormRestsOnTheWindowsBottomEdgeWithATwoLineDescription)
+{
+    KeptTheme kept;
+    for (const NamedLook& look : kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        applyTheme(look.theme());
+        QWidget window;
+        window.resize(1280, 720);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        GroupFormSheet sheet(std::nullopt, &window);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.geometry().bottom() == window.geometry().bottom(); }))
+            << sheet.geometry().bottom() << " vs " << window.geometry().bottom();
+        // The corners cut out of the window, the middle of the top edge kept.
+        EXPECT_FALSE(sheet.mask().isEmpty());
+        EXPECT_FALSE(sheet.mask().contains(QPoint(1, 1)));
+        EXPECT_TRUE(sheet.mask().contains(QPoint(sheet.width() / 2, 1)));
+        auto* description = sheet.findChild<QPlainTextEdit*>();
+        ASSERT_TRUE(description);
+        const int twoLines = 2 * description->fontMetrics().lineSpacing();
+        EXPECT_GE(description->viewport()->height(), twoLines) << "56 px left " << description->viewport()->height();
+        EXPECT_FALSE(description->verticalScrollBar()->isVisible());
+        description->setPlainText(QStringLiteral("Morning class\nfor the youngest"));
+        EXPECT_FALSE(description->verticalScrollBar()->isVisible()) << "two lines fit";
+    }
+    // The edit form, one row taller, on a window too low for it: the fields
+    // scroll, Save stays in sight inside the sheet.
+    db::StudentGroup lions;
+    lions.id = 7;
+    lions.name = QStringLiteral("Lions");
+    for (const int height : {720, 600}) {
+        SCOPED_TRACE(height);
+        QWidget window;
+        window.resize(1280, height);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        GroupFormSheet sheet(lions, &window);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.geometry().bottom() == window.geometry().bottom(); }));
+        EXPECT_LE(sheet.height(), height * 9 / 10);
+        QPushButton* save = nullptr;
+        for (auto* b : sheet.findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Save")) save = b;
+        ASSERT_TRUE(save);
+        EXPECT_TRUE(save->isVisible());
+        const QRect at(save->mapTo(&sheet, QPoint(0, 0)), save->size());
+        EXPECT_TRUE(sheet.rect().contains(at)) << at.bottom() << " in a sheet " << sheet.height() << " high";
+        EXPECT_TRUE(sheet.activeSwitch()->isVisible());
+        // The scrolling part on the sheet's surface, as the head above it.
+        auto* scroll = sheet.findChild<QWidget*>(QStringLiteral("groupSheetScroll"));
+        ASSERT_TRUE(scroll);
+        const QImage shot = sheet.grab().toImage();
+        const QPoint inScroll = scroll->mapTo(&sheet, QPoint(2, 2));
+        EXPECT_EQ(shot.pixelColor(inScroll * shot.devicePixelRatio()).rgb(),
+                  shot.pixelColor(QPoint(inScroll.x(), 30) * shot.devicePixelRatio()).rgb());
     }
 }
 

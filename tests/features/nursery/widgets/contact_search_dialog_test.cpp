@@ -5,12 +5,15 @@
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "tests/support/screenshot.h"
+#include "app/theme/readable_tone.h"
+#include "tests/pages/page_test_theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +130,37 @@ TEST(ContactSearchDialog, RowsLeadWithTheirBadgeAndGrowWithTheirLines)
     EXPECT_TRUE(empty->isVisible());
     EXPECT_EQ(empty->text(), QStringLiteral("No contacts match your search"));
     orvo::test::grabToPng(&dialog, QStringLiteral("contact_search_dialog_empty"));
+}
+
+// Under the program's look, in both themes: the header's close cross in the
+// bar's own ink (the typed cross was dark on the primary), and the divider
+// under the search a thin line in the theme's divider colour (it drew black).
+TEST(ContactSearchDialog, TheCloseCrossAndTheDividerReadInBothThemes)
+{
+    test::KeptTheme kept;
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        ContactSearchDialog dialog(searchedContacts(), std::nullopt);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* close = dialog.findChild<QToolButton*>(QStringLiteral("contactSearchClose"));
+        ASSERT_TRUE(close);
+        const QImage glyph = close->icon().pixmap(20).toImage().convertToFormat(QImage::Format_ARGB32);
+        QColor ink(Qt::transparent);
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x)
+                if (glyph.pixelColor(x, y).alpha() > ink.alpha()) ink = glyph.pixelColor(x, y);
+        ASSERT_GE(ink.alpha(), 200) << "a drawn cross";
+        EXPECT_EQ(ink.rgb(), AppTheme::current().scheme.onPrimary.rgb());
+        auto* divider = dialog.findChild<QFrame*>(QStringLiteral("contactSearchDivider"));
+        ASSERT_TRUE(divider);
+        EXPECT_EQ(divider->height(), 1);
+        const QImage line = dialog.grab().toImage();
+        const QColor drawn = line.pixelColor(divider->mapTo(&dialog, QPoint(divider->width() / 2, 0)) * line.devicePixelRatio());
+        const QColor wanted = toneOver(AppTheme::current().colors.divider, dialog.palette().color(QPalette::Window));
+        EXPECT_LE(std::abs(drawn.lightness() - wanted.lightness()), 12) << drawn.name().toStdString() << " vs " << wanted.name().toStdString();
+    }
 }
 
 TEST(ContactSearchDialog, SpeaksArabicOnAnArabicPage)

@@ -13,6 +13,7 @@
 #include "app/core/user_session.h"
 #include "app/features/nursery/widgets/add_subject_dialog.h"
 #include "app/features/nursery/widgets/attendance_times_dialog.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 #include "app/features/nursery/widgets/group_threshold_config_dialog.h"
 #include "app/features/nursery/widgets/session_limit_dialog.h"
@@ -86,6 +87,25 @@ protected:
         return root->findChild<T*>(QString::fromLatin1(name));
     }
 };
+
+// An event without subjects, and a search that hides them all, show their
+// words under a large people symbol, centred where the list would be.
+TEST_F(EventAttendancePageTest, TheEmptyListShowsItsWordsUnderAPeopleSymbol)
+{
+    MaterialIcons::ensureLoaded();
+    const qint64 swim = event(today);
+    auto p = page(swim, today);
+    auto* words = named<QLabel>(p.get(), "emptyState");
+    ASSERT_TRUE(words);
+    EXPECT_EQ(words->text(), "No subjects linked to this event");
+    auto* icon = named<QLabel>(p.get(), "emptyStateIcon");
+    ASSERT_TRUE(icon);
+    std::unique_ptr<QLabel> people(glyphLabel(nullptr, 0xe7fb, Qt::black, 64));
+    EXPECT_EQ(icon->pixmap().toImage().convertToFormat(QImage::Format_Alpha8),
+              people->pixmap().toImage().convertToFormat(QImage::Format_Alpha8));
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_LT(icon->mapTo(p.get(), QPoint(0, 0)).y(), words->mapTo(p.get(), QPoint(0, 0)).y()) << "the symbol above the words";
+}
 
 TEST_F(EventAttendancePageTest, TheBadgeShortensBelowSevenHundredPixels)
 {
@@ -690,6 +710,19 @@ TEST_F(EventAttendancePageTest, TheCardShowsUsageAndTheLimitBanner)
         QLabel* remaining = card.findChild<QLabel*>("remainingText");
         EXPECT_EQ(remaining ? remaining->text() : QString(), c.remaining ? QString::fromLatin1(c.remaining) : QString());
         EXPECT_EQ(card.findChild<QLabel*>("limitBanner") != nullptr, c.banner);
+        if (c.banner) {
+            // The banner opens with the warning symbol in the error colour.
+            auto* icon = card.findChild<QLabel*>("limitBannerIcon");
+            ASSERT_TRUE(icon);
+            const QImage glyph = icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+            QColor ink(Qt::transparent);
+            for (int y = 0; y < glyph.height(); ++y)
+                for (int x = 0; x < glyph.width(); ++x)
+                    if (glyph.pixelColor(x, y).alpha() > ink.alpha()) ink = glyph.pixelColor(x, y);
+            EXPECT_GE(ink.alpha(), 200);
+            EXPECT_EQ(ink.rgb(), appColors().error.rgb());
+            EXPECT_EQ(icon->parentWidget(), card.findChild<QLabel*>("limitBanner")->parentWidget());
+        }
         EXPECT_EQ(SessionUsageIndicator::statusColor(data.info.usage->status),
                   c.banner ? appColors().error : appColors().warning);
     }
@@ -780,6 +813,64 @@ TEST(SubjectAttendanceCardText, ChipsCarryTheIconOfTheirKindAndStatus)
     // Present and absent differ in shape, not only in colour.
     const auto alpha = [](QImage image) { return image.convertToFormat(QImage::Format_Alpha8); };
     EXPECT_NE(alpha(statusIcons.at("present")), alpha(statusIcons.at("absent")));
+}
+
+// The badge of a subject not marked yet is an empty circle (the question
+// mark in a circle is for a status the card does not know), and the line
+// under the name carries the symbol of whom it names.
+TEST(SubjectAttendanceCardText, TheBadgeAndTheNameLineCarryTheirSymbols)
+{
+    MaterialIcons::ensureLoaded();
+    const auto shape = [](const QLabel* label) { return label->pixmap().toImage().convertToFormat(QImage::Format_Alpha8); };
+    const auto glyph = [&](char16_t icon, int size) {
+        std::unique_ptr<QLabel> label(glyphLabel(nullptr, icon, Qt::black, size));
+        return shape(label.get());
+    };
+    const struct {
+        const char* status;
+        char16_t icon;
+    } badges[] = {{nullptr, 0xe836}, {"excused", MaterialIcons::helpOutline}};
+    for (const auto& b : badges) {
+        SCOPED_TRACE(b.status ? b.status : "no record");
+        SubjectAttendanceCard::Data data;
+        if (b.status) {
+            data.record = AttendanceRecord{};
+            data.record->status = QString::fromLatin1(b.status);
+        }
+        SubjectAttendanceCard card(data);
+        auto* icon = card.findChild<QLabel*>("statusBadgeIcon");
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(shape(icon), glyph(b.icon, 22));
+    }
+    Contact parent;
+    parent.id = QStringLiteral("c1");
+    parent.name = QStringLiteral("Rita Haddad");
+    const struct {
+        const char* name;
+        bool student, contact;
+        const char* line;
+        char16_t icon;
+    } lines[] = {{"parent", true, true, "Parent: Rita Haddad", MaterialIcons::person},
+                 {"no parent", true, false, "No parent linked", 0xe510},
+                 {"the contact's student", false, true, "Student: Maya Haddad", 0xe80c}};
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.name);
+        SubjectAttendanceCard::Data data;
+        data.subject.type = SubjectType::individual;
+        if (l.student) {
+            data.subject.studentId = 7;
+            data.info.studentName = QStringLiteral("Maya Haddad");
+        } else {
+            data.info.studentOfContact = QStringLiteral("Maya Haddad");
+        }
+        if (l.contact) data.subject.individualContact = parent;
+        SubjectAttendanceCard card(data);
+        auto* text = card.findChild<QLabel*>("subjectLine");
+        auto* icon = card.findChild<QLabel*>("subjectLineIcon");
+        ASSERT_TRUE(text && icon);
+        EXPECT_EQ(text->text(), QString::fromLatin1(l.line));
+        EXPECT_EQ(shape(icon), glyph(l.icon, 14));
+    }
 }
 
 class SessionLimitDialogTest : public test::AttendanceDayFixture {};
@@ -944,6 +1035,75 @@ TEST_F(AddSubjectDialogTest, EveryRowCarriesAnAvatarAndHeadingsAndEmptyLinesNone
     auto* headerIcon = dialog.findChild<QLabel*>(QStringLiteral("headerIcon"));
     ASSERT_TRUE(headerIcon);
     EXPECT_FALSE(headerIcon->pixmap().isNull());
+}
+
+// Each row's avatar circle stands apart from the list behind it in both
+// themes (on the dark one the list's own fill hid it, the letter afloat).
+TEST_F(AddSubjectDialogTest, RowAvatarsStandApartFromTheListInBothThemes)
+{
+    test::KeptTheme kept;
+    const qint64 swim = event(today);
+    contact("c1", "Ann");
+    student("Joanne", "Smith", QStringLiteral("c1"));
+    AddSubjectController::Options o;
+    o.nursery = true;
+    o.recurring = false;
+    o.today = today;
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        AddSubjectDialog dialog(*db, swim, {}, o, {});
+        for (const char* name : {"contactsList", "studentsList"}) {
+            SCOPED_TRACE(name);
+            const QImage avatar = dialog.list(QString::fromLatin1(name))->item(0)->icon().pixmap(32).toImage();
+            // Inside the circle, beside the symbol or letter.
+            const QColor ring = avatar.pixelColor(QPoint(5, avatar.height() / 2));
+            for (const QColor& behind : {appColors().surfaceContainer, AppTheme::current().scheme.surface})
+                EXPECT_GE(std::abs(ring.lightness() - behind.lightness()) + std::abs(ring.hue() - behind.hue()) / 4, 12)
+                    << ring.name().toStdString() << " on " << behind.name().toStdString();
+        }
+    }
+}
+
+// A student's row shows its name over "Parent: …" in two styles: the line
+// under the name in the secondary colour, not a second title.
+TEST_F(AddSubjectDialogTest, AStudentsParentLineReadsUnderTheNameInTheSecondaryColour)
+{
+    test::KeptTheme kept;
+    test::applyTheme();
+    const qint64 swim = event(today);
+    contact("c1", "Ann");
+    student("Joanne", "Smith", QStringLiteral("c1"));
+    AddSubjectController::Options o;
+    o.nursery = true;
+    o.recurring = false;
+    o.today = today;
+    AddSubjectDialog dialog(*db, swim, {}, o, {});
+    dialog.resize(600, 600);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QListWidget* list = dialog.list("studentsList");
+    dialog.tabs()->setCurrentWidget(list);
+    QCoreApplication::processEvents();
+    ASSERT_GT(list->count(), 0);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Joanne Smith\nParent: Ann"));
+    const QRect row = list->visualItemRect(list->item(0));
+    const QImage shot = list->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal dpr = shot.devicePixelRatio();
+    // The darkest ink of each half of the row, past the check box and avatar.
+    const auto darkest = [&](int top, int bottom) {
+        QColor ink(Qt::white);
+        for (int y = top; y < bottom; ++y)
+            for (int x = row.left() + 70; x < row.right(); ++x) {
+                const QColor px = shot.pixelColor(QPoint(x, y) * dpr);
+                if (px.lightness() < ink.lightness()) ink = px;
+            }
+        return ink;
+    };
+    const QColor title = darkest(row.top(), row.top() + row.height() / 2);
+    const QColor line = darkest(row.top() + row.height() * 2 / 3, row.bottom());
+    EXPECT_EQ(title.rgb(), appColors().textStrong.rgb()) << title.name().toStdString();
+    EXPECT_EQ(line.rgb(), appColors().textSecondary.rgb()) << line.name().toStdString();
 }
 
 TEST_F(AddSubjectDialogTest, StartingDateReadsInThePagesLanguage)

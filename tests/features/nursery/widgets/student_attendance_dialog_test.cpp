@@ -6,6 +6,7 @@
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/features/nursery/widgets/attendance_history_format.h"
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
+#include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/theme/readable_tone.h"
@@ -278,6 +279,14 @@ TEST_F(StudentAttendanceDialogTest, ViewsAndSheetsOfAStudent)
     c.openDay(QDate(2031, 3, 5));
     settle(*d);
     EXPECT_EQ(text(*d, "recordBadge"), "1 record");
+    // On an Arabic program the count reads in Arabic, as the pending one does.
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    c.openDay(QDate(2031, 3, 5));
+    settle(*d);
+    EXPECT_EQ(text(*d, "recordBadge"), QStringLiteral("1 سجل"));
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    c.openDay(QDate(2031, 3, 5));
+    settle(*d);
     test::grabToPng(d.get(), QStringLiteral("attendance_history_day"));
 
     c.setView(CalendarView::month);
@@ -424,6 +433,31 @@ TEST_F(StudentAttendanceDialogTest, AContactSwitchesToAChildAndBack)
     EXPECT_EQ(text(*arabic, "periodLabel"), "March 2031");
     test::grabToPng(arabic.get(), QStringLiteral("attendance_history_contact_ar"));
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// The period over the views reads in the program's language in its own
+// order: Arabic as the program's cards write a day, not the English pattern
+// with Arabic names ("ديسمبر 28 - يناير 3, 2027").
+TEST(StudentAttendancePeriod, ThePeriodReadsInTheLanguagesOwnOrder)
+{
+    const QDate sunday(2027, 1, 3);
+    const struct {
+        const char* locale;
+        CalendarView view;
+        const char* text;
+    } cases[] = {{"en", CalendarView::day, "Sunday, January 3, 2027"},
+                 {"en", CalendarView::week, "Dec 28 - Jan 3, 2027"},
+                 {"en", CalendarView::month, "January 2027"},
+                 {"ar", CalendarView::day, "الأحد، 3 يناير، 2027"},
+                 {"ar", CalendarView::week, "28 ديسمبر - 3 يناير، 2027"},
+                 {"ar", CalendarView::month, "يناير 2027"},
+                 {"ar", CalendarView::year, "2027"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.text);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        EXPECT_EQ(StudentAttendanceDialog::periodText(c.view, sunday), QString::fromUtf8(c.text));
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
 // On the dark theme the month reads: other months' days and today's number

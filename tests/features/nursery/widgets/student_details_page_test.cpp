@@ -11,10 +11,12 @@
 #include "app/data/data_service/contact_data_service.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/contacts/widgets/scripted_contact_prompts.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/features/nursery/school_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/stand_in_contact_screens.h"
@@ -303,6 +305,12 @@ TEST_F(StudentDetailsPageTest, CreateProfileLinksAndUnlinkKeepsTheContact)
     ASSERT_TRUE(p.customerProfile().has_value());
     EXPECT_TRUE(p.completeProfileHintShown());
     EXPECT_NE(field<QLabel>(QStringLiteral("linkedChip")), nullptr);
+    // The avatar's initial on the positive colour's tint, as the chip.
+    auto* face = field<QLabel>(QStringLiteral("profileContactAvatar"));
+    ASSERT_NE(face, nullptr);
+    const QImage avatar = face->pixmap().toImage();
+    const QColor ring = avatar.pixelColor(QPoint(4, avatar.height() / 2));
+    EXPECT_GT(ring.green(), ring.blue() + 4) << ring.name().toStdString() << ": a green wash";
     EXPECT_EQ(field<QLabel>(QStringLiteral("profileContactName"))->text(), QStringLiteral("First Last"));
     EXPECT_NE(field<QPushButton>(QStringLiteral("completeProfileHint")), nullptr);
     grab(&p, QStringLiteral("student_details_profile_hint"));
@@ -628,6 +636,129 @@ TEST_F(StudentDetailsPageTest, ViewContactShowsTheLinkedContactsFilledDetails)
 
     open(enrol(QStringLiteral("Ben")));
     EXPECT_EQ(field<QPushButton>(QStringLiteral("viewLinkedContact")), nullptr);
+}
+
+// A linked primary parent reads as a person: the avatar with the initial
+// in info blue, the name on the page's own background (no value box), the
+// pencil at the end; while editing, the picker's box again.
+TEST_F(StudentDetailsPageTest, TheLinkedParentShowsItsAvatarOnThePlainBackground)
+{
+    KeptTheme kept;
+    for (const NamedLook& look : kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        applyTheme(look.theme());
+        Contact mary;
+        mary.name = QStringLiteral("mary Smith");
+        NewStudent linked = ann();
+        linked.parentContactId = ContactDataService(*db).addContact(mary);
+        auto& p = open(reread(StudentProfileService(*db).createStudent(linked)), std::nullopt, std::nullopt,
+                       StudentDetailsPage::parentTab);
+        auto* field = this->field<QPushButton>(QStringLiteral("parentContact"));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), QStringLiteral("mary Smith"));
+        EXPECT_NE(field->findChild<QLabel*>(QStringLiteral("parentContactPencil")), nullptr);
+        // The avatar: a wash of the info blue holding a dark "M".
+        const QImage avatar = field->icon().pixmap(24).toImage().convertToFormat(QImage::Format_ARGB32);
+        int ink = 0;
+        for (int y = 0; y < avatar.height(); ++y)
+            for (int x = 0; x < avatar.width(); ++x) {
+                const QColor px = avatar.pixelColor(x, y);
+                ink += px.alpha() > 200 && px.blue() > px.red() + 40;
+            }
+        EXPECT_GT(ink, 10) << "the initial in info blue";
+        // No box: the field's middle, away from its text, is the page behind it.
+        QCoreApplication::processEvents();
+        const QImage shot = p.grab().toImage();
+        const QPoint inside = field->mapTo(&p, QPoint(field->width() / 2, 2));
+        const QPoint outside = field->mapTo(&p, QPoint(field->width() / 2, -4));
+        EXPECT_EQ(shot.pixelColor(inside * shot.devicePixelRatio()).rgb(), shot.pixelColor(outside * shot.devicePixelRatio()).rgb());
+        field->click();  // into editing
+        ASSERT_TRUE(p.isEditing());
+        auto* editing = this->field<QPushButton>(QStringLiteral("parentContact"));
+        ASSERT_NE(editing, nullptr);
+        EXPECT_EQ(editing->findChild<QLabel*>(QStringLiteral("parentContactPencil")), nullptr);
+        page.reset();
+    }
+}
+
+// A read-only value starts where the page reads from and its small icon
+// stands at the box's other end: in English the date at the left, the
+// pencil at the right (both were at the right); mirrored in Arabic.
+TEST_F(StudentDetailsPageTest, AValueStartsWhereThePageReadsFromAndItsIconEndsTheBox)
+{
+    KeptTheme kept;
+    applyTheme();
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        QApplication::setLayoutDirection(QString::fromLatin1(locale) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        open(enrol(QStringLiteral("Ann")));
+        QCoreApplication::processEvents();
+        for (const char* name : {"dateOfBirth", "classGroupView"}) {
+            SCOPED_TRACE(name);
+            auto* value = field<QPushButton>(QString::fromLatin1(name));
+            ASSERT_NE(value, nullptr);
+            auto* icon = value->findChild<QLabel*>(QStringLiteral("trailingIcon"));
+            ASSERT_NE(icon, nullptr);
+            const QImage shot = value->grab().toImage();
+            const qreal dpr = shot.devicePixelRatio();
+            const QColor fill = shot.pixelColor(QPoint(2, value->height() / 2) * dpr);
+            // The text's ink, away from the icon.
+            const QRect iconAt = icon->geometry().adjusted(-2, -2, 2, 2);
+            int left = value->width(), right = -1;
+            for (int x = 0; x < value->width(); ++x)
+                for (int y = 0; y < value->height(); ++y)
+                    if (!iconAt.contains(x, y) &&
+                        std::abs(shot.pixelColor(QPoint(x, y) * dpr).lightness() - fill.lightness()) > 60) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_GE(right, 0);
+            const bool arabic = QString::fromLatin1(locale) == QLatin1String("ar");
+            if (arabic) {
+                EXPECT_GT(right, value->width() - 24) << "the text at the right";
+                EXPECT_LT(icon->geometry().center().x(), value->width() / 4) << "the icon at the left end";
+            } else {
+                EXPECT_LT(left, 24) << "the text at the left, from " << left;
+                EXPECT_GT(icon->geometry().center().x(), value->width() * 3 / 4) << "the icon at the right end";
+            }
+            EXPECT_FALSE(icon->geometry().intersects(QRect(left, 0, right - left + 1, value->height()))) << "text and icon apart";
+        }
+        page.reset();
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// While editing, the date of birth is an editor like the fields beside it:
+// outlined on the fields' fill, not the read-only value's tint.
+TEST_F(StudentDetailsPageTest, TheDateOfBirthWhileEditingIsAnOutlinedEditor)
+{
+    KeptTheme kept;
+    for (const NamedLook& look : kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        applyTheme(look.theme());
+        auto& p = open(enrol(QStringLiteral("Ann")));
+        const auto pixels = [&](const char* name) {
+            QCoreApplication::processEvents();
+            auto* date = field<QPushButton>(QString::fromLatin1(name));
+            EXPECT_NE(date, nullptr);
+            if (!date) return std::pair<QColor, QColor>{};
+            const QImage shot = date->grab().toImage();
+            const qreal dpr = shot.devicePixelRatio();
+            return std::pair{shot.pixelColor(QPoint(0, date->height() / 2) * dpr), shot.pixelColor(QPoint(6, date->height() / 2) * dpr)};
+        };
+        const auto [readEdge, readInside] = pixels("dateOfBirth");
+        EXPECT_EQ(readEdge.rgb(), readInside.rgb()) << "read-only: a plain tinted box";
+        field<QPushButton>(QStringLiteral("dateOfBirth"))->click();  // into editing
+        ASSERT_TRUE(p.isEditing());
+        const auto [edge, inside] = pixels("dateOfBirth");
+        const QColor fill = toneOver(AppTheme::current().components.input.fill, AppTheme::current().scheme.surface);
+        EXPECT_LE(std::abs(inside.lightness() - fill.lightness()), 3) << "the fields' fill";
+        EXPECT_NE(inside.rgb(), readInside.rgb()) << "not the value's tint";
+        EXPECT_NE(edge.rgb(), inside.rgb()) << "an outline";
+        page.reset();
+    }
 }
 
 // The profile card's role badges read upper-cased, the camera badge shows
