@@ -112,6 +112,10 @@ TEST(DeployedServer, AUserSignsInThroughThePoolerAndPushesFiveThousandProductsIn
     ASSERT_EQ(user.size(), 2);
     const AuthResult signedIn = PostgresService::instance().authenticateUserWithDetails(user[0], user[1]);
     ASSERT_TRUE(signedIn.success) << signedIn.error.value_or(QString()).toStdString();
+    // The business's users, as the account pages and the class admins' choice list them.
+    QStringList users;
+    for (const QVariantMap& u : PostgresService::instance().getUsersInSameDatabase()) users << u.value(QStringLiteral("username")).toString();
+    EXPECT_EQ(users, QStringList{user[0]}) << log.text().right(2000).toStdString();
 
     QTemporaryDir device;
     const QString file = QDir(device.path()).filePath(QStringLiteral("business.db"));
