@@ -29,6 +29,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
 #include "tests/support/try_wait.h"
+#include "tests/support/drawn_order.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -370,18 +371,11 @@ TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)
     EXPECT_EQ(lastMessage(), QStringLiteral("تم إلغاء عرض الأسعار ") + tagged);
     // Laid out right to left as the notice is: the "#" stands at the number's left, the number whole after it.
     for (const QString& sentence : {titled, lastMessage()}) {
-        QTextLayout layout(sentence, QApplication::font());
-        QTextOption option;
-        option.setTextDirection(Qt::RightToLeft);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(1000);
-        layout.endLayout();
-        const int hash = int(sentence.indexOf(QLatin1Char('#')));
-        const int q = int(sentence.indexOf(QLatin1Char('Q')));
-        EXPECT_LT(line.cursorToX(hash), line.cursorToX(q)) << "the # went to the number's far side";
-        EXPECT_LT(line.cursorToX(q), line.cursorToX(q + 3)) << "the number reads left to right";
+        const std::vector<qreal> left = test::leftEdgesRightToLeft(sentence, QApplication::font());
+        const auto hash = size_t(sentence.indexOf(QLatin1Char('#')));
+        const auto q = size_t(sentence.indexOf(QLatin1Char('Q')));
+        EXPECT_LT(left[hash], left[q]) << "the # went to the number's far side";
+        EXPECT_LT(left[q], left[q + 3]) << "the number reads left to right";
     }
     // In a notice too narrow for the sentence a number such as "FF34-D001" is
     // not broken at its hyphen (a break the line breaker allows before a letter).

@@ -103,16 +103,7 @@ AttributeGroupDialog::AttributeGroupDialog(int displayOrder, bool editing,
                                        : QStringLiteral("Create a new variant or modifier group"),
                                this));
     head->addLayout(words, 1);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("group_dialog_close"));
-    close->setIcon(MaterialIcons::icon(0xe5cd, AppTheme::current().colors.textSecondary, 20));
-    close->setToolTip(productText("Close", "إغلاق"));
-    close->setAccessibleName(close->toolTip());
-    close->setAutoRaise(true);
-    // Pressed, never focused: the name field keeps the focus it opens with (Escape closes too).
-    close->setFocusPolicy(Qt::NoFocus);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    head->addWidget(close, 0, Qt::AlignTop);
+    head->addWidget(makeDialogCloseButton(this, "group_dialog_close"), 0, Qt::AlignTop);
     column->addLayout(head);
 
     column->addWidget(groupSection("NAME", this));

@@ -44,16 +44,7 @@ AttributeOptionDialog::AttributeOptionDialog(const ProductAttributeOption& optio
     bold.setBold(true);
     title->setFont(bold);
     head->addWidget(title, 1);
-    // A close button that ends the dialog as Cancel does; pressed, never focused.
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("option_dialog_close"));
-    close->setIcon(MaterialIcons::icon(0xe5cd, AppTheme::current().colors.textSecondary, 20));
-    close->setToolTip(productText("Close", "إغلاق"));
-    close->setAccessibleName(close->toolTip());
-    close->setAutoRaise(true);
-    close->setFocusPolicy(Qt::NoFocus);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    head->addWidget(close);
+    head->addWidget(makeDialogCloseButton(this, "option_dialog_close"));
     column->addLayout(head);
     auto* form = new QFormLayout;
     name_ = new QLineEdit(option.name, this);

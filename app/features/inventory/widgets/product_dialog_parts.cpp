@@ -115,6 +115,19 @@ QToolButton* makeAttributeIconButton(char16_t icon, const QColor& tone, const QS
     return button;
 }
 
+QToolButton* makeDialogCloseButton(QDialog* dialog, const char* name)
+{
+    auto* close = new QToolButton(dialog);
+    close->setObjectName(QString::fromLatin1(name));
+    close->setIcon(MaterialIcons::icon(0xe5cd, AppTheme::current().colors.textSecondary, 20));
+    close->setToolTip(productText("Close", "إغلاق"));
+    close->setAccessibleName(close->toolTip());
+    close->setAutoRaise(true);
+    close->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    return close;
+}
+
 QLabel* makeLargeBoldTitle(const QString& text, QWidget* parent)
 {
     auto* title = new QLabel(text, parent);

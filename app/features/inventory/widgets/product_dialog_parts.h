@@ -35,6 +35,11 @@ void prepareAttributeDialog(QDialog* dialog, const char* objectName, const QStri
 [[nodiscard]] QToolButton* makeAttributeIconButton(char16_t icon, const QColor& tone, const QString& tip, const char* name,
                                                    QWidget* parent);
 
+// The attribute forms' close cross at the head's end, named `name`: it
+// rejects `dialog` as Cancel does, and is pressed, never focused, so the
+// first field keeps the focus the form opens with (Escape closes too).
+[[nodiscard]] QToolButton* makeDialogCloseButton(QDialog* dialog, const char* name);
+
 // A product page tab's section header: `icon` in a small rounded square
 // tinted with the primary colour, the title in small bold letter-spaced
 // capitals, and under it a thin line fading from the primary colour to

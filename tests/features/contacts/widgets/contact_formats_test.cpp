@@ -12,6 +12,7 @@
 #include "tests/features/contacts/widgets/scripted_contact_prompts.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
+#include "tests/support/drawn_order.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -76,18 +77,11 @@ TEST(ContactFormatsTest, ACutChipNameEndsInItsDotsInEitherDirection)
         host.setLayoutDirection(Qt::RightToLeft);
         QPushButton* chip = makeAttachmentChip(c.name, QStringLiteral("image/png"), Qt::black, 12, 15, 12, &host);
         const QString text = chip->text();
-        QTextLayout layout(text, chip->font());
-        QTextOption option;
-        option.setTextDirection(Qt::RightToLeft);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(1000);
-        layout.endLayout();
+        const std::vector<qreal> left = test::leftEdgesRightToLeft(text, chip->font());
         const int dots = int(text.indexOf(QStringLiteral("...")));
         ASSERT_GT(dots, 0);
         // The dots stand on the side where the name's reading ends.
-        const qreal lastLetter = line.cursorToX(dots - 1), dotsAt = line.cursorToX(dots + 1);
+        const qreal lastLetter = left[size_t(dots - 1)], dotsAt = left[size_t(dots + 1)];
         if (c.latin)
             EXPECT_GT(dotsAt, lastLetter);
         else
