@@ -25,8 +25,10 @@
 #include <QApplication>
 #include <QListView>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace orvo {
 namespace {
@@ -164,13 +166,24 @@ TEST_F(WarehouseReadability, TheCategoryHeadersPillsReadOnTheirTintInEveryTheme)
         auto* list = page.findChild<QListView*>(QStringLiteral("stockList"));
         ASSERT_TRUE(list);
         ASSERT_EQ(list->model()->rowCount(), 3) << "three collapsed categories";
-        const QImage drawn = list->viewport()->grab().toImage();
-        for (int row = 0; row < 3; ++row) {
-            const QRect r = list->visualRect(list->model()->index(row, 0));
-            // Inside the value pill at the header's end, and inside the stock pill before it.
-            const QRect value(r.right() - 40, r.center().y() - 8, 26, 14);
-            EXPECT_GE(test::textContrast(drawn, value), 4.3) << "value pill, row " << row;
-        }
+        // Inside the value pill at each header's end. The list lays out its
+        // new rows when it next gets to it: on a busy machine after the first
+        // look, so the look is taken again until they are laid out.
+        const auto contrasts = [&] {
+            const QImage drawn = list->viewport()->grab().toImage();
+            std::vector<double> found;
+            for (int row = 0; row < 3; ++row) {
+                const QRect r = list->visualRect(list->model()->index(row, 0));
+                found.push_back(test::textContrast(drawn, QRect(r.right() - 40, r.center().y() - 8, 26, 14)));
+            }
+            return found;
+        };
+        (void)QTest::qWaitFor([&] {
+            const std::vector<double> c = contrasts();
+            return std::all_of(c.begin(), c.end(), [](double x) { return x >= 4.3; });
+        }, 10000);
+        const std::vector<double> found = contrasts();
+        for (int row = 0; row < 3; ++row) EXPECT_GE(found[size_t(row)], 4.3) << "value pill, row " << row;
     }
 }
 
