@@ -135,10 +135,16 @@ TEST_F(ChatStoreSealTest, EachWayASealedChatMeetsItsNextOpening)
             EXPECT_TRUE(seal.rewrap(kUser, first, c.changedTo)) << c.name;
         }
         if (c.damage) {
+            // One byte turned over: writing a fixed one left the file whole
+            // whenever the sealed bytes held it there already (1 time in 256).
             QFile file(seal.sealedFileOf(kUser));
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            file.seek(file.size() - 40);
-            file.write("x");
+            ASSERT_TRUE(file.seek(file.size() - 40));
+            QByteArray byte = file.read(1);
+            ASSERT_EQ(byte.size(), 1);
+            byte[0] = char(~byte[0]);
+            ASSERT_TRUE(file.seek(file.size() - 40));
+            ASSERT_EQ(file.write(byte), 1);
         }
 
         const auto opened = seal.open(kUser, c.openWith);
