@@ -1,5 +1,7 @@
 #include "app/features/calendar/models/task_chip_style.h"
 
+#include "app/utils/wrapped_lines.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStringList>
@@ -34,24 +36,8 @@ double TaskChipStyle::compactFontSize(double h, double w)
 
 QString TaskChipStyle::titleLines(const QString& title, const QFont& font, double width, int maxLines)
 {
-    const QFontMetricsF metrics(font);
-    if (maxLines <= 1 || width <= 0) return metrics.elidedText(title, Qt::ElideRight, width);
-    QTextLayout layout(title, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (int i = 0; i < maxLines; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        // The last line room allows takes all that is left, cut to fit.
-        const QString text = i == maxLines - 1 ? title.mid(line.textStart()) : title.mid(line.textStart(), line.textLength());
-        lines << (i == maxLines - 1 ? metrics.elidedText(text.trimmed(), Qt::ElideRight, width) : text.trimmed());
-    }
-    layout.endLayout();
-    return lines.join(QLatin1Char('\n'));
+    if (maxLines <= 1 || width <= 0) return QFontMetricsF(font).elidedText(title, Qt::ElideRight, width);
+    return wrappedLines(title, font, width, maxLines).join(QLatin1Char('\n'));
 }
 
 void TaskChipStyle::drawTitleLines(QPainter& painter, const QRectF& box, bool alignRight, const QString& lines,

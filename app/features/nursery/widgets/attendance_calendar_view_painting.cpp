@@ -7,6 +7,7 @@
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/utils/wrapped_lines.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -144,24 +145,7 @@ const QStaticText& AttendanceCalendarView::label(const QString& text, const QFon
 
 QStringList AttendanceCalendarView::nameLines(const QString& name, const QFont& font, double width, int maxLines)
 {
-    const QFontMetricsF metrics(font);
-    QTextLayout layout(name, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (int(lines.size()) == maxLines - 1) {
-            // The last line takes the rest, cut with an ellipsis.
-            lines << metrics.elidedText(name.mid(line.textStart()).trimmed(), Qt::ElideRight, width);
-            break;
-        }
-        lines << name.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
+    return wrappedLines(name, font, width, maxLines);
 }
 
 const QPixmap& AttendanceCalendarView::blockFill(const QSizeF& size, const QColor& colour) const
