@@ -291,12 +291,22 @@ UNION ALL SELECT 'acts as ' || m.rolname FROM pg_roles m
     return out;
 }
 
-// The user a test's fixture makes (RemoteTestEnv, the administrator's path of
-// the sign-in and rights tests) holds no right the user the administrator's
-// command makes lacks: a test passing on the fixture proves nothing about the
+// The lines of `held` that `shipped` lacks, one a line.
+std::string extraRights(const std::set<std::string>& held, const std::set<std::string>& shipped)
+{
+    std::string extra;
+    for (const std::string& right : held)
+        if (!shipped.count(right)) extra += right + "\n";
+    return extra;
+}
+
+// The user and the installation role a test's fixture makes (RemoteTestEnv, the
+// administrator's path of the sign-in and rights tests) hold no right, in the
+// business's database or the main one, that those the administrator's command
+// makes lack: a test passing on the fixture proves nothing about the
 // shipped server otherwise (its pushes once passed only for a right the
 // shipped set-up did not grant).
-TEST(DeployedServer, TheTestFixturesUserHoldsNoRightTheShippedUserLacks)
+TEST(DeployedServer, TheTestFixturesRolesHoldNoRightTheShippedOnesLack)
 {
     DeployedServer server;
     ASSERT_TRUE(server.started());
@@ -305,6 +315,11 @@ TEST(DeployedServer, TheTestFixturesUserHoldsNoRightTheShippedUserLacks)
         pqxx::nontransaction(shippedMain).exec1("SELECT role_name FROM user_roles WHERE username = 'real_ann'")[0].c_str();
     pqxx::connection shippedDb(server.admin(QStringLiteral("real_shop_db")));
     const std::set<std::string> shipped = rightsOf(shippedDb, shippedRole);
+    const std::set<std::string> shippedInMain = rightsOf(shippedMain, shippedRole);
+    const auto installation = EnvConfig::loadFile(server.path(QStringLiteral("env.release")));
+    ASSERT_TRUE(installation.has_value());
+    const std::set<std::string> shippedLogin =
+        rightsOf(shippedMain, installation->value(QStringLiteral("DB_USERNAME")).toStdString());
 
     ASSERT_FALSE(shipped.empty());
     test::RemoteTestEnv env;
@@ -330,12 +345,16 @@ TEST(DeployedServer, TheTestFixturesUserHoldsNoRightTheShippedUserLacks)
             test::queryText(*main, "SELECT role_name FROM user_roles WHERE username = '" + user.toStdString() + "'");
         ASSERT_FALSE(fixtureRole.isEmpty());
         auto fixtureDb = env.connect(bizDb);
-        const std::set<std::string> fixture = rightsOf(*fixtureDb, fixtureRole.toStdString());
-        std::string extra;
-        for (const std::string& right : fixture)
-            if (!shipped.count(right)) extra += right + "\n";
-        EXPECT_TRUE(extra.empty()) << "the fixture's user holds what the shipped user does not:\n" << extra;
+        EXPECT_EQ(extraRights(rightsOf(*fixtureDb, fixtureRole.toStdString()), shipped), "")
+            << "the fixture's user holds this in the business database, the shipped user does not";
+        EXPECT_EQ(extraRights(rightsOf(*main, fixtureRole.toStdString()), shippedInMain), "")
+            << "the fixture's user holds this in the main database, the shipped user does not";
     }
+    // The installation's login role, in the main database it signs users in through.
+    const auto login = env.provisionInstallation();
+    auto main = env.connectMain();
+    EXPECT_EQ(extraRights(rightsOf(*main, login.name.toStdString()), shippedLogin), "")
+        << "the fixture's installation role holds this, the shipped one does not";
 }
 
 }  // namespace

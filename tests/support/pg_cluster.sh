@@ -132,12 +132,19 @@ launch() {
 
 # The port was free when it was picked, but the server binds it only after initdb:
 # another process may have taken it in between, so a bind failure moves to a new port.
+# The server starts when it binds one of its two addresses, so a port another
+# listener holds on the other one counts as taken too: a client reaching that
+# address would talk to the other program.
 launch_on_free_port() {
-  local extra=$1 attempt data
+  local extra=$1 attempt data log_start
   data=$(env_value ORVO_TEST_PG_DATA)
   for attempt in 1 2 3 4 5; do
-    try_launch "$extra" && return 0
-    grep -q "could not bind" "$data/server.log" || break
+    log_start=$(($(stat -c %s "$data/server.log" 2>/dev/null || echo 0) + 1))
+    if try_launch "$extra"; then
+      tail -c "+$log_start" "$data/server.log" | grep -q "could not bind" || return 0
+      as_pg "$pgbin/pg_ctl" -D "$data/db" -m fast -w stop >/dev/null
+    fi
+    tail -c "+$log_start" "$data/server.log" | grep -q "could not bind" || break
     sed -i "s/^ORVO_TEST_PG_PORT=.*/ORVO_TEST_PG_PORT=$(free_port)/" "$state/env"
   done
   cat "$data/server.log" >&2
@@ -160,6 +167,9 @@ dev() {
     mkdir -p "$state/data"
     open_path_for_postgres "$state/data"
     create "$state/data" "$(free_port)"
+    # A new cluster's port is nobody's yet: it may move.
+    launch_on_free_port ""
+    return
   fi
   harden_existing
   running || launch ""

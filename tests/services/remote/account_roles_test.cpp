@@ -88,6 +88,11 @@ TEST_F(AccountRolesTest, TheInstallationsRoleReadsNoHashAndOpensNoAccountDatabas
 TEST_F(AccountRolesTest, AClientsTemporaryTablesDoNotStandForTheMainDatabasesOwn)
 {
     pqxx::connection main(as(login, env.mainDatabase()));
+    // The set-up keeps temporary tables out of the main database...
+    EXPECT_THROW(pqxx::nontransaction(main).exec0("CREATE TEMP TABLE users (id BIGINT)"), pqxx::insufficient_privilege);
+    // ...and where an administrator opened them again, the sign-in functions still never read a client's own.
+    orvo::test::execute(*env.connect(QStringLiteral("postgres")),
+                        "GRANT TEMPORARY ON DATABASE \"" + env.mainDatabase().toStdString() + "\" TO PUBLIC");
     pqxx::nontransaction tx(main);
     tx.exec_params("CREATE TEMP TABLE users AS SELECT 1::BIGINT AS id, 'real_thief'::TEXT AS username, "
                    "$1::TEXT AS password_hash, $2::TEXT AS db_name",

@@ -462,9 +462,11 @@ TEST_F(PostgresServiceTest, ANewAccountDatabaseIsClosedToOthersOrNotLeftBehind)
         const RemoteTestEnv::Role account{env.newRole(QStringLiteral("account-pw")), QStringLiteral("account-pw")};
         {
             auto admin = env.connect(QStringLiteral("postgres"));
+            // A role that may create databases and reach the main one (the set-up opens it to no role by itself).
             orvo::test::execute(*admin, "ALTER ROLE \"" + creator.name.toStdString() + "\" CREATEDB " + c.inherit +
                                             "; GRANT \"" + account.name.toStdString() + "\" TO \"" +
-                                            creator.name.toStdString() + "\"");
+                                            creator.name.toStdString() + "\"; GRANT CONNECT ON DATABASE \"" +
+                                            env.mainDatabase().toStdString() + "\" TO \"" + creator.name.toStdString() + "\"");
         }
         const QString db = env.newDatabaseName(QStringLiteral("closed"));
         orvo::EnvConfig::setCurrent(orvo::EnvConfig::fromText(env.envTextAs(creator)));

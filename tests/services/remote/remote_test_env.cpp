@@ -69,6 +69,17 @@ RemoteTestEnv::RemoteTestEnv() : server_(pgTestServer()), previousSettings_(EnvC
              "password_hash TEXT, created_at TIMESTAMPTZ NOT NULL DEFAULT now())");
     installMainAccess(tx);
     tx.commit();
+    // The main database's rights as deploy/orvo-server leaves them: closed to
+    // every role but the installations' and the businesses' groups, so a test
+    // never passes on a right a shipped server does not give.
+    auto admin = connect(QStringLiteral("postgres"));
+    pqxx::nontransaction rights(*admin);
+    const std::string quoted = rights.quote_name(mainDb_.toStdString());
+    rights.exec0("REVOKE CONNECT, TEMPORARY ON DATABASE " + quoted + " FROM PUBLIC");
+    rights.exec0("GRANT CONNECT ON DATABASE " + quoted + " TO orvo_sign_in, orvo_account");
+    // The set-up's default limit (ORVO_MAIN_CONNECTIONS); the deployed-server
+    // test compares the two.
+    rights.exec0("ALTER DATABASE " + quoted + " CONNECTION LIMIT 40");
     useSettings();
 }
 
