@@ -32,6 +32,9 @@ void report(const char* message, double step)
 
 // What the worker of an online restore found after the user look-up.
 struct DatabaseOutcome {
+    // The server could not say whether the database is there (a refused or
+    // broken connection): like an unreachable server, not a missing database.
+    QString unknown;
     bool found = false;
     bool recreated = false;
     QString recreateError;
@@ -174,7 +177,14 @@ void AuthProvider::verifyUserDatabase(const StoredSession& session)
     whileAlive(this, QtConcurrent::run(orvo::workerPool(), [dbName, name] {
         DatabaseOutcome outcome;
         PostgresService& postgres = PostgresService::instance();
-        outcome.found = postgres.checkDatabaseExists(dbName);
+        try {
+            outcome.found = postgres.checkDatabaseExists(dbName);
+        } catch (const std::exception& error) {
+            // Left unanswered, the check would never finish and the start
+            // would wait on "Checking authentication" for good.
+            outcome.unknown = PostgresService::redactedError(error);
+            return outcome;
+        }
         if (!outcome.found) {
             AppLogger::w(s("User exists but database is missing. Attempting to recreate database..."));
             AppLogger::i(QStringLiteral("Attempting to recreate database for user: %1, database: %2").arg(name, dbName));
@@ -189,6 +199,11 @@ void AuthProvider::verifyUserDatabase(const StoredSession& session)
         checkVersion(outcome.mismatch, outcome.versionError);
         return outcome;
     })).then([this, session](const DatabaseOutcome& outcome) {
+        if (!outcome.unknown.isEmpty()) {
+            AppLogger::w(s("Account database could not be checked - using the offline rule: ") + outcome.unknown);
+            applyOfflineRule();
+            return;
+        }
         AppLogger::i(s("Database exists: ") + yesNo(outcome.found));
         if (!outcome.found && !outcome.recreated) {
             AppLogger::e(s("Failed to recreate user database"));

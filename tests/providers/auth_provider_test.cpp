@@ -215,6 +215,28 @@ TEST_F(AuthProviderTest, WithTheServerDownTheStoredSessionRestoresOfflineWithinF
     EXPECT_TRUE(log.text().contains(QStringLiteral("Offline session restored successfully")));
 }
 
+// The installation's role may not read the server's list of databases (the
+// set-up closes it), so the start opens the account's database to see it is
+// there; a refusal that says nothing of it (its connection limit, here) is
+// the offline window's to decide, and the start finishes either way.
+TEST_F(AuthProviderTest, AnAccountDatabaseThatCannotBeOpenedNowLetsTheOfflineWindowDecide)
+{
+    const qint64 signedInAt = now;
+    {
+        AuthProvider auth;
+        ASSERT_TRUE(login(auth, QStringLiteral("amira"), QStringLiteral("secret1")).success);
+    }
+    orvo::test::execute(*env.connect(QStringLiteral("postgres")),
+                        "ALTER DATABASE \"" + accountDb.toStdString() + "\" CONNECTION LIMIT 0");
+    for (const auto& [elapsed, restored] : {std::pair{kHour, true}, std::pair{49 * kHour, false}}) {
+        now = signedInAt + elapsed;
+        auto auth = restart();
+        EXPECT_FALSE(auth->isLoading()) << elapsed / kHour << " h";
+        EXPECT_EQ(auth->isAuthenticated(), restored) << elapsed / kHour << " h";
+    }
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Account database could not be checked - using the offline rule")));
+}
+
 TEST_F(AuthProviderTest, WithoutACredentialStoreOnlyAnUnreachableServerLetsTheOfflineWindowDecide)
 {
     store.setAvailable(false);
