@@ -112,7 +112,7 @@ QSize HrRecordDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 
 int HrRecordDelegate::trailingWidth() const
 {
-    return (canEdit_ ? buttonSize : 0) + (canDelete_ ? buttonSize : 0) + (canComplete_ ? buttonSize : 0) +
+    return (canEdit_ ? buttonSize : 0) + (canDelete_ ? buttonSize : 0) + (canComplete_ && !completeLeads_ ? buttonSize : 0) +
            (actionsShown_ ? actionsWidth + 8 : 0);
 }
 
@@ -130,7 +130,9 @@ QRect HrRecordDelegate::buttonRect(const QRect& rect, HrCardAction action, Qt::L
         right -= buttonSize;
     }
     QRect complete;
-    if (canComplete_) {
+    if (canComplete_ && completeLeads_) {
+        if (action == HrCardAction::complete) return leadingRect(rect, direction);
+    } else if (canComplete_) {
         complete = QRect(right - buttonSize + 1, card.center().y() - buttonSize / 2, buttonSize, buttonSize);
         right -= buttonSize;
     }
@@ -142,6 +144,12 @@ QRect HrRecordDelegate::buttonRect(const QRect& rect, HrCardAction action, Qt::L
                     : action == HrCardAction::actions  ? actions
                                                        : QRect();
     return r.isNull() ? r : mirrored(r, rect, direction);
+}
+
+QRect HrRecordDelegate::leadingRect(const QRect& rect, Qt::LayoutDirection direction) const
+{
+    const QRect card = rect.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    return mirrored(QRect(card.left() + kPad, card.center().y() - kCircle / 2, kCircle, kCircle), rect, direction);
 }
 
 HrCardAction HrRecordDelegate::hitTest(const QRect& rect, const QPoint& pos, Qt::LayoutDirection direction,
@@ -180,13 +188,19 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                           : card.accent.isValid() ? card.accent
                           : card.boxDay.isEmpty() ? QColor(0x8B, 0x5C, 0xF6)
                                                   : QColor(0x16, 0xA3, 0x4A);
-    const QRect circle =
-        mirrored(QRect(box.left() + kPad, box.center().y() - kCircle / 2, kCircle, kCircle), option.rect, direction);
+    const QRect circle = leadingRect(option.rect, direction);
     QColor tint = accent;
     tint.setAlpha(36);
     painter->setPen(Qt::NoPen);
     painter->setBrush(tint);
-    if (card.boxDay.isEmpty()) {
+    if (completeLeads_) {
+        // The tick box alone, where the icon circle would be.
+        if (canComplete_ && card.canComplete)
+            painter->drawPixmap(circle.adjusted(7, 7, -7, -7), icon(card.completeIcon ? card.completeIcon : kCompleteIcon,
+                                                                  card.completeIcon ? card.completeColor
+                                                                                    : QColor(0x16, 0xA3, 0x4A),
+                                                                  28));
+    } else if (card.boxDay.isEmpty()) {
         painter->drawEllipse(circle);
         if (!card.letter.isEmpty()) {
             QFont bold = scaled(option.font, 1.2);
@@ -218,7 +232,7 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (canDelete_)
         painter->drawPixmap(buttonRect(option.rect, HrCardAction::remove, direction).adjusted(6, 6, -6, -6),
                             icon(kDeleteIcon, inert_ ? disabled : QColor(0xEF, 0x44, 0x44), 20));
-    if (canComplete_ && card.canComplete)
+    if (canComplete_ && card.canComplete && !completeLeads_)
         painter->drawPixmap(buttonRect(option.rect, HrCardAction::complete, direction).adjusted(6, 6, -6, -6),
                             card.completeIcon ? icon(card.completeIcon, card.completeColor, 24)
                                               : icon(kCompleteIcon, QColor(0x16, 0xA3, 0x4A), 20));

@@ -23,6 +23,8 @@ public:
     HrRecordDelegate(bool canEdit, bool canDelete, QObject* parent = nullptr);
     // A complete button on the cards that allow it.
     void setCanComplete(bool can) { canComplete_ = can; }
+    // The complete button in the leading circle's place, not at the trailing end.
+    void setCompleteLeads(bool leads) { completeLeads_ = leads; }
     // Edit and delete drawn disabled and never hit.
     void setInertButtons(bool inert) { inert_ = inert; }
     // Which rows show the "Actions" button; none: no row does.
@@ -48,11 +50,13 @@ private:
     void paintBars(QPainter* painter, const QRect& area, const HrCard& card, const QStyleOptionViewItem& option) const;
     void paintTexts(QPainter* painter, const QRect& area, const HrCard& card, const QStyleOptionViewItem& option) const;
     [[nodiscard]] int trailingWidth() const;
+    [[nodiscard]] QRect leadingRect(const QRect& rect, Qt::LayoutDirection direction) const;
     [[nodiscard]] const QPixmap& icon(char16_t codePoint, const QColor& color, int size) const;
 
     bool canEdit_;
     bool canDelete_;
     bool canComplete_ = false;
+    bool completeLeads_ = false;
     bool inert_ = false;
     std::function<bool(int row)> actionsShown_;
 };

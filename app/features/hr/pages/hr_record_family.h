@@ -119,6 +119,9 @@ struct HrRecordFamily {
     QString editTip = QStringLiteral("Edit");
     QString deleteTip = QStringLiteral("Delete");
     QString completeTip = QStringLiteral("Mark Complete");
+    // The complete button leads the card, in the place of the icon circle (a
+    // tick box before the title), instead of standing with the trailing buttons.
+    bool completeLeads = false;
     // Edit and delete buttons drawn disabled: there, but doing nothing yet.
     bool inertButtons = false;
     // Whether a tap on the card itself does what the edit button does.

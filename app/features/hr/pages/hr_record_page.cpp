@@ -75,6 +75,7 @@ HrRecordPage::HrRecordPage(HrRecordFamily family, QWidget* parent)
     delegate_ = new HrRecordDelegate((family_.edit && family_.editButton) || family_.inertButtons,
                                      family_.deletion.has_value() || family_.inertButtons, this);
     delegate_->setCanComplete(bool(family_.complete) || bool(family_.completeNote));
+    delegate_->setCompleteLeads(family_.completeLeads);
     delegate_->setInertButtons(family_.inertButtons);
     buildViews();
     reload();
