@@ -19,6 +19,7 @@
 #include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/recruiting/recruiting_page_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QSet>
@@ -466,6 +467,67 @@ TEST_F(RecruitingPages, AcceptingAnOfferSaysWhatItLeftAndOffersToCloseAndFill)
     EXPECT_EQ(count("employees"), employees);
 }
 
+// The offer's start and expiry are boxes: "Select date" until a day is
+// picked from a calendar from today on (opening two weeks ahead for the start,
+// one for the expiry, else at the chosen day), shown as "MMM d, yyyy", with a
+// clear button; the days are stored as their local midnights, a cleared one as none.
+TEST_F(RecruitingPages, OfferDaysArePickedFromACalendarAndCanBeCleared)
+{
+    seed();
+    addApplication("a1", "interview");
+    OfferDialog add(context(), std::nullopt);
+    const QDate today = now.toQDateTime().date();
+    QList<QPair<QDate, QDate>> asks;  // initial, first
+    std::optional<QDate> answer;
+    add.setPickDay([&](QWidget*, QDate initial, QDate first) {
+        asks << qMakePair(initial, first);
+        return answer;
+    });
+    const struct {
+        QLineEdit* box;
+        QDate opensAt;
+    } boxes[] = {{add.startField(), today.addDays(14)}, {add.expiresField(), today.addDays(7)}};
+    for (const auto& b : boxes) {
+        EXPECT_TRUE(b.box->isReadOnly());
+        EXPECT_EQ(b.box->placeholderText(), "Select date");
+        const struct {
+            std::optional<QDate> pick;  // none: dismissed
+            QDate initial;
+            QString shown;
+        } picks[] = {{std::nullopt, b.opensAt, ""},
+                     {QDate(2027, 3, 5), b.opensAt, "Mar 5, 2027"},
+                     {std::nullopt, QDate(2027, 3, 5), "Mar 5, 2027"}};
+        for (const auto& p : picks) {
+            asks.clear();
+            answer = p.pick;
+            QTest::mouseClick(b.box, Qt::LeftButton);
+            ASSERT_EQ(asks.size(), 1);
+            EXPECT_EQ(asks[0].first, p.initial);
+            EXPECT_EQ(asks[0].second, today);
+            EXPECT_EQ(b.box->text(), p.shown);
+        }
+    }
+    // The clear button of the expiry empties it.
+    QAction* clear = nullptr;
+    for (QAction* action : add.expiresField()->actions())
+        if (action->toolTip() == QLatin1String("Clear")) clear = action;
+    ASSERT_TRUE(clear);
+    EXPECT_TRUE(clear->isVisible());
+    clear->trigger();
+    EXPECT_EQ(add.expiresField()->text(), "");
+    EXPECT_FALSE(clear->isVisible());
+    add.applicationField()->select(QStringLiteral("a1"));
+    add.submit();
+    ASSERT_EQ(add.result(), QDialog::Accepted);
+    const auto stored = OfferService(context()).getAllOffers().front();
+    EXPECT_EQ(stored.startDate, sql::DateTime::fromLocal(2027, 3, 5));
+    EXPECT_FALSE(stored.expiresAt.has_value());
+    // Editing shows the stored days.
+    OfferDialog edit(context(), stored);
+    EXPECT_EQ(edit.startField()->text(), "Mar 5, 2027");
+    EXPECT_EQ(edit.expiresField()->text(), "");
+}
+
 TEST_F(RecruitingPages, OfferDialogRefusesAnUnreadableSalaryAndStoresEdits)
 {
     seed();
@@ -490,7 +552,8 @@ TEST_F(RecruitingPages, OfferDialogRefusesAnUnreadableSalaryAndStoresEdits)
     EXPECT_FALSE(edit.applicationField()->isEnabled());
     EXPECT_EQ(edit.salaryField()->text(), "50000.00");
     edit.salaryField()->setText(QStringLiteral("52000"));
-    edit.expiresField()->setText(QStringLiteral("2026-07-01"));
+    edit.setPickDay([](QWidget*, QDate, QDate) { return QDate(2026, 7, 1); });
+    QTest::mouseClick(edit.expiresField(), Qt::LeftButton);
     edit.submit();
     EXPECT_EQ(edit.result(), QDialog::Accepted);
     const auto stored = OfferService(context()).getAllOffers().front();
