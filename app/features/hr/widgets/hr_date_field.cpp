@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kGlyph = 18;
 constexpr int kCalendarRoom = 26;  // the symbol and the gap before the text
+constexpr int kSymbolInset = 5;  // from the box's edge, as a line field's leading symbol
 constexpr char16_t kCalendarGlyph = 0xe935;  // calendar_today
 constexpr char16_t kArrowGlyph = 0xe5c5;  // arrow_drop_down
 
@@ -59,8 +60,9 @@ QRect HrDateField::onReadingSide(const QRect& leftToRight) const
 
 QRect HrDateField::calendarRect() const
 {
+    // Where a line field of the same form draws its leading symbol.
     const QRect edit = plainEditRect();
-    return onReadingSide(QRect(edit.left() + 2, edit.center().y() - kGlyph / 2 + 1, kGlyph, kGlyph));
+    return onReadingSide(QRect(kSymbolInset, edit.center().y() - kGlyph / 2 + 1, kGlyph, kGlyph));
 }
 
 QRect HrDateField::arrowRect() const
@@ -164,9 +166,11 @@ void HrDateField::paintEvent(QPaintEvent* event)
                                                     : palette().color(QPalette::Disabled, QPalette::Text);
     const qreal ratio = devicePixelRatioF();
     painter.drawPixmap(calendarRect(), MaterialIcons::pixmap(kCalendarGlyph, ink, kGlyph, ratio));
+    // Clear of the rounded frame, a symbol's inset from the end.
     const QRect room = arrowRect();
     constexpr int arrow = 22;
-    const QRect at(room.center().x() - arrow / 2 + 1, room.center().y() - arrow / 2 + 1, arrow, arrow);
+    const QRect end = onReadingSide(QRect(width() - kSymbolInset - arrow + 2, 0, arrow, height()));
+    const QRect at(end.left(), room.center().y() - arrow / 2 + 1, arrow, arrow);
     painter.drawPixmap(at, MaterialIcons::pixmap(kArrowGlyph, ink, arrow, ratio));
 }
 

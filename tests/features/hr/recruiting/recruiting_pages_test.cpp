@@ -528,6 +528,30 @@ TEST_F(RecruitingPages, OfferDaysArePickedFromACalendarAndCanBeCleared)
     EXPECT_EQ(edit.expiresField()->text(), "");
 }
 
+// The recruiting forms set their pairs side by side, in reading order: the
+// interview's date and time, the offer's salary and currency, its start and expiry.
+TEST_F(RecruitingPages, PairedFieldsStandSideBySideInReadingOrder)
+{
+    seed();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        InterviewDialog interview(context(), std::nullopt);
+        OfferDialog offer(context(), std::nullopt);
+        const std::vector<std::tuple<const char*, QDialog*, const QWidget*, const QWidget*>> pairs{
+            {"date and time", &interview, interview.dateField(), interview.timeField()},
+            {"salary and currency", &offer, offer.salaryField(), offer.currencyField()},
+            {"start and expiry", &offer, offer.startField(), offer.expiresField()}};
+        for (const auto& [what, dialog, first, second] : pairs) {
+            dialog->setLayoutDirection(direction);
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            const auto at = [dialog](const QWidget* w) { return w->mapTo(dialog, QPoint(0, 0)); };
+            EXPECT_EQ(at(first).y(), at(second).y()) << what << " side by side";
+            EXPECT_EQ(at(first).x() < at(second).x(), direction == Qt::LeftToRight) << what << " in reading order";
+            EXPECT_GT(first->width(), 120) << what;
+        }
+    }
+}
+
 TEST_F(RecruitingPages, OfferDialogRefusesAnUnreadableSalaryAndStoresEdits)
 {
     seed();
