@@ -39,6 +39,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QTextLayout>
+
 #include <gtest/gtest.h>
 
 using namespace orvo;
@@ -390,6 +392,39 @@ TEST_F(TalentPages, CareerPathsSearchTitlesAndDialog)
     twice.submit();
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages[0][0].toString().endsWith("From job and to job must be different"));
+}
+
+// On an Arabic card the typed timeframe reads in the order it was typed: a
+// range "12-18 months" after the Arabic label is not turned into "18-12".
+TEST_F(TalentPages, ACareerPathsTimeframeKeepsItsOrderInArabic)
+{
+    addJob("j1", "Cook");
+    addJob("j2", "Chef");
+    CareerPath path;
+    path.fromJobId = "j1";
+    path.toJobId = "j2";
+    path.pathType = "promotion";
+    path.typicalTimeframe = "12-18 months";
+    path.createdAt = path.updatedAt = now;
+    CareerPathService(context()).createCareerPath(path);
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    const auto english = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    auto page = open(makeCareerPathsPage(context()));
+    const QString subtitle = card(*page, "Cook  →  Chef").subtitle;
+    ASSERT_TRUE(subtitle.contains("12-18")) << subtitle.toStdString();
+    // Laid out as a right-to-left card lays out its lines.
+    QTextLayout layout(subtitle, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    // Inside each figure, where the cursor has one place only.
+    const int first = int(subtitle.indexOf("12")) + 1;
+    const int second = int(subtitle.indexOf("18")) + 1;
+    EXPECT_LT(line.cursorToX(first), line.cursorToX(second)) << "12 stands left of 18, as typed";
 }
 
 // Each change of the search text reads the paths again, so one stored
