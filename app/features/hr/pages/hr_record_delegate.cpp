@@ -379,7 +379,9 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
     const int besideRoom = card.badgeBesideTitle && !card.badge.isEmpty() ? pillWidth(card.badge) + 8 : 0;
     QRect titleRect(area.left(), area.top(), area.width() - trailing - besideRoom, boldMetrics.height());
     if (rtl) titleRect.moveLeft(area.left() + trailing + besideRoom);
-    painter->setFont(bold);
+    QFont titleFont = bold;
+    titleFont.setStrikeOut(card.struck);
+    painter->setFont(titleFont);
     painter->setPen(text);
     if (titleRect.width() > 0) {
         const auto& laidTitle = sharedCardPaint().texts.laidOut(painter, card.title, titleRect.width());

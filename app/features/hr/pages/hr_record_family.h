@@ -35,6 +35,7 @@ struct HrCard {
     bool badgeBesideTitle = false;  // the badge right after the title, not at the trailing end
     char16_t icon = 0;  // Material Icons code point in the leading circle
     bool muted = false;  // drawn in grey (a past record)
+    bool struck = false;  // the title struck through (a done task)
     // A date box in place of the icon circle: day above month.
     QString boxDay;
     QString boxMonth;

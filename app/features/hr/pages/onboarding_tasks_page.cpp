@@ -65,6 +65,7 @@ HrCard taskCard(const TaskEntry& e)
     card.badgeColor = taskColor(t.status);
     card.badgeBesideTitle = true;
     card.muted = t.isCompleted();
+    card.struck = t.isCompleted();
     // The tick box, leading the card: ticking completes the task, clearing it makes it pending again.
     card.canComplete = !t.id.isEmpty();
     card.completeIcon = t.isCompleted() ? 0xe834 : 0xe835;  // check_box, check_box_outline_blank

@@ -136,6 +136,10 @@ TEST_F(OnboardingPages, TaskGroupsCountsBadgesAndFilter)
     const auto& today = page->listModel()->cardAt(rowOf(*page, "a-today"));
     EXPECT_TRUE(today.alert.isEmpty());
     EXPECT_TRUE(today.subtitle.contains("Due:"));
+    // A done task's title is struck through and greyed; others are not.
+    const auto& done = page->listModel()->cardAt(rowOf(*page, "b-done1"));
+    EXPECT_TRUE(done.struck && done.muted);
+    EXPECT_FALSE(late.struck || late.muted);
     const auto& stored = page->listModel()->cardAt(rowOf(*page, "b-stored"));
     EXPECT_EQ(stored.badge, "Overdue");
     EXPECT_FALSE(stored.subtitle.contains("Due:"));
