@@ -152,10 +152,29 @@ QRect HrRecordDelegate::leadingRect(const QRect& rect, Qt::LayoutDirection direc
     return mirrored(QRect(card.left() + kPad, card.center().y() - kCircle / 2, kCircle, kCircle), rect, direction);
 }
 
+QRect HrRecordDelegate::inlineMoveRect(const QRect& rect, int row, int index, Qt::LayoutDirection direction) const
+{
+    if (!inlineMoves_ || index < 0 || index >= int(inlineMoves_(row).size())) return {};
+    // Inside the "Actions" button's room, from its trailing end.
+    const QRect room = buttonRect(rect, HrCardAction::actions, Qt::LeftToRight);
+    const QRect r(room.right() - (index + 1) * buttonSize + 1, rect.center().y() - buttonSize / 2, buttonSize,
+                  buttonSize);
+    return mirrored(r, rect, direction);
+}
+
+int HrRecordDelegate::inlineMoveAt(const QRect& rect, int row, const QPoint& pos, Qt::LayoutDirection direction) const
+{
+    if (!inlineMoves_ || !showsActions(row)) return -1;
+    const int count = int(inlineMoves_(row).size());
+    for (int i = 0; i < count; ++i)
+        if (inlineMoveRect(rect, row, i, direction).contains(pos)) return i;
+    return -1;
+}
+
 HrCardAction HrRecordDelegate::hitTest(const QRect& rect, const QPoint& pos, Qt::LayoutDirection direction,
                                        bool withComplete, bool withActions) const
 {
-    if (withActions && actionsShown_ && buttonRect(rect, HrCardAction::actions, direction).contains(pos))
+    if (withActions && actionsShown_ && !inlineMoves_ && buttonRect(rect, HrCardAction::actions, direction).contains(pos))
         return HrCardAction::actions;
     if (withComplete && canComplete_ && buttonRect(rect, HrCardAction::complete, direction).contains(pos))
         return HrCardAction::complete;
@@ -236,7 +255,14 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->drawPixmap(buttonRect(option.rect, HrCardAction::complete, direction).adjusted(6, 6, -6, -6),
                             card.completeIcon ? icon(card.completeIcon, card.completeColor, 24)
                                               : icon(kCompleteIcon, QColor(0x16, 0xA3, 0x4A), 20));
-    if (showsActions(index.row())) paintActionsButton(painter, buttonRect(option.rect, HrCardAction::actions, direction), option);
+    if (showsActions(index.row()) && inlineMoves_) {
+        const auto moves = inlineMoves_(index.row());
+        for (int i = 0; i < int(moves.size()); ++i)
+            painter->drawPixmap(inlineMoveRect(option.rect, index.row(), i, direction).adjusted(5, 5, -5, -5),
+                                icon(moves[std::size_t(i)].icon, moves[std::size_t(i)].color, 22));
+    } else if (showsActions(index.row())) {
+        paintActionsButton(painter, buttonRect(option.rect, HrCardAction::actions, direction), option);
+    }
     painter->restore();
 }
 

@@ -54,6 +54,13 @@ struct HrCard {
     QString completeTip;
 };
 
+// A card's move drawn as an icon button: the glyph, its colour and the tooltip.
+struct HrCardButton {
+    char16_t icon = 0;
+    QColor color;
+    QString tip;
+};
+
 // `actions`: the card's "Actions" button, opening the menu of its status moves.
 enum class HrCardAction { open, edit, remove, complete, actions };
 

@@ -53,6 +53,17 @@ public:
     {
         QWidget* viewport = page.listView()->viewport();
         page.listView()->scrollTo(page.listModel()->index(row, 0));
+        // Moves shown as buttons on the card: the one whose tooltip is the label.
+        if (!page.moveButtonRect(row, 0).isEmpty()) {
+            for (int i = 0; !page.moveButtonRect(row, i).isEmpty(); ++i) {
+                const QRect move = page.moveButtonRect(row, i);
+                if (page.toolTipAt(move.center()) != label) continue;
+                QTest::mouseClick(viewport, Qt::LeftButton, {}, move.center());
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+                return true;
+            }
+            return false;
+        }
         const QRect button = page.buttonRect(row, HrCardAction::actions);
         if (button.isEmpty()) return false;
         QTest::mouseClick(viewport, Qt::LeftButton, {}, button.center());

@@ -10,6 +10,7 @@
 #include "app/features/hr/pages/offer_dialog.h"
 #include "app/features/hr/pages/offers_page.h"
 #include "app/features/hr/pages/positions_page.h"
+#include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/interview_service.h"
 #include "app/features/hr/services/offer_service.h"
@@ -18,6 +19,7 @@
 #include "app/widgets/material_icons.h"
 #include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/recruiting/recruiting_page_fixture.h"
+#include "tests/support/readability.h"
 
 #include <QAction>
 #include <QApplication>
@@ -313,6 +315,33 @@ TEST_F(RecruitingPages, InterviewCardsDialogAndCompletion)
     EXPECT_EQ(titlesUnder(*page, "On-site").size(), 0);
     page->setValues({});
     EXPECT_EQ(moveLabels(*page, 0), QStringList({"Complete", "Cancel"}));
+    // They stand on the card as a green and a red button with those tooltips,
+    // in reading order from the trailing end, in either direction.
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        page->setLayoutDirection(direction);
+        QCoreApplication::processEvents();
+        const QImage shot = page->listView()->viewport()->grab().toImage();
+        const QRect card = page->cardRect(0);
+        const struct {
+            int index;
+            const char* tip;
+            QColor ink;
+        } buttons[] = {{0, "Complete", TalentCardStyle::green}, {1, "Cancel", TalentCardStyle::red}};
+        for (const auto& b : buttons) {
+            const QRect r = page->moveButtonRect(0, b.index);
+            ASSERT_FALSE(r.isEmpty()) << b.tip;
+            EXPECT_EQ(page->toolTipAt(r.center()), b.tip);
+            EXPECT_TRUE(direction == Qt::LeftToRight ? r.left() > card.center().x() : r.right() < card.center().x())
+                << b.tip << " at the trailing end";
+            int inked = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    inked += test::contrastRatio(shot.pixel(x, y), b.ink.rgb()) < 1.3 ? 1 : 0;
+            EXPECT_GT(inked, 20) << b.tip << " drawn in its colour";
+        }
+        EXPECT_TRUE(page->toolTipAt(page->buttonRect(0, HrCardAction::actions).center()) != "Actions");
+    }
+    page->setLayoutDirection(Qt::LeftToRight);
 
     InterviewDialog dialog(context(), std::nullopt);
     test::grabToPng(&dialog, "hr_interview_dialog_add");
