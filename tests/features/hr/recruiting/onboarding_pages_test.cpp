@@ -305,12 +305,9 @@ TEST_F(OnboardingPages, TheDueDayIsPickedFromTodayOnAndCanBeCleared)
     addChecklist("c1", "Base");
     OnboardingTaskDialog dialog(context());
     const QDate today = now.toQDateTime().date();
-    QList<QPair<QDate, QDate>> asks;  // initial, first
-    std::optional<QDate> answer;
-    dialog.setPickDay([&](QWidget*, QDate initial, QDate first) {
-        asks << qMakePair(initial, first);
-        return answer;
-    });
+    DayPicks picks;
+    auto& [asks, answer] = picks;
+    dialog.setPickDay(picks.picker());
     EXPECT_TRUE(dialog.dueField()->isReadOnly());
     EXPECT_EQ(dialog.dueField()->placeholderText(), "Select date");
     const struct {

@@ -9,12 +9,15 @@
 #include "tests/features/hr/recruiting/recruiting_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QDate>
 #include <QListView>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvo::test {
 
@@ -131,6 +134,20 @@ public:
         grabToPng(widget, name + QStringLiteral("_rtl"));
         widget->setLayoutDirection(Qt::LeftToRight);
     }
+
+    // Stands in for a day box's calendar: keeps where each ask opened and
+    // its first day, and answers `answer` (none: dismissed).
+    struct DayPicks {
+        QList<QPair<QDate, QDate>> asks;  // initial, first
+        std::optional<QDate> answer;
+        [[nodiscard]] std::function<std::optional<QDate>(QWidget*, QDate, QDate)> picker()
+        {
+            return [this](QWidget*, QDate initial, QDate first) {
+                asks << qMakePair(initial, first);
+                return answer;
+            };
+        }
+    };
 
     QStringList asked;
     bool answer = true;

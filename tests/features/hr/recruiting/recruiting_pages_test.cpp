@@ -506,12 +506,9 @@ TEST_F(RecruitingPages, OfferDaysArePickedFromACalendarAndCanBeCleared)
     addApplication("a1", "interview");
     OfferDialog add(context(), std::nullopt);
     const QDate today = now.toQDateTime().date();
-    QList<QPair<QDate, QDate>> asks;  // initial, first
-    std::optional<QDate> answer;
-    add.setPickDay([&](QWidget*, QDate initial, QDate first) {
-        asks << qMakePair(initial, first);
-        return answer;
-    });
+    DayPicks picks;
+    auto& [asks, answer] = picks;
+    add.setPickDay(picks.picker());
     const struct {
         QLineEdit* box;
         QDate opensAt;

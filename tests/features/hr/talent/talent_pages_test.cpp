@@ -24,6 +24,7 @@
 #include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/talent/talent_fixture.h"
 #include "app/l10n/app_localizations.h"
+#include "tests/support/drawn_order.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
@@ -38,8 +39,6 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -412,19 +411,7 @@ TEST_F(TalentPages, ACareerPathsTimeframeKeepsItsOrderInArabic)
     auto page = open(makeCareerPathsPage(context()));
     const QString subtitle = card(*page, "Cook  →  Chef").subtitle;
     ASSERT_TRUE(subtitle.contains("12-18")) << subtitle.toStdString();
-    // Laid out as a right-to-left card lays out its lines.
-    QTextLayout layout(subtitle, QApplication::font());
-    QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1000);
-    layout.endLayout();
-    // Inside each figure, where the cursor has one place only.
-    const int first = int(subtitle.indexOf("12")) + 1;
-    const int second = int(subtitle.indexOf("18")) + 1;
-    EXPECT_LT(line.cursorToX(first), line.cursorToX(second)) << "12 stands left of 18, as typed";
+    EXPECT_TRUE(test::drawnAsWritten(subtitle, "12-18")) << "the range reads as typed";
 }
 
 // Each change of the search text reads the paths again, so one stored
