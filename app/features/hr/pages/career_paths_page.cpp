@@ -57,7 +57,10 @@ HrRecordPage* makeCareerPathsPage(const HrServiceContext& context)
         HrCard card;
         card.title = e.fromTitle + QStringLiteral("  →  ") + e.toTitle;
         QStringList parts;
-        if (e.path.typicalTimeframe) parts << HrPageWords()("Timeframe: ", "المدة: ") + *e.path.typicalTimeframe;
+        // Isolated from the Arabic words, a range such as "12-18 months" keeps its order.
+        if (e.path.typicalTimeframe)
+            parts << HrPageWords()("Timeframe: ", "المدة: ") + QStringLiteral("\u2068") + *e.path.typicalTimeframe +
+                         QStringLiteral("\u2069");
         if (e.path.description) parts << *e.path.description;
         card.subtitle = parts.join(QStringLiteral("  ·  "));
         const HrPageWords words;

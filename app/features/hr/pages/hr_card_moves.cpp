@@ -37,6 +37,19 @@ HrCardMoves::HrCardMoves(HrRecordPage* page, MovesOf movesOf)
     connect(page, &HrRecordPage::cardActionsRequested, this, &HrCardMoves::popUpMenu);
 }
 
+void HrCardMoves::showAsButtons()
+{
+    page_->setInlineCardMoves([this](int row) {
+        std::vector<HrCardButton> buttons;
+        for (const HrCardMove& move : movesAt(row)) buttons.push_back({move.icon, move.iconColor, move.label});
+        return buttons;
+    });
+    connect(page_, &HrRecordPage::cardMoveRequested, this, [this](int row, int index) {
+        const auto moves = movesAt(row);
+        if (index >= 0 && index < int(moves.size())) run(row, moves[std::size_t(index)].label);
+    });
+}
+
 HrCardMoves* HrCardMoves::attach(HrRecordPage* page, MovesOf movesOf)
 {
     return new HrCardMoves(page, std::move(movesOf));

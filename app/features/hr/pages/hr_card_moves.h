@@ -61,6 +61,9 @@ public:
     // Runs the move labelled `label` of shown row `row`; false when there is none.
     bool run(int row, const QString& label);
     void setAsk(Ask ask) { ask_ = std::move(ask); }
+    // The moves as icon buttons on the card (each move's glyph, colour and
+    // label as its tooltip) in place of the "Actions" button.
+    void showAsButtons();
     // The moves menu while it is open (from the button or a right-click).
     [[nodiscard]] QMenu* openMenu() const { return menu_; }
 

@@ -112,7 +112,7 @@ QSize HrRecordDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 
 int HrRecordDelegate::trailingWidth() const
 {
-    return (canEdit_ ? buttonSize : 0) + (canDelete_ ? buttonSize : 0) + (canComplete_ ? buttonSize : 0) +
+    return (canEdit_ ? buttonSize : 0) + (canDelete_ ? buttonSize : 0) + (canComplete_ && !completeLeads_ ? buttonSize : 0) +
            (actionsShown_ ? actionsWidth + 8 : 0);
 }
 
@@ -130,7 +130,9 @@ QRect HrRecordDelegate::buttonRect(const QRect& rect, HrCardAction action, Qt::L
         right -= buttonSize;
     }
     QRect complete;
-    if (canComplete_) {
+    if (canComplete_ && completeLeads_) {
+        if (action == HrCardAction::complete) return leadingRect(rect, direction);
+    } else if (canComplete_) {
         complete = QRect(right - buttonSize + 1, card.center().y() - buttonSize / 2, buttonSize, buttonSize);
         right -= buttonSize;
     }
@@ -144,10 +146,35 @@ QRect HrRecordDelegate::buttonRect(const QRect& rect, HrCardAction action, Qt::L
     return r.isNull() ? r : mirrored(r, rect, direction);
 }
 
+QRect HrRecordDelegate::leadingRect(const QRect& rect, Qt::LayoutDirection direction) const
+{
+    const QRect card = rect.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    return mirrored(QRect(card.left() + kPad, card.center().y() - kCircle / 2, kCircle, kCircle), rect, direction);
+}
+
+QRect HrRecordDelegate::inlineMoveRect(const QRect& rect, int row, int index, Qt::LayoutDirection direction) const
+{
+    if (!inlineMoves_ || index < 0 || index >= int(inlineMoves_(row).size())) return {};
+    // Inside the "Actions" button's room, from its trailing end.
+    const QRect room = buttonRect(rect, HrCardAction::actions, Qt::LeftToRight);
+    const QRect r(room.right() - (index + 1) * buttonSize + 1, rect.center().y() - buttonSize / 2, buttonSize,
+                  buttonSize);
+    return mirrored(r, rect, direction);
+}
+
+int HrRecordDelegate::inlineMoveAt(const QRect& rect, int row, const QPoint& pos, Qt::LayoutDirection direction) const
+{
+    if (!inlineMoves_ || !showsActions(row)) return -1;
+    const int count = int(inlineMoves_(row).size());
+    for (int i = 0; i < count; ++i)
+        if (inlineMoveRect(rect, row, i, direction).contains(pos)) return i;
+    return -1;
+}
+
 HrCardAction HrRecordDelegate::hitTest(const QRect& rect, const QPoint& pos, Qt::LayoutDirection direction,
                                        bool withComplete, bool withActions) const
 {
-    if (withActions && actionsShown_ && buttonRect(rect, HrCardAction::actions, direction).contains(pos))
+    if (withActions && actionsShown_ && !inlineMoves_ && buttonRect(rect, HrCardAction::actions, direction).contains(pos))
         return HrCardAction::actions;
     if (withComplete && canComplete_ && buttonRect(rect, HrCardAction::complete, direction).contains(pos))
         return HrCardAction::complete;
@@ -180,13 +207,19 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                           : card.accent.isValid() ? card.accent
                           : card.boxDay.isEmpty() ? QColor(0x8B, 0x5C, 0xF6)
                                                   : QColor(0x16, 0xA3, 0x4A);
-    const QRect circle =
-        mirrored(QRect(box.left() + kPad, box.center().y() - kCircle / 2, kCircle, kCircle), option.rect, direction);
+    const QRect circle = leadingRect(option.rect, direction);
     QColor tint = accent;
     tint.setAlpha(36);
     painter->setPen(Qt::NoPen);
     painter->setBrush(tint);
-    if (card.boxDay.isEmpty()) {
+    if (completeLeads_) {
+        // The tick box alone, where the icon circle would be.
+        if (canComplete_ && card.canComplete)
+            painter->drawPixmap(circle.adjusted(7, 7, -7, -7), icon(card.completeIcon ? card.completeIcon : kCompleteIcon,
+                                                                  card.completeIcon ? card.completeColor
+                                                                                    : QColor(0x16, 0xA3, 0x4A),
+                                                                  28));
+    } else if (card.boxDay.isEmpty()) {
         painter->drawEllipse(circle);
         if (!card.letter.isEmpty()) {
             QFont bold = scaled(option.font, 1.2);
@@ -218,11 +251,18 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (canDelete_)
         painter->drawPixmap(buttonRect(option.rect, HrCardAction::remove, direction).adjusted(6, 6, -6, -6),
                             icon(kDeleteIcon, inert_ ? disabled : QColor(0xEF, 0x44, 0x44), 20));
-    if (canComplete_ && card.canComplete)
+    if (canComplete_ && card.canComplete && !completeLeads_)
         painter->drawPixmap(buttonRect(option.rect, HrCardAction::complete, direction).adjusted(6, 6, -6, -6),
                             card.completeIcon ? icon(card.completeIcon, card.completeColor, 24)
                                               : icon(kCompleteIcon, QColor(0x16, 0xA3, 0x4A), 20));
-    if (showsActions(index.row())) paintActionsButton(painter, buttonRect(option.rect, HrCardAction::actions, direction), option);
+    if (showsActions(index.row()) && inlineMoves_) {
+        const auto moves = inlineMoves_(index.row());
+        for (int i = 0; i < int(moves.size()); ++i)
+            painter->drawPixmap(inlineMoveRect(option.rect, index.row(), i, direction).adjusted(5, 5, -5, -5),
+                                icon(moves[std::size_t(i)].icon, moves[std::size_t(i)].color, 22));
+    } else if (showsActions(index.row())) {
+        paintActionsButton(painter, buttonRect(option.rect, HrCardAction::actions, direction), option);
+    }
     painter->restore();
 }
 
@@ -365,7 +405,9 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
     const int besideRoom = card.badgeBesideTitle && !card.badge.isEmpty() ? pillWidth(card.badge) + 8 : 0;
     QRect titleRect(area.left(), area.top(), area.width() - trailing - besideRoom, boldMetrics.height());
     if (rtl) titleRect.moveLeft(area.left() + trailing + besideRoom);
-    painter->setFont(bold);
+    QFont titleFont = bold;
+    titleFont.setStrikeOut(card.struck);
+    painter->setFont(titleFont);
     painter->setPen(text);
     if (titleRect.width() > 0) {
         const auto& laidTitle = sharedCardPaint().texts.laidOut(painter, card.title, titleRect.width());

@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <vector>
 
 namespace orvo {
 
@@ -23,12 +24,26 @@ public:
     HrRecordDelegate(bool canEdit, bool canDelete, QObject* parent = nullptr);
     // A complete button on the cards that allow it.
     void setCanComplete(bool can) { canComplete_ = can; }
+    // The complete button in the leading circle's place, not at the trailing end.
+    void setCompleteLeads(bool leads) { completeLeads_ = leads; }
     // Edit and delete drawn disabled and never hit.
     void setInertButtons(bool inert) { inert_ = inert; }
     // Which rows show the "Actions" button; none: no row does.
     void setActionsShown(std::function<bool(int row)> shown) { actionsShown_ = std::move(shown); }
     [[nodiscard]] bool showsActions(int row) const { return actionsShown_ && actionsShown_(row); }
     static constexpr int actionsWidth = 96;
+    // A card's moves drawn as icon buttons in the "Actions" button's place.
+    using InlineMoves = std::function<std::vector<HrCardButton>(int row)>;
+    void setInlineMoves(InlineMoves moves) { inlineMoves_ = std::move(moves); }
+    [[nodiscard]] bool hasInlineMoves() const { return bool(inlineMoves_); }
+    [[nodiscard]] std::vector<HrCardButton> inlineMovesAt(int row) const
+    {
+        return inlineMoves_ ? inlineMoves_(row) : std::vector<HrCardButton>();
+    }
+    // The place of the row's move `index` (from the trailing end); empty when there is none.
+    [[nodiscard]] QRect inlineMoveRect(const QRect& rect, int row, int index, Qt::LayoutDirection direction) const;
+    // The move whose button `pos` hits, or -1.
+    [[nodiscard]] int inlineMoveAt(const QRect& rect, int row, const QPoint& pos, Qt::LayoutDirection direction) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -48,13 +63,16 @@ private:
     void paintBars(QPainter* painter, const QRect& area, const HrCard& card, const QStyleOptionViewItem& option) const;
     void paintTexts(QPainter* painter, const QRect& area, const HrCard& card, const QStyleOptionViewItem& option) const;
     [[nodiscard]] int trailingWidth() const;
+    [[nodiscard]] QRect leadingRect(const QRect& rect, Qt::LayoutDirection direction) const;
     [[nodiscard]] const QPixmap& icon(char16_t codePoint, const QColor& color, int size) const;
 
     bool canEdit_;
     bool canDelete_;
     bool canComplete_ = false;
+    bool completeLeads_ = false;
     bool inert_ = false;
     std::function<bool(int row)> actionsShown_;
+    InlineMoves inlineMoves_;
 };
 
 }  // namespace orvo

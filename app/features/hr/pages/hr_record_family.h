@@ -35,6 +35,7 @@ struct HrCard {
     bool badgeBesideTitle = false;  // the badge right after the title, not at the trailing end
     char16_t icon = 0;  // Material Icons code point in the leading circle
     bool muted = false;  // drawn in grey (a past record)
+    bool struck = false;  // the title struck through (a done task)
     // A date box in place of the icon circle: day above month.
     QString boxDay;
     QString boxMonth;
@@ -51,6 +52,13 @@ struct HrCard {
     char16_t completeIcon = 0;
     QColor completeColor;
     QString completeTip;
+};
+
+// A card's move drawn as an icon button: the glyph, its colour and the tooltip.
+struct HrCardButton {
+    char16_t icon = 0;
+    QColor color;
+    QString tip;
 };
 
 // `actions`: the card's "Actions" button, opening the menu of its status moves.
@@ -119,6 +127,9 @@ struct HrRecordFamily {
     QString editTip = QStringLiteral("Edit");
     QString deleteTip = QStringLiteral("Delete");
     QString completeTip = QStringLiteral("Mark Complete");
+    // The complete button leads the card, in the place of the icon circle (a
+    // tick box before the title), instead of standing with the trailing buttons.
+    bool completeLeads = false;
     // Edit and delete buttons drawn disabled: there, but doing nothing yet.
     bool inertButtons = false;
     // Whether a tap on the card itself does what the edit button does.

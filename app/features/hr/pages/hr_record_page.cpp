@@ -75,6 +75,7 @@ HrRecordPage::HrRecordPage(HrRecordFamily family, QWidget* parent)
     delegate_ = new HrRecordDelegate((family_.edit && family_.editButton) || family_.inertButtons,
                                      family_.deletion.has_value() || family_.inertButtons, this);
     delegate_->setCanComplete(bool(family_.complete) || bool(family_.completeNote));
+    delegate_->setCompleteLeads(family_.completeLeads);
     delegate_->setInertButtons(family_.inertButtons);
     buildViews();
     reload();
@@ -244,6 +245,9 @@ QString HrRecordPage::toolTipAt(const QPoint& pos) const
 {
     const QModelIndex index = view_->indexAt(pos);
     if (!index.isValid() || model_->cardAt(index.row()).heading) return {};
+    if (const int move = delegate_->inlineMoveAt(view_->visualRect(index), index.row(), pos, view_->layoutDirection());
+        move >= 0)
+        return delegate_->inlineMovesAt(index.row())[std::size_t(move)].tip;
     const HrCardAction action = delegate_->hitTest(view_->visualRect(index), pos, view_->layoutDirection(),
                                                    model_->cardAt(index.row()).canComplete,
                                                    delegate_->showsActions(index.row()));
@@ -271,6 +275,12 @@ bool HrRecordPage::eventFilter(QObject* watched, QEvent* event)
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QModelIndex index = view_->indexAt(mouse->position().toPoint());
         if (mouse->button() == Qt::LeftButton && index.isValid()) {
+            if (const int move = delegate_->inlineMoveAt(view_->visualRect(index), index.row(),
+                                                         mouse->position().toPoint(), view_->layoutDirection());
+                move >= 0) {
+                emit cardMoveRequested(index.row(), move);
+                return true;
+            }
             const bool withComplete = model_->cardAt(index.row()).canComplete;
             const HrCardAction action =
                 delegate_->hitTest(view_->visualRect(index), mouse->position().toPoint(), view_->layoutDirection(),
@@ -280,6 +290,18 @@ bool HrRecordPage::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return HrTabPage::eventFilter(watched, event);
+}
+
+void HrRecordPage::setInlineCardMoves(std::function<std::vector<HrCardButton>(int row)> moves)
+{
+    delegate_->setInlineMoves(std::move(moves));
+    view_->viewport()->update();
+}
+
+QRect HrRecordPage::moveButtonRect(int row, int index) const
+{
+    if (!delegate_->showsActions(row)) return {};
+    return delegate_->inlineMoveRect(cardRect(row), row, index, view_->layoutDirection());
 }
 
 void HrRecordPage::setCardActions(std::function<bool(int row)> shown)

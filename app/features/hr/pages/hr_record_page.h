@@ -61,12 +61,19 @@ public:
     // Shows the "Actions" button on the rows `shown` answers true for; its
     // click emits cardActionsRequested.
     void setCardActions(std::function<bool(int row)> shown);
+    // Shows those rows' moves as icon buttons (glyph, colour, tooltip) in the
+    // button's place; a click on one emits cardMoveRequested.
+    void setInlineCardMoves(std::function<std::vector<HrCardButton>(int row)> moves);
+    // The place of shown row `row`'s move button `index`; empty when there is none.
+    [[nodiscard]] QRect moveButtonRect(int row, int index) const;
 
 signals:
     void loaded();
     // The "Actions" button of shown row `row` was clicked; `at` is the
     // button's lower corner on screen, where its menu opens.
     void cardActionsRequested(int row, const QPoint& at);
+    // The move button `index` of shown row `row` was clicked.
+    void cardMoveRequested(int row, int index);
 
 private:
     void buildViews();

@@ -72,6 +72,7 @@ InterviewDialog::InterviewDialog(HrServiceContext context, std::optional<Intervi
     time_->installEventFilter(this);
     time_->addAction(MaterialIcons::icon(0xe192, QColor(0x6B, 0x72, 0x80), 18), QLineEdit::LeadingPosition);  // access_time
     pickTime_ = timeDialog;
+    pairFields(QStringLiteral("date"), QStringLiteral("time"));
     location_ = addLineField(QStringLiteral("location"), HrPageWords()("Location", "المكان"),
                              HrPageWords()("Meeting room, video link, etc. (optional)", "قاعة اجتماعات، رابط فيديو، إلخ (اختياري)"));
 

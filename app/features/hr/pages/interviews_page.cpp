@@ -84,14 +84,16 @@ std::vector<HrCardMove> interviewMoves(const HrServiceContext& context, const In
                  if (!InterviewService(context).completeInterview(id, dialog.feedback(), dialog.rating()))
                      return HrCardMoves::goneMessage;
                  return HrPageWords()("Interview completed", "تم إكمال المقابلة");
-             }},
+             },
+             0xe86c, TalentCardStyle::green},  // check_circle
             {HrPageWords()("Cancel", "إلغاء"),
              QStringList{HrPageWords()("Cancel Interview", "إلغاء المقابلة"), HrPageWords()("Are you sure you want to cancel this interview?", "هل أنت متأكد من إلغاء هذه المقابلة؟"),
                          HrPageWords()("No", "لا"), HrPageWords()("Yes, Cancel", "نعم، إلغاء")},
              [context, id](QWidget*) -> std::optional<QString> {
                  if (!InterviewService(context).cancelInterview(id)) return HrCardMoves::goneMessage;
                  return QString();  // the card's badge says it; no snackbar
-             }}};
+             },
+             0xe5c9, TalentCardStyle::red}};  // cancel
 }
 
 }  // namespace
@@ -168,9 +170,12 @@ HrRecordPage* makeInterviewsPage(const HrServiceContext& context)
                          HrPageWords()("No interviews scheduled", "لا توجد مقابلات مجدولة"),
                          HrPageWords()("Schedule interviews for candidates", "جدول مقابلات للمرشحين"),
                          HrPageWords()("Schedule Interview", "جدولة مقابلة"));
-    return makeRecruitingPage<InterviewDialog>(std::move(family), context, &InterviewEntry::interview,
-                                               &Interview::status, interviewCard, interviewMoves,
-                                               QStringLiteral("interviewsPage"));
+    HrRecordPage* page = makeRecruitingPage<InterviewDialog>(std::move(family), context, &InterviewEntry::interview,
+                                                             &Interview::status, interviewCard, interviewMoves,
+                                                             QStringLiteral("interviewsPage"));
+    // A scheduled interview's two moves stand on the card: a green complete and a red cancel.
+    HrCardMoves::of(page)->showAsButtons();
+    return page;
 }
 
 }  // namespace orvo

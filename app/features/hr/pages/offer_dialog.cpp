@@ -2,7 +2,6 @@
 
 #include "app/features/hr/pages/hr_page_words.h"
 
-#include "app/features/hr/pages/recruiting_page_style.h"
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/offer_service.h"
@@ -21,13 +20,6 @@ HrFormDialog::Texts offerTexts(bool editing)
 {
     return {editing ? HrPageWords()("Edit Offer", "تعديل العرض") : HrPageWords()("Add Offer", "إضافة عرض"), QString(),
             editing ? HrPageWords()("Save", "حفظ") : HrPageWords()("Add Offer", "إضافة عرض"), QStringLiteral("offer")};
-}
-
-QString checkDay(const QString& text)
-{
-    bool ok = true;
-    (void)RecruitingPageStyle::dayFromText(text, &ok);
-    return ok ? QString() : HrPageWords()("Please enter a date as YYYY-MM-DD", "يرجى إدخال التاريخ بالصيغة سنة-شهر-يوم");
 }
 
 }  // namespace
@@ -62,10 +54,18 @@ OfferDialog::OfferDialog(HrServiceContext context, std::optional<Offer> offer, Q
                            });
     currency_ = addChoice(QStringLiteral("currency"), HrPageWords()("Currency", "العملة"), QString());
     type_ = addChoice(QStringLiteral("employmentType"), HrPageWords()("Employment Type", "نوع التوظيف"), QString());
+    pairFields(QStringLiteral("salary"), QStringLiteral("currency"));
     start_ = addLineField(QStringLiteral("startDate"), HrPageWords()("Start Date", "تاريخ البدء"),
-                          HrPageWords()("YYYY-MM-DD (optional)", "سنة-شهر-يوم (اختياري)"), checkDay);
+                          HrPageWords()("Select date", "اختر التاريخ"));
     expires_ = addLineField(QStringLiteral("expiresAt"), HrPageWords()("Expires At", "ينتهي في"),
-                            HrPageWords()("YYYY-MM-DD (optional)", "سنة-شهر-يوم (اختياري)"), checkDay);
+                            HrPageWords()("Select date", "اختر التاريخ"));
+    pairFields(QStringLiteral("startDate"), QStringLiteral("expiresAt"));
+    const QDate today = context_.now().toQDateTime().date();
+    const auto show = [](const QDate& day) { return HrPageWords().day(day, QStringLiteral("MMM d, yyyy")); };
+    startBox_ = new HrDayBox(start_, {HrPageWords()("Start Date", "تاريخ البدء"), HrPageWords()("Clear", "مسح"), today,
+                                      today.addDays(14), show});
+    expiresBox_ = new HrDayBox(expires_, {HrPageWords()("Expires At", "ينتهي في"), HrPageWords()("Clear", "مسح"), today,
+                                          today.addDays(7), show});
     notes_ = addTextArea(QStringLiteral("notes"), HrPageWords()("Notes", "ملاحظات"), HrPageWords()("Additional notes (optional)", "ملاحظات إضافية (اختياري)"), 3);
 
     QHash<QString, QString> names = Employee::namesById(EmployeeService(context_).getAllEmployees());
@@ -89,8 +89,8 @@ OfferDialog::OfferDialog(HrServiceContext context, std::optional<Offer> offer, Q
         currency_->select(code, code);
         const QString type = offer_->employmentType.value_or(QStringLiteral("full_time"));
         type_->select(type, HrPageWords().label(Offer::employmentTypeLabel(type)));
-        start_->setText(RecruitingPageStyle::isoDay(offer_->startDate));
-        expires_->setText(RecruitingPageStyle::isoDay(offer_->expiresAt));
+        if (offer_->startDate) startBox_->setDay(offer_->startDate->toQDateTime().date());
+        if (offer_->expiresAt) expiresBox_->setDay(offer_->expiresAt->toQDateTime().date());
         notes_->setPlainText(offer_->notes.value_or(QString()));
     } else {
         application_->setCurrentIndex(-1);
@@ -108,8 +108,12 @@ QString OfferDialog::saveOffer()
     fields.salary = salaryFromText(salary_->text(), &ok);
     fields.currency = currency_->value();
     fields.employmentType = type_->value();
-    fields.startDate = RecruitingPageStyle::dayFromText(start_->text());
-    fields.expiresAt = RecruitingPageStyle::dayFromText(expires_->text());
+    const auto localStart = [](const std::optional<QDate>& day) -> std::optional<sql::DateTime> {
+        if (!day) return std::nullopt;
+        return sql::DateTime::fromQDateTime(day->startOfDay());
+    };
+    fields.startDate = localStart(startBox_->day());
+    fields.expiresAt = localStart(expiresBox_->day());
     fields.notes = notes_->toPlainText();
     OfferService service(context_);
     if (offer_) {

@@ -1,13 +1,15 @@
 // Adds an offer, or edits one: the application (neither hired nor rejected;
 // an edited offer's own fixed), the salary as typed with its currency (an
 // unreadable amount is refused under the field), employment type, start and
-// expiry days ("yyyy-MM-dd", optional) and notes. An edit stores what it
+// expiry days (optional, each picked from a calendar from today on, with a
+// clear button) and notes. An edit stores what it
 // shows, nothing else. Closes with true after a save. UI thread; shown
 // modally.
 #pragma once
 
 #include "app/features/hr/models/recruiting_records.h"
 #include "app/features/hr/services/hr_service_context.h"
+#include "app/features/hr/widgets/hr_day_box.h"
 #include "app/features/hr/widgets/hr_form_dialog.h"
 
 #include <optional>
@@ -32,6 +34,12 @@ public:
     [[nodiscard]] HrChoiceField* typeField() const { return type_; }
     [[nodiscard]] QLineEdit* startField() const { return start_; }
     [[nodiscard]] QLineEdit* expiresField() const { return expires_; }
+    // Both day boxes ask through `pick` in place of the calendar (tests).
+    void setPickDay(const HrDayBox::PickDay& pick)
+    {
+        startBox_->setPickDay(pick);
+        expiresBox_->setPickDay(pick);
+    }
     [[nodiscard]] QPlainTextEdit* notesField() const { return notes_; }
 
 private:
@@ -45,6 +53,8 @@ private:
     HrChoiceField* type_ = nullptr;
     QLineEdit* start_ = nullptr;
     QLineEdit* expires_ = nullptr;
+    HrDayBox* startBox_ = nullptr;
+    HrDayBox* expiresBox_ = nullptr;
     QPlainTextEdit* notes_ = nullptr;
 };
 

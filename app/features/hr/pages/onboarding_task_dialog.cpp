@@ -6,43 +6,12 @@
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/onboarding_service.h"
 
-#include "app/l10n/calendar_locale.h"
-#include "app/widgets/material_icons.h"
 
-#include <QAction>
-#include <QCalendarWidget>
-#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QVBoxLayout>
 
 namespace orvo {
-
-namespace {
-
-std::optional<QDate> calendarDay(QWidget* parent, QDate initial, QDate first)
-{
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("dueDatePicker"));
-    dialog.setWindowTitle(HrPageWords()("Due Date", "تاريخ الاستحقاق"));
-    auto* column = new QVBoxLayout(&dialog);
-    auto* calendar = new QCalendarWidget(&dialog);
-    calendar->setLocale(calendarLocale());
-    calendar->setDateRange(first, QDate(2100, 1, 1));
-    calendar->setSelectedDate(initial);
-    column->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
-    column->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return calendar->selectedDate();
-}
-
-}  // namespace
 
 OnboardingTaskDialog::OnboardingTaskDialog(HrServiceContext context, QWidget* parent)
     : HrFormDialog({HrPageWords()("Add Onboarding Task", "إضافة مهمة تأهيل"), QString(), HrPageWords()("Add Task", "إضافة مهمة"), QStringLiteral("task")},
@@ -60,17 +29,11 @@ OnboardingTaskDialog::OnboardingTaskDialog(HrServiceContext context, QWidget* pa
                           });
     category_ = addChoice(QStringLiteral("category"), HrPageWords()("Category", "الفئة"), QString());
     due_ = addLineField(QStringLiteral("dueDate"), HrPageWords()("Due Date", "تاريخ الاستحقاق"), HrPageWords()("Select date", "اختر التاريخ"));
-    // A box to click, not to type in: the day comes from the calendar.
-    due_->setReadOnly(true);
-    due_->setCursor(Qt::PointingHandCursor);
-    due_->installEventFilter(this);
-    due_->addAction(MaterialIcons::icon(0xe935, QColor(0x6B, 0x72, 0x80), 18), QLineEdit::LeadingPosition);  // calendar_today
-    clearDue_ = due_->addAction(MaterialIcons::icon(MaterialIcons::close, QColor(0x6B, 0x72, 0x80), 18),
-                                QLineEdit::TrailingPosition);
-    clearDue_->setToolTip(HrPageWords()("Clear", "مسح"));
-    clearDue_->setVisible(false);
-    connect(clearDue_, &QAction::triggered, this, &OnboardingTaskDialog::clearDueDate);
-    pickDay_ = calendarDay;
+    pairFields(QStringLiteral("category"), QStringLiteral("dueDate"));
+    const QDate today = context_.now().toQDateTime().date();
+    dueBox_ = new HrDayBox(due_, {HrPageWords()("Due Date", "تاريخ الاستحقاق"), HrPageWords()("Clear", "مسح"), today,
+                                  today.addDays(7),
+                                  [](const QDate& day) { return HrPageWords().day(day, QStringLiteral("MMM d, yyyy")); }});
     description_ = addTextArea(QStringLiteral("description"), HrPageWords()("Description", "الوصف"),
                                HrPageWords()("Task details (optional)", "تفاصيل المهمة (اختياري)"), 2);
 
@@ -100,53 +63,11 @@ QString OnboardingTaskDialog::saveTask()
     t.title = title_->text();
     t.description = description_->toPlainText();
     t.category = category_->value();
-    if (dueDay_) t.dueDate = sql::DateTime::fromQDateTime(dueDay_->startOfDay());
+    if (const auto due = dueBox_->day()) t.dueDate = sql::DateTime::fromQDateTime(due->startOfDay());
     t.status = QStringLiteral("pending");
     t.sortOrder = 0;
     (void)OnboardingService(context_).createTask(t);
     return HrPageWords()("Task added", "تمت إضافة المهمة");
-}
-
-void OnboardingTaskDialog::selectDueDate()
-{
-    const QDate today = context_.now().toQDateTime().date();
-    if (const auto day = pickDay_(this, dueDay_.value_or(today.addDays(7)), today)) {
-        dueDay_ = *day;
-        showDueDay();
-    }
-}
-
-void OnboardingTaskDialog::clearDueDate()
-{
-    dueDay_.reset();
-    showDueDay();
-}
-
-void OnboardingTaskDialog::showDueDay()
-{
-    due_->setText(dueDay_ ? HrPageWords().day(*dueDay_, QStringLiteral("MMM d, yyyy")) : QString());
-    clearDue_->setVisible(dueDay_.has_value());
-}
-
-bool OnboardingTaskDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == due_ && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        selectDueDate();
-        return true;
-    }
-    if (watched == due_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-            selectDueDate();
-            return true;
-        }
-        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-            clearDueDate();
-            return true;
-        }
-    }
-    return HrFormDialog::eventFilter(watched, event);
 }
 
 }  // namespace orvo

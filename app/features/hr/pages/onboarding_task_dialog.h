@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/features/hr/services/hr_service_context.h"
+#include "app/features/hr/widgets/hr_day_box.h"
 #include "app/features/hr/widgets/hr_form_dialog.h"
 
 #include <QDate>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <optional>
 
-class QAction;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -34,20 +34,17 @@ public:
     [[nodiscard]] HrChoiceField* categoryField() const { return category_; }
     // The due day's box: "Select date" until a day is picked, then the day.
     [[nodiscard]] QLineEdit* dueField() const { return due_; }
-    [[nodiscard]] std::optional<QDate> dueDay() const { return dueDay_; }
+    [[nodiscard]] std::optional<QDate> dueDay() const { return dueBox_->day(); }
     // Asks for a day from `first` on, starting at `initial`; none when
     // dismissed. A calendar dialog unless a test sets another.
-    using PickDay = std::function<std::optional<QDate>(QWidget* parent, QDate initial, QDate first)>;
-    void setPickDay(PickDay pick) { pickDay_ = std::move(pick); }
+    void setPickDay(HrDayBox::PickDay pick) { dueBox_->setPickDay(std::move(pick)); }
     // What a click on the box does: picks a day; dismissing keeps the old one.
-    void selectDueDate();
-    void clearDueDate();
+    void selectDueDate() { dueBox_->select(); }
+    void clearDueDate() { dueBox_->clear(); }
     [[nodiscard]] QPlainTextEdit* descriptionField() const { return description_; }
 
 private:
     QString saveTask();
-    void showDueDay();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     HrServiceContext context_;
     HrChoiceField* employee_ = nullptr;
@@ -55,9 +52,7 @@ private:
     QLineEdit* title_ = nullptr;
     HrChoiceField* category_ = nullptr;
     QLineEdit* due_ = nullptr;
-    QAction* clearDue_ = nullptr;
-    std::optional<QDate> dueDay_;
-    PickDay pickDay_;
+    HrDayBox* dueBox_ = nullptr;
     QPlainTextEdit* description_ = nullptr;
 };
 

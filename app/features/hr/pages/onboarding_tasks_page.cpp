@@ -49,7 +49,10 @@ HrCard taskCard(const TaskEntry& e)
     HrCard card;
     card.title = t.title;
     QStringList parts;
-    if (t.dueDate) parts << HrPageWords()("Due: ", "الاستحقاق: ") + RecruitingPageStyle::mediumDate(*t.dueDate);
+    // A late due day reads on a red line of its own (the tick box holds the leading place).
+    const QString due = t.dueDate ? HrPageWords()("Due: ", "الاستحقاق: ") + RecruitingPageStyle::mediumDate(*t.dueDate) : QString();
+    if (e.overdue && t.dueDate) card.alert = due;
+    else if (t.dueDate) parts << due;
     if (!e.checklistName.isEmpty()) parts << e.checklistName;
     card.subtitle = parts.join(QStringLiteral("  ·  "));
     if (t.category) {
@@ -57,15 +60,13 @@ HrCard taskCard(const TaskEntry& e)
         card.chipColor = categoryColor(*t.category);
         card.chipsBelowSubtitle = true;  // the category under the title, the status beside it
     }
-    // The due line turns red by the due day; the badge keeps the stored status.
-    const bool lateDue = e.overdue && t.dueDate;
-    card.icon = t.isCompleted() ? 0xe2e6 : lateDue ? 0xe002 : 0xe85d;  // task_alt, warning, assignment
-    card.accent = t.isCompleted() ? TalentCardStyle::green : lateDue ? TalentCardStyle::red : TalentCardStyle::grey;
+    // The badge keeps the stored status.
     card.badge = HrPageWords().label(OnboardingTask::statusLabel(t.status));
     card.badgeColor = taskColor(t.status);
     card.badgeBesideTitle = true;
     card.muted = t.isCompleted();
-    // The tick box: ticking completes the task, clearing it makes it pending again.
+    card.struck = t.isCompleted();
+    // The tick box, leading the card: ticking completes the task, clearing it makes it pending again.
     card.canComplete = !t.id.isEmpty();
     card.completeIcon = t.isCompleted() ? 0xe834 : 0xe835;  // check_box, check_box_outline_blank
     card.completeColor = t.isCompleted() ? TalentCardStyle::green : TalentCardStyle::grey;
@@ -122,6 +123,7 @@ HrRecordPage* makeOnboardingTasksPage(const HrServiceContext& context)
     };
     family.groupLetter = [](const QVariant& first) { return first.value<TaskEntry>().initial; };
     family.card = [](const QVariant& record) { return taskCard(record.value<TaskEntry>()); };
+    family.completeLeads = true;
     family.setEmptyState(0xe065,  // checklist
                          HrPageWords()("No onboarding tasks found", "لا توجد مهام تأهيل"),
                          HrPageWords()("Create tasks to track employee onboarding progress", "أنشئ مهاماً لمتابعة تأهيل الموظفين"),

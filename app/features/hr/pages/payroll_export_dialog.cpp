@@ -53,10 +53,7 @@ PayrollExportDialog::PayrollExportDialog(HrServiceContext context, std::nullopt_
                   "data for the selected pay period.",
                   "سيتضمن التصدير سجلات وقت الموظف ومعلومات الراتب وبيانات الرواتب الأخرى لفترة الدفع "
                   "المحددة."));
-    for (auto* date : {start_, end_}) {
-        setDatePattern(date, QStringLiteral("MMM d, yyyy"));
-        showCalendarIcon(date);
-    }
+    for (auto* date : {start_, end_}) setDatePattern(date, QStringLiteral("MMM d, yyyy"));
 
     std::vector<HrChoice> people;
     for (const auto& e : EmployeeService(context_).getActiveEmployees()) people.push_back({e.fullName(), e.id});

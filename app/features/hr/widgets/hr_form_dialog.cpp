@@ -1,6 +1,7 @@
 #include "app/features/hr/widgets/hr_form_dialog.h"
 
 #include "app/data/queries/local_day.h"
+#include "app/features/hr/widgets/hr_date_field.h"
 #include "app/features/hr/widgets/hr_field_height.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/muted_ink.h"
@@ -15,12 +16,8 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QStyleOption>
-#include <QStylePainter>
-#include <QWheelEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -390,80 +387,6 @@ QCheckBox* HrFormDialog::addSwitch(const QString& name, const QString& label, co
     return toggle;
 }
 
-namespace {
-
-constexpr char kCalendarIcon[] = "calendarIcon";
-
-// A date that takes the wheel only once the user has clicked or tabbed into
-// it: the focus the form gives its first field on opening is no pointing,
-// and a wheel meant to scroll the form turned the year under the pointer.
-class HrDateField : public HrSizedField<QDateEdit> {
-public:
-    explicit HrDateField(QWidget* parent) : HrSizedField<QDateEdit>(parent)
-    {
-        // A click lands on the inner text, not on the box.
-        if (auto* text = findChild<QLineEdit*>()) text->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress) chosen_ = true;
-        return HrSizedField<QDateEdit>::eventFilter(watched, event);
-    }
-    void focusInEvent(QFocusEvent* event) override
-    {
-        const Qt::FocusReason why = event->reason();
-        chosen_ = why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason ||
-                  why == Qt::ShortcutFocusReason;
-        HrSizedField<QDateEdit>::focusInEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        chosen_ = true;
-        HrSizedField<QDateEdit>::keyPressEvent(event);
-    }
-    void wheelEvent(QWheelEvent* event) override
-    {
-        if (!chosen_) {
-            event->ignore();  // to the form, which scrolls
-            return;
-        }
-        HrSizedField<QDateEdit>::wheelEvent(event);
-    }
-    void paintEvent(QPaintEvent* event) override
-    {
-        if (!property(kCalendarIcon).toBool() || !calendarPopup()) {
-            HrSizedField<QDateEdit>::paintEvent(event);
-            return;
-        }
-        // As the box draws itself with its popup, but a calendar in the
-        // place of the drop-down arrow.
-        QStyleOptionSpinBox spin;
-        initStyleOption(&spin);
-        QStyleOptionComboBox combo;
-        combo.initFrom(this);
-        combo.editable = true;
-        combo.frame = spin.frame;
-        combo.subControls = spin.subControls & ~QStyle::SC_ComboBoxArrow;
-        combo.state = spin.state;
-        if (isReadOnly()) combo.state &= ~QStyle::State_Enabled;
-        QStylePainter painter(this);
-        painter.drawComplexControl(QStyle::CC_ComboBox, combo);
-        combo.subControls |= QStyle::SC_ComboBoxArrow;
-        const QRect room = style()->subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxArrow, this);
-        constexpr int size = 18;
-        const QRect at(room.center().x() - size / 2 + 1, room.center().y() - size / 2 + 1, size, size);
-        const QColor ink = isEnabled() ? AppTheme::current().colors.textSecondary : palette().color(QPalette::Disabled, QPalette::Text);
-        painter.drawPixmap(at, MaterialIcons::pixmap(0xe935, ink, size, devicePixelRatioF()));  // calendar_today
-    }
-
-private:
-    bool chosen_ = false;
-};
-
-}  // namespace
-
 QDateEdit* HrFormDialog::addDate(const QString& name, const QString& label, const QDate& first, const QDate& last)
 {
     auto* edit = new HrDateField(this);
@@ -478,12 +401,6 @@ QDateEdit* HrFormDialog::addDate(const QString& name, const QString& label, cons
     setDatePattern(edit, QStringLiteral("dddd, MMMM d, yyyy"));
     byName_.insert(name, makeRow(name, label, edit));
     return edit;
-}
-
-void HrFormDialog::showCalendarIcon(QDateEdit* edit)
-{
-    edit->setProperty(kCalendarIcon, true);
-    edit->update();
 }
 
 void HrFormDialog::setDatePattern(QDateEdit* edit, const QString& englishPattern)

@@ -59,16 +59,13 @@ public:
     // An on/off switch with its caption beside it and `subtitle` under it (`name` + "Note");
     // a tap on the caption flips it too.
     QCheckBox* addSwitch(const QString& name, const QString& label, const QString& subtitle);
-    // A date with a calendar popup between `first` and `last`.
+    // A date box (calendar symbol, date, arrow) with a calendar popup between `first` and `last`.
     QDateEdit* addDate(const QString& name, const QString& label, const QDate& first, const QDate& last);
     // Shows `edit`'s date in the program's language: `englishPattern` as it
     // stands in English; in Arabic a pattern that names the month reads
     // "5 مارس، 2026" (after the weekday when it names one), a figures-only
     // one stays, and the popup's month names are Arabic.
     static void setDatePattern(QDateEdit* edit, const QString& englishPattern);
-    // A calendar symbol in the place of `edit`'s drop-down arrow (an added
-    // date only; the others keep the arrow).
-    static void showCalendarIcon(QDateEdit* edit);
     // Shows `value`'s day in `edit`; a day picked there sets `value` to its
     // local start, so the opened value stays until another day is picked.
     // `value` lives as long as the dialog.

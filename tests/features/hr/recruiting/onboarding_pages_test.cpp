@@ -130,9 +130,16 @@ TEST_F(OnboardingPages, TaskGroupsCountsBadgesAndFilter)
     const auto& late = page->listModel()->cardAt(rowOf(*page, "b-late"));
     EXPECT_EQ(late.badge, "Pending");
     EXPECT_TRUE(late.badgeBesideTitle) << "a task's status stands beside its title";
-    EXPECT_EQ(late.accent, TalentCardStyle::red);
+    // A late due day reads on the card's red line, today's on its plain one.
+    EXPECT_TRUE(late.alert.startsWith("Due: ")) << late.alert.toStdString();
+    EXPECT_FALSE(late.subtitle.contains("Due:"));
     const auto& today = page->listModel()->cardAt(rowOf(*page, "a-today"));
-    EXPECT_NE(today.accent, TalentCardStyle::red);
+    EXPECT_TRUE(today.alert.isEmpty());
+    EXPECT_TRUE(today.subtitle.contains("Due:"));
+    // A done task's title is struck through and greyed; others are not.
+    const auto& done = page->listModel()->cardAt(rowOf(*page, "b-done1"));
+    EXPECT_TRUE(done.struck && done.muted);
+    EXPECT_FALSE(late.struck || late.muted);
     const auto& stored = page->listModel()->cardAt(rowOf(*page, "b-stored"));
     EXPECT_EQ(stored.badge, "Overdue");
     EXPECT_FALSE(stored.subtitle.contains("Due:"));
@@ -166,6 +173,37 @@ TEST_F(OnboardingPages, TaskGroupsCountsBadgesAndFilter)
         EXPECT_EQ(text("SELECT status || CASE WHEN completed_at IS NULL THEN '-' ELSE '1' END FROM onboarding_tasks "
                        "WHERE id = ?", {QString::fromLatin1(t.task)}),
                   t.after) << t.task;
+    }
+}
+
+// The tick box leads each task card, on the reading side of either
+// direction, and a click on it there ticks and clears the task; the trailing
+// end keeps the delete button alone.
+TEST_F(OnboardingPages, TheTickBoxLeadsEachTaskCard)
+{
+    addEmployee("e1", "One");
+    addChecklist("c1", "Base");
+    addTask("laptop", "e1", "pending");
+    auto page = open(makeOnboardingTasksPage(context()));
+    QWidget* viewport = page->listView()->viewport();
+    const struct {
+        Qt::LayoutDirection direction;
+        const char* after;
+    } cases[] = {{Qt::LeftToRight, "completed"}, {Qt::RightToLeft, "pending"}};
+    for (const auto& c : cases) {
+        page->setLayoutDirection(c.direction);
+        QCoreApplication::processEvents();
+        const int row = rowOf(*page, "laptop");
+        const QRect tick = page->buttonRect(row, HrCardAction::complete);
+        const QRect remove = page->buttonRect(row, HrCardAction::remove);
+        const QRect card = page->listView()->visualRect(page->listModel()->index(row, 0));
+        const bool rtl = c.direction == Qt::RightToLeft;
+        EXPECT_TRUE(rtl ? tick.left() > card.right() - card.width() / 5 : tick.right() < card.left() + card.width() / 5)
+            << "the tick box at x " << tick.x() << " of a card " << card.width() << " wide";
+        EXPECT_TRUE(rtl ? remove.right() < card.left() + card.width() / 5 : remove.left() > card.right() - card.width() / 5);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, tick.center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+        EXPECT_EQ(text("SELECT status FROM onboarding_tasks WHERE id = 'laptop'"), c.after);
     }
 }
 
@@ -267,12 +305,9 @@ TEST_F(OnboardingPages, TheDueDayIsPickedFromTodayOnAndCanBeCleared)
     addChecklist("c1", "Base");
     OnboardingTaskDialog dialog(context());
     const QDate today = now.toQDateTime().date();
-    QList<QPair<QDate, QDate>> asks;  // initial, first
-    std::optional<QDate> answer;
-    dialog.setPickDay([&](QWidget*, QDate initial, QDate first) {
-        asks << qMakePair(initial, first);
-        return answer;
-    });
+    DayPicks picks;
+    auto& [asks, answer] = picks;
+    dialog.setPickDay(picks.picker());
     EXPECT_TRUE(dialog.dueField()->isReadOnly());
     EXPECT_EQ(dialog.dueField()->placeholderText(), "Select date");
     const struct {

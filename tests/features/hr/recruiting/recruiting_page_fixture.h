@@ -9,12 +9,15 @@
 #include "tests/features/hr/recruiting/recruiting_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QDate>
 #include <QListView>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvo::test {
 
@@ -53,6 +56,17 @@ public:
     {
         QWidget* viewport = page.listView()->viewport();
         page.listView()->scrollTo(page.listModel()->index(row, 0));
+        // Moves shown as buttons on the card: the one whose tooltip is the label.
+        if (!page.moveButtonRect(row, 0).isEmpty()) {
+            for (int i = 0; !page.moveButtonRect(row, i).isEmpty(); ++i) {
+                const QRect move = page.moveButtonRect(row, i);
+                if (page.toolTipAt(move.center()) != label) continue;
+                QTest::mouseClick(viewport, Qt::LeftButton, {}, move.center());
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+                return true;
+            }
+            return false;
+        }
         const QRect button = page.buttonRect(row, HrCardAction::actions);
         if (button.isEmpty()) return false;
         QTest::mouseClick(viewport, Qt::LeftButton, {}, button.center());
@@ -120,6 +134,20 @@ public:
         grabToPng(widget, name + QStringLiteral("_rtl"));
         widget->setLayoutDirection(Qt::LeftToRight);
     }
+
+    // Stands in for a day box's calendar: keeps where each ask opened and
+    // its first day, and answers `answer` (none: dismissed).
+    struct DayPicks {
+        QList<QPair<QDate, QDate>> asks;  // initial, first
+        std::optional<QDate> answer;
+        [[nodiscard]] std::function<std::optional<QDate>(QWidget*, QDate, QDate)> picker()
+        {
+            return [this](QWidget*, QDate initial, QDate first) {
+                asks << qMakePair(initial, first);
+                return answer;
+            };
+        }
+    };
 
     QStringList asked;
     bool answer = true;

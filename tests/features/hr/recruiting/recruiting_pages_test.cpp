@@ -10,6 +10,7 @@
 #include "app/features/hr/pages/offer_dialog.h"
 #include "app/features/hr/pages/offers_page.h"
 #include "app/features/hr/pages/positions_page.h"
+#include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/interview_service.h"
 #include "app/features/hr/services/offer_service.h"
@@ -18,7 +19,9 @@
 #include "app/widgets/material_icons.h"
 #include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/recruiting/recruiting_page_fixture.h"
+#include "tests/support/readability.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QSet>
@@ -312,6 +315,33 @@ TEST_F(RecruitingPages, InterviewCardsDialogAndCompletion)
     EXPECT_EQ(titlesUnder(*page, "On-site").size(), 0);
     page->setValues({});
     EXPECT_EQ(moveLabels(*page, 0), QStringList({"Complete", "Cancel"}));
+    // They stand on the card as a green and a red button with those tooltips,
+    // in reading order from the trailing end, in either direction.
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        page->setLayoutDirection(direction);
+        QCoreApplication::processEvents();
+        const QImage shot = page->listView()->viewport()->grab().toImage();
+        const QRect card = page->cardRect(0);
+        const struct {
+            int index;
+            const char* tip;
+            QColor ink;
+        } buttons[] = {{0, "Complete", TalentCardStyle::green}, {1, "Cancel", TalentCardStyle::red}};
+        for (const auto& b : buttons) {
+            const QRect r = page->moveButtonRect(0, b.index);
+            ASSERT_FALSE(r.isEmpty()) << b.tip;
+            EXPECT_EQ(page->toolTipAt(r.center()), b.tip);
+            EXPECT_TRUE(direction == Qt::LeftToRight ? r.left() > card.center().x() : r.right() < card.center().x())
+                << b.tip << " at the trailing end";
+            int inked = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    inked += test::contrastRatio(shot.pixel(x, y), b.ink.rgb()) < 1.3 ? 1 : 0;
+            EXPECT_GT(inked, 20) << b.tip << " drawn in its colour";
+        }
+        EXPECT_TRUE(page->toolTipAt(page->buttonRect(0, HrCardAction::actions).center()) != "Actions");
+    }
+    page->setLayoutDirection(Qt::LeftToRight);
 
     InterviewDialog dialog(context(), std::nullopt);
     test::grabToPng(&dialog, "hr_interview_dialog_add");
@@ -466,6 +496,88 @@ TEST_F(RecruitingPages, AcceptingAnOfferSaysWhatItLeftAndOffersToCloseAndFill)
     EXPECT_EQ(count("employees"), employees);
 }
 
+// The offer's start and expiry are boxes: "Select date" until a day is
+// picked from a calendar from today on (opening two weeks ahead for the start,
+// one for the expiry, else at the chosen day), shown as "MMM d, yyyy", with a
+// clear button; the days are stored as their local midnights, a cleared one as none.
+TEST_F(RecruitingPages, OfferDaysArePickedFromACalendarAndCanBeCleared)
+{
+    seed();
+    addApplication("a1", "interview");
+    OfferDialog add(context(), std::nullopt);
+    const QDate today = now.toQDateTime().date();
+    DayPicks picks;
+    auto& [asks, answer] = picks;
+    add.setPickDay(picks.picker());
+    const struct {
+        QLineEdit* box;
+        QDate opensAt;
+    } boxes[] = {{add.startField(), today.addDays(14)}, {add.expiresField(), today.addDays(7)}};
+    for (const auto& b : boxes) {
+        EXPECT_TRUE(b.box->isReadOnly());
+        EXPECT_EQ(b.box->placeholderText(), "Select date");
+        const struct {
+            std::optional<QDate> pick;  // none: dismissed
+            QDate initial;
+            QString shown;
+        } picks[] = {{std::nullopt, b.opensAt, ""},
+                     {QDate(2027, 3, 5), b.opensAt, "Mar 5, 2027"},
+                     {std::nullopt, QDate(2027, 3, 5), "Mar 5, 2027"}};
+        for (const auto& p : picks) {
+            asks.clear();
+            answer = p.pick;
+            QTest::mouseClick(b.box, Qt::LeftButton);
+            ASSERT_EQ(asks.size(), 1);
+            EXPECT_EQ(asks[0].first, p.initial);
+            EXPECT_EQ(asks[0].second, today);
+            EXPECT_EQ(b.box->text(), p.shown);
+        }
+    }
+    // The clear button of the expiry empties it.
+    QAction* clear = nullptr;
+    for (QAction* action : add.expiresField()->actions())
+        if (action->toolTip() == QLatin1String("Clear")) clear = action;
+    ASSERT_TRUE(clear);
+    EXPECT_TRUE(clear->isVisible());
+    clear->trigger();
+    EXPECT_EQ(add.expiresField()->text(), "");
+    EXPECT_FALSE(clear->isVisible());
+    add.applicationField()->select(QStringLiteral("a1"));
+    add.submit();
+    ASSERT_EQ(add.result(), QDialog::Accepted);
+    const auto stored = OfferService(context()).getAllOffers().front();
+    EXPECT_EQ(stored.startDate, sql::DateTime::fromLocal(2027, 3, 5));
+    EXPECT_FALSE(stored.expiresAt.has_value());
+    // Editing shows the stored days.
+    OfferDialog edit(context(), stored);
+    EXPECT_EQ(edit.startField()->text(), "Mar 5, 2027");
+    EXPECT_EQ(edit.expiresField()->text(), "");
+}
+
+// The recruiting forms set their pairs side by side, in reading order: the
+// interview's date and time, the offer's salary and currency, its start and expiry.
+TEST_F(RecruitingPages, PairedFieldsStandSideBySideInReadingOrder)
+{
+    seed();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        InterviewDialog interview(context(), std::nullopt);
+        OfferDialog offer(context(), std::nullopt);
+        const std::vector<std::tuple<const char*, QDialog*, const QWidget*, const QWidget*>> pairs{
+            {"date and time", &interview, interview.dateField(), interview.timeField()},
+            {"salary and currency", &offer, offer.salaryField(), offer.currencyField()},
+            {"start and expiry", &offer, offer.startField(), offer.expiresField()}};
+        for (const auto& [what, dialog, first, second] : pairs) {
+            dialog->setLayoutDirection(direction);
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            const auto at = [dialog](const QWidget* w) { return w->mapTo(dialog, QPoint(0, 0)); };
+            EXPECT_EQ(at(first).y(), at(second).y()) << what << " side by side";
+            EXPECT_EQ(at(first).x() < at(second).x(), direction == Qt::LeftToRight) << what << " in reading order";
+            EXPECT_GT(first->width(), 120) << what;
+        }
+    }
+}
+
 TEST_F(RecruitingPages, OfferDialogRefusesAnUnreadableSalaryAndStoresEdits)
 {
     seed();
@@ -490,7 +602,8 @@ TEST_F(RecruitingPages, OfferDialogRefusesAnUnreadableSalaryAndStoresEdits)
     EXPECT_FALSE(edit.applicationField()->isEnabled());
     EXPECT_EQ(edit.salaryField()->text(), "50000.00");
     edit.salaryField()->setText(QStringLiteral("52000"));
-    edit.expiresField()->setText(QStringLiteral("2026-07-01"));
+    edit.setPickDay([](QWidget*, QDate, QDate) { return QDate(2026, 7, 1); });
+    QTest::mouseClick(edit.expiresField(), Qt::LeftButton);
     edit.submit();
     EXPECT_EQ(edit.result(), QDialog::Accepted);
     const auto stored = OfferService(context()).getAllOffers().front();

@@ -24,6 +24,7 @@
 #include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/talent/talent_fixture.h"
 #include "app/l10n/app_localizations.h"
+#include "tests/support/drawn_order.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
@@ -390,6 +391,27 @@ TEST_F(TalentPages, CareerPathsSearchTitlesAndDialog)
     twice.submit();
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages[0][0].toString().endsWith("From job and to job must be different"));
+}
+
+// On an Arabic card the typed timeframe reads in the order it was typed: a
+// range "12-18 months" after the Arabic label is not turned into "18-12".
+TEST_F(TalentPages, ACareerPathsTimeframeKeepsItsOrderInArabic)
+{
+    addJob("j1", "Cook");
+    addJob("j2", "Chef");
+    CareerPath path;
+    path.fromJobId = "j1";
+    path.toJobId = "j2";
+    path.pathType = "promotion";
+    path.typicalTimeframe = "12-18 months";
+    path.createdAt = path.updatedAt = now;
+    CareerPathService(context()).createCareerPath(path);
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    const auto english = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    auto page = open(makeCareerPathsPage(context()));
+    const QString subtitle = card(*page, "Cook  →  Chef").subtitle;
+    ASSERT_TRUE(subtitle.contains("12-18")) << subtitle.toStdString();
+    EXPECT_TRUE(test::drawnAsWritten(subtitle, "12-18")) << "the range reads as typed";
 }
 
 // Each change of the search text reads the paths again, so one stored

@@ -20,6 +20,7 @@
 
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -201,14 +202,17 @@ TEST_F(PayrollExports, TheDialogPairsThePeriodAndTheChoicesAndWrapsItsNote)
 
 namespace {
 
-// The ink drawn in the room at the end of a date box (its popup button),
-// inside the box's frame: the rows and columns where any pixel stands out
-// from the box's fill.
-QRect endButtonInk(QDateEdit* edit)
+// The ink drawn in the room at one end of a date box (its symbol or its
+// popup arrow), inside the box's frame: the rows and columns where any pixel
+// stands out from the box's fill.
+QRect buttonInk(QDateEdit* edit, bool atEnd)
 {
     const QImage image = edit->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect room(image.width() - 32, 4, 28, image.height() - 8);
-    const QRgb fill = image.pixel(room.left(), image.height() / 2);
+    // The start's room reaches up to where the date's text begins.
+    const auto* text = edit->findChild<QLineEdit*>();
+    const int textLeft = text ? text->geometry().left() : 32;
+    const QRect room(atEnd ? image.width() - 32 : 2, 4, atEnd ? 28 : textLeft - 3, image.height() - 8);
+    const QRgb fill = image.pixel(atEnd ? room.left() : room.left(), room.top());
     QRect ink;
     for (int y = room.top(); y <= room.bottom(); ++y)
         for (int x = room.left(); x <= room.right(); ++x)
@@ -218,9 +222,9 @@ QRect endButtonInk(QDateEdit* edit)
 
 }  // namespace
 
-// The pay period's boxes end in a calendar symbol (a glyph some 15 px tall),
-// where the people forms' other dates keep the small drop-down arrow.
-TEST_F(PayrollExports, ThePeriodsBoxesShowACalendarWhereOtherDatesKeepTheArrow)
+// The pay period's boxes, as the people forms' other dates, start with a
+// calendar symbol (a glyph some 15 px tall) and end in the drop-down arrow.
+TEST_F(PayrollExports, ThePeriodsBoxesShowACalendarAtTheStartAndTheArrowAtTheEnd)
 {
     const test::KeptTheme kept;
     for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
@@ -233,15 +237,15 @@ TEST_F(PayrollExports, ThePeriodsBoxesShowACalendarWhereOtherDatesKeepTheArrow)
         other.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-        for (QDateEdit* box : {dialog.startField(), dialog.endField()}) {
-            const QRect ink = endButtonInk(box);
-            EXPECT_GE(ink.height(), 13) << box->objectName().toStdString() << ": a calendar";
-            EXPECT_GE(ink.width(), 13) << box->objectName().toStdString();
+        for (QDateEdit* box : {dialog.startField(), dialog.endField(), plain}) {
+            const QRect symbol = buttonInk(box, false);
+            EXPECT_GE(symbol.height(), 13) << box->objectName().toStdString() << ": a calendar";
+            EXPECT_GE(symbol.width(), 13) << box->objectName().toStdString();
+            const QRect arrow = buttonInk(box, true);
+            EXPECT_FALSE(arrow.isEmpty()) << box->objectName().toStdString() << ": the arrow is drawn";
+            EXPECT_LE(arrow.height(), 10) << box->objectName().toStdString() << ": the arrow, not a calendar";
         }
-        const QRect arrow = endButtonInk(plain);
-        EXPECT_FALSE(arrow.isEmpty()) << "the arrow is drawn";
-        EXPECT_LE(arrow.height(), 10) << "another form's date keeps its arrow";
-        // The symbol still opens the month.
+        // The arrow opens the month.
         QTest::mouseClick(dialog.startField(), Qt::LeftButton, {},
                           QPoint(dialog.startField()->width() - 14, dialog.startField()->height() / 2));
         EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.startField()->calendarWidget()->isVisible(); }, 5000));
