@@ -304,7 +304,19 @@ TEST_F(StudentDetailsPageTest, CreateProfileLinksAndUnlinkKeepsTheContact)
     field<QPushButton>(QStringLiteral("createProfile"))->click();
     ASSERT_TRUE(p.customerProfile().has_value());
     EXPECT_TRUE(p.completeProfileHintShown());
-    EXPECT_NE(field<QLabel>(QStringLiteral("linkedChip")), nullptr);
+    // The check circle stands inside the chip, on its tint, before "LINKED".
+    auto* chip = field<QFrame>(QStringLiteral("linkedChip"));
+    ASSERT_NE(chip, nullptr);
+    auto* checkIcon = chip->findChild<QLabel*>(QStringLiteral("linkedChipIcon"));
+    auto* chipText = chip->findChild<QLabel*>(QStringLiteral("linkedChipText"));
+    ASSERT_TRUE(checkIcon && chipText);
+    EXPECT_EQ(chipText->text(), QStringLiteral("LINKED"));
+    EXPECT_FALSE(checkIcon->pixmap().isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chipText->geometry().left() > 0; }, 2000)) << "laid out";
+    EXPECT_LT(checkIcon->geometry().right(), chipText->geometry().left());
+    const QImage chipLook = chip->grab().toImage();
+    const QColor behindIcon = chipLook.pixelColor(QPoint(checkIcon->geometry().right() + 2, checkIcon->geometry().center().y()));
+    EXPECT_GT(behindIcon.green(), behindIcon.blue() + 4) << behindIcon.name().toStdString() << ": the chip's green tint";
     // The avatar's initial on the positive colour's tint, as the chip.
     auto* face = field<QLabel>(QStringLiteral("profileContactAvatar"));
     ASSERT_NE(face, nullptr);
