@@ -2,6 +2,7 @@
 // the group threshold dialog and the add-subject dialog, offscreen on a real
 // business file in Beirut.
 #include "app/data/app_database.h"
+#include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/nursery/pages/event_attendance_page.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/features/nursery/services/event_group_settings_service.h"
@@ -106,6 +107,24 @@ TEST_F(EventAttendancePageTest, TheEmptyListShowsItsWordsUnderAPeopleSymbol)
               people->pixmap().toImage().convertToFormat(QImage::Format_Alpha8));
     EXPECT_TRUE(icon->isVisible());
     EXPECT_LT(icon->mapTo(p.get(), QPoint(0, 0)).y(), words->mapTo(p.get(), QPoint(0, 0)).y()) << "the symbol above the words";
+}
+
+TEST_F(EventAttendancePageTest, TheEventEditorOverThePageHoldsItsEditsUntilSaved)
+{
+    const qint64 swim = event(today, false);
+    auto p = page(swim, today);
+    EXPECT_FALSE(p->hasUnsavedChanges());
+    p->runAction(QStringLiteral("edit"));
+    auto* editor = p->findChild<CreateEventPage*>(QStringLiteral("edit-") + QString::number(swim));
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(p->hasUnsavedChanges());
+    editor->nameField()->setText(QStringLiteral("Swim club"));
+    EXPECT_TRUE(p->hasUnsavedChanges());
+    std::optional<bool> answer;
+    p->saveChanges([&answer](bool saved) { answer = saved; });
+    EXPECT_EQ(answer, true);
+    EXPECT_FALSE(p->hasUnsavedChanges());
+    EXPECT_EQ(stored(swim).name, QStringLiteral("Swim club"));
 }
 
 TEST_F(EventAttendancePageTest, TheBadgeShortensBelowSevenHundredPixels)
