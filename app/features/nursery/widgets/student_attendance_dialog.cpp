@@ -14,6 +14,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
+#include "app/widgets/notification_card.h"
 #include "base/sqlite/connection.h"
 
 #include <QActionGroup>
@@ -490,6 +491,9 @@ void StudentAttendanceDialog::refresh()
         shown_ = AttendanceHistoryViews::build(*controller_, actions, today_, this);
     }
     content_->addWidget(shown_);
+    // The new view is a child of the dialog made after a notice shown on it
+    // (the marking's): the notice stays above it.
+    if (NotificationCard* notice = EnhancedSnackBar::current(); notice && notice->parentWidget() == this) notice->raise();
 }
 
 QDialog* StudentAttendanceDialog::showDayDetails(QDate day)

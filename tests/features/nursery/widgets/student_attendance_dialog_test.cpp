@@ -13,7 +13,9 @@
 #include "base/sqlite/connection.h"
 #include "tests/features/nursery/local_zone.h"
 #include "tests/pages/page_test_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/notification_card.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
@@ -307,6 +309,35 @@ TEST_F(StudentAttendanceDialogTest, ViewsAndSheetsOfAStudent)
     settle(*d);
     EXPECT_EQ(text(*d, "figurePresent"), "2");
     EXPECT_NE(c.pendingSessions().front().date, pending.date);
+}
+
+// The notice of a marking lies over the month that the marking redraws: no
+// cell border runs across it.
+TEST_F(StudentAttendanceDialogTest, TheMarkedNoticeStaysAboveTheRedrawnMonth)
+{
+    annAttends();
+    const auto d = open(1, QStringLiteral("Ann Lee"));
+    auto& c = d->controller();
+    ASSERT_FALSE(c.pendingSessions().empty());
+    QDialog* sheet = d->showPendingSessionDetails(c.pendingSessions().front());
+    QPointer<QDialog> guard(sheet);
+    sheet->findChild<QPushButton*>(QStringLiteral("presentButton"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+    settle(*d);
+    NotificationCard* card = EnhancedSnackBar::current();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->message(), QStringLiteral("Marked as Present"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible() && card->width() > 100; }, 2000));
+    QApplication::processEvents();
+    const QImage shot = d->grab().toImage();
+    const QRect at(card->mapTo(d.get(), QPoint(0, 0)), card->size());
+    const int y = at.top() + 6;
+    const QColor ground = shot.pixelColor(at.left() + 14, y);
+    int foreign = 0;
+    for (int x = at.left() + 14; x < at.right() - 14; ++x)
+        if (shot.pixelColor(x, y) != ground) ++foreign;
+    EXPECT_EQ(foreign, 0) << "pixels across the notice's top that are not its own colour";
+    card->dismiss();
 }
 
 // In the month a day's record reads when the child came and went; a press
