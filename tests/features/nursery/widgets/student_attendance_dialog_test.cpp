@@ -7,6 +7,7 @@
 #include "app/features/nursery/widgets/attendance_history_format.h"
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/l10n/app_localizations.h"
+#include "app/pages/busy_spinner.h"
 #include "app/l10n/locale_service.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/theme/readable_tone.h"
@@ -309,6 +310,23 @@ TEST_F(StudentAttendanceDialogTest, ViewsAndSheetsOfAStudent)
     settle(*d);
     EXPECT_EQ(text(*d, "figurePresent"), "2");
     EXPECT_NE(c.pendingSessions().front().date, pending.date);
+}
+
+// While the first load runs the content area spins; the loaded month replaces it.
+TEST_F(StudentAttendanceDialogTest, TheFirstLoadSpinsInTheContentArea)
+{
+    annAttends();
+    auto d = std::make_unique<StudentAttendanceDialog>(*db, 1, QStringLiteral("Ann Lee"), StudentAttendanceOptions{}, today,
+                                                       [p = path()] { return AppDatabase::open(p); });
+    d->resize(800, 612);
+    d->setVisible(true);
+    ASSERT_TRUE(d->controller().loading());
+    auto* busy = d->findChild<QWidget*>(QStringLiteral("historyLoading"));
+    ASSERT_TRUE(busy);
+    EXPECT_NE(busy->findChild<BusySpinner*>(), nullptr);
+    EXPECT_EQ(text(*d, "periodLabel"), "March 2031");
+    settle(*d);
+    EXPECT_EQ(d->findChild<QWidget*>(QStringLiteral("historyLoading")), nullptr);
 }
 
 // The notice of a marking lies over the month that the marking redraws: no
