@@ -742,6 +742,35 @@ TEST_F(StudentDetailsPageTest, AValueStartsWhereThePageReadsFromAndItsIconEndsTh
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
+// The sidebar's cards fit its width in both languages, the linked customer
+// profile's two buttons included: wider content was cut at the window's edge.
+TEST_F(StudentDetailsPageTest, TheSidebarsCardsFitItsWidthInBothLanguages)
+{
+    KeptTheme kept;
+    applyTheme();
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        QApplication::setLayoutDirection(QString::fromLatin1(locale) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        auto& p = open(enrol(QStringLiteral("Rami"), QStringLiteral("Haddad")));
+        field<QPushButton>(QStringLiteral("createProfile"))->click();
+        ASSERT_TRUE(p.customerProfile().has_value());
+        QCoreApplication::processEvents();
+        auto* sidebar = field<QScrollArea>(QStringLiteral("studentSidebar"));
+        ASSERT_NE(sidebar, nullptr);
+        EXPECT_LE(sidebar->widget()->minimumSizeHint().width(), sidebar->viewport()->width());
+        for (const char* name : {"viewProfile", "unlinkProfile"}) {
+            auto* button = field<QPushButton>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            const QRect inSidebar(button->mapTo(sidebar->viewport(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(sidebar->viewport()->rect().contains(inSidebar)) << name;
+        }
+        page.reset();
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 // While editing, the date of birth is an editor like the fields beside it:
 // outlined on the fields' fill, not the read-only value's tint.
 TEST_F(StudentDetailsPageTest, TheDateOfBirthWhileEditingIsAnOutlinedEditor)
