@@ -57,6 +57,12 @@ protected:
         page.reset();
         SchoolFixture::TearDown();
     }
+    // The program's language with the direction it reads in.
+    static void language(const char* locale)
+    {
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        QApplication::setLayoutDirection(qstrcmp(locale, "ar") == 0 ? Qt::RightToLeft : Qt::LeftToRight);
+    }
 
     db::Student enrol(const QString& first, const QString& last = QStringLiteral("Smith"))
     {
@@ -702,8 +708,7 @@ TEST_F(StudentDetailsPageTest, AValueStartsWhereThePageReadsFromAndItsIconEndsTh
     applyTheme();
     for (const char* locale : {"en", "ar"}) {
         SCOPED_TRACE(locale);
-        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
-        QApplication::setLayoutDirection(QString::fromLatin1(locale) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        language(locale);
         open(enrol(QStringLiteral("Ann")));
         QCoreApplication::processEvents();
         for (const char* name : {"dateOfBirth", "classGroupView"}) {
@@ -738,8 +743,7 @@ TEST_F(StudentDetailsPageTest, AValueStartsWhereThePageReadsFromAndItsIconEndsTh
         }
         page.reset();
     }
-    LocaleService::instance().setLocale(QStringLiteral("en"), false);
-    QApplication::setLayoutDirection(Qt::LeftToRight);
+    language("en");
 }
 
 // The sidebar's cards fit its width in both languages, the linked customer
@@ -750,8 +754,7 @@ TEST_F(StudentDetailsPageTest, TheSidebarsCardsFitItsWidthInBothLanguages)
     applyTheme();
     for (const char* locale : {"en", "ar"}) {
         SCOPED_TRACE(locale);
-        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
-        QApplication::setLayoutDirection(QString::fromLatin1(locale) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        language(locale);
         auto& p = open(enrol(QStringLiteral("Rami"), QStringLiteral("Haddad")));
         field<QPushButton>(QStringLiteral("createProfile"))->click();
         ASSERT_TRUE(p.customerProfile().has_value());
@@ -767,8 +770,7 @@ TEST_F(StudentDetailsPageTest, TheSidebarsCardsFitItsWidthInBothLanguages)
         }
         page.reset();
     }
-    LocaleService::instance().setLocale(QStringLiteral("en"), false);
-    QApplication::setLayoutDirection(Qt::LeftToRight);
+    language("en");
 }
 
 // While editing, the date of birth is an editor like the fields beside it:
