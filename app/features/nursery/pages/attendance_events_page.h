@@ -12,6 +12,7 @@
 #include "app/features/nursery/pages/attendance_event_list_model.h"
 #include "app/features/nursery/services/attendance_subject.h"
 #include "app/features/nursery/widgets/attendance_calendar_view.h"
+#include "app/pages/unsaved_changes_page.h"
 
 #include <QColor>
 #include <QHash>
@@ -57,7 +58,7 @@ struct AttendanceEventsPageOptions {
     std::function<bool(const QString&)> featureOn;
 };
 
-class AttendanceEventsPage : public QWidget {
+class AttendanceEventsPage : public QWidget, public UnsavedChangesPage {
     Q_OBJECT
 public:
     static constexpr int kNarrowBelow = 700;
@@ -91,6 +92,11 @@ public:
     void openEventAttendance(const AttendanceEvent& event);
     void closeEventAttendance();
     void closeCreateEventPage();
+
+    // UnsavedChangesPage: the edits of the editor laid over the page (or of
+    // the take-attendance page's own editor); the main window asks first.
+    [[nodiscard]] bool hasUnsavedChanges() const override { return shownEdits() != nullptr; }
+    void saveChanges(std::function<void(bool saved)> done) override;
 
     // "Subject #<id>" until the subject is loaded; long names cut to 12 characters and "...".
     [[nodiscard]] static QString pillLabel(const QString& name);
@@ -166,6 +172,7 @@ private:
     QToolButton* cardsButton_ = nullptr;
     QToolButton* calendarButton_ = nullptr;
     QToolButton* newButton_ = nullptr;
+    [[nodiscard]] UnsavedChangesPage* shownEdits() const;
     QPointer<QWidget> editor_;
     QPointer<QWidget> attendance_;
 

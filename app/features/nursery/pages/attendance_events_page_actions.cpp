@@ -310,6 +310,21 @@ void AttendanceEventsPage::closeEventAttendance()
     loadEvents();
 }
 
+UnsavedChangesPage* AttendanceEventsPage::shownEdits() const
+{
+    for (QWidget* overlay : {editor_.data(), attendance_.data()}) {
+        UnsavedChangesPage* edits = UnsavedChangesPage::of(overlay);
+        if (edits && edits->hasUnsavedChanges()) return edits;
+    }
+    return nullptr;
+}
+
+void AttendanceEventsPage::saveChanges(std::function<void(bool saved)> done)
+{
+    if (UnsavedChangesPage* edits = shownEdits()) edits->saveChanges(std::move(done));
+    else done(true);
+}
+
 void AttendanceEventsPage::refreshOverlays()
 {
     // The editor lies above the take-attendance page, both above the list.

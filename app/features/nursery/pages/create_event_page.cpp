@@ -7,6 +7,7 @@
 #include "app/features/nursery/widgets/event_badge.h"
 #include "app/features/nursery/widgets/event_colors.h"
 #include "app/features/nursery/widgets/event_type_dialog.h"
+#include "app/features/shared_contacts/widgets/contact_prompts.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -81,6 +83,8 @@ CreateEventPage::CreateEventPage(db::AppDatabaseBase& db, CreateEventOptions opt
     refreshSwatches();
     refreshLocation();
     refreshSchedule();
+    if (!options_.prompts) options_.prompts = ContactPrompts::dialogs();
+    saved_ = collectValues();
 }
 
 CreateEventPage::~CreateEventPage() = default;
@@ -364,6 +368,20 @@ void CreateEventPage::showCapacityDialog()
 }
 
 void CreateEventPage::goBack()
+{
+    if (!hasUnsavedChanges()) {
+        leave();
+        return;
+    }
+    QPointer<CreateEventPage> self(this);
+    options_.prompts->askUnsavedChanges(this, inProgramLanguage("Save & Exit", "حفظ وخروج"), [self](ContactPrompts::Unsaved answer) {
+        if (!self) return;
+        if (answer == ContactPrompts::Unsaved::discard) self->leave();
+        else if (answer == ContactPrompts::Unsaved::save) self->saveEvent();
+    });
+}
+
+void CreateEventPage::leave()
 {
     if (options_.isEmbedded && options_.onClose) {
         options_.onClose();

@@ -8,6 +8,8 @@
 #pragma once
 
 #include "app/features/nursery/models/attendance_event.h"
+#include "app/features/nursery/services/attendance_event_service.h"
+#include "app/pages/unsaved_changes_page.h"
 
 #include <QDate>
 #include <QTime>
@@ -15,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,6 +32,7 @@ class QToolButton;
 
 namespace orvo {
 
+class ContactPrompts;
 class PerDayTimeEditor;
 
 namespace db {
@@ -45,9 +49,11 @@ struct CreateEventOptions {
     bool isEmbedded = false;
     std::function<void()> onClose;
     std::function<void(qint64)> onSaved;
+    // Asks before edits are left behind; the real dialogs unless set.
+    std::shared_ptr<ContactPrompts> prompts;
 };
 
-class CreateEventPage : public QWidget {
+class CreateEventPage : public QWidget, public UnsavedChangesPage {
 public:
     CreateEventPage(db::AppDatabaseBase& db, CreateEventOptions options, QWidget* parent = nullptr);
     ~CreateEventPage() override;
@@ -108,6 +114,11 @@ public:
     // The first failing rule of the schedule, in the active language.
     [[nodiscard]] std::optional<QString> validateEventFields() const;
 
+    // UnsavedChangesPage: what would be written differs from what was loaded
+    // or last saved. The back button and the main window ask first.
+    [[nodiscard]] bool hasUnsavedChanges() const override;
+    void saveChanges(std::function<void(bool saved)> done) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -129,6 +140,10 @@ private:
     void chooseStartDate(const QDate& day);
     void setUseOccurrences(bool on);
     void goBack();
+    void leave();
+    void saveEnded(bool saved);
+    // The values the save button would write.
+    [[nodiscard]] AttendanceEventValues collectValues() const;
     [[nodiscard]] bool needsInfiniteWarning() const;
     // Per-day hours apply: a weekly event with "Different per day" on.
     [[nodiscard]] bool perDayTimesShown() const
@@ -161,6 +176,8 @@ private:
     std::optional<QString> selectedColor_;
     QString capacityText_;
     bool wide_ = false;
+    AttendanceEventValues saved_;
+    std::function<void(bool)> saveDone_;
 
     QToolButton* back_ = nullptr;
     QLabel* title_ = nullptr;

@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 #include <stdexcept>
+#include <utility>
 
 namespace orvo {
 
@@ -65,28 +66,28 @@ void CreateEventPage::saveEvent()
     if (name_->text().trimmed().isEmpty()) {
         nameError_->setText(inProgramLanguage("Please enter event name", "يرجى إدخال اسم الفعالية"));
         nameError_->show();
+        saveEnded(false);
         return;
     }
     nameError_->hide();
     if (const auto message = validateEventFields()) {
         EnhancedSnackBar::showError(this, *message);
+        saveEnded(false);
         return;
     }
     if (needsInfiniteWarning()) {
         auto* warning = new InfiniteRecurrenceDialog(this);
         warning->setAttribute(Qt::WA_DeleteOnClose);
         connect(warning, &QDialog::accepted, this, [this] { writeEvent(); });
+        connect(warning, &QDialog::rejected, this, [this] { saveEnded(false); });
         warning->open();
         return;
     }
     writeEvent();
 }
 
-void CreateEventPage::writeEvent()
+AttendanceEventValues CreateEventPage::collectValues() const
 {
-    if (saving_) return;
-    saving_ = true;
-    save_->setEnabled(false);
     AttendanceEventValues v;
     v.name = name_->text();
     v.description = textOrNone(description_->toPlainText());
@@ -122,6 +123,15 @@ void CreateEventPage::writeEvent()
         v.recurrenceEndDate = dayStart(endDate_);
     }
     v.color = effectiveColor();
+    return v;
+}
+
+void CreateEventPage::writeEvent()
+{
+    if (saving_) return;
+    saving_ = true;
+    save_->setEnabled(false);
+    const AttendanceEventValues v = collectValues();
     AppLogger::i(QStringLiteral("=== SAVING EVENT DATA ==="));
     QPointer<CreateEventPage> alive(this);
     try {
@@ -139,14 +149,32 @@ void CreateEventPage::writeEvent()
             AppLogger::i(QStringLiteral("✅ Event created successfully. ID: ") + QString::number(id));
         }
         AppLogger::i(QStringLiteral("=== SAVE COMPLETE ==="));
-        if (alive) finishSave(id);
+        if (!alive) return;
+        saved_ = v;
+        auto done = std::exchange(saveDone_, {});
+        finishSave(id);
+        if (done) done(true);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error saving event"), error);
         if (!alive) return;
         saving_ = false;
         save_->setEnabled(true);
         EnhancedSnackBar::showError(this, inProgramLanguage("Error saving event: ", "خطأ في حفظ الفعالية: ") + QString::fromUtf8(error.what()));
+        saveEnded(false);
     }
+}
+
+bool CreateEventPage::hasUnsavedChanges() const { return !(collectValues() == saved_); }
+
+void CreateEventPage::saveChanges(std::function<void(bool saved)> done)
+{
+    saveDone_ = std::move(done);
+    saveEvent();
+}
+
+void CreateEventPage::saveEnded(bool saved)
+{
+    if (auto done = std::exchange(saveDone_, {})) done(saved);
 }
 
 void CreateEventPage::finishSave(qint64 id)

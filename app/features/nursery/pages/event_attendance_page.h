@@ -11,6 +11,8 @@
 #include "app/features/nursery/services/event_attendance_controller.h"
 #include "app/core/routes.h"
 
+#include "app/pages/unsaved_changes_page.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -33,7 +35,7 @@ namespace orvo {
 
 class AppDatabase;
 
-class EventAttendancePage : public QWidget {
+class EventAttendancePage : public QWidget, public UnsavedChangesPage {
 public:
     struct Prompts {
         // Title, body, confirm label and the colour of what it does
@@ -80,6 +82,9 @@ public:
     void addSubject();
     void goPrevious();
     void goNext();
+    // UnsavedChangesPage: the edits of the event editor opened over the page.
+    [[nodiscard]] bool hasUnsavedChanges() const override;
+    void saveChanges(std::function<void(bool saved)> done) override;
 
     // Opens the page for the "eventId" argument over the signed-in user's file.
     [[nodiscard]] static QWidget* routePage(AppDatabase& db, std::function<bool(const QString&)> featureOn,

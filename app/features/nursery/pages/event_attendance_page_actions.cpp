@@ -171,6 +171,18 @@ void EventAttendancePage::editEvent()
     editor_->raise();
 }
 
+bool EventAttendancePage::hasUnsavedChanges() const
+{
+    const UnsavedChangesPage* edits = UnsavedChangesPage::of(editor_);
+    return edits && edits->hasUnsavedChanges();
+}
+
+void EventAttendancePage::saveChanges(std::function<void(bool saved)> done)
+{
+    if (UnsavedChangesPage* edits = UnsavedChangesPage::of(editor_)) edits->saveChanges(std::move(done));
+    else done(true);
+}
+
 void EventAttendancePage::runAction(const QString& value)
 {
     if (value == QLatin1String("bulk_check_in")) controller_->bulkCheckIn();

@@ -86,6 +86,28 @@ private:
     QColor colour_;
 };
 
+// "LINKED" with its check circle inside the chip, on the chip's own tint.
+QFrame* linkedChip(const QColor& positive, QWidget* parent)
+{
+    auto* chip = new QFrame(parent);
+    chip->setObjectName(QStringLiteral("linkedChip"));
+    QColor tint = positive;
+    tint.setAlphaF(0.12);
+    const QColor ink = readableTone(positive, toneOver(tint, AppTheme::current().cardColor));
+    chip->setStyleSheet(QStringLiteral("#linkedChip { background: %1; border-radius: 10px; }").arg(tint.name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(8, 3, 10, 3);
+    row->setSpacing(4);
+    auto* icon = ScreenParts::icon(0xe86c, ink, 14, chip);  // check circle
+    icon->setObjectName(QStringLiteral("linkedChipIcon"));
+    auto* text = new QLabel(inProgramLanguage("LINKED", "مربوط"), chip);
+    text->setObjectName(QStringLiteral("linkedChipText"));
+    text->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(ink.name()));
+    row->addWidget(icon);
+    row->addWidget(text);
+    return chip;
+}
+
 }  // namespace
 
 QWidget* StudentDetailsPage::buildSidebar()
@@ -291,11 +313,7 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
         return card;
     }
     auto* linkedRow = new QHBoxLayout;
-    linkedRow->setSpacing(4);
-    linkedRow->addWidget(ScreenParts::icon(0xe86c, theme.colors.success, 14, card));  // check circle
-    auto* linked = ScreenParts::chip(inProgramLanguage("LINKED", "مربوط"), theme.colors.success, card);
-    linked->setObjectName(QStringLiteral("linkedChip"));
-    linkedRow->addWidget(linked);
+    linkedRow->addWidget(linkedChip(theme.colors.success, card));
     linkedRow->addStretch(1);
     v->addLayout(linkedRow);
     auto* who = new QHBoxLayout;
@@ -315,7 +333,9 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
     who->addLayout(names, 1);
     v->addLayout(who);
     auto* buttons = new QHBoxLayout;
-    auto* view = new QPushButton(MaterialIcons::icon(0xe7fd, theme.colors.info, 16), inProgramLanguage("Profile", "الملف الشخصي"), card);
+    // "Profile" in both languages: beside "Unlink" the longer Arabic words made
+    // the row wider than the sidebar, which cut the cards at the window's edge.
+    auto* view = new QPushButton(MaterialIcons::icon(0xe7fd, theme.colors.info, 16), QStringLiteral("Profile"), card);
     view->setObjectName(QStringLiteral("viewProfile"));
     // Outlined in the information colour; without a background of its own it would take the filled look.
     view->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "

@@ -37,6 +37,8 @@ struct AttendanceEventValues {
     std::optional<QDateTime> recurrenceStartDate;
     std::optional<QDateTime> recurrenceEndDate;
     std::optional<QString> color;
+
+    bool operator==(const AttendanceEventValues&) const = default;
 };
 
 class AttendanceEventService {

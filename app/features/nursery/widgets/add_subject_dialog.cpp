@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -171,9 +172,16 @@ std::optional<QString> defaultReason(QWidget* parent, bool english)
     QDialog dialog(parent);
     dialog.setWindowTitle(pick("Backdating Reason", "سبب التأريخ المسبق"));
     auto* column = new QVBoxLayout(&dialog);
+    auto* titleRow = new QHBoxLayout;
+    auto* titleIcon = new QLabel(&dialog);
+    titleIcon->setObjectName(QStringLiteral("backdatingTitleIcon"));
+    titleIcon->setPixmap(MaterialIcons::icon(school_icon::history, appColors().warningDark, 22).pixmap(22, 22));
+    titleRow->addWidget(titleIcon);
     auto* title = new QLabel(pick("Backdating Reason", "سبب التأريخ المسبق"), &dialog);
-    TextLook::apply(title, 16, QFont::Bold, appColors().warningDark);
-    column->addWidget(title);
+    title->setObjectName(QStringLiteral("backdatingTitle"));
+    TextLook::apply(title, 16, QFont::Bold, appColors().textStrong);
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
     auto* text = new QLabel(pick("You have selected a date before the auto-calculated starting date. Please "
                                  "provide a reason for backdating.",
                                  "اخترت تاريخاً يسبق تاريخ البدء المحسوب تلقائياً. يرجى ذكر سبب التأريخ المسبق."),
@@ -426,17 +434,35 @@ QWidget* AddSubjectDialog::buildDatePanel(QWidget* parent)
     backdatedMark_->setToolTip(en ? QStringLiteral("This date is before the auto-calculated starting date")
                                   : QStringLiteral("هذا التاريخ يسبق تاريخ البدء المحسوب تلقائياً"));
     backdatedMark_->hide();
-    auto* dateLine = new QHBoxLayout;
+    // The whole line is the way to the day picker, as the button beside it.
+    dateTap_ = new QWidget(datePanel_);
+    dateTap_->setObjectName(QStringLiteral("startingDateTap"));
+    dateTap_->setCursor(Qt::PointingHandCursor);
+    dateTap_->installEventFilter(this);
+    backdatedMark_->setParent(dateTap_);
+    startingDate_->setParent(dateTap_);
+    auto* dateLine = new QHBoxLayout(dateTap_);
+    dateLine->setContentsMargins(0, 0, 0, 0);
     dateLine->setSpacing(4);
     dateLine->addWidget(backdatedMark_);
     dateLine->addWidget(startingDate_, 1);
     auto* labels = new QVBoxLayout;
     labels->addWidget(label);
-    labels->addLayout(dateLine);
+    labels->addWidget(dateTap_);
     dateRow->addLayout(labels, 1);
     dateRow->addWidget(change);
     dateRow->addWidget(hide);
     return datePanel_;
+}
+
+bool AddSubjectDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == dateTap_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        chooseStartingDate();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void AddSubjectDialog::showStartingDatePicker(bool shown)

@@ -56,6 +56,10 @@ public:
     static bool open(AppDatabase& db, qint64 eventId, const std::vector<AttendanceSubject>& existing,
                      const std::function<bool(const QString&)>& featureOn, QWidget* parent);
 
+protected:
+    // A tap on the starting-date line opens the day picker.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildFooter();
     QWidget* buildDatePanel(QWidget* parent);
@@ -76,6 +80,7 @@ private:
     QPushButton* dateLine_ = nullptr;
     QLabel* startingDate_ = nullptr;
     QLabel* backdatedMark_ = nullptr;
+    QWidget* dateTap_ = nullptr;
     QLabel* selected_ = nullptr;
     QPushButton* add_ = nullptr;
     bool filling_ = false;

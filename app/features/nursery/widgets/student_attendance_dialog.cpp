@@ -1,6 +1,7 @@
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/features/nursery/widgets/nearest_navigator.h"
 #include "app/l10n/app_localizations.h"
+#include "app/pages/busy_spinner.h"
 #include "app/l10n/calendar_locale.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
@@ -14,6 +15,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
+#include "app/widgets/notification_card.h"
 #include "base/sqlite/connection.h"
 
 #include <QActionGroup>
@@ -471,9 +473,13 @@ void StudentAttendanceDialog::refresh()
     refreshChips();
     delete shown_.data();
     if (controller_->loading()) {
-        auto* busy = new QLabel(inProgramLanguage("Loading...", "جارٍ التحميل..."), this);
+        // The first load: a spinner in the content area, the header and filters above it.
+        auto* busy = new QWidget(this);
         busy->setObjectName(QStringLiteral("historyLoading"));
-        busy->setAlignment(Qt::AlignCenter);
+        auto* centre = new QVBoxLayout(busy);
+        centre->addStretch();
+        centre->addWidget(new BusySpinner(32, busy), 0, Qt::AlignCenter);
+        centre->addStretch();
         shown_ = busy;
     } else {
         AttendanceHistoryActions actions;
@@ -490,6 +496,9 @@ void StudentAttendanceDialog::refresh()
         shown_ = AttendanceHistoryViews::build(*controller_, actions, today_, this);
     }
     content_->addWidget(shown_);
+    // The new view is a child of the dialog made after a notice shown on it
+    // (the marking's): the notice stays above it.
+    if (NotificationCard* notice = EnhancedSnackBar::current(); notice && notice->parentWidget() == this) notice->raise();
 }
 
 QDialog* StudentAttendanceDialog::showDayDetails(QDate day)

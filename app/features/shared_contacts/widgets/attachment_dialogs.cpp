@@ -6,6 +6,7 @@
 #include "app/features/shared_contacts/widgets/contact_text.h"
 #include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/wrapped_lines.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
@@ -33,6 +34,9 @@
 namespace orvo {
 
 namespace {
+
+// A tile is 168 wide inside its 1 px border; the name keeps clear of the edges.
+constexpr double kTileNameWidth = 156;
 
 // The picture inside a rounded frame: what lies outside the corners is left clear.
 QPixmap roundedCorners(const QImage& image, qreal radius)
@@ -216,11 +220,14 @@ QWidget* grid(QWidget* parent, std::shared_ptr<ContactPrompts> prompts, const st
         }
         v->addWidget(top);
         auto* name = new QLabel(tile);
+        name->setObjectName(QStringLiteral("attachmentTileName"));
         name->setTextFormat(Qt::PlainText);
-        name->setAlignment(Qt::AlignCenter);
-        name->setWordWrap(true);
+        name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         name->setStyleSheet(QStringLiteral("font-size: 11px; border-top: 1px solid %1; padding-top: 4px;").arg(theme.colors.border.name()));
-        name->setText(name->fontMetrics().elidedText(info.name, Qt::ElideRight, 300));
+        name->ensurePolished();
+        // Two lines inside the tile, the second cut with an ellipsis; a name
+        // without spaces breaks inside itself rather than running out of the tile.
+        name->setText(wrappedLines(info.name, name->font(), kTileNameWidth, 2).join(QLatin1Char('\n')));
         v->addWidget(name, 1, Qt::AlignTop);
         QObject::connect(tile, &QPushButton::clicked, parent, [guard, prompts, info] {
             if (guard) detailsDialog(guard, prompts, info, true);
@@ -277,6 +284,8 @@ QDialog* AttachmentDialogs::showAll(QWidget* page, std::shared_ptr<ContactPrompt
         badge->setObjectName(QStringLiteral("attachmentCount"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setMinimumWidth(18);
+        // A radius over half the height is dropped by the style: the badge keeps its height.
+        badge->setFixedHeight(18);
         badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 9px; padding: 1px 6px; font-size: 11px;")
                                  .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
         tabs->tabBar()->setTabButton(index, QTabBar::RightSide, badge);

@@ -394,6 +394,51 @@ TEST_F(ContactDetailsPageTest, NotesSearchAttachmentsAndAFailedDelete)
     EXPECT_EQ(tab->noteCount(), 2);
 }
 
+// A tile names its file in at most two lines inside the tile, a long name
+// cut with an ellipsis; the tab badges are round.
+TEST_F(ContactDetailsPageTest, TileNamesStayInTwoLinesInsideTheirTileAndBadgesAreRound)
+{
+    QWidget window;
+    window.resize(700, 500);
+    struct Case {
+        QString name;
+        bool cut;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("quarterly_progress_report_for_the_spring_term_2026_final_version.pdf"), true},
+        {QStringLiteral("notes of the parents meeting held in the main hall after the spring concert.pdf"), true},
+        {QStringLiteral("notes.txt"), false},
+    };
+    std::vector<AttachmentInfo> all;
+    for (const Case& c : cases) all.push_back({c.name, QByteArray("x"), QStringLiteral("application/pdf"), QStringLiteral("Note")});
+    QDialog* grid = AttachmentDialogs::showAll(&window, prompts, all);
+    QCoreApplication::processEvents();
+    auto* tabs = grid->findChild<QTabWidget*>(QStringLiteral("attachmentTabs"));
+    ASSERT_NE(tabs, nullptr);
+    const QList<QLabel*> names = tabs->widget(0)->findChildren<QLabel*>(QStringLiteral("attachmentTileName"));
+    ASSERT_EQ(names.size(), qsizetype(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        QLabel* name = names[qsizetype(i)];
+        SCOPED_TRACE(cases[i].name.toStdString());
+        const QStringList lines = name->text().split(QLatin1Char('\n'));
+        EXPECT_LE(lines.size(), 2);
+        for (const QString& line : lines)
+            EXPECT_LE(name->fontMetrics().horizontalAdvance(line), name->contentsRect().width()) << line.toStdString();
+        EXPECT_EQ(name->text().endsWith(QChar(0x2026)), cases[i].cut);
+        EXPECT_EQ(name->text().remove(QLatin1Char('\n')).remove(QLatin1Char(' ')).startsWith(cases[i].name.left(8).remove(QLatin1Char(' '))), true);
+    }
+    auto* badge = qobject_cast<QLabel*>(tabs->tabBar()->tabButton(0, QTabBar::RightSide));
+    ASSERT_NE(badge, nullptr);
+    // As the tab bar paints it: the bar's ground shows at the badge's corners.
+    const QImage look = tabs->tabBar()->grab().toImage();
+    const QRect at = badge->geometry();
+    const QColor corner = look.pixelColor(at.topLeft());
+    const QColor middle = look.pixelColor(at.center().x(), at.top() + 2);
+    EXPECT_EQ(middle.name(), AppTheme::current().scheme.primary.name());
+    EXPECT_NE(corner.name(), middle.name()) << "the badge's corners are rounded off";
+    grid->close();
+}
+
 // The all-attachments tabs carry their counts as badges (none on an empty
 // tab), a picture fills its tile, and a preview taller than the window
 // scrolls inside it.

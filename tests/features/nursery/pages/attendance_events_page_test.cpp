@@ -322,6 +322,26 @@ TEST_F(AttendanceEventsPageTest, AnEmptySlotOpensTheEditorOnAOneHourEvent)
     EXPECT_EQ(saved.timeConstraint->endTime->time(), QTime(10, 30));
 }
 
+TEST_F(AttendanceEventsPageTest, TheEditorsEditsAreThePagesToAskAboutAndSave)
+{
+    auto p = page();
+    EXPECT_FALSE(p->hasUnsavedChanges());
+    p->createEventFromSlot(tomorrow.startOfDay(), QTime(9, 30));
+    auto* editor = dynamic_cast<CreateEventPage*>(p->editor());
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(p->hasUnsavedChanges());
+    editor->nameField()->setText(QStringLiteral("Slot event"));
+    EXPECT_TRUE(p->hasUnsavedChanges());
+    std::optional<bool> answer;
+    p->saveChanges([&answer](bool saved) { answer = saved; });
+    EXPECT_EQ(answer, true);
+    ORVO_TRY_VERIFY(!p->editor());
+    EXPECT_FALSE(p->hasUnsavedChanges());
+    waitLoaded(*p);
+    ASSERT_EQ(p->events().size(), 1u);
+    EXPECT_EQ(p->events()[0].name, QStringLiteral("Slot event"));
+}
+
 TEST_F(AttendanceEventsPageTest, TheLatestLoadStartedWinsOverALaterAnswer)
 {
     const qint64 swim = named(QStringLiteral("Swim"));

@@ -21,6 +21,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,6 +31,8 @@
 #include <QTimeEdit>
 #include <QWheelEvent>
 #include <QToolButton>
+
+#include <functional>
 
 namespace orvo::test {
 namespace {
@@ -336,6 +339,96 @@ TEST_F(CreateEventPageTest, HostsHearOfBackAndSaveAndAPushedPageReturnsTheId)
     ASSERT_EQ(events().size(), 1u);
     EXPECT_EQ(result.toLongLong(), *events().front().id);
     EXPECT_EQ(navigator.depth(), 1);
+}
+
+TEST_F(CreateEventPageTest, AnUntouchedEditorGoesBackWithoutAsking)
+{
+    AttendanceEventValues v;
+    v.name = QStringLiteral("Swim");
+    v.eventType = EventType::recurring;
+    v.recurrencePattern = pattern(RecurrenceFrequency::weekly, std::vector<int>{1, 3});
+    v.recurrenceStartDate = QDateTime(QDate(2025, 3, 3), QTime(0, 0));
+    v.recurrenceEndDate = QDateTime(QDate(2025, 6, 30), QTime(0, 0));
+    TimeConstraint hours;
+    hours.startTime = TimeConstraint::timeOfDay(QTime(9, 0));
+    hours.endTime = TimeConstraint::timeOfDay(QTime(10, 0));
+    v.timeConstraint = hours;
+    v.location = Location{LocationType::physical, QStringLiteral("Pool"), QStringLiteral("Main street"), std::nullopt};
+    v.capacity = 12;
+    v.color = QStringLiteral("#00897B");
+    service().createEvent(v);
+    AttendanceEvent slot = template_(EventType::oneTime);
+    slot.timeConstraint = hours;
+    for (const std::optional<AttendanceEvent>& event : {std::optional<AttendanceEvent>(), std::optional(slot), std::optional(events().front())}) {
+        open(event);
+        EXPECT_FALSE(page->hasUnsavedChanges());
+        const int before = closes;
+        page->backButton()->click();
+        EXPECT_EQ(closes, before + 1);
+    }
+    EXPECT_TRUE(prompts->asked.isEmpty()) << prompts->asked.join(u',').toStdString();
+}
+
+TEST_F(CreateEventPageTest, LeavingWithEditsAsksAndKeepsDiscardsOrSavesThem)
+{
+    struct Case {
+        const char* edit;
+        std::function<void(CreateEventPage&)> make;
+    };
+    const std::vector<Case> cases{
+        {"name", [](CreateEventPage& p) { p.nameField()->setText(QStringLiteral("Club")); }},
+        {"description", [](CreateEventPage& p) { p.descriptionField()->setPlainText(QStringLiteral("Bring shoes")); }},
+        {"colour", [](CreateEventPage& p) { p.swatch(3)->click(); }},
+        {"location", [](CreateEventPage& p) { p.locationBox()->setCurrentIndex(2); }},
+        {"check-out", [](CreateEventPage& p) { QTest::mouseClick(p.checkoutBadge(), Qt::LeftButton); }},
+        {"hours", [](CreateEventPage& p) { QTest::mouseClick(p.startTimeField()->upButton(0), Qt::LeftButton); }},
+        {"open time", [](CreateEventPage& p) { p.openTimeSwitch()->click(); }},
+    };
+    for (const Case& c : cases) {
+        open(template_(EventType::oneTime));
+        c.make(*page);
+        EXPECT_TRUE(page->hasUnsavedChanges()) << c.edit;
+        prompts->unsavedAnswers = {ContactPrompts::Unsaved::cancel, ContactPrompts::Unsaved::dismissed,
+                                   ContactPrompts::Unsaved::discard};
+        prompts->asked.clear();
+        for (int i = 0; i < 3; ++i) page->backButton()->click();
+        EXPECT_EQ(prompts->asked.size(), 3) << c.edit;
+        EXPECT_EQ(prompts->asked.value(0), QStringLiteral("unsaved:Save & Exit")) << c.edit;
+        EXPECT_EQ(closes, 1) << c.edit;
+        closes = 0;
+    }
+    EXPECT_TRUE(events().empty());
+
+    // An edit taken back is no edit.
+    open(template_(EventType::oneTime));
+    page->nameField()->setText(QStringLiteral("Club"));
+    page->nameField()->setText(QString());
+    EXPECT_FALSE(page->hasUnsavedChanges());
+
+    // Save & Exit stores the edits and leaves through the host's saved callback.
+    page->nameField()->setText(QStringLiteral("Club"));
+    prompts->unsavedAnswers = {ContactPrompts::Unsaved::save};
+    page->backButton()->click();
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_EQ(lastSaved().name, QStringLiteral("Club"));
+    EXPECT_FALSE(page->hasUnsavedChanges());
+}
+
+TEST_F(CreateEventPageTest, TheMainWindowsSaveReportsWhetherTheEditsWereStored)
+{
+    // A save that the checks stop answers false and keeps the page.
+    open(template_(EventType::recurring));
+    page->nameField()->setText(QStringLiteral("Club"));
+    std::vector<bool> answers;
+    page->saveChanges([&answers](bool saved) { answers.push_back(saved); });
+    EXPECT_EQ(answers, std::vector<bool>{false});
+    EXPECT_TRUE(page->hasUnsavedChanges());
+
+    open(template_(EventType::oneTime));
+    page->nameField()->setText(QStringLiteral("Club"));
+    page->saveChanges([&answers](bool saved) { answers.push_back(saved); });
+    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+    EXPECT_EQ(savedIds.size(), 1u);
 }
 
 TEST_F(CreateEventPageTest, AFailedSaveSaysWhyAndKeepsTheInput)

@@ -2,6 +2,7 @@
 // the group threshold dialog and the add-subject dialog, offscreen on a real
 // business file in Beirut.
 #include "app/data/app_database.h"
+#include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/nursery/pages/event_attendance_page.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/features/nursery/services/event_group_settings_service.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
@@ -105,6 +107,24 @@ TEST_F(EventAttendancePageTest, TheEmptyListShowsItsWordsUnderAPeopleSymbol)
               people->pixmap().toImage().convertToFormat(QImage::Format_Alpha8));
     EXPECT_TRUE(icon->isVisible());
     EXPECT_LT(icon->mapTo(p.get(), QPoint(0, 0)).y(), words->mapTo(p.get(), QPoint(0, 0)).y()) << "the symbol above the words";
+}
+
+TEST_F(EventAttendancePageTest, TheEventEditorOverThePageHoldsItsEditsUntilSaved)
+{
+    const qint64 swim = event(today, false);
+    auto p = page(swim, today);
+    EXPECT_FALSE(p->hasUnsavedChanges());
+    p->runAction(QStringLiteral("edit"));
+    auto* editor = p->findChild<CreateEventPage*>(QStringLiteral("edit-") + QString::number(swim));
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(p->hasUnsavedChanges());
+    editor->nameField()->setText(QStringLiteral("Swim club"));
+    EXPECT_TRUE(p->hasUnsavedChanges());
+    std::optional<bool> answer;
+    p->saveChanges([&answer](bool saved) { answer = saved; });
+    EXPECT_EQ(answer, true);
+    EXPECT_FALSE(p->hasUnsavedChanges());
+    EXPECT_EQ(stored(swim).name, QStringLiteral("Swim club"));
 }
 
 TEST_F(EventAttendancePageTest, TheBadgeShortensBelowSevenHundredPixels)
@@ -1172,6 +1192,52 @@ TEST_F(AddSubjectDialogTest, ABackdatedStartingDateIsMarkedBeforeTheDate)
         EXPECT_EQ(mark->isVisible(), c.marked);
         EXPECT_EQ(mark->toolTip(), QStringLiteral("This date is before the auto-calculated starting date"));
     }
+}
+
+TEST_F(AddSubjectDialogTest, ATapOnTheStartingDateLineAsksForTheDayAndAReasonUnderAHistoryIcon)
+{
+    const qint64 swim = event(today);
+    AddSubjectController::Options o;
+    o.today = today;
+    AddSubjectDialog::Prompts prompts;
+    int pickerOpened = 0;
+    prompts.pickDate = [&](QDate) {
+        ++pickerOpened;
+        return std::optional<QDate>(today.addDays(-3));
+    };
+    // No reason prompt: the dialog's own reason dialog, answered below.
+    AddSubjectDialog dialog(*db, swim, {}, o, prompts);
+    dialog.show();
+    QColor iconInk;
+    QString titleText;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* reason = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!reason || reason == &dialog) return;
+        answer.stop();
+        if (auto* icon = reason->findChild<QLabel*>(QStringLiteral("backdatingTitleIcon"))) {
+            const QImage look = icon->pixmap().toImage();
+            for (int y = 0; y < look.height(); ++y)
+                for (int x = 0; x < look.width(); ++x)
+                    if (look.pixelColor(x, y).alpha() == 255) iconInk = look.pixelColor(x, y);
+        }
+        if (auto* title = reason->findChild<QLabel*>(QStringLiteral("backdatingTitle"))) titleText = title->text();
+        reason->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("  late  "));
+        for (auto* b : reason->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Confirm")) b->click();
+    });
+    answer.start();
+    // A click on the day itself reaches the line around it.
+    auto* day = dialog.findChild<QLabel*>(QStringLiteral("startingDate"));
+    ASSERT_TRUE(day);
+    QTest::mouseClick(day, Qt::LeftButton);
+    answer.stop();
+    EXPECT_EQ(pickerOpened, 1);
+    EXPECT_EQ(titleText, QStringLiteral("Backdating Reason"));
+    EXPECT_EQ(iconInk.name(), appColors().warningDark.name());
+    EXPECT_EQ(dialog.controller().startingDate(), today.addDays(-3));
+    EXPECT_EQ(dialog.controller().backdatingReason(), QStringLiteral("late"));
 }
 
 TEST_F(AddSubjectDialogTest, StartingDatePanelFoldsIntoALineNamingTheDay)

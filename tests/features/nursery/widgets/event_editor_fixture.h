@@ -11,6 +11,7 @@
 #include "app/services/sync/auto_sync_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
+#include "tests/features/contacts/widgets/scripted_contact_prompts.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -54,6 +55,7 @@ protected:
         options.isEmbedded = true;
         options.onClose = [this] { ++closes; };
         options.onSaved = [this](qint64 id) { savedIds.push_back(id); };
+        options.prompts = prompts;
         page = std::make_unique<CreateEventPage>(*db, std::move(options));
         page->resize(width, 900);
         page->show();
@@ -117,6 +119,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
     std::unique_ptr<CreateEventPage> page;
+    std::shared_ptr<ScriptedContactPrompts> prompts = std::make_shared<ScriptedContactPrompts>();
     int closes = 0;
     std::vector<qint64> savedIds;
 };

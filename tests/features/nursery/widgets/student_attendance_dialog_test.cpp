@@ -7,13 +7,16 @@
 #include "app/features/nursery/widgets/attendance_history_format.h"
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/l10n/app_localizations.h"
+#include "app/pages/busy_spinner.h"
 #include "app/l10n/locale_service.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/theme/readable_tone.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/nursery/local_zone.h"
 #include "tests/pages/page_test_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/notification_card.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
@@ -307,6 +310,52 @@ TEST_F(StudentAttendanceDialogTest, ViewsAndSheetsOfAStudent)
     settle(*d);
     EXPECT_EQ(text(*d, "figurePresent"), "2");
     EXPECT_NE(c.pendingSessions().front().date, pending.date);
+}
+
+// While the first load runs the content area spins; the loaded month replaces it.
+TEST_F(StudentAttendanceDialogTest, TheFirstLoadSpinsInTheContentArea)
+{
+    annAttends();
+    auto d = std::make_unique<StudentAttendanceDialog>(*db, 1, QStringLiteral("Ann Lee"), StudentAttendanceOptions{}, today,
+                                                       [p = path()] { return AppDatabase::open(p); });
+    d->resize(800, 612);
+    d->setVisible(true);
+    ASSERT_TRUE(d->controller().loading());
+    auto* busy = d->findChild<QWidget*>(QStringLiteral("historyLoading"));
+    ASSERT_TRUE(busy);
+    EXPECT_NE(busy->findChild<BusySpinner*>(), nullptr);
+    EXPECT_EQ(text(*d, "periodLabel"), "March 2031");
+    settle(*d);
+    EXPECT_EQ(d->findChild<QWidget*>(QStringLiteral("historyLoading")), nullptr);
+}
+
+// The notice of a marking lies over the month that the marking redraws: no
+// cell border runs across it.
+TEST_F(StudentAttendanceDialogTest, TheMarkedNoticeStaysAboveTheRedrawnMonth)
+{
+    annAttends();
+    const auto d = open(1, QStringLiteral("Ann Lee"));
+    auto& c = d->controller();
+    ASSERT_FALSE(c.pendingSessions().empty());
+    QDialog* sheet = d->showPendingSessionDetails(c.pendingSessions().front());
+    QPointer<QDialog> guard(sheet);
+    sheet->findChild<QPushButton*>(QStringLiteral("presentButton"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+    settle(*d);
+    NotificationCard* card = EnhancedSnackBar::current();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->message(), QStringLiteral("Marked as Present"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible() && card->width() > 100; }, 2000));
+    QApplication::processEvents();
+    const QImage shot = d->grab().toImage();
+    const QRect at(card->mapTo(d.get(), QPoint(0, 0)), card->size());
+    const int y = at.top() + 6;
+    const QColor ground = shot.pixelColor(at.left() + 14, y);
+    int foreign = 0;
+    for (int x = at.left() + 14; x < at.right() - 14; ++x)
+        if (shot.pixelColor(x, y) != ground) ++foreign;
+    EXPECT_EQ(foreign, 0) << "pixels across the notice's top that are not its own colour";
+    card->dismiss();
 }
 
 // In the month a day's record reads when the child came and went; a press

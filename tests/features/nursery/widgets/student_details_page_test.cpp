@@ -57,6 +57,12 @@ protected:
         page.reset();
         SchoolFixture::TearDown();
     }
+    // The program's language with the direction it reads in.
+    static void language(const char* locale)
+    {
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        QApplication::setLayoutDirection(qstrcmp(locale, "ar") == 0 ? Qt::RightToLeft : Qt::LeftToRight);
+    }
 
     db::Student enrol(const QString& first, const QString& last = QStringLiteral("Smith"))
     {
@@ -304,7 +310,19 @@ TEST_F(StudentDetailsPageTest, CreateProfileLinksAndUnlinkKeepsTheContact)
     field<QPushButton>(QStringLiteral("createProfile"))->click();
     ASSERT_TRUE(p.customerProfile().has_value());
     EXPECT_TRUE(p.completeProfileHintShown());
-    EXPECT_NE(field<QLabel>(QStringLiteral("linkedChip")), nullptr);
+    // The check circle stands inside the chip, on its tint, before "LINKED".
+    auto* chip = field<QFrame>(QStringLiteral("linkedChip"));
+    ASSERT_NE(chip, nullptr);
+    auto* checkIcon = chip->findChild<QLabel*>(QStringLiteral("linkedChipIcon"));
+    auto* chipText = chip->findChild<QLabel*>(QStringLiteral("linkedChipText"));
+    ASSERT_TRUE(checkIcon && chipText);
+    EXPECT_EQ(chipText->text(), QStringLiteral("LINKED"));
+    EXPECT_FALSE(checkIcon->pixmap().isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chipText->geometry().left() > 0; }, 2000)) << "laid out";
+    EXPECT_LT(checkIcon->geometry().right(), chipText->geometry().left());
+    const QImage chipLook = chip->grab().toImage();
+    const QColor behindIcon = chipLook.pixelColor(QPoint(checkIcon->geometry().right() + 2, checkIcon->geometry().center().y()));
+    EXPECT_GT(behindIcon.green(), behindIcon.blue() + 4) << behindIcon.name().toStdString() << ": the chip's green tint";
     // The avatar's initial on the positive colour's tint, as the chip.
     auto* face = field<QLabel>(QStringLiteral("profileContactAvatar"));
     ASSERT_NE(face, nullptr);
@@ -690,8 +708,7 @@ TEST_F(StudentDetailsPageTest, AValueStartsWhereThePageReadsFromAndItsIconEndsTh
     applyTheme();
     for (const char* locale : {"en", "ar"}) {
         SCOPED_TRACE(locale);
-        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
-        QApplication::setLayoutDirection(QString::fromLatin1(locale) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        language(locale);
         open(enrol(QStringLiteral("Ann")));
         QCoreApplication::processEvents();
         for (const char* name : {"dateOfBirth", "classGroupView"}) {
@@ -726,8 +743,34 @@ TEST_F(StudentDetailsPageTest, AValueStartsWhereThePageReadsFromAndItsIconEndsTh
         }
         page.reset();
     }
-    LocaleService::instance().setLocale(QStringLiteral("en"), false);
-    QApplication::setLayoutDirection(Qt::LeftToRight);
+    language("en");
+}
+
+// The sidebar's cards fit its width in both languages, the linked customer
+// profile's two buttons included: wider content was cut at the window's edge.
+TEST_F(StudentDetailsPageTest, TheSidebarsCardsFitItsWidthInBothLanguages)
+{
+    KeptTheme kept;
+    applyTheme();
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        language(locale);
+        auto& p = open(enrol(QStringLiteral("Rami"), QStringLiteral("Haddad")));
+        field<QPushButton>(QStringLiteral("createProfile"))->click();
+        ASSERT_TRUE(p.customerProfile().has_value());
+        QCoreApplication::processEvents();
+        auto* sidebar = field<QScrollArea>(QStringLiteral("studentSidebar"));
+        ASSERT_NE(sidebar, nullptr);
+        EXPECT_LE(sidebar->widget()->minimumSizeHint().width(), sidebar->viewport()->width());
+        for (const char* name : {"viewProfile", "unlinkProfile"}) {
+            auto* button = field<QPushButton>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            const QRect inSidebar(button->mapTo(sidebar->viewport(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(sidebar->viewport()->rect().contains(inSidebar)) << name;
+        }
+        page.reset();
+    }
+    language("en");
 }
 
 // While editing, the date of birth is an editor like the fields beside it:
