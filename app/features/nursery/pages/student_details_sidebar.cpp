@@ -333,9 +333,9 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
     who->addLayout(names, 1);
     v->addLayout(who);
     auto* buttons = new QHBoxLayout;
-    // "Profile" in both languages: beside "Unlink" the longer Arabic words made
-    // the row wider than the sidebar, which cut the cards at the window's edge.
-    auto* view = new QPushButton(MaterialIcons::icon(0xe7fd, theme.colors.info, 16), QStringLiteral("Profile"), card);
+    // The short Arabic word: beside "Unlink" the longer "الملف الشخصي" made the
+    // row wider than the sidebar, which cut the cards at the window's edge.
+    auto* view = new QPushButton(MaterialIcons::icon(0xe7fd, theme.colors.info, 16), inProgramLanguage("Profile", "الملف"), card);
     view->setObjectName(QStringLiteral("viewProfile"));
     // Outlined in the information colour; without a background of its own it would take the filled look.
     view->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "
