@@ -1,6 +1,7 @@
 #include "app/features/restaurant/pages/floor_plan_view.h"
 
 #include "app/features/restaurant/pages/floor_plan_edit_canvas.h"
+#include "app/features/restaurant/pages/muted_text.h"
 #include "app/features/restaurant/pages/table_tile_painter.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/theme/app_theme.h"
@@ -465,7 +466,7 @@ QWidget* FloorPlanView::buildPlanArea()
         auto* hint = new QLabel(pick("Select a section", "اختر قسمًا"));
         hint->setObjectName(QStringLiteral("selectSectionHint"));
         hint->setAlignment(Qt::AlignCenter);
-        hint->setStyleSheet(QStringLiteral("color: #757575;"));
+        tables_look::setMuted(hint);
         content = hint;
     } else if (!selection_.selectedSection(plan)) {
         planContent_ = QStringLiteral("allSections");
@@ -557,7 +558,7 @@ QWidget* FloorPlanView::buildFloorCard(const db::Floor& floor)
     if (sections.empty()) {
         auto* hint = new QLabel(QStringLiteral("— ") + pick("Add section", "إضافة قسم") + QStringLiteral(" —"), card);
         hint->setAlignment(Qt::AlignCenter);
-        hint->setStyleSheet(QStringLiteral("color: #757575; font-style: italic;"));
+        tables_look::setMuted(hint, QStringLiteral("font-style: italic;"));
         column->addWidget(hint);
         return card;
     }
@@ -605,7 +606,7 @@ QWidget* FloorPlanView::buildLegend()
         dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;")
                                .arg(TableTilePainter::statusColor(status).name()));
         auto* text = new QLabel(label);
-        text->setStyleSheet(QStringLiteral("font-size: 12pt; color: #757575;"));
+        tables_look::setMuted(text, QStringLiteral("font-size: 12pt;"));
         auto* entry = new QHBoxLayout;
         entry->setSpacing(6);
         entry->addWidget(dot);

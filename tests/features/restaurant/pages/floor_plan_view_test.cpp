@@ -279,6 +279,68 @@ TEST_F(FloorPlanViewTest, SectionPanelsNameTheirSectionReadablyInEveryTheme)
     }
 }
 
+// The screen's muted words (the legend, "Select a section", an empty
+// floor's "— Add section —" and the list's dash) are in the theme's
+// secondary text colour, so they read on the dark theme too, built there or
+// switched to while the screen is open (the light theme's grey was kept).
+TEST_F(FloorPlanViewTest, MutedWordsReadInEveryTheme)
+{
+    const test::KeptTheme kept;
+    struct Case {
+        ThemeData builtIn, shownIn;
+    };
+    for (const Case& c : {Case{AppTheme::lightTheme(), AppTheme::lightTheme()},
+                          Case{AppTheme::darkTheme(), AppTheme::darkTheme()},
+                          Case{AppTheme::oceanBlueTheme(), AppTheme::darkTheme()},
+                          Case{AppTheme::darkTheme(), AppTheme::oceanBlueTheme()}}) {
+        const ThemeData& theme = c.shownIn;
+        SCOPED_TRACE(theme.isDark() ? (c.builtIn.isDark() ? "dark" : "switched to dark")
+                                    : (c.builtIn.isDark() ? "switched to light" : "light"));
+        test::applyTheme(c.builtIn);
+        TablesSelection::current().selectAllFloors();
+        auto content = make();
+        if (c.shownIn.isDark() != c.builtIn.isDark()) {
+            ThemeChange::apply(c.shownIn);
+            QCoreApplication::processEvents();
+        }
+        // Each word's best contrast against what is painted around it.
+        const auto expectReadable = [&](QLabel* label, const char* what) {
+            ASSERT_TRUE(label) << what;
+            const QImage drawn = label->grab().toImage();
+            const QColor behind(drawn.pixel(0, 0));
+            double best = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) best = std::max(best, toneContrast(QColor(drawn.pixel(x, y)), behind));
+            EXPECT_GE(best, 4.5) << what << " " << label->text().toStdString();
+        };
+        const auto labelWith = [&](const QString& text) -> QLabel* {
+            for (QLabel* label : content->findChildren<QLabel*>())
+                if (label->isVisible() && label->text() == text) return label;
+            return nullptr;
+        };
+        for (const char* word : {"Available", "Occupied", "Reserved"}) expectReadable(labelWith(QString::fromLatin1(word)), "legend");
+        expectReadable(labelWith(QStringLiteral("— Add section —")), "empty floor's hint");
+        click(content.get(), QStringLiteral("floorPill_roof"));
+        expectReadable(child<QLabel>(content.get(), QStringLiteral("selectSectionHint")), "plan without sections");
+
+        TablesManagementOptions listed;
+        listed.embedded = true;  // the full page offers only the plan
+        listed.viewMode = TablesViewMode::list;
+        test::applyTheme(c.builtIn);
+        auto list = make(listed);
+        if (c.shownIn.isDark() != c.builtIn.isDark()) {
+            ThemeChange::apply(c.shownIn);
+            QCoreApplication::processEvents();
+        }
+        // The dash is thinner than a pixel row, so its ink is read from the label itself.
+        QLabel* dash = list->findChild<QLabel*>(QStringLiteral("emptyDash"));
+        ASSERT_TRUE(dash);
+        dash->ensurePolished();
+        const QColor behind(dash->grab().toImage().pixel(0, 0));
+        EXPECT_GE(toneContrast(dash->palette().color(dash->foregroundRole()), behind), 4.5) << "list's dash";
+    }
+}
+
 TEST_F(FloorPlanViewTest, TapsOpenThePanelOrTheEditDialogAndADragStoresThePosition)
 {
     auto content = make();
