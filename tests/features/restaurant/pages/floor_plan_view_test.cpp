@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace orvo;
@@ -65,6 +67,28 @@ protected:
         content->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return content->controller().hasLoaded(); }));
         settle();
+        return content;
+    }
+    // The theme a screen is built under and the one it shows: the last two
+    // switch theme while the screen is open.
+    struct ThemeCase {
+        ThemeData builtIn, shownIn;
+    };
+    static std::vector<ThemeCase> themeCases(const ThemeData& light)
+    {
+        return {{light, light},
+                {AppTheme::darkTheme(), AppTheme::darkTheme()},
+                {AppTheme::darkTheme(), AppTheme::oceanBlueTheme()},
+                {AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}};
+    }
+    std::unique_ptr<TablesManagementContent> makeIn(const ThemeCase& c, TablesManagementOptions options = {})
+    {
+        test::applyTheme(c.builtIn);
+        auto content = make(std::move(options));
+        if (c.shownIn.isDark() != c.builtIn.isDark()) {
+            ThemeChange::apply(c.shownIn);
+            QCoreApplication::processEvents();
+        }
         return content;
     }
     // Rebuilt bars leave their old widgets for deferred deletion.
@@ -248,21 +272,10 @@ TEST(TableTiles, TheirWordsReadOnTheirTintInEveryTheme)
 TEST_F(FloorPlanViewTest, SectionPanelsNameTheirSectionReadablyInEveryTheme)
 {
     const test::KeptTheme kept;
-    struct Case {
-        ThemeData builtIn, shownIn;
-    };
-    // The last two switch theme while the screen is open (the panels kept the first theme's shades).
-    for (const Case& c : {Case{AppTheme::oceanBlueTheme(), AppTheme::oceanBlueTheme()},
-                          Case{AppTheme::darkTheme(), AppTheme::darkTheme()},
-                          Case{AppTheme::darkTheme(), AppTheme::oceanBlueTheme()},
-                          Case{AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}}) {
+    // The switched cases: the panels kept the first theme's shades.
+    for (const ThemeCase& c : themeCases(AppTheme::oceanBlueTheme())) {
         const ThemeData& theme = c.shownIn;
-        test::applyTheme(c.builtIn);
-        auto content = make();
-        if (c.shownIn.isDark() != c.builtIn.isDark()) {
-            ThemeChange::apply(c.shownIn);
-            QCoreApplication::processEvents();
-        }
+        auto content = makeIn(c);
         const QList<QLabel*> titles = content->findChildren<QLabel*>(QStringLiteral("sectionPanelTitle"));
         ASSERT_FALSE(titles.isEmpty());
         for (QLabel* title : titles) {
@@ -286,23 +299,12 @@ TEST_F(FloorPlanViewTest, SectionPanelsNameTheirSectionReadablyInEveryTheme)
 TEST_F(FloorPlanViewTest, MutedWordsReadInEveryTheme)
 {
     const test::KeptTheme kept;
-    struct Case {
-        ThemeData builtIn, shownIn;
-    };
-    for (const Case& c : {Case{AppTheme::lightTheme(), AppTheme::lightTheme()},
-                          Case{AppTheme::darkTheme(), AppTheme::darkTheme()},
-                          Case{AppTheme::oceanBlueTheme(), AppTheme::darkTheme()},
-                          Case{AppTheme::darkTheme(), AppTheme::oceanBlueTheme()}}) {
+    for (const ThemeCase& c : themeCases(AppTheme::lightTheme())) {
         const ThemeData& theme = c.shownIn;
         SCOPED_TRACE(theme.isDark() ? (c.builtIn.isDark() ? "dark" : "switched to dark")
                                     : (c.builtIn.isDark() ? "switched to light" : "light"));
-        test::applyTheme(c.builtIn);
         TablesSelection::current().selectAllFloors();
-        auto content = make();
-        if (c.shownIn.isDark() != c.builtIn.isDark()) {
-            ThemeChange::apply(c.shownIn);
-            QCoreApplication::processEvents();
-        }
+        auto content = makeIn(c);
         // Each word's best contrast against what is painted around it.
         const auto expectReadable = [&](QLabel* label, const char* what) {
             ASSERT_TRUE(label) << what;
@@ -326,12 +328,7 @@ TEST_F(FloorPlanViewTest, MutedWordsReadInEveryTheme)
         TablesManagementOptions listed;
         listed.embedded = true;  // the full page offers only the plan
         listed.viewMode = TablesViewMode::list;
-        test::applyTheme(c.builtIn);
-        auto list = make(listed);
-        if (c.shownIn.isDark() != c.builtIn.isDark()) {
-            ThemeChange::apply(c.shownIn);
-            QCoreApplication::processEvents();
-        }
+        auto list = makeIn(c, listed);
         // The dash is thinner than a pixel row, so its ink is read from the label itself.
         QLabel* dash = list->findChild<QLabel*>(QStringLiteral("emptyDash"));
         ASSERT_TRUE(dash);
