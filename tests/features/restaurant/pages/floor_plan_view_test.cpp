@@ -338,6 +338,47 @@ TEST_F(FloorPlanViewTest, MutedWordsReadInEveryTheme)
     }
 }
 
+// The plan's own buttons (add section, add table, the edit toggle while on)
+// draw their glyph in the plan's purple: it stays visible on its tinted
+// round or square in every theme (the light theme's purple nearly vanished
+// on the dark one).
+TEST_F(FloorPlanViewTest, PlanButtonGlyphsStandOutInEveryTheme)
+{
+    const test::KeptTheme kept;
+    for (const ThemeCase& c : themeCases(AppTheme::lightTheme())) {
+        SCOPED_TRACE(c.shownIn.isDark() ? (c.builtIn.isDark() ? "dark" : "switched to dark")
+                                        : (c.builtIn.isDark() ? "switched to light" : "light"));
+        TablesSelection::current().selectAllFloors();
+        test::applyTheme(c.builtIn);
+        auto content = make();
+        click(content.get(), QStringLiteral("floorPill_ground"));
+        click(content.get(), QStringLiteral("sectionChip_hall"));
+        click(content.get(), QStringLiteral("planEditToggle"));
+        if (c.shownIn.isDark() != c.builtIn.isDark()) {
+            ThemeChange::apply(c.shownIn);
+            QCoreApplication::processEvents();
+            settle();
+        }
+        for (const char* name : {"planAddSection", "planAddTable", "planEditToggle"}) {
+            auto* button = child<QToolButton>(content.get(), QString::fromLatin1(name));
+            ASSERT_TRUE(button) << name;
+            const QImage drawn =
+                content->grab(QRect(button->mapTo(content.get(), QPoint(0, 0)), button->size())).toImage();
+            // The fill beside the glyph, halfway down its leading edge.
+            const QColor fill(drawn.pixel(drawn.width() / 5, drawn.height() / 2));
+            // The glyph's ink: its strokes are thinner than two pixels, so it
+            // is read from the icon's most opaque pixel rather than the grab.
+            const QImage glyph = button->icon().pixmap(button->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+            QColor ink;
+            for (int y = 0; y < glyph.height(); ++y)
+                for (int x = 0; x < glyph.width(); ++x)
+                    if (const QColor p = glyph.pixelColor(x, y); p.alpha() > ink.alpha() || !ink.isValid()) ink = p;
+            ink.setAlpha(255);
+            EXPECT_GE(toneContrast(ink, fill), 3.0) << name << " " << ink.name().toStdString() << " on " << fill.name().toStdString();
+        }
+    }
+}
+
 TEST_F(FloorPlanViewTest, TapsOpenThePanelOrTheEditDialogAndADragStoresThePosition)
 {
     auto content = make();
