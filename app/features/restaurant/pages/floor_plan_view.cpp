@@ -490,13 +490,13 @@ QWidget* FloorPlanView::buildPlanArea()
     if (editMode_) {
         auto* badge = new QLabel(pick("Edit", "تعديل"), area);
         badge->setObjectName(QStringLiteral("editBadge"));
-        // The pencil is drawn in the room the padding keeps before the word, on the reading side.
+        // The pencil is drawn in the room the padding keeps before the word, on
+        // the reading side: a style sheet's left padding is the start's, which a
+        // right-to-left label already mirrors to its right.
         const bool rtl = badge->layoutDirection() == Qt::RightToLeft;
-        badge->setStyleSheet(QStringLiteral("background: %1; color: #1D192B; border-radius: 11px; padding: 3px %2px 3px %3px; "
+        badge->setStyleSheet(QStringLiteral("background: %1; color: #1D192B; border-radius: 11px; padding: 3px 10px 3px 28px; "
                                             "font-weight: 600;")
-                                 .arg(QColor(0xEA, 0xDD, 0xFF).name())
-                                 .arg(rtl ? 28 : 10)
-                                 .arg(rtl ? 10 : 28));
+                                 .arg(QColor(0xEA, 0xDD, 0xFF).name()));
         badge->adjustSize();
         auto* pencil = new QLabel(badge);
         pencil->setObjectName(QStringLiteral("editBadgeIcon"));

@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -452,6 +453,43 @@ TEST_F(FloorPlanViewTest, AWideSectionScrollsToItsEdgeTables)
     EXPECT_GT(fitted->width(), scroll->viewport()->width()) << "the drawing overflows and scrolls";
     for (int i = 0; i < int(fitted->tables().size()); ++i) {
         EXPECT_TRUE(fitted->rect().contains(fitted->tileRect(i).toRect())) << "every table can be reached, " << i;
+    }
+}
+
+// The edit badge's pencil sits before its word on the reading side, clear of
+// it in both languages (in Arabic it was drawn over the word's first letter).
+TEST_F(FloorPlanViewTest, TheEditBadgesPencilStandsBesideItsWord)
+{
+    const auto ltr = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        const bool arabic = QLatin1String(locale) == QLatin1String("ar");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        TablesSelection::current().selectAllFloors();
+        auto content = make();
+        click(content.get(), QStringLiteral("floorPill_ground"));
+        click(content.get(), QStringLiteral("sectionChip_hall"));
+        click(content.get(), QStringLiteral("planEditToggle"));
+        auto* badge = child<QLabel>(content.get(), QStringLiteral("editBadge"));
+        ASSERT_TRUE(badge);
+        auto* pencil = badge->findChild<QLabel*>(QStringLiteral("editBadgeIcon"));
+        ASSERT_TRUE(pencil);
+        pencil->hide();
+        const QImage word = badge->grab().toImage();
+        pencil->show();
+        const QColor fill(word.pixel(word.width() / 2, 1));
+        int first = word.width(), last = -1;
+        for (int x = 0; x < word.width(); ++x)
+            for (int y = 0; y < word.height(); ++y)
+                if (toneContrast(QColor(word.pixel(x, y)), fill) > 2.0) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        ASSERT_GE(last, 0) << "no word drawn";
+        const QRect icon = pencil->geometry();
+        if (arabic) EXPECT_GE(icon.left(), last + 2) << "the pencil covers the word";
+        else EXPECT_LE(icon.right(), first - 2) << "the pencil covers the word";
     }
 }
 
