@@ -265,8 +265,14 @@ void HomeController::startSplit(Qt::Orientation axis, const QString& otherKey)
 
 void HomeController::swapPanes()
 {
-    SplitViewService::instance().swapPanes();
-    emit changed();
+    if (asking_ || !SplitViewService::instance().isSplitEnabled()) return;
+    // Both panes are made anew with the other's page.
+    QPointer<HomeController> self = this;
+    guardPanesThen({QString::fromLatin1(kLeftPane), QString::fromLatin1(kRightPane)}, [self] {
+        if (!self) return;
+        SplitViewService::instance().swapPanes();
+        emit self->changed();
+    });
 }
 
 void HomeController::toggleSplitDirection()
@@ -277,8 +283,31 @@ void HomeController::toggleSplitDirection()
 
 void HomeController::closeSplit()
 {
-    SplitViewService::instance().disableSplit();
-    emit changed();
+    SplitViewService& split = SplitViewService::instance();
+    if (asking_ || !split.isSplitEnabled()) return;
+    // The second pane goes; the first keeps its page only when it shows the current one.
+    QStringList leaving{QString::fromLatin1(kRightPane)};
+    if (split.leftPageId().value_or(currentPage_) != currentPage_) leaving.prepend(QString::fromLatin1(kLeftPane));
+    QPointer<HomeController> self = this;
+    guardPanesThen(leaving, [self] {
+        if (!self) return;
+        SplitViewService::instance().disableSplit();
+        emit self->changed();
+    });
+}
+
+void HomeController::guardPanesThen(QStringList panes, std::function<void()> done)
+{
+    if (panes.isEmpty()) {
+        done();
+        return;
+    }
+    const QString pane = panes.takeFirst();
+    QPointer<HomeController> self = this;
+    const auto next = [self, panes, done] {
+        if (self) self->guardPanesThen(panes, done);
+    };
+    guardThen(pane, QString(), next, next);
 }
 
 void HomeController::setShownPage(const QString& pane, QWidget* page, const QString& key)

@@ -70,6 +70,7 @@ public:
 
     // Split view: both panes replaced (the current page first), ratio 0.5.
     void startSplit(Qt::Orientation axis, const QString& otherKey);
+    // Swapping and closing remake the panes' pages: edits are asked for first.
     void swapPanes();
     void toggleSplitDirection();
     void closeSplit();
@@ -113,6 +114,8 @@ private:
     void placeInPane(const Choice& choice);
     void guardThen(const QString& pane, const QString& key, std::function<void()> proceed,
                    std::function<void()> afterSave);
+    // Asks for the edits of each pane in turn, then runs `done`; a cancel stops it.
+    void guardPanesThen(QStringList panes, std::function<void()> done);
     void applySelection(const Choice& choice, bool expandMenu, const QString& pane = QString::fromLatin1(kLeftPane));
     void setCurrentPage(const QString& key);
 

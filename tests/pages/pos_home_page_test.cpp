@@ -1360,6 +1360,67 @@ TEST_F(PosHomePageTest, InSplitModeAChosenPageGoesToTheChosenPaneOrBlinksItsPane
     EXPECT_TRUE(settings->dirty);
 }
 
+// Swapping the panes makes both pages anew and closing the split drops the
+// second pane (and the first, when it does not show the current page): a
+// pane's edits are asked for first, and a cancel leaves the split as it was.
+TEST_F(PosHomePageTest, SwappingOrClosingTheSplitAsksForAPanesEdits)
+{
+    enum class Action { swap, close };
+    struct Case {
+        const char* name;
+        Action action;
+        const char* dirtyPage;  // "settings" sits in the right pane, "contacts" in the left
+        const char* button;     // nullptr: no question expected
+        bool done;
+        int saves;
+    };
+    const Case cases[] = {
+        {"swap, right pane, cancel", Action::swap, "settings", "cancelButton", false, 0},
+        {"swap, right pane, leave", Action::swap, "settings", "leaveButton", true, 0},
+        {"swap, right pane, save", Action::swap, "settings", "saveAndExitButton", true, 1},
+        {"swap, left pane, cancel", Action::swap, "contacts", "cancelButton", false, 0},
+        {"close, right pane, cancel", Action::close, "settings", "cancelButton", false, 0},
+        {"close, right pane, save", Action::close, "settings", "saveAndExitButton", true, 1},
+        {"close, left pane on show", Action::close, "contacts", nullptr, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(SidebarStyle::grid, {1280, 720});
+        choose(SidebarStyle::grid, QStringLiteral("contacts"));
+        state()->startSplit(Qt::Horizontal, QStringLiteral("settings"));
+        SplitViewService& split = SplitViewService::instance();
+        ASSERT_TRUE(settings && contacts);
+        QPointer<EditableSettingsPage> edited = QLatin1String(c.dirtyPage) == QLatin1String("settings") ? settings : contacts;
+        edited->dirty = true;
+
+        if (c.action == Action::swap) state()->swapPanes();
+        else state()->closeSplit();
+        UnsavedChangesDialog* question = openQuestion();
+        if (c.button) {
+            ASSERT_TRUE(question) << "the pane's edits were dropped unasked";
+            question->findChild<QAbstractButton*>(QLatin1String(c.button))->click();
+        } else {
+            EXPECT_FALSE(question);
+        }
+        if (!c.done) {
+            EXPECT_TRUE(split.isSplitEnabled());
+            EXPECT_EQ(split.leftPageId(), QStringLiteral("contacts"));
+            EXPECT_EQ(split.rightPageId(), QStringLiteral("settings"));
+            ASSERT_TRUE(edited);
+            EXPECT_TRUE(edited->dirty);
+        } else if (c.action == Action::swap) {
+            EXPECT_EQ(split.leftPageId(), QStringLiteral("settings"));
+            EXPECT_EQ(split.rightPageId(), QStringLiteral("contacts"));
+        } else {
+            EXPECT_FALSE(split.isSplitEnabled());
+        }
+        if (edited) EXPECT_EQ(edited->saves, c.saves);
+        delete window;
+        window = nullptr;
+        SplitViewService::instance().resetForTesting();
+    }
+}
+
 // Every finished sync redraws the window (the module switches are read
 // again): a Space pressed on an entry just before keeps its release, so the
 // page opens, in the rail and in the drawer, whether the switches changed
@@ -1429,7 +1490,8 @@ TEST_F(PosHomePageTest, APageOpenedInAPaneStaysThereAndItsEditsAreAskedFor)
     ASSERT_TRUE(form);
     EXPECT_EQ(second->stack()->currentPage(), form.data());
 
-    // The other pane has nothing to ask; without the split a page covers the window.
+    // Without the split a page covers the window (the form's edits are let go).
+    form->dirty = false;
     state()->closeSplit();
     EXPECT_EQ(orvo::Navigator::forOpening(first->page()), &windowStack);
 }

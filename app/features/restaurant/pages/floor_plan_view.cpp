@@ -1,9 +1,11 @@
 #include "app/features/restaurant/pages/floor_plan_view.h"
 
 #include "app/features/restaurant/pages/floor_plan_edit_canvas.h"
+#include "app/features/restaurant/pages/muted_text.h"
 #include "app/features/restaurant/pages/table_tile_painter.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/literal_text.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/theme_change.h"
@@ -26,6 +28,15 @@ namespace {
 
 const QColor kPlanPrimary(0x67, 0x50, 0xA4);
 const QColor kPlanTertiary(0x7D, 0x52, 0x60);
+
+// The plan's purple for a glyph on its own tint: lightened on a dark page,
+// where the purple itself hardly stands out.
+QColor planInk()
+{
+    QColor tint = kPlanPrimary;
+    tint.setAlphaF(0.3F);
+    return readableTone(kPlanPrimary, toneOver(tint, AppTheme::current().pageBackground), 3.5);
+}
 
 QString rgba(QColor color, double alpha)
 {
@@ -247,6 +258,8 @@ FloorPlanView::FloorPlanView(TablesManagementController& controller, QHash<QStri
     column_->setContentsMargins(8, 8, 8, 8);
     column_->setSpacing(8);
     connect(&selection_, &TablesSelection::changed, this, &FloorPlanView::rebuild);
+    // Its glyphs are drawn in the theme's shades: a switch while open draws them anew.
+    ThemeChange::whenApplied(this, [this] { rebuild(); });
     narrow_ = (parent ? parent->width() : width()) < kNarrowBar;
     rebuild();
 }
@@ -324,7 +337,7 @@ void FloorPlanView::addPlanButtons(QLayout* row)
     const auto section = selection_.selectedSection(controller_.plan());
     if (!section) return;
     auto* add = planButton(QString(), pick("Add table", "إضافة طاولة"), QStringLiteral("planAddTable"));
-    setPlanGlyph(add, kPlanAddGlyph, kPlanPrimary, 22);
+    setPlanGlyph(add, kPlanAddGlyph, planInk(), 22);
     add->setFixedSize(40, 40);
     add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 20px; font-size: 16pt; }")
                            .arg(rgba(kPlanPrimary, 0.18)));
@@ -332,7 +345,7 @@ void FloorPlanView::addPlanButtons(QLayout* row)
         if (hooks_.addTable) hooks_.addTable(id);
     });
     auto* edit = planButton(QString(), editMode_ ? pick("Done", "تم") : pick("Edit", "تعديل"), QStringLiteral("planEditToggle"));
-    setPlanGlyph(edit, editMode_ ? kPlanCheckGlyph : kPlanEditGlyph, editMode_ ? kPlanPrimary : AppTheme::current().scheme.onSurface, 20);
+    setPlanGlyph(edit, editMode_ ? kPlanCheckGlyph : kPlanEditGlyph, editMode_ ? planInk() : AppTheme::current().scheme.onSurface, 20);
     edit->setFixedSize(40, 40);
     edit->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 20px; font-size: 14pt; }")
                             .arg(editMode_ ? rgba(kPlanPrimary, 0.18) : QStringLiteral("transparent")));
@@ -431,7 +444,7 @@ QWidget* FloorPlanView::buildSectionChips(const QString& floorId, bool compact)
         row->addWidget(chip);
     }
     auto* add = planButton(QString(), pick("Add section", "إضافة قسم"), QStringLiteral("planAddSection"));
-    setPlanGlyph(add, kPlanAddGlyph, kPlanPrimary, 18);
+    setPlanGlyph(add, kPlanAddGlyph, planInk(), 18);
     // The plus in a small rounded tinted square.
     add->setFixedSize(28, 28);
     add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px; }")
@@ -465,7 +478,7 @@ QWidget* FloorPlanView::buildPlanArea()
         auto* hint = new QLabel(pick("Select a section", "اختر قسمًا"));
         hint->setObjectName(QStringLiteral("selectSectionHint"));
         hint->setAlignment(Qt::AlignCenter);
-        hint->setStyleSheet(QStringLiteral("color: #757575;"));
+        tables_look::setMuted(hint);
         content = hint;
     } else if (!selection_.selectedSection(plan)) {
         planContent_ = QStringLiteral("allSections");
@@ -477,13 +490,13 @@ QWidget* FloorPlanView::buildPlanArea()
     if (editMode_) {
         auto* badge = new QLabel(pick("Edit", "تعديل"), area);
         badge->setObjectName(QStringLiteral("editBadge"));
-        // The pencil is drawn in the room the padding keeps before the word, on the reading side.
+        // The pencil is drawn in the room the padding keeps before the word, on
+        // the reading side: a style sheet's left padding is the start's, which a
+        // right-to-left label already mirrors to its right.
         const bool rtl = badge->layoutDirection() == Qt::RightToLeft;
-        badge->setStyleSheet(QStringLiteral("background: %1; color: #1D192B; border-radius: 11px; padding: 3px %2px 3px %3px; "
+        badge->setStyleSheet(QStringLiteral("background: %1; color: #1D192B; border-radius: 11px; padding: 3px 10px 3px 28px; "
                                             "font-weight: 600;")
-                                 .arg(QColor(0xEA, 0xDD, 0xFF).name())
-                                 .arg(rtl ? 28 : 10)
-                                 .arg(rtl ? 10 : 28));
+                                 .arg(QColor(0xEA, 0xDD, 0xFF).name()));
         badge->adjustSize();
         auto* pencil = new QLabel(badge);
         pencil->setObjectName(QStringLiteral("editBadgeIcon"));
@@ -557,7 +570,7 @@ QWidget* FloorPlanView::buildFloorCard(const db::Floor& floor)
     if (sections.empty()) {
         auto* hint = new QLabel(QStringLiteral("— ") + pick("Add section", "إضافة قسم") + QStringLiteral(" —"), card);
         hint->setAlignment(Qt::AlignCenter);
-        hint->setStyleSheet(QStringLiteral("color: #757575; font-style: italic;"));
+        tables_look::setMuted(hint, QStringLiteral("font-style: italic;"));
         column->addWidget(hint);
         return card;
     }
@@ -605,7 +618,7 @@ QWidget* FloorPlanView::buildLegend()
         dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;")
                                .arg(TableTilePainter::statusColor(status).name()));
         auto* text = new QLabel(label);
-        text->setStyleSheet(QStringLiteral("font-size: 12pt; color: #757575;"));
+        tables_look::setMuted(text, QStringLiteral("font-size: 12pt;"));
         auto* entry = new QHBoxLayout;
         entry->setSpacing(6);
         entry->addWidget(dot);

@@ -3,6 +3,7 @@
 #include "app/data/app_database.h"
 #include "app/widgets/partial_payment_dialog.h"
 #include "app/features/restaurant/pages/floor_plan_view.h"
+#include "app/features/restaurant/pages/muted_text.h"
 #include "app/features/restaurant/pages/table_dialogs.h"
 #include "app/widgets/flow_layout.h"
 #include "app/features/restaurant/services/tables_texts.h"
@@ -48,7 +49,7 @@ QLabel* emptyDash(QWidget* parent)
 {
     auto* dash = new QLabel(QStringLiteral("—"), parent);
     dash->setObjectName(QStringLiteral("emptyDash"));
-    dash->setStyleSheet(QStringLiteral("color: #757575; font-size: 12pt;"));
+    tables_look::setMuted(dash, QStringLiteral("font-size: 12pt;"));
     alignToReadingStart(dash);
     return dash;
 }

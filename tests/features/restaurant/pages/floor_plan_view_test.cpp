@@ -22,10 +22,13 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +68,28 @@ protected:
         content->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return content->controller().hasLoaded(); }));
         settle();
+        return content;
+    }
+    // The theme a screen is built under and the one it shows: the last two
+    // switch theme while the screen is open.
+    struct ThemeCase {
+        ThemeData builtIn, shownIn;
+    };
+    static std::vector<ThemeCase> themeCases(const ThemeData& light)
+    {
+        return {{light, light},
+                {AppTheme::darkTheme(), AppTheme::darkTheme()},
+                {AppTheme::darkTheme(), AppTheme::oceanBlueTheme()},
+                {AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}};
+    }
+    std::unique_ptr<TablesManagementContent> makeIn(const ThemeCase& c, TablesManagementOptions options = {})
+    {
+        test::applyTheme(c.builtIn);
+        auto content = make(std::move(options));
+        if (c.shownIn.isDark() != c.builtIn.isDark()) {
+            ThemeChange::apply(c.shownIn);
+            QCoreApplication::processEvents();
+        }
         return content;
     }
     // Rebuilt bars leave their old widgets for deferred deletion.
@@ -248,21 +273,10 @@ TEST(TableTiles, TheirWordsReadOnTheirTintInEveryTheme)
 TEST_F(FloorPlanViewTest, SectionPanelsNameTheirSectionReadablyInEveryTheme)
 {
     const test::KeptTheme kept;
-    struct Case {
-        ThemeData builtIn, shownIn;
-    };
-    // The last two switch theme while the screen is open (the panels kept the first theme's shades).
-    for (const Case& c : {Case{AppTheme::oceanBlueTheme(), AppTheme::oceanBlueTheme()},
-                          Case{AppTheme::darkTheme(), AppTheme::darkTheme()},
-                          Case{AppTheme::darkTheme(), AppTheme::oceanBlueTheme()},
-                          Case{AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}}) {
+    // The switched cases: the panels kept the first theme's shades.
+    for (const ThemeCase& c : themeCases(AppTheme::oceanBlueTheme())) {
         const ThemeData& theme = c.shownIn;
-        test::applyTheme(c.builtIn);
-        auto content = make();
-        if (c.shownIn.isDark() != c.builtIn.isDark()) {
-            ThemeChange::apply(c.shownIn);
-            QCoreApplication::processEvents();
-        }
+        auto content = makeIn(c);
         const QList<QLabel*> titles = content->findChildren<QLabel*>(QStringLiteral("sectionPanelTitle"));
         ASSERT_FALSE(titles.isEmpty());
         for (QLabel* title : titles) {
@@ -275,6 +289,93 @@ TEST_F(FloorPlanViewTest, SectionPanelsNameTheirSectionReadablyInEveryTheme)
                 for (int x = words.left(); x <= words.right(); ++x)
                     best = std::max(best, toneContrast(QColor(drawn.pixel(x, y)), fill));
             EXPECT_GE(best, 4.5) << (theme.isDark() ? "dark " : "light ") << title->text().toStdString();
+        }
+    }
+}
+
+// The screen's muted words (the legend, "Select a section", an empty
+// floor's "— Add section —" and the list's dash) are in the theme's
+// secondary text colour, so they read on the dark theme too, built there or
+// switched to while the screen is open (the light theme's grey was kept).
+TEST_F(FloorPlanViewTest, MutedWordsReadInEveryTheme)
+{
+    const test::KeptTheme kept;
+    for (const ThemeCase& c : themeCases(AppTheme::lightTheme())) {
+        const ThemeData& theme = c.shownIn;
+        SCOPED_TRACE(theme.isDark() ? (c.builtIn.isDark() ? "dark" : "switched to dark")
+                                    : (c.builtIn.isDark() ? "switched to light" : "light"));
+        TablesSelection::current().selectAllFloors();
+        auto content = makeIn(c);
+        // Each word's best contrast against what is painted around it.
+        const auto expectReadable = [&](QLabel* label, const char* what) {
+            ASSERT_TRUE(label) << what;
+            const QImage drawn = label->grab().toImage();
+            const QColor behind(drawn.pixel(0, 0));
+            double best = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) best = std::max(best, toneContrast(QColor(drawn.pixel(x, y)), behind));
+            EXPECT_GE(best, 4.5) << what << " " << label->text().toStdString();
+        };
+        const auto labelWith = [&](const QString& text) -> QLabel* {
+            for (QLabel* label : content->findChildren<QLabel*>())
+                if (label->isVisible() && label->text() == text) return label;
+            return nullptr;
+        };
+        for (const char* word : {"Available", "Occupied", "Reserved"}) expectReadable(labelWith(QString::fromLatin1(word)), "legend");
+        expectReadable(labelWith(QStringLiteral("— Add section —")), "empty floor's hint");
+        click(content.get(), QStringLiteral("floorPill_roof"));
+        expectReadable(child<QLabel>(content.get(), QStringLiteral("selectSectionHint")), "plan without sections");
+
+        TablesManagementOptions listed;
+        listed.embedded = true;  // the full page offers only the plan
+        listed.viewMode = TablesViewMode::list;
+        auto list = makeIn(c, listed);
+        // The dash is thinner than a pixel row, so its ink is read from the label itself.
+        QLabel* dash = list->findChild<QLabel*>(QStringLiteral("emptyDash"));
+        ASSERT_TRUE(dash);
+        dash->ensurePolished();
+        const QColor behind(dash->grab().toImage().pixel(0, 0));
+        EXPECT_GE(toneContrast(dash->palette().color(dash->foregroundRole()), behind), 4.5) << "list's dash";
+    }
+}
+
+// The plan's own buttons (add section, add table, the edit toggle while on)
+// draw their glyph in the plan's purple: it stays visible on its tinted
+// round or square in every theme (the light theme's purple nearly vanished
+// on the dark one).
+TEST_F(FloorPlanViewTest, PlanButtonGlyphsStandOutInEveryTheme)
+{
+    const test::KeptTheme kept;
+    for (const ThemeCase& c : themeCases(AppTheme::lightTheme())) {
+        SCOPED_TRACE(c.shownIn.isDark() ? (c.builtIn.isDark() ? "dark" : "switched to dark")
+                                        : (c.builtIn.isDark() ? "switched to light" : "light"));
+        TablesSelection::current().selectAllFloors();
+        test::applyTheme(c.builtIn);
+        auto content = make();
+        click(content.get(), QStringLiteral("floorPill_ground"));
+        click(content.get(), QStringLiteral("sectionChip_hall"));
+        click(content.get(), QStringLiteral("planEditToggle"));
+        if (c.shownIn.isDark() != c.builtIn.isDark()) {
+            ThemeChange::apply(c.shownIn);
+            QCoreApplication::processEvents();
+            settle();
+        }
+        for (const char* name : {"planAddSection", "planAddTable", "planEditToggle"}) {
+            auto* button = child<QToolButton>(content.get(), QString::fromLatin1(name));
+            ASSERT_TRUE(button) << name;
+            const QImage drawn =
+                content->grab(QRect(button->mapTo(content.get(), QPoint(0, 0)), button->size())).toImage();
+            // The fill beside the glyph, halfway down its leading edge.
+            const QColor fill(drawn.pixel(drawn.width() / 5, drawn.height() / 2));
+            // The glyph's ink: its strokes are thinner than two pixels, so it
+            // is read from the icon's most opaque pixel rather than the grab.
+            const QImage glyph = button->icon().pixmap(button->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+            QColor ink;
+            for (int y = 0; y < glyph.height(); ++y)
+                for (int x = 0; x < glyph.width(); ++x)
+                    if (const QColor p = glyph.pixelColor(x, y); p.alpha() > ink.alpha() || !ink.isValid()) ink = p;
+            ink.setAlpha(255);
+            EXPECT_GE(toneContrast(ink, fill), 3.0) << name << " " << ink.name().toStdString() << " on " << fill.name().toStdString();
         }
     }
 }
@@ -352,6 +453,43 @@ TEST_F(FloorPlanViewTest, AWideSectionScrollsToItsEdgeTables)
     EXPECT_GT(fitted->width(), scroll->viewport()->width()) << "the drawing overflows and scrolls";
     for (int i = 0; i < int(fitted->tables().size()); ++i) {
         EXPECT_TRUE(fitted->rect().contains(fitted->tileRect(i).toRect())) << "every table can be reached, " << i;
+    }
+}
+
+// The edit badge's pencil sits before its word on the reading side, clear of
+// it in both languages (in Arabic it was drawn over the word's first letter).
+TEST_F(FloorPlanViewTest, TheEditBadgesPencilStandsBesideItsWord)
+{
+    const auto ltr = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        const bool arabic = QLatin1String(locale) == QLatin1String("ar");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        TablesSelection::current().selectAllFloors();
+        auto content = make();
+        click(content.get(), QStringLiteral("floorPill_ground"));
+        click(content.get(), QStringLiteral("sectionChip_hall"));
+        click(content.get(), QStringLiteral("planEditToggle"));
+        auto* badge = child<QLabel>(content.get(), QStringLiteral("editBadge"));
+        ASSERT_TRUE(badge);
+        auto* pencil = badge->findChild<QLabel*>(QStringLiteral("editBadgeIcon"));
+        ASSERT_TRUE(pencil);
+        pencil->hide();
+        const QImage word = badge->grab().toImage();
+        pencil->show();
+        const QColor fill(word.pixel(word.width() / 2, 1));
+        int first = word.width(), last = -1;
+        for (int x = 0; x < word.width(); ++x)
+            for (int y = 0; y < word.height(); ++y)
+                if (toneContrast(QColor(word.pixel(x, y)), fill) > 2.0) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        ASSERT_GE(last, 0) << "no word drawn";
+        const QRect icon = pencil->geometry();
+        if (arabic) EXPECT_GE(icon.left(), last + 2) << "the pencil covers the word";
+        else EXPECT_LE(icon.right(), first - 2) << "the pencil covers the word";
     }
 }
 
