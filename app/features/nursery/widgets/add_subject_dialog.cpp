@@ -417,16 +417,6 @@ QWidget* AddSubjectDialog::buildDatePanel(QWidget* parent)
     TextLook::apply(label, 11, QFont::Normal, appColors().textSecondary);
     startingDate_ = new QLabel(datePanel_);
     startingDate_->setObjectName(QStringLiteral("startingDate"));
-    auto* change = new QToolButton(datePanel_);
-    change->setObjectName(QStringLiteral("startingDateButton"));
-    change->setText(QStringLiteral("…"));
-    connect(change, &QToolButton::clicked, this, [this] { chooseStartingDate(); });
-    auto* hide = new QToolButton(datePanel_);
-    hide->setObjectName(QStringLiteral("hideStartingDateButton"));
-    hide->setIcon(MaterialIcons::icon(MaterialIcons::close, appColors().textSecondary, 18));
-    hide->setToolTip(en ? QStringLiteral("Hide starting date picker") : QStringLiteral("إخفاء اختيار تاريخ البدء"));
-    hide->setAccessibleName(hide->toolTip());
-    connect(hide, &QToolButton::clicked, this, [this] { showStartingDatePicker(false); });
     // A day before the calculated one is marked before the date itself.
     backdatedMark_ = new QLabel(datePanel_);
     backdatedMark_->setObjectName(QStringLiteral("backdatedMark"));
@@ -434,7 +424,8 @@ QWidget* AddSubjectDialog::buildDatePanel(QWidget* parent)
     backdatedMark_->setToolTip(en ? QStringLiteral("This date is before the auto-calculated starting date")
                                   : QStringLiteral("هذا التاريخ يسبق تاريخ البدء المحسوب تلقائياً"));
     backdatedMark_->hide();
-    // The whole line is the way to the day picker, as the button beside it.
+    // The whole line is the way to the day picker, as the button beside it;
+    // made before the buttons, so Tab meets the line first.
     dateTap_ = new QWidget(datePanel_);
     dateTap_->setObjectName(QStringLiteral("startingDateTap"));
     dateTap_->setCursor(Qt::PointingHandCursor);
@@ -446,6 +437,16 @@ QWidget* AddSubjectDialog::buildDatePanel(QWidget* parent)
     dateLine->setSpacing(4);
     dateLine->addWidget(backdatedMark_);
     dateLine->addWidget(startingDate_, 1);
+    auto* change = new QToolButton(datePanel_);
+    change->setObjectName(QStringLiteral("startingDateButton"));
+    change->setText(QStringLiteral("…"));
+    connect(change, &QToolButton::clicked, this, [this] { chooseStartingDate(); });
+    auto* hide = new QToolButton(datePanel_);
+    hide->setObjectName(QStringLiteral("hideStartingDateButton"));
+    hide->setIcon(MaterialIcons::icon(MaterialIcons::close, appColors().textSecondary, 18));
+    hide->setToolTip(en ? QStringLiteral("Hide starting date picker") : QStringLiteral("إخفاء اختيار تاريخ البدء"));
+    hide->setAccessibleName(hide->toolTip());
+    connect(hide, &QToolButton::clicked, this, [this] { showStartingDatePicker(false); });
     auto* labels = new QVBoxLayout;
     labels->addWidget(label);
     labels->addWidget(dateTap_);
