@@ -128,6 +128,18 @@ QToolButton* makeDialogCloseButton(QDialog* dialog, const char* name)
     return close;
 }
 
+QLabel* makeTintedSymbol(char16_t icon, const QColor& tone, int side, int radius, QWidget* parent)
+{
+    auto* symbol = new QLabel(parent);
+    symbol->setFixedSize(side, side);
+    symbol->setAlignment(Qt::AlignCenter);
+    QColor tint = tone;
+    tint.setAlphaF(0.1f);
+    symbol->setPixmap(MaterialIcons::pixmap(icon, tone, side / 2, symbol->devicePixelRatioF()));
+    symbol->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(tint.name(QColor::HexArgb)).arg(radius));
+    return symbol;
+}
+
 QLabel* makeLargeBoldTitle(const QString& text, QWidget* parent)
 {
     auto* title = new QLabel(text, parent);

@@ -47,6 +47,10 @@ void prepareAttributeDialog(QDialog* dialog, const char* objectName, const QStri
 // `name` + "_title". It follows a theme switched while it shows.
 [[nodiscard]] QWidget* makeProductSectionHeader(QWidget* parent, const QString& title, char16_t icon, const char* name);
 
+// `icon` in `tone` on a square of `side` pixels tinted with `tone`, its
+// corners rounded by `radius` (half the side makes a circle).
+[[nodiscard]] QLabel* makeTintedSymbol(char16_t icon, const QColor& tone, int side, int radius, QWidget* parent);
+
 // A bold title a fifth larger than the usual text.
 [[nodiscard]] QLabel* makeLargeBoldTitle(const QString& text, QWidget* parent);
 

@@ -257,6 +257,54 @@ TEST_F(AttributeGroupsPageTest, TheOptionsPageShowsAdjustmentsWithoutACurrencySi
     EXPECT_TRUE(page.options()[3].defaultSelected) << "the value shown last is stored";
 }
 
+// The options page's looks: the empty state's symbol and its own add button,
+// then cards with a tinted label square and a "Default" badge, and the add
+// button at the end once there are options.
+TEST_F(AttributeGroupsPageTest, TheOptionsPageShowsItsEmptyStateAndBadges)
+{
+    const QString size = group("Size");
+    AttributeGroupDetailPage page(*db, size, QStringLiteral("Size"));
+    page.resize(600, 500);
+    page.show();
+    auto* bottomAdd = page.findChild<QPushButton*>(QStringLiteral("detail_new_option"));
+    ASSERT_TRUE(bottomAdd);
+    EXPECT_FALSE(bottomAdd->isVisible()) << "the empty state carries the add button";
+    auto* symbol = page.findChild<QLabel*>(QStringLiteral("detail_empty_icon"));
+    ASSERT_TRUE(symbol) << "no symbol above the empty words";
+    EXPECT_FALSE(symbol->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_TRUE(symbol->styleSheet().contains(QStringLiteral("border-radius: 36px"))) << "not a circle";
+    auto* emptyAdd = page.findChild<QPushButton*>(QStringLiteral("detail_empty_new_option"));
+    ASSERT_TRUE(emptyAdd);
+    EXPECT_TRUE(emptyAdd->isVisible());
+    EXPECT_FALSE(emptyAdd->icon().isNull());
+    EXPECT_EQ(emptyAdd->text(), QStringLiteral("New option"));
+    emptyAdd->click();
+    AttributeOptionDialog* dialog = optionDialog();
+    ASSERT_TRUE(dialog) << "the empty state's button opens no form";
+    dialog->reject();
+
+    option(size, "Large", 5, 0);
+    ProductAttributeOption kids;
+    kids.name = QStringLiteral("Kids");
+    kids.defaultSelected = true;
+    kids.displayOrder = 1;
+    (void)ProductAttributeService(*db).addOption(size, kids);
+    page.load();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(bottomAdd->isVisible());
+    EXPECT_FALSE(page.findChild<QLabel*>(QStringLiteral("detail_empty_icon")));
+    const QList<QLabel*> badges = page.findChildren<QLabel*>(QStringLiteral("detail_default_badge"));
+    ASSERT_EQ(badges.size(), 1) << "the default option carries no badge";
+    EXPECT_EQ(badges[0]->text(), QStringLiteral("Default"));
+    EXPECT_TRUE(badges[0]->styleSheet().contains(QStringLiteral("border-radius"))) << "a word, not a badge";
+    const QList<QLabel*> icons = page.findChildren<QLabel*>(QStringLiteral("detail_option_icon"));
+    ASSERT_EQ(icons.size(), 2);
+    for (QLabel* icon : icons) {
+        EXPECT_EQ(icon->size(), QSize(40, 40)) << "the label symbol sits in no square";
+        EXPECT_TRUE(icon->styleSheet().contains(QStringLiteral("background"))) << "the square is not tinted";
+    }
+}
+
 // The option form's head and its switch's meaning, adding and editing, in
 // both languages: the head's symbol and title, the line under the switch,
 // and Save with its symbol.

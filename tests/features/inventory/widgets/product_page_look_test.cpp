@@ -247,6 +247,12 @@ TEST_F(ProductPageTest, ATabsAndHeadersSymbolsTakeAThemeSwitchedWhileThePageShow
         << "another tab's symbol";
     EXPECT_EQ(type->icon().pixmap(20, 20).toImage(), MaterialIcons::icon(0xe1a1, dark.primary, 20).pixmap(20, 20).toImage())
         << "the type chip's symbol";
+    auto* shop = page->findChild<QLabel*>(QStringLiteral("product_vendor_tile_icon"));
+    auto* count = page->findChild<QLabel*>(QStringLiteral("product_vendor_count"));
+    ASSERT_TRUE(shop && count);
+    EXPECT_EQ(shop->pixmap().toImage(), MaterialIcons::icon(0xe8d1, dark.primary, 20).pixmap(20, 20).toImage())
+        << "the vendor tile's shop symbol";
+    EXPECT_TRUE(count->styleSheet().contains(dark.primary.name())) << "the vendor count badge";
 }
 
 // The information tab's headings carry their symbols: "Basic Details" its
@@ -285,8 +291,11 @@ TEST_F(ProductPageTest, EachTabsSectionHeaderHasItsSymbolCapitalsAndFadingLine)
     options.product = *ProductEditorService(*db).loadProduct(cola);
     auto page = open(options);
     const QColor primary = AppTheme::current().scheme.primary;
-    for (const char* name : {"product_basic_details", "product_vendors_section", "product_custom_fields_section",
-                             "product_attributes_section"}) {
+    // Each header's own symbol: the badge, the shop, the settings sliders, the sliders.
+    for (const auto& [name, glyph] : {std::pair{"product_basic_details", char16_t(0xea67)},
+                                      std::pair{"product_vendors_section", char16_t(0xe8d1)},
+                                      std::pair{"product_custom_fields_section", char16_t(0xe429)},
+                                      std::pair{"product_attributes_section", char16_t(0xe429)}}) {
         SCOPED_TRACE(name);
         auto* header = page->findChild<QWidget*>(QString::fromLatin1(name));
         ASSERT_TRUE(header);
@@ -295,6 +304,9 @@ TEST_F(ProductPageTest, EachTabsSectionHeaderHasItsSymbolCapitalsAndFadingLine)
         auto* line = header->findChild<QFrame*>(QString::fromLatin1(name) + QStringLiteral("_line"));
         ASSERT_TRUE(symbol && title && line);
         EXPECT_FALSE(symbol->pixmap().isNull());
+        EXPECT_EQ(symbol->pixmap().toImage(),
+                  MaterialIcons::pixmap(glyph, primary, 16, symbol->devicePixelRatioF()).toImage())
+            << "another symbol";
         EXPECT_EQ(title->text(), title->text().toUpper());
         line->resize(200, 2);
         const QImage drawn = line->grab().toImage();
