@@ -412,3 +412,42 @@ TEST_F(RecurringPricesTest, ABarRunsUntilThePlansArriveThenTheEmptyBoxShows)
     EXPECT_EQ(add->text(), QStringLiteral("Add Price"));
     EXPECT_FALSE(add->icon().isNull());
 }
+
+// The price dialog's notes and symbols: the sessions note under its box, the
+// add-a-list entry with its plus symbol, and the tax note's symbol by whether
+// prices include tax (an information symbol) or tax is added (a receipt).
+TEST_F(RecurringPricesTest, ThePriceDialogShowsItsNotesAndSymbols)
+{
+    const QString gym = storedService();
+    struct Case {
+        bool included;
+        char16_t glyph;
+        const char* note;
+    };
+    for (const Case& c : {Case{true, 0xe88e, "Price includes 11% tax"}, Case{false, 0xe8b0, "With 11% tax: "}}) {
+        SCOPED_TRACE(c.note);
+        TaxService::updateTaxPercentage(11);
+        TaxService::updateTaxIncluded(c.included);
+        auto* dialog = new RecurringPriceDialog(*db, gym, {QStringLiteral("Standard")}, std::nullopt, nullptr);
+        const QScopedPointer<RecurringPriceDialog> owned(dialog);
+        dialog->show();
+        auto* note = dialog->findChild<QLabel*>(QStringLiteral("session_limit_note"));
+        ASSERT_TRUE(note) << "the sessions note is no text under the box";
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text(), QStringLiteral("Leave empty or set to 0 for unlimited sessions"));
+        auto* lists = dialog->findChild<QComboBox*>(QStringLiteral("price_list"));
+        const int last = lists->count() - 1;
+        EXPECT_EQ(lists->itemText(last), QStringLiteral("Add new price list..."));
+        EXPECT_FALSE(lists->itemIcon(last).isNull()) << "no plus symbol";
+        fill(*dialog, "plan_price", QStringLiteral("100"));
+        auto* icon = dialog->findChild<QLabel*>(QStringLiteral("plan_tax_icon"));
+        ASSERT_TRUE(icon) << "the tax note carries no symbol";
+        EXPECT_TRUE(icon->isVisible());
+        EXPECT_EQ(icon->pixmap().toImage(), MaterialIcons::pixmap(c.glyph, AppTheme::current().scheme.primary, 16,
+                                                                  icon->devicePixelRatioF())
+                                                .toImage());
+        EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("plan_tax_note"))->text().startsWith(QString::fromLatin1(c.note)));
+        fill(*dialog, "plan_price", QString());
+        EXPECT_FALSE(icon->isVisible()) << "the note's symbol stays without a price";
+    }
+}
