@@ -1168,6 +1168,44 @@ TEST_F(ProductPageTest, ThePagesDialogsReadInArabic)
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
+// "Add Contact" as the page shows it: its title drawn inside, the four fields,
+// then "Cancel" as a text button before the filled "Add"; Add hands the form
+// over and closes only once it is stored.
+TEST(ProductAddContactDialog, ReadsItsTitleAndAnswersCancelThenAdd)
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    ProductDetailsDialogs dialogs;
+    std::vector<NewContactForm> handed;
+    bool stores = false;
+    dialogs.addContact(&window, QStringLiteral("Acme"), [&](const NewContactForm& f) {
+        handed.push_back(f);
+        return stores;
+    });
+    auto* dialog = window.findChild<QDialog*>();
+    ASSERT_TRUE(dialog);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+    auto* title = dialog->findChild<QLabel*>(QStringLiteral("product_question_title"));
+    ASSERT_TRUE(title) << "the title shows only in a window frame";
+    EXPECT_EQ(title->text(), QStringLiteral("Add Contact"));
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("add_contact_cancel"));
+    auto* add = dialog->findChild<QPushButton*>(QStringLiteral("add_contact_add"));
+    ASSERT_TRUE(cancel && add);
+    EXPECT_EQ(cancel->property("variant").toString(), QStringLiteral("text")) << "Cancel is filled like Add";
+    EXPECT_TRUE(add->isDefault());
+    EXPECT_LT(cancel->mapTo(dialog, QPoint()).x(), add->mapTo(dialog, QPoint()).x()) << "Add before Cancel";
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("add_contact_name"))->text(), QStringLiteral("Acme"));
+    add->click();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_TRUE(dialog->isVisible()) << "closed though nothing was stored";
+    stores = true;
+    const QPointer<QDialog> guard(dialog);
+    add->click();
+    EXPECT_EQ(handed.size(), 2u);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible(), 10000);
+}
+
 // The type and status dialogs the page really shows: a title row inside the
 // dialog, each option named, described and with its icon in a bordered box,
 // the current one chosen and painted in its own colour; Update hands back the
