@@ -217,7 +217,10 @@ QWidget* ProductOrganisationTab::buildVendorChip(const QString& contactId, bool 
     chip->setStyleSheet(QStringLiteral("QFrame#vendor_chip { border: 1px solid %1; border-radius: 16px; }")
                             .arg(QColor(primary.red(), primary.green(), primary.blue(), 90).name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(3, 3, 8, 3);
+    // Close round the avatar, wider after the name or the cross: margins are
+    // not mirrored with the layout, so the reading side is chosen here.
+    if (chips_->layoutDirection() == Qt::RightToLeft) row->setContentsMargins(8, 3, 3, 3);
+    else row->setContentsMargins(3, 3, 8, 3);
     row->setSpacing(6);
     auto* avatar = new QLabel(chip);
     avatar->setObjectName(QStringLiteral("vendor_chip_avatar"));

@@ -1613,6 +1613,46 @@ QStringList suggestionTexts(const QListWidget* list)
 // regardless of case; an exact name is marked and hides the create row; a
 // row becomes a chip (initial avatar, count badge) and leaves the list; the
 // chip's remove button takes it out again.
+// A vendor chip keeps the avatar close to its rounded end and more room after
+// the name, on whichever side the page reads from.
+TEST_F(ProductPageTest, AVendorChipLeavesRoomAfterItsNameInBothDirections)
+{
+    Contact acme;
+    acme.name = QStringLiteral("Acme Supplies");
+    acme.type = QStringLiteral("individual");
+    DataService(*db).contacts().addContact(acme);
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    const test::KeptTheme kept;
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        QApplication::setLayoutDirection(LocaleService::instance().layoutDirection());
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(cola);
+        options.startInEditMode = true;
+        auto page = open(options);
+        page->tabs()->setCurrentIndex(1);
+        auto* search = page->findChild<QLineEdit*>(QStringLiteral("product_vendor_search"));
+        ASSERT_TRUE(search);
+        search->setText(acme.name);
+        QTest::keyClick(search, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        auto* chip = page->findChild<QFrame*>(QStringLiteral("vendor_chip"));
+        ASSERT_TRUE(chip);
+        auto* avatar = chip->findChild<QLabel*>(QStringLiteral("vendor_chip_avatar"));
+        auto* remove = chip->findChild<QToolButton*>(QStringLiteral("vendor_chip_remove"));
+        ASSERT_TRUE(avatar && remove);
+        const bool rtl = QLatin1String(locale) == QLatin1String("ar");
+        ASSERT_EQ(chip->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const QRect a = avatar->geometry(), r = remove->geometry();
+        const int avatarGap = rtl ? chip->width() - a.right() - 1 : a.left();
+        const int endGap = rtl ? r.left() : chip->width() - r.right() - 1;
+        EXPECT_LE(avatarGap, 4);
+        EXPECT_GE(endGap, avatarGap + 4) << "the cross sits against the chip's rounded end";
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 TEST_F(ProductPageTest, VendorTileListsOnFocusAddsFromRowsAndRemovesByItsButton)
 {
     for (const char* name : {"beta traders", "Alpha Foods", "gamma"}) {
