@@ -163,6 +163,7 @@ void RecurringPriceDialog::buildFields()
     buttons->addStretch();
     auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("plan_cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
     auto* store = new QPushButton(plan_ ? productText("Update", "تحديث") : productText("Add", "إضافة"), this);
     store->setObjectName(QStringLiteral("plan_save"));
     store->setDefault(true);
