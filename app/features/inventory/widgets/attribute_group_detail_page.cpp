@@ -21,6 +21,18 @@
 
 namespace orvo {
 
+namespace {
+
+// A label reads from the page's start, whatever the direction of its own text
+// (a Latin option name on an Arabic page would otherwise sit at the far end).
+void alignToStart(QLabel* label)
+{
+    const bool rtl = label->layoutDirection() == Qt::RightToLeft;
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+}
+
+}  // namespace
+
 QString AttributeGroupDetailPage::adjustmentSubtitle(double usd)
 {
     if (usd == 0.0) return {};
@@ -34,11 +46,18 @@ AttributeGroupDetailPage::AttributeGroupDetailPage(AppDatabase& db, QString grou
     setObjectName(QStringLiteral("attribute_group_detail_page"));
     setLayoutDirection(LocaleService::instance().layoutDirection());
     auto* column = new QVBoxLayout(this);
-    column->addWidget(makeLargeBoldTitle(groupName, this));
+    auto* title = makeLargeBoldTitle(groupName, this);
+    title->setObjectName(QStringLiteral("detail_title"));
+    alignToStart(title);
+    column->addWidget(title);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The cards stand on the page itself.
+    scroll->setObjectName(QStringLiteral("detail_scroll"));
+    scroll->setStyleSheet(QStringLiteral("#detail_scroll, #qt_scrollarea_viewport, #detail_list { background: transparent; }"));
     list_ = new QWidget(scroll);
+    list_->setObjectName(QStringLiteral("detail_list"));
     column_ = new QVBoxLayout(list_);
     scroll->setWidget(list_);
     column->addWidget(scroll, 1);
@@ -116,6 +135,7 @@ QWidget* AttributeGroupDetailPage::buildCard(const ProductAttributeOption& optio
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(option.name, card);
     title->setObjectName(QStringLiteral("detail_option_name"));
+    alignToStart(title);
     titleRow->addWidget(title);
     if (option.defaultSelected) {
         // The same word in both languages, as on the attribute groups page.
@@ -134,6 +154,7 @@ QWidget* AttributeGroupDetailPage::buildCard(const ProductAttributeOption& optio
     if (const QString sub = adjustmentSubtitle(option.priceAdjustment); !sub.isEmpty()) {
         auto* subtitle = new QLabel(sub, card);
         subtitle->setObjectName(QStringLiteral("detail_adjustment"));
+        alignToStart(subtitle);
         subtitle->setStyleSheet(QStringLiteral("color: %1;")
                                     .arg((option.priceAdjustment > 0 ? colours.success : colours.error).name()));
         texts->addWidget(subtitle);

@@ -305,6 +305,46 @@ TEST_F(AttributeGroupsPageTest, TheOptionsPageShowsItsEmptyStateAndBadges)
     }
 }
 
+// The options page on an Arabic page, light and dark: a Latin option name and
+// its adjustment read from the right, under the group's name there, and the
+// cards stand on the page's own background.
+TEST_F(AttributeGroupsPageTest, TheOptionsPageReadsFromTheStartOnItsOwnBackground)
+{
+    const test::KeptTheme kept;
+    const QString size = group("Size");
+    option(size, "Large", 5, 0);
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        AttributeGroupDetailPage page(*db, size, QStringLiteral("Size"));
+        page.resize(700, 500);
+        page.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(page.layoutDirection(), Qt::RightToLeft);
+        const QImage shown = page.grab().toImage();
+        const QColor pageColour = shown.pixelColor(2, shown.height() / 2);
+        auto* list = page.findChild<QWidget*>(QStringLiteral("detail_list"));
+        ASSERT_TRUE(list);
+        const QPoint below = list->mapTo(&page, QPoint(list->width() / 2, list->height() - 40));
+        EXPECT_EQ(shown.pixelColor(below), pageColour) << "the list paints a panel of its own";
+        for (const char* name : {"detail_title", "detail_adjustment"}) {
+            auto* label = page.findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_TRUE(label) << name;
+            const QImage text = label->grab().toImage();
+            const QColor ground = text.pixelColor(text.width() / 2, 0);
+            int firstInk = -1;
+            for (int x = 0; x < text.width() && firstInk < 0; ++x)
+                for (int y = 0; y < text.height(); ++y)
+                    if (std::abs(text.pixelColor(x, y).lightness() - ground.lightness()) > 60) {
+                        firstInk = x;
+                        break;
+                    }
+            EXPECT_GT(firstInk, text.width() / 2) << name << " reads from the left of an Arabic page";
+        }
+    }
+}
+
 // The option form's head and its switch's meaning, adding and editing, in
 // both languages: the head's symbol and title, the line under the switch,
 // and Save with its symbol.
