@@ -4,16 +4,19 @@
 #include "app/features/inventory/widgets/attribute_group_detail_page.h"
 #include "app/features/inventory/widgets/attribute_groups_page.h"
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
+#include "app/features/inventory/widgets/product_details_dialogs.h"
 #include "app/l10n/locale_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
+#include "tests/support/try_wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QFrame>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 using namespace orvo;
@@ -317,20 +320,32 @@ TEST_F(AttributeGroupsPageTest, TheOptionsPageReadsFromTheStartOnItsOwnBackgroun
     for (const test::NamedLook& look : test::kLightAndDark) {
         SCOPED_TRACE(look.name);
         test::applyTheme(look.theme());
-        AttributeGroupDetailPage page(*db, size, QStringLiteral("Size"));
-        page.resize(700, 500);
-        page.show();
-        QCoreApplication::processEvents();
+        // As the product page shows it: in its dialog, under a back button.
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.resize(700, 500);
+        window.show();
+        ProductDetailsDialogs().openGroupOptions(&window, *db, size, QStringLiteral("Size"), [] {});
+        auto* dialog = window.findChild<QDialog*>();
+        ASSERT_TRUE(dialog);
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+        auto* found = dialog->findChild<AttributeGroupDetailPage*>();
+        ASSERT_TRUE(found);
+        AttributeGroupDetailPage& page = *found;
         ASSERT_EQ(page.layoutDirection(), Qt::RightToLeft);
-        const QImage shown = page.grab().toImage();
+        const QImage shown = dialog->grab().toImage();
         const QColor pageColour = shown.pixelColor(2, shown.height() / 2);
-        auto* list = page.findChild<QWidget*>(QStringLiteral("detail_list"));
-        ASSERT_TRUE(list);
-        const QPoint below = list->mapTo(&page, QPoint(list->width() / 2, list->height() - 40));
+        auto* scroll = page.findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll && scroll->widget());
+        QWidget* list = scroll->widget();
+        const QPoint below = list->mapTo(dialog, QPoint(list->width() / 2, list->height() - 40));
         EXPECT_EQ(shown.pixelColor(below), pageColour) << "the list paints a panel of its own";
-        for (const char* name : {"detail_title", "detail_adjustment"}) {
-            auto* label = page.findChild<QLabel*>(QString::fromLatin1(name));
-            ASSERT_TRUE(label) << name;
+        auto* adjustment = page.findChild<QLabel*>(QStringLiteral("detail_adjustment"));
+        QLabel* title = nullptr;
+        for (QLabel* l : page.findChildren<QLabel*>())
+            if (l->text() == QLatin1String("Size")) title = l;
+        ASSERT_TRUE(adjustment && title);
+        for (const auto& [name, label] : {std::pair{"the group's name", title}, std::pair{"the adjustment", adjustment}}) {
             const QImage text = label->grab().toImage();
             const QColor ground = text.pixelColor(text.width() / 2, 0);
             int firstInk = -1;
@@ -342,6 +357,7 @@ TEST_F(AttributeGroupsPageTest, TheOptionsPageReadsFromTheStartOnItsOwnBackgroun
                     }
             EXPECT_GT(firstInk, text.width() / 2) << name << " reads from the left of an Arabic page";
         }
+        dialog->reject();
     }
 }
 
