@@ -172,7 +172,15 @@ void askToDeleteOption(QWidget* parent, bool errorTone, std::function<void()> co
     confirm->setObjectName(QStringLiteral("delete_option_dialog"));
     confirm->setAttribute(Qt::WA_DeleteOnClose);
     confirm->setWindowTitle(productText("Delete option", "حذف الخيار"));
+    confirm->setLayoutDirection(parent->layoutDirection());
     auto* column = new QVBoxLayout(confirm);
+    // The title drawn inside: no window frame draws it here.
+    auto* title = new QLabel(confirm->windowTitle(), confirm);
+    title->setObjectName(QStringLiteral("delete_option_title"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
     column->addWidget(new QLabel(productText("Delete this option?", "حذف هذا الخيار؟"), confirm));
     auto* row = new QHBoxLayout;
     auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), confirm);

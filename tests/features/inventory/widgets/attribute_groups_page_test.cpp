@@ -306,6 +306,21 @@ TEST_F(AttributeGroupsPageTest, TheOptionsPageShowsItsEmptyStateAndBadges)
         EXPECT_EQ(icon->size(), QSize(40, 40)) << "the label symbol sits in no square";
         EXPECT_TRUE(icon->styleSheet().contains(QStringLiteral("background"))) << "the square is not tinted";
     }
+
+    // The delete question carries its title inside and a red "Delete".
+    page.deleteOption(page.options()[0]);
+    QDialog* question = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("delete_option_dialog") && w->isVisible()) question = qobject_cast<QDialog*>(w);
+    ASSERT_TRUE(question);
+    auto* heading = question->findChild<QLabel*>(QStringLiteral("delete_option_title"));
+    ASSERT_TRUE(heading) << "the title shows only in a window frame";
+    EXPECT_EQ(heading->text(), QStringLiteral("Delete option"));
+    EXPECT_TRUE(heading->font().bold());
+    auto* remove = question->findChild<QPushButton*>(QStringLiteral("confirm_delete_option"));
+    ASSERT_TRUE(remove);
+    EXPECT_TRUE(remove->styleSheet().contains(AppTheme::current().colors.error.name()));
+    question->reject();
 }
 
 // The options page on an Arabic page, light and dark: a Latin option name and
