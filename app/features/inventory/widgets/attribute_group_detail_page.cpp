@@ -21,17 +21,6 @@
 
 namespace orvo {
 
-namespace {
-
-// A label reads from the page's start, whatever the direction of its own text
-// (a Latin option name on an Arabic page would otherwise sit at the far end).
-void alignToStart(QLabel* label)
-{
-    const bool rtl = label->layoutDirection() == Qt::RightToLeft;
-    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
-}
-
-}  // namespace
 
 QString AttributeGroupDetailPage::adjustmentSubtitle(double usd)
 {

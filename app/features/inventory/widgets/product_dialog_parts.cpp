@@ -140,6 +140,12 @@ QLabel* makeTintedSymbol(char16_t icon, const QColor& tone, int side, int radius
     return symbol;
 }
 
+void alignToStart(QLabel* label)
+{
+    const bool rtl = label->layoutDirection() == Qt::RightToLeft;
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+}
+
 QLabel* makeLargeBoldTitle(const QString& text, QWidget* parent)
 {
     auto* title = new QLabel(text, parent);

@@ -51,6 +51,10 @@ void prepareAttributeDialog(QDialog* dialog, const char* objectName, const QStri
 // corners rounded by `radius` (half the side makes a circle).
 [[nodiscard]] QLabel* makeTintedSymbol(char16_t icon, const QColor& tone, int side, int radius, QWidget* parent);
 
+// Aligns `label` to the start of its layout direction, whatever the direction
+// of its own text (a Latin name on an Arabic page would otherwise sit at the far end).
+void alignToStart(QLabel* label);
+
 // A bold title a fifth larger than the usual text.
 [[nodiscard]] QLabel* makeLargeBoldTitle(const QString& text, QWidget* parent);
 

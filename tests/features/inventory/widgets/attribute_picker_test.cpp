@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <QTextBlock>
+#include <QTextDocument>
+
 using namespace orvo;
 
 namespace {
@@ -136,6 +139,46 @@ TEST_F(AttributeDialogsTest, ThePickerShowsAdjustmentsAndCountsTheQuantity)
         EXPECT_EQ(got->quantity, 3);
         EXPECT_EQ(ids(*got), (QStringList{"large", "cheese"}));
     }
+}
+
+// The picker on an Arabic page with Latin names: the product's name stands at
+// the start (the right), each group's line reads from the right (its name
+// before "(مطلوب)"), and "Cancel" is a text button before the filled "Add".
+TEST_F(AttributeDialogsTest, ThePickerReadsFromTheRightWithLatinNames)
+{
+    const test::KeptTheme kept;
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    auto* dialog = AttributeSelectionDialog::showProductAttributeSelectionDialog(
+        nullptr, {pickerGroup("Size", "single", true, 0, 0, {pickerOption("small"), pickerOption("large", 1.5, true)})},
+        QStringLiteral("Pizza"), [](const std::optional<AttributeSelectionResult>&) {});
+    const QScopedPointer<AttributeSelectionDialog> owned(dialog);
+    dialog->resize(420, 520);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialog->layoutDirection(), Qt::RightToLeft);
+    QLabel* title = nullptr;
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->text() == QLatin1String("Pizza")) title = l;
+    ASSERT_TRUE(title);
+    const QImage text = title->grab().toImage();
+    const QColor ground = text.pixelColor(text.width() / 2, 0);
+    int firstInk = -1;
+    for (int x = 0; x < text.width() && firstInk < 0; ++x)
+        for (int y = 0; y < text.height(); ++y)
+            if (std::abs(text.pixelColor(x, y).lightness() - ground.lightness()) > 60) {
+                firstInk = x;
+                break;
+            }
+    EXPECT_GT(firstInk, text.width() / 2) << "the product's name stands at the left of an Arabic dialog";
+    auto* heading = dialog->findChild<QLabel*>(QStringLiteral("attribute_group_heading"));
+    ASSERT_TRUE(heading);
+    QTextDocument laidOut;
+    laidOut.setHtml(heading->text());
+    EXPECT_EQ(laidOut.begin().textDirection(), Qt::RightToLeft) << "\"(مطلوب)\" reads before the group's name";
+    EXPECT_TRUE(laidOut.toPlainText().contains(QStringLiteral("Size")));
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("attribute_selection_cancel"));
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->property("variant").toString(), QStringLiteral("text")) << "Cancel is filled like Add";
 }
 
 // The group form's head carries its symbol and a close button that ends it
