@@ -170,7 +170,9 @@ TEST_F(AttributeDialogsTest, ThePickerReadsFromTheRightWithLatinNames)
                 break;
             }
     EXPECT_GT(firstInk, text.width() / 2) << "the product's name stands at the left of an Arabic dialog";
-    auto* heading = dialog->findChild<QLabel*>(QStringLiteral("attribute_group_heading"));
+    QLabel* heading = nullptr;
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->text().contains(QLatin1String("Size")) && l->text().contains(QStringLiteral("مطلوب"))) heading = l;
     ASSERT_TRUE(heading);
     QTextDocument laidOut;
     laidOut.setHtml(heading->text());
