@@ -484,7 +484,9 @@ void ProductDetailsPage::refreshNameAndImage()
                                             palette().color(QPalette::PlaceholderText), 64));
         image_->setIconSize(QSize(64, 64));
     } else {
-        image_->setIcon(QIcon(picture.scaled(150, 150, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
+        // Cropped to fill the square: the icon would shrink a wider picture back inside it.
+        const QPixmap filled = picture.scaled(150, 150, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        image_->setIcon(QIcon(filled.copy((filled.width() - 150) / 2, (filled.height() - 150) / 2, 150, 150)));
         image_->setIconSize(QSize(150, 150));
     }
     // While editing, the picture's place lies on a faint tint of the primary colour.

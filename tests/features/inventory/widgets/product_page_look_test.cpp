@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QBuffer>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -222,6 +223,29 @@ TEST_F(ProductPageTest, TwelvePixelGapsAndAPictureTintedWhileEditing)
               6)
         << tinted.name().toStdString() << " where " << expected.name().toStdString() << " over "
         << plain.name().toStdString();
+}
+
+// A stored picture wider than the header's square fills it, cropped, with no
+// bands above and below.
+TEST_F(ProductPageTest, AWidePictureFillsTheHeadersSquare)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    QImage wide(300, 150, QImage::Format_RGB32);
+    wide.fill(QColor(200, 30, 30));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(wide.save(&buffer, "PNG"));
+    db->connection().execute("UPDATE products SET image = ? WHERE id = ?", {png, cola});
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(cola);
+    ASSERT_TRUE(options.product.image && !options.product.image->isEmpty());
+    auto page = open(options);
+    auto* image = page->findChild<QToolButton*>(QStringLiteral("product_image"));
+    ASSERT_TRUE(image);
+    const QImage drawn = image->icon().pixmap(image->iconSize()).toImage();
+    for (const QPoint& at : {QPoint(drawn.width() / 2, 2), QPoint(drawn.width() / 2, drawn.height() - 3), QPoint(2, 2)})
+        EXPECT_EQ(drawn.pixelColor(at), QColor(200, 30, 30)) << at.x() << "," << at.y() << " is a band, not the picture";
 }
 
 // A theme switched while the page shows reaches the tabs' symbols and the
