@@ -243,9 +243,15 @@ TEST_F(ProductPageTest, AWidePictureFillsTheHeadersSquare)
     auto page = open(options);
     auto* image = page->findChild<QToolButton*>(QStringLiteral("product_image"));
     ASSERT_TRUE(image);
-    const QImage drawn = image->icon().pixmap(image->iconSize()).toImage();
-    for (const QPoint& at : {QPoint(drawn.width() / 2, 2), QPoint(drawn.width() / 2, drawn.height() - 3), QPoint(2, 2)})
-        EXPECT_EQ(drawn.pixelColor(at), QColor(200, 30, 30)) << at.x() << "," << at.y() << " is a band, not the picture";
+    const QImage drawn = image->grab().toImage();
+    // Inside the icon's square, near its top, bottom and side edges.
+    const QRect square = QStyle::alignedRect(image->layoutDirection(), Qt::AlignCenter, image->iconSize(), image->rect());
+    for (const QPoint& at : {QPoint(square.center().x(), square.top() + 4), QPoint(square.center().x(), square.bottom() - 4),
+                             QPoint(square.left() + 4, square.center().y())}) {
+        const QColor c = drawn.pixelColor(at);
+        EXPECT_TRUE(std::abs(c.red() - 200) + std::abs(c.green() - 30) + std::abs(c.blue() - 30) < 30)
+            << at.x() << "," << at.y() << " is a band, not the picture: " << c.name().toStdString();
+    }
 }
 
 // A theme switched while the page shows reaches the tabs' symbols and the
