@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPixmap>
+#include <QImageReader>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -510,6 +511,12 @@ void ProductDetailsPage::enableEditing()
 
 void ProductDetailsPage::markImagePicked(const QString& path)
 {
+    // A file that is no picture would be stored and then show nothing anywhere.
+    if (!QImageReader(path).canRead()) {
+        prompts_->showMessage(this, productText("Error", "خطأ"),
+                              productText("The file is not a picture that can be shown", "الملف ليس صورة يمكن عرضها"));
+        return;
+    }
     state_.selectedImage_ = path;
     if (auto* s = state_.snapshot()) s->hasNewImage = true;
     refreshNameAndImage();

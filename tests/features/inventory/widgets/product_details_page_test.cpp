@@ -310,6 +310,29 @@ TEST_F(ProductPageTest, APickedPictureIsStoredByEverySavePath)
     }
 }
 
+// A picked file that is no picture is refused with a message: the page stays
+// unchanged and the stored picture is kept.
+TEST_F(ProductPageTest, APickedFileThatIsNoPictureIsRefused)
+{
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(QStringLiteral("broken.png"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2000, 'x'));
+    file.close();
+    const QString id = addProductRow(QStringLiteral("Cola"), 1.0);
+    ProductDetailsOptions options;
+    options.startInEditMode = true;
+    options.product = *ProductEditorService(*db).loadProduct(id);
+    auto page = open(options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().hasSnapshot(); }, 30000));
+    page->markImagePicked(broken);
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages[0].contains(QStringLiteral("not a picture"))) << prompts->messages[0].toStdString();
+    EXPECT_FALSE(page->state().selectedImage_);
+    EXPECT_FALSE(page->hasUnsavedChanges());
+}
+
 // Only a service can be recurring, whichever way the product is saved.
 TEST_F(ProductPageTest, ARecurringProductThatIsNoServiceIsRefusedOnEverySavePath)
 {
