@@ -480,6 +480,8 @@ void ProductDetailsPage::refreshNameAndImage()
         picture.load(*state_.selectedImage_);
     else if (state_.currentProduct_.image && !state_.currentProduct_.image->isEmpty())
         picture.loadFromData(*state_.currentProduct_.image);
+    else if (!state_.currentProduct_.id.isEmpty())
+        picture = storedPicture(state_.currentProduct_.id);
     if (picture.isNull()) {
         image_->setIcon(MaterialIcons::icon(state_.isEditing_ ? kCameraIcon : 0xe439,
                                             palette().color(QPalette::PlaceholderText), 64));

@@ -226,7 +226,8 @@ TEST_F(ProductPageTest, TwelvePixelGapsAndAPictureTintedWhileEditing)
 }
 
 // A stored picture wider than the header's square fills it, cropped, with no
-// bands above and below.
+// bands above and below; also when the page gets the product from a list,
+// whose records carry no picture: it is read from the file then.
 TEST_F(ProductPageTest, AWidePictureFillsTheHeadersSquare)
 {
     const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
@@ -237,20 +238,24 @@ TEST_F(ProductPageTest, AWidePictureFillsTheHeadersSquare)
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(wide.save(&buffer, "PNG"));
     db->connection().execute("UPDATE products SET image = ? WHERE id = ?", {png, cola});
-    ProductDetailsOptions options;
-    options.product = *ProductEditorService(*db).loadProduct(cola);
-    ASSERT_TRUE(options.product.image && !options.product.image->isEmpty());
-    auto page = open(options);
-    auto* image = page->findChild<QToolButton*>(QStringLiteral("product_image"));
-    ASSERT_TRUE(image);
-    const QImage drawn = image->grab().toImage();
-    // Inside the icon's square, near its top, bottom and side edges.
-    const QRect square = QStyle::alignedRect(image->layoutDirection(), Qt::AlignCenter, image->iconSize(), image->rect());
-    for (const QPoint& at : {QPoint(square.center().x(), square.top() + 4), QPoint(square.center().x(), square.bottom() - 4),
-                             QPoint(square.left() + 4, square.center().y())}) {
-        const QColor c = drawn.pixelColor(at);
-        EXPECT_TRUE(std::abs(c.red() - 200) + std::abs(c.green() - 30) + std::abs(c.blue() - 30) < 30)
-            << at.x() << "," << at.y() << " is a band, not the picture: " << c.name().toStdString();
+    for (const bool fromList : {false, true}) {
+        SCOPED_TRACE(fromList ? "a list's record" : "a whole record");
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(cola);
+        ASSERT_TRUE(options.product.image && !options.product.image->isEmpty());
+        if (fromList) options.product.image.reset();
+        auto page = open(options);
+        auto* image = page->findChild<QToolButton*>(QStringLiteral("product_image"));
+        ASSERT_TRUE(image);
+        const QImage drawn = image->grab().toImage();
+        // Inside the icon's square, near its top, bottom and side edges.
+        const QRect square = QStyle::alignedRect(image->layoutDirection(), Qt::AlignCenter, image->iconSize(), image->rect());
+        for (const QPoint& at : {QPoint(square.center().x(), square.top() + 4), QPoint(square.center().x(), square.bottom() - 4),
+                                 QPoint(square.left() + 4, square.center().y())}) {
+            const QColor c = drawn.pixelColor(at);
+            EXPECT_TRUE(std::abs(c.red() - 200) + std::abs(c.green() - 30) + std::abs(c.blue() - 30) < 30)
+                << at.x() << "," << at.y() << " is a band, not the picture: " << c.name().toStdString();
+        }
     }
 }
 
