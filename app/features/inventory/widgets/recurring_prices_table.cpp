@@ -321,6 +321,13 @@ void RecurringPricesTable::deletePrice(const RecurringPrice& plan)
     confirm->setAttribute(Qt::WA_DeleteOnClose);
     confirm->setWindowTitle(productText("Delete Price Entry", "حذف إدخال السعر"));
     auto* column = new QVBoxLayout(confirm);
+    // The title drawn inside: no window frame draws it here.
+    auto* title = new QLabel(confirm->windowTitle(), confirm);
+    title->setObjectName(QStringLiteral("delete_price_title"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
     column->addWidget(new QLabel(productText("Are you sure you want to delete the price for %1 - %2?",
                                              "هل أنت متأكد أنك تريد حذف السعر لـ \u2068%1\u2069 - \u2068%2\u2069؟")
                                      .arg(RecurrencePeriod::formatPeriod(plan.periodValue, plan.periodUnit),

@@ -14,6 +14,7 @@
 #include "tests/support/drawn_order.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 #include "tests/support/readability.h"
+#include "tests/support/try_wait.h"
 #include "app/theme/readable_tone.h"
 
 #include <QLabel>
@@ -526,4 +527,30 @@ TEST_F(RecurringPricesTest, ThePriceDialogShowsItsNotesAndSymbols)
         fill(*dialog, "plan_price", QString());
         EXPECT_FALSE(icon->isVisible()) << "the note's symbol stays without a price";
     }
+}
+
+// Deleting a plan asks first, under its title drawn inside the question.
+TEST_F(RecurringPricesTest, TheDeleteQuestionCarriesItsTitle)
+{
+    const QString gym = storedService();
+    addPlan(gym, 1, "months", 30);
+    RecurringPricesTableInputs inputs;
+    inputs.productId = gym;
+    inputs.isEditing = true;
+    QWidget window;
+    window.resize(800, 500);
+    auto* table = new RecurringPricesTable(*db, inputs, &window);
+    table->resize(780, 480);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([table] { return !table->isLoading(); }, 30000));
+    ASSERT_EQ(table->prices().size(), 1u);
+    table->deletePrice(table->prices()[0]);
+    auto* question = window.findChild<QDialog*>(QStringLiteral("delete_price_dialog"));
+    ASSERT_TRUE(question);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(question->isVisible(), 10000);
+    QStringList texts;
+    for (QLabel* l : question->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Delete Price Entry"))) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Are you sure you want to delete the price for 1 month - Standard?")));
+    question->reject();
 }
