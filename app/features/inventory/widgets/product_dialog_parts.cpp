@@ -146,6 +146,17 @@ void alignToStart(QLabel* label)
     label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
 }
 
+QLabel* addInsideTitle(QDialog* dialog, QVBoxLayout* column, const char* name)
+{
+    auto* title = new QLabel(dialog->windowTitle(), dialog);
+    title->setObjectName(QString::fromLatin1(name));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+    return title;
+}
+
 QLabel* makeLargeBoldTitle(const QString& text, QWidget* parent)
 {
     auto* title = new QLabel(text, parent);
@@ -180,13 +191,7 @@ void askToDeleteOption(QWidget* parent, bool errorTone, std::function<void()> co
     confirm->setWindowTitle(productText("Delete option", "حذف الخيار"));
     confirm->setLayoutDirection(parent->layoutDirection());
     auto* column = new QVBoxLayout(confirm);
-    // The title drawn inside: no window frame draws it here.
-    auto* title = new QLabel(confirm->windowTitle(), confirm);
-    title->setObjectName(QStringLiteral("delete_option_title"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    column->addWidget(title);
+    addInsideTitle(confirm, column, "delete_option_title");
     column->addWidget(new QLabel(productText("Delete this option?", "حذف هذا الخيار؟"), confirm));
     auto* row = new QHBoxLayout;
     auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), confirm);

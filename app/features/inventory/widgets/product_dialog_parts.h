@@ -55,6 +55,10 @@ void prepareAttributeDialog(QDialog* dialog, const char* objectName, const QStri
 // of its own text (a Latin name on an Arabic page would otherwise sit at the far end).
 void alignToStart(QLabel* label);
 
+// The dialog's window title drawn inside it in bold, named `name`, added to
+// `column`: no window frame draws it on this platform's plain windows.
+QLabel* addInsideTitle(QDialog* dialog, QVBoxLayout* column, const char* name);
+
 // A bold title a fifth larger than the usual text.
 [[nodiscard]] QLabel* makeLargeBoldTitle(const QString& text, QWidget* parent);
 

@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/core/app_logger.h"
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/inventory/widgets/recurring_price_dialog.h"
 #include "app/features/recurring/services/recurrence_period.h"
@@ -321,13 +322,7 @@ void RecurringPricesTable::deletePrice(const RecurringPrice& plan)
     confirm->setAttribute(Qt::WA_DeleteOnClose);
     confirm->setWindowTitle(productText("Delete Price Entry", "حذف إدخال السعر"));
     auto* column = new QVBoxLayout(confirm);
-    // The title drawn inside: no window frame draws it here.
-    auto* title = new QLabel(confirm->windowTitle(), confirm);
-    title->setObjectName(QStringLiteral("delete_price_title"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    column->addWidget(title);
+    addInsideTitle(confirm, column, "delete_price_title");
     column->addWidget(new QLabel(productText("Are you sure you want to delete the price for %1 - %2?",
                                              "هل أنت متأكد أنك تريد حذف السعر لـ \u2068%1\u2069 - \u2068%2\u2069؟")
                                      .arg(RecurrencePeriod::formatPeriod(plan.periodValue, plan.periodUnit),

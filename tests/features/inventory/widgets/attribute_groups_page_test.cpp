@@ -361,16 +361,7 @@ TEST_F(AttributeGroupsPageTest, TheOptionsPageReadsFromTheStartOnItsOwnBackgroun
             if (l->text() == QLatin1String("Size")) title = l;
         ASSERT_TRUE(adjustment && title);
         for (const auto& [name, label] : {std::pair{"the group's name", title}, std::pair{"the adjustment", adjustment}}) {
-            const QImage text = label->grab().toImage();
-            const QColor ground = text.pixelColor(text.width() / 2, 0);
-            int firstInk = -1;
-            for (int x = 0; x < text.width() && firstInk < 0; ++x)
-                for (int y = 0; y < text.height(); ++y)
-                    if (std::abs(text.pixelColor(x, y).lightness() - ground.lightness()) > 60) {
-                        firstInk = x;
-                        break;
-                    }
-            EXPECT_GT(firstInk, text.width() / 2) << name << " reads from the left of an Arabic page";
+            EXPECT_GT(test::firstInkColumn(label), label->width() / 2) << name << " reads from the left of an Arabic page";
         }
         dialog->reject();
     }

@@ -160,16 +160,7 @@ TEST_F(AttributeDialogsTest, ThePickerReadsFromTheRightWithLatinNames)
     for (QLabel* l : dialog->findChildren<QLabel*>())
         if (l->text() == QLatin1String("Pizza")) title = l;
     ASSERT_TRUE(title);
-    const QImage text = title->grab().toImage();
-    const QColor ground = text.pixelColor(text.width() / 2, 0);
-    int firstInk = -1;
-    for (int x = 0; x < text.width() && firstInk < 0; ++x)
-        for (int y = 0; y < text.height(); ++y)
-            if (std::abs(text.pixelColor(x, y).lightness() - ground.lightness()) > 60) {
-                firstInk = x;
-                break;
-            }
-    EXPECT_GT(firstInk, text.width() / 2) << "the product's name stands at the left of an Arabic dialog";
+    EXPECT_GT(test::firstInkColumn(title), title->width() / 2) << "the product's name stands at the left of an Arabic dialog";
     QLabel* heading = nullptr;
     for (QLabel* l : dialog->findChildren<QLabel*>())
         if (l->text().contains(QLatin1String("Size")) && l->text().contains(QStringLiteral("مطلوب"))) heading = l;

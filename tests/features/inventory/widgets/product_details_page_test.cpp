@@ -1196,12 +1196,12 @@ TEST_F(ProductPageTest, ThePagesDialogsReadInArabic)
 // over and closes only once it is stored.
 TEST(ProductAddContactDialog, ReadsItsTitleAndAnswersCancelThenAdd)
 {
+    std::vector<NewContactForm> handed;
+    bool stores = false;
+    ProductDetailsDialogs dialogs;
     QWidget window;
     window.resize(800, 600);
     window.show();
-    ProductDetailsDialogs dialogs;
-    std::vector<NewContactForm> handed;
-    bool stores = false;
     dialogs.addContact(&window, QStringLiteral("Acme"), [&](const NewContactForm& f) {
         handed.push_back(f);
         return stores;

@@ -25,7 +25,8 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -231,13 +232,15 @@ TEST_F(ProductPageTest, TwelvePixelGapsAndAPictureTintedWhileEditing)
 TEST_F(ProductPageTest, AWidePictureFillsTheHeadersSquare)
 {
     const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    // A picture twice as wide as high, stored as a file's bytes would be.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.png"));
     QImage wide(300, 150, QImage::Format_RGB32);
     wide.fill(QColor(200, 30, 30));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(wide.save(&buffer, "PNG"));
-    db->connection().execute("UPDATE products SET image = ? WHERE id = ?", {png, cola});
+    ASSERT_TRUE(wide.save(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    db->connection().execute("UPDATE products SET image = ? WHERE id = ?", {file.readAll(), cola});
     for (const bool fromList : {false, true}) {
         SCOPED_TRACE(fromList ? "a list's record" : "a whole record");
         ProductDetailsOptions options;
