@@ -5,6 +5,7 @@
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -20,6 +21,7 @@
 
 namespace orvo {
 
+
 QString AttributeGroupDetailPage::adjustmentSubtitle(double usd)
 {
     if (usd == 0.0) return {};
@@ -33,19 +35,25 @@ AttributeGroupDetailPage::AttributeGroupDetailPage(AppDatabase& db, QString grou
     setObjectName(QStringLiteral("attribute_group_detail_page"));
     setLayoutDirection(LocaleService::instance().layoutDirection());
     auto* column = new QVBoxLayout(this);
-    column->addWidget(makeLargeBoldTitle(groupName, this));
+    auto* title = makeLargeBoldTitle(groupName, this);
+    title->setObjectName(QStringLiteral("detail_title"));
+    alignToStart(title);
+    column->addWidget(title);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The cards stand on the page itself.
+    scroll->setObjectName(QStringLiteral("detail_scroll"));
+    scroll->setStyleSheet(QStringLiteral("#detail_scroll, #qt_scrollarea_viewport, #detail_list { background: transparent; }"));
     list_ = new QWidget(scroll);
+    list_->setObjectName(QStringLiteral("detail_list"));
     column_ = new QVBoxLayout(list_);
     scroll->setWidget(list_);
     column->addWidget(scroll, 1);
-    auto* add = new QPushButton(MaterialIcons::icon(0xe145 /* add */, AppTheme::current().scheme.onPrimary, 18),
-                                productText("New option", "خيار جديد"), this);
-    add->setObjectName(QStringLiteral("detail_new_option"));
-    connect(add, &QPushButton::clicked, this, &AttributeGroupDetailPage::addOption);
-    column->addWidget(add, 0, Qt::AlignRight);
+    // Under a list of options: the add button at the end, as a floating one;
+    // the empty state carries its own in the middle.
+    add_ = newOptionButton(this);
+    column->addWidget(add_, 0, Qt::AlignRight);
     load();
 }
 
@@ -65,15 +73,41 @@ void AttributeGroupDetailPage::rebuild()
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
+    add_->setVisible(!options_.empty());
     if (options_.empty()) {
-        auto* empty = new QLabel(
-            productText("No options. Add options for this group.", "لا توجد خيارات. أضف خيارات لهذه المجموعة."), list_);
-        empty->setObjectName(QStringLiteral("detail_empty"));
-        empty->setAlignment(Qt::AlignCenter);
-        column_->addStretch(1);
-        column_->addWidget(empty);
+        buildEmptyState();
+        return;
     }
     for (const auto& o : options_) column_->addWidget(buildCard(o));
+    column_->addStretch(1);
+}
+
+QPushButton* AttributeGroupDetailPage::newOptionButton(QWidget* parent)
+{
+    auto* add = new QPushButton(MaterialIcons::icon(0xe145 /* add */, AppTheme::current().scheme.onPrimary, 18),
+                                productText("New option", "خيار جديد"), parent);
+    add->setObjectName(QStringLiteral("detail_new_option"));
+    connect(add, &QPushButton::clicked, this, &AttributeGroupDetailPage::addOption);
+    return add;
+}
+
+void AttributeGroupDetailPage::buildEmptyState()
+{
+    // The list symbol in a tinted circle, the words, and the filled add button.
+    const QColor primary = AppTheme::current().scheme.primary;
+    auto* symbol = makeTintedSymbol(0xe896 /* list */, primary, 72, 36, list_);
+    symbol->setObjectName(QStringLiteral("detail_empty_icon"));
+    auto* empty = new QLabel(
+        productText("No options. Add options for this group.", "لا توجد خيارات. أضف خيارات لهذه المجموعة."), list_);
+    empty->setObjectName(QStringLiteral("detail_empty"));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setWordWrap(true);
+    auto* add = newOptionButton(list_);
+    add->setObjectName(QStringLiteral("detail_empty_new_option"));
+    column_->addStretch(1);
+    column_->addWidget(symbol, 0, Qt::AlignHCenter);
+    column_->addWidget(empty);
+    column_->addWidget(add, 0, Qt::AlignHCenter);
     column_->addStretch(1);
 }
 
@@ -83,18 +117,33 @@ QWidget* AttributeGroupDetailPage::buildCard(const ProductAttributeOption& optio
     auto* card = new QFrame(list_);
     card->setFrameShape(QFrame::StyledPanel);
     auto* row = new QHBoxLayout(card);
-    auto* icon = new QLabel(card);
+    auto* icon = makeTintedSymbol(0xe892 /* label */, AppTheme::current().scheme.primary, 40, 8, card);
     icon->setObjectName(QStringLiteral("detail_option_icon"));
-    icon->setPixmap(MaterialIcons::pixmap(0xe892 /* label */, AppTheme::current().scheme.primary, 20));
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
-    QString title = option.name.toHtmlEscaped();
-    if (option.defaultSelected)
-        title += QStringLiteral("  <span style=\"color:%1\">Default</span>").arg(colours.success.name());
-    texts->addWidget(new QLabel(title, card));
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(option.name, card);
+    title->setObjectName(QStringLiteral("detail_option_name"));
+    alignToStart(title);
+    titleRow->addWidget(title);
+    if (option.defaultSelected) {
+        // The same word in both languages, as on the attribute groups page.
+        auto* badge = new QLabel(QStringLiteral("Default"), card);
+        badge->setObjectName(QStringLiteral("detail_default_badge"));
+        const QColor tone = readableTone(colours.success, palette().color(QPalette::Window));
+        QColor fill = colours.success;
+        fill.setAlphaF(0.12f);
+        badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %1; "
+                                            "border-radius: 6px; padding: 0px 6px; font-size: small; }")
+                                 .arg(tone.name(), fill.name(QColor::HexArgb)));
+        titleRow->addWidget(badge);
+    }
+    titleRow->addStretch(1);
+    texts->addLayout(titleRow);
     if (const QString sub = adjustmentSubtitle(option.priceAdjustment); !sub.isEmpty()) {
         auto* subtitle = new QLabel(sub, card);
         subtitle->setObjectName(QStringLiteral("detail_adjustment"));
+        alignToStart(subtitle);
         subtitle->setStyleSheet(QStringLiteral("color: %1;")
                                     .arg((option.priceAdjustment > 0 ? colours.success : colours.error).name()));
         texts->addWidget(subtitle);

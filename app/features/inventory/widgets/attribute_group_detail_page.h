@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class QPushButton;
 class QVBoxLayout;
 
 namespace orvo {
@@ -33,6 +34,8 @@ public:
 private:
     void rebuild();
     QWidget* buildCard(const ProductAttributeOption& option);
+    void buildEmptyState();
+    QPushButton* newOptionButton(QWidget* parent);
     void write(const std::function<void()>& action);
 
     AppDatabase& db_;
@@ -40,6 +43,7 @@ private:
     std::vector<ProductAttributeOption> options_;
     QWidget* list_ = nullptr;
     QVBoxLayout* column_ = nullptr;
+    QPushButton* add_ = nullptr;
 };
 
 }  // namespace orvo

@@ -146,15 +146,8 @@ void AttributeGroupsPage::rebuild()
         auto* add = new QPushButton(productText("New attribute group", "مجموعة خصائص جديدة"), list_);
         connect(add, &QPushButton::clicked, this, &AttributeGroupsPage::addGroup);
         // The tune symbol in a tinted circle above the words.
-        auto* symbol = new QLabel(list_);
+        auto* symbol = makeTintedSymbol(0xe429 /* tune */, AppTheme::current().scheme.primary, 72, 36, list_);
         symbol->setObjectName(QStringLiteral("attribute_groups_empty_icon"));
-        symbol->setFixedSize(72, 72);
-        symbol->setAlignment(Qt::AlignCenter);
-        const QColor primary = AppTheme::current().scheme.primary;
-        QColor tint = primary;
-        tint.setAlphaF(0.1f);
-        symbol->setPixmap(MaterialIcons::pixmap(0xe429 /* tune */, primary, 36, symbol->devicePixelRatioF()));
-        symbol->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;").arg(tint.name(QColor::HexArgb)));
         listColumn_->addStretch(1);
         listColumn_->addWidget(symbol, 0, Qt::AlignHCenter);
         listColumn_->addWidget(empty);

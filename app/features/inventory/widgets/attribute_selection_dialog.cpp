@@ -2,6 +2,7 @@
 
 #include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/product_text.h"
+#include "app/l10n/bidi_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 
@@ -43,6 +44,8 @@ AttributeSelectionDialog::AttributeSelectionDialog(std::vector<ProductAttributeG
     prepareAttributeDialog(this, "attribute_selection_dialog", productName, 420, 520);
     auto* column = new QVBoxLayout(this);
     auto* title = makeLargeBoldTitle(productName, this);
+    title->setObjectName(QStringLiteral("attribute_selection_title"));
+    alignToStart(title);
     column->addWidget(title);
 
     auto* scroll = new QScrollArea(this);
@@ -67,6 +70,7 @@ AttributeSelectionDialog::AttributeSelectionDialog(std::vector<ProductAttributeG
     actions->addStretch();
     auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("attribute_selection_cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
     confirm_ = new QPushButton(this);
     confirm_->setObjectName(QStringLiteral("attribute_selection_confirm"));
     confirm_->setDefault(true);
@@ -92,12 +96,15 @@ AttributeSelectionDialog::AttributeSelectionDialog(std::vector<ProductAttributeG
 void AttributeSelectionDialog::buildGroups(QVBoxLayout* body)
 {
     const QColor muted = AppTheme::current().colors.textSecondary;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
     for (const auto& group : selection_.groups()) {
-        auto* name = new QLabel(QStringLiteral("<b>%1</b> <i style=\"color:%2; font-size:small\">(%3)</i>")
-                                    .arg(group.name.toHtmlEscaped(), muted.name(),
+        // A Latin group name opens an Arabic line: the line still reads from the right.
+        auto* name = new QLabel(QStringLiteral("%1<b>%2</b> <i style=\"color:%3; font-size:small\">(%4)</i>")
+                                    .arg(sentenceStart(rtl), textInLine(group.name, rtl).toHtmlEscaped(), muted.name(),
                                          group.required ? productText("Required", "مطلوب")
                                                         : productText("Optional", "اختياري")),
                                 rows_);
+        name->setObjectName(QStringLiteral("attribute_group_heading"));
         body->addWidget(name);
         const bool single = group.selectionType == QLatin1String("single");
         for (const auto& option : group.options) {

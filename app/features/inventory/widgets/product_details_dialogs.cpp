@@ -425,8 +425,14 @@ void ProductDetailsDialogs::addContact(QWidget* page, const QString& initialName
                                        std::function<bool(const NewContactForm&)> store)
 {
     QDialog* dialog = makeProductDialog(page, productText("Add Contact", "إضافة جهة اتصال"));
-    auto* form = new QFormLayout(dialog);
+    if (page) dialog->setLayoutDirection(page->layoutDirection());
+    auto* column = new QVBoxLayout(dialog);
+    column->setSpacing(12);
+    // The title drawn inside: no window frame draws it here.
+    addQuestionHeading(dialog, column, dialog->windowTitle());
+    auto* form = new QFormLayout;
     auto* name = new QLineEdit(initialName, dialog);
+    name->setObjectName(QStringLiteral("add_contact_name"));
     auto* position = new QLineEdit(dialog);
     auto* phone = new QLineEdit(dialog);
     auto* address = new QLineEdit(dialog);
@@ -434,12 +440,14 @@ void ProductDetailsDialogs::addContact(QWidget* page, const QString& initialName
     form->addRow(productText("Position (optional)", "المنصب (اختياري)"), position);
     form->addRow(productText("Phone (optional)", "الهاتف (اختياري)"), phone);
     form->addRow(productText("Address (optional)", "العنوان (اختياري)"), address);
-    auto* buttons = productButtons(dialog, productText("Add", "إضافة"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
+    column->addLayout(form);
+    // "Cancel" as text, then the filled "Add" at the end.
+    QPushButton* add = nullptr;
+    column->addLayout(makeAnswerRow(dialog, "add_contact_cancel", productText("Add", "إضافة"), "add_contact_add", &add));
+    QObject::connect(add, &QPushButton::clicked, dialog, [=] {
         // A blank name or a refused contact keeps the dialog open.
         if (store(NewContactForm{name->text(), position->text(), phone->text(), address->text()})) dialog->accept();
     });
-    form->addRow(buttons);
     dialog->open();
 }
 

@@ -75,6 +75,17 @@ void ProductDetailsPage::startLoads(bool opening)
     }
 }
 
+QPixmap ProductDetailsPage::storedPicture(const QString& productId)
+{
+    if (productId != storedPictureId_) {
+        storedPictureId_ = productId;
+        storedPicture_ = QPixmap();
+        if (const auto bytes = DataService(db_).catalogue().loadProductImage(productId); bytes && !bytes->isEmpty())
+            storedPicture_.loadFromData(*bytes);
+    }
+    return storedPicture_;
+}
+
 void ProductDetailsPage::loadCustomFields()
 {
     try {

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPixmap>
+#include <QImageReader>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -479,12 +480,16 @@ void ProductDetailsPage::refreshNameAndImage()
         picture.load(*state_.selectedImage_);
     else if (state_.currentProduct_.image && !state_.currentProduct_.image->isEmpty())
         picture.loadFromData(*state_.currentProduct_.image);
+    else if (!state_.currentProduct_.id.isEmpty())
+        picture = storedPicture(state_.currentProduct_.id);
     if (picture.isNull()) {
         image_->setIcon(MaterialIcons::icon(state_.isEditing_ ? kCameraIcon : 0xe439,
                                             palette().color(QPalette::PlaceholderText), 64));
         image_->setIconSize(QSize(64, 64));
     } else {
-        image_->setIcon(QIcon(picture.scaled(150, 150, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
+        // Cropped to fill the square: the icon would shrink a wider picture back inside it.
+        const QPixmap filled = picture.scaled(150, 150, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        image_->setIcon(QIcon(filled.copy((filled.width() - 150) / 2, (filled.height() - 150) / 2, 150, 150)));
         image_->setIconSize(QSize(150, 150));
     }
     // While editing, the picture's place lies on a faint tint of the primary colour.
@@ -508,6 +513,12 @@ void ProductDetailsPage::enableEditing()
 
 void ProductDetailsPage::markImagePicked(const QString& path)
 {
+    // A file that is no picture would be stored and then show nothing anywhere.
+    if (!QImageReader(path).canRead()) {
+        prompts_->showMessage(this, productText("Error", "خطأ"),
+                              productText("The file is not a picture that can be shown", "الملف ليس صورة يمكن عرضها"));
+        return;
+    }
     state_.selectedImage_ = path;
     if (auto* s = state_.snapshot()) s->hasNewImage = true;
     refreshNameAndImage();

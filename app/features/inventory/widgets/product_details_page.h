@@ -13,6 +13,7 @@
 #include "app/pages/stock_adjust.h"
 #include "app/pages/unsaved_changes_page.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -133,6 +134,9 @@ private:
     void refreshConflictNotice();
     QWidget* buildNameBlock();
     void refreshTopBar();
+    // The stored picture of a product whose record came without it (lists
+    // carry none), read once per product; null when it has none.
+    [[nodiscard]] QPixmap storedPicture(const QString& productId);
     void refreshHeader();
     // Icons and words of the top bar and the header for the width they have.
     void applyHeaderWidth();
@@ -199,6 +203,8 @@ private:
     QLineEdit* nameField_ = nullptr;
     QPushButton* nameStrip_ = nullptr;
     QToolButton* image_ = nullptr;
+    QString storedPictureId_;
+    QPixmap storedPicture_;
     QTabWidget* tabs_ = nullptr;
     ProductInformationTab* informationTab_ = nullptr;
     ProductOrganisationTab* organisationTab_ = nullptr;

@@ -128,6 +128,35 @@ QToolButton* makeDialogCloseButton(QDialog* dialog, const char* name)
     return close;
 }
 
+QLabel* makeTintedSymbol(char16_t icon, const QColor& tone, int side, int radius, QWidget* parent)
+{
+    auto* symbol = new QLabel(parent);
+    symbol->setFixedSize(side, side);
+    symbol->setAlignment(Qt::AlignCenter);
+    QColor tint = tone;
+    tint.setAlphaF(0.1f);
+    symbol->setPixmap(MaterialIcons::pixmap(icon, tone, side / 2, symbol->devicePixelRatioF()));
+    symbol->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(tint.name(QColor::HexArgb)).arg(radius));
+    return symbol;
+}
+
+void alignToStart(QLabel* label)
+{
+    const bool rtl = label->layoutDirection() == Qt::RightToLeft;
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+}
+
+QLabel* addInsideTitle(QDialog* dialog, QVBoxLayout* column, const char* name)
+{
+    auto* title = new QLabel(dialog->windowTitle(), dialog);
+    title->setObjectName(QString::fromLatin1(name));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+    return title;
+}
+
 QLabel* makeLargeBoldTitle(const QString& text, QWidget* parent)
 {
     auto* title = new QLabel(text, parent);
@@ -160,7 +189,9 @@ void askToDeleteOption(QWidget* parent, bool errorTone, std::function<void()> co
     confirm->setObjectName(QStringLiteral("delete_option_dialog"));
     confirm->setAttribute(Qt::WA_DeleteOnClose);
     confirm->setWindowTitle(productText("Delete option", "حذف الخيار"));
+    confirm->setLayoutDirection(parent->layoutDirection());
     auto* column = new QVBoxLayout(confirm);
+    addInsideTitle(confirm, column, "delete_option_title");
     column->addWidget(new QLabel(productText("Delete this option?", "حذف هذا الخيار؟"), confirm));
     auto* row = new QHBoxLayout;
     auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), confirm);

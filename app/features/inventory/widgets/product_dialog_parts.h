@@ -47,6 +47,18 @@ void prepareAttributeDialog(QDialog* dialog, const char* objectName, const QStri
 // `name` + "_title". It follows a theme switched while it shows.
 [[nodiscard]] QWidget* makeProductSectionHeader(QWidget* parent, const QString& title, char16_t icon, const char* name);
 
+// `icon` in `tone` on a square of `side` pixels tinted with `tone`, its
+// corners rounded by `radius` (half the side makes a circle).
+[[nodiscard]] QLabel* makeTintedSymbol(char16_t icon, const QColor& tone, int side, int radius, QWidget* parent);
+
+// Aligns `label` to the start of its layout direction, whatever the direction
+// of its own text (a Latin name on an Arabic page would otherwise sit at the far end).
+void alignToStart(QLabel* label);
+
+// The dialog's window title drawn inside it in bold, named `name`, added to
+// `column`: no window frame draws it on this platform's plain windows.
+QLabel* addInsideTitle(QDialog* dialog, QVBoxLayout* column, const char* name);
+
 // A bold title a fifth larger than the usual text.
 [[nodiscard]] QLabel* makeLargeBoldTitle(const QString& text, QWidget* parent);
 

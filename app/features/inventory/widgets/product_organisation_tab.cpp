@@ -10,8 +10,10 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,20 +65,19 @@ ProductOrganisationTab::ProductOrganisationTab(ProductDetailsPage& page) : page_
                                                "product_vendors_section"));
     column->addWidget(buildVendors());
     column->addSpacing(12);
-    column->addWidget(makeProductSectionHeader(this, productText("Custom Fields", "حقول مخصصة"), 0xe0ee /* list_alt */,
+    column->addWidget(makeProductSectionHeader(this, productText("Custom Fields", "حقول مخصصة"), 0xe429 /* tune */,
                                                "product_custom_fields_section"));
     column->addWidget(buildCustomFields(), 1);
 }
 
 QWidget* ProductOrganisationTab::buildVendors()
 {
-    const QColor primary = AppTheme::current().scheme.primary;
     auto* box = new QWidget(this);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     auto* header = new QHBoxLayout;
     auto* icon = new QLabel(box);
-    icon->setPixmap(MaterialIcons::icon(kStoreIcon, primary, 20).pixmap(20, 20));
+    icon->setObjectName(QStringLiteral("product_vendor_tile_icon"));
     header->addWidget(icon);
     header->addWidget(new QLabel(productText("Vendors", "الموردون"), box));
     header->addStretch(1);
@@ -84,8 +85,6 @@ QWidget* ProductOrganisationTab::buildVendors()
     vendorCount_->setObjectName(QStringLiteral("product_vendor_count"));
     vendorCount_->setAlignment(Qt::AlignCenter);
     vendorCount_->setMinimumWidth(22);
-    vendorCount_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 1px 7px; }")
-                                    .arg(primary.name(), AppTheme::current().scheme.onPrimary.name()));
     header->addWidget(vendorCount_);
     column->addLayout(header);
 
@@ -108,12 +107,23 @@ QWidget* ProductOrganisationTab::buildVendors()
     search_ = new QLineEdit(box);
     search_->setObjectName(QStringLiteral("product_vendor_search"));
     search_->setPlaceholderText(productText("Type to search or create vendor", "اكتب للبحث أو أنشئ مورداً"));
-    search_->addAction(MaterialIcons::icon(kSearchIcon, palette().color(QPalette::PlaceholderText), 18),
-                       QLineEdit::LeadingPosition);
+    QAction* lens = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
     search_->setClearButtonEnabled(true);
     // Only a hint that a list opens; the clear button takes its place once typed.
-    dropDown_ = search_->addAction(MaterialIcons::icon(kDropDownIcon, palette().color(QPalette::PlaceholderText), 18),
-                                   QLineEdit::TrailingPosition);
+    dropDown_ = search_->addAction(QIcon(), QLineEdit::TrailingPosition);
+    // The tile's own colours, again after a theme switched while it shows.
+    ThemeChange::follow(box, [this, icon, lens] {
+        const ColorSchemeData& scheme = AppTheme::current().scheme;
+        icon->setPixmap(MaterialIcons::icon(kStoreIcon, scheme.primary, 20).pixmap(20, 20));
+        vendorCount_->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 1px 7px; }")
+                .arg(scheme.primary.name(), scheme.onPrimary.name()));
+        const QColor hint = QApplication::palette().color(QPalette::PlaceholderText);
+        lens->setIcon(MaterialIcons::icon(kSearchIcon, hint, 18));
+        dropDown_->setIcon(MaterialIcons::icon(kDropDownIcon, hint, 18));
+    });
+    // Chips, the box's border and the suggestions take the new colours.
+    ThemeChange::whenApplied(box, [this] { refreshVendors(); });
     search_->installEventFilter(this);
     connect(search_, &QLineEdit::textChanged, this, [this] {
         dropDown_->setVisible(search_->text().isEmpty());
@@ -207,7 +217,10 @@ QWidget* ProductOrganisationTab::buildVendorChip(const QString& contactId, bool 
     chip->setStyleSheet(QStringLiteral("QFrame#vendor_chip { border: 1px solid %1; border-radius: 16px; }")
                             .arg(QColor(primary.red(), primary.green(), primary.blue(), 90).name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(3, 3, 8, 3);
+    // Close round the avatar, wider after the name or the cross: margins are
+    // not mirrored with the layout, so the reading side is chosen here.
+    if (chips_->layoutDirection() == Qt::RightToLeft) row->setContentsMargins(8, 3, 3, 3);
+    else row->setContentsMargins(3, 3, 8, 3);
     row->setSpacing(6);
     auto* avatar = new QLabel(chip);
     avatar->setObjectName(QStringLiteral("vendor_chip_avatar"));

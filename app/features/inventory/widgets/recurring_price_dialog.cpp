@@ -6,7 +6,9 @@
 #include "app/features/recurring/services/recurring_price_service.h"
 #include "app/services/money/currency_service.h"
 #include "app/services/money/tax_service.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
 #include <QComboBox>
@@ -103,18 +105,27 @@ void RecurringPriceDialog::buildFields()
 
     sessions_ = digitsField(QStringLiteral("session_limit"), productText("Leave empty for unlimited",
                                                                          "اتركه فارغاً لعدد غير محدود"), this);
-    sessions_->setToolTip(productText("Leave empty or set to 0 for unlimited sessions",
-                                      "اتركه فارغاً أو اضبطه على 0 لجلسات غير محدودة"));
-    form->addRow(productText("Number of Sessions", "عدد الجلسات"), sessions_);
+    // The note reads under the box, small and muted.
+    auto* sessionsColumn = new QVBoxLayout;
+    sessionsColumn->setSpacing(2);
+    sessionsColumn->addWidget(sessions_);
+    auto* sessionsNote = new QLabel(productText("Leave empty or set to 0 for unlimited sessions",
+                                                "اتركه فارغاً أو اضبطه على 0 لجلسات غير محدودة"), this);
+    sessionsNote->setObjectName(QStringLiteral("session_limit_note"));
+    sessionsNote->setWordWrap(true);
+    TextLook::apply(sessionsNote, 12, QFont::Normal, AppTheme::current().colors.textSecondary);
+    sessionsColumn->addWidget(sessionsNote);
+    form->addRow(productText("Number of Sessions", "عدد الجلسات"), sessionsColumn);
 
     priceList_ = new QComboBox(this);
     priceList_->setObjectName(QStringLiteral("price_list"));
     priceList_->setPlaceholderText(productText("Select or add a price list", "اختر قائمة أسعار أو أضف واحدة"));
     for (const QString& name : priceLists_) priceList_->addItem(name, name);
-    priceList_->addItem(productText("+ Add new price list...", "+ إضافة قائمة أسعار جديدة..."), kAddNewList);
+    priceList_->addItem(MaterialIcons::icon(0xe145 /* add */, AppTheme::current().scheme.primary, 18),
+                        productText("Add new price list...", "إضافة قائمة أسعار جديدة..."), kAddNewList);
     cancelNewList_ = new QToolButton(this);
     cancelNewList_->setObjectName(QStringLiteral("cancel_new_price_list"));
-    cancelNewList_->setText(QStringLiteral("\u2715"));
+    cancelNewList_->setIcon(MaterialIcons::icon(0xe5cd /* close */, palette().color(QPalette::WindowText), 18));
     cancelNewList_->setToolTip(productText("Cancel adding new price list", "إلغاء إضافة قائمة أسعار جديدة"));
     auto* listRow = new QHBoxLayout;
     listRow->addWidget(priceList_, 1);
@@ -131,9 +142,17 @@ void RecurringPriceDialog::buildFields()
     priceRow->addWidget(new QLabel(CurrencyService::mainCurrencySymbol(), this));
     priceRow->addWidget(price_, 1);
     form->addRow(productText("Price", "السعر"), priceRow);
-    taxNote_ = new QLabel(this);
+    // The tax note: an information symbol when prices include tax, a receipt when it is added.
+    taxNoteRow_ = new QWidget(this);
+    auto* taxRow = new QHBoxLayout(taxNoteRow_);
+    taxRow->setContentsMargins(0, 0, 0, 0);
+    taxIcon_ = new QLabel(taxNoteRow_);
+    taxIcon_->setObjectName(QStringLiteral("plan_tax_icon"));
+    taxNote_ = new QLabel(taxNoteRow_);
     taxNote_->setObjectName(QStringLiteral("plan_tax_note"));
-    form->addRow(QString(), taxNote_);
+    taxRow->addWidget(taxIcon_);
+    taxRow->addWidget(taxNote_, 1);
+    form->addRow(QString(), taxNoteRow_);
     notes_ = new QPlainTextEdit(this);
     notes_->setObjectName(QStringLiteral("plan_notes"));
     TextLook::fitLines(notes_, 2);
@@ -144,6 +163,7 @@ void RecurringPriceDialog::buildFields()
     buttons->addStretch();
     auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("plan_cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
     auto* store = new QPushButton(plan_ ? productText("Update", "تحديث") : productText("Add", "إضافة"), this);
     store->setObjectName(QStringLiteral("plan_save"));
     store->setDefault(true);
@@ -195,8 +215,10 @@ void RecurringPriceDialog::refreshTaxNote()
 {
     const double percentage = TaxService::taxPercentage();
     const double price = readPrice(price_->text());
-    taxNote_->setVisible(percentage > 0 && price > 0);
-    if (!taxNote_->isVisibleTo(this)) return;
+    taxNoteRow_->setVisible(percentage > 0 && price > 0);
+    if (!taxNoteRow_->isVisibleTo(this)) return;
+    taxIcon_->setPixmap(MaterialIcons::pixmap(TaxService::taxIncluded() ? 0xe88e /* info */ : 0xe8b0 /* receipt */,
+                                              AppTheme::current().scheme.primary, 16, taxIcon_->devicePixelRatioF()));
     taxNote_->setText(TaxService::taxIncluded()
                           ? productText("Price includes %1% tax",
                                         "السعر يشمل ضريبة \u2066%1%\u2069").arg(percentText(percentage))

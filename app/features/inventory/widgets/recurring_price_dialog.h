@@ -57,6 +57,8 @@ private:
     QToolButton* cancelNewList_ = nullptr;
     QLineEdit* newListName_ = nullptr;
     QLineEdit* price_ = nullptr;
+    QWidget* taxNoteRow_ = nullptr;
+    QLabel* taxIcon_ = nullptr;
     QLabel* taxNote_ = nullptr;
     QPlainTextEdit* notes_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/core/app_logger.h"
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/inventory/widgets/recurring_price_dialog.h"
 #include "app/features/recurring/services/recurrence_period.h"
@@ -19,10 +20,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -50,20 +53,84 @@ QWidget* emptyPlansBox(QWidget* parent)
     box->setStyleSheet(QStringLiteral("#recurring_prices_empty { background: %1; border-radius: 8px; }")
                            .arg(AppTheme::current().colors.surfaceVariant.name()));
     auto* column = new QVBoxLayout(box);
+    // Symbol and words together in the middle of a taller box.
+    column->addStretch(1);
     auto* icon = new QLabel(box);
     icon->setObjectName(QStringLiteral("recurring_prices_empty_icon"));
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(MaterialIcons::pixmap(0xe54e /* sell */, AppTheme::current().colors.textSecondary, 48));
     column->addWidget(icon);
-    column->addWidget(centredNote(productText("No recurring prices configured", "لا توجد أسعار تكرار مهيأة"), box));
+    auto* title = centredNote(productText("No recurring prices configured", "لا توجد أسعار تكرار مهيأة"), box);
+    title->setObjectName(QStringLiteral("recurring_prices_empty_title"));
+    column->addWidget(title);
     auto* hint = centredNote(productText("Add price entries for different periods and price lists",
                                          "أضف إدخالات أسعار لفترات وقوائم أسعار مختلفة"), box);
+    hint->setObjectName(QStringLiteral("recurring_prices_empty_hint"));
     QFont small = hint->font();
     small = AppFonts::scaled(small, 0.9);
     hint->setFont(small);
     column->addWidget(hint);
+    column->addStretch(1);
     return box;
 }
+
+constexpr int kUnlimitedRole = Qt::UserRole + 1;
+
+// The plans' price and sessions cells: a price's tax line smaller and muted
+// under it, and an unlimited plan's sessions as a small tinted chip.
+class PlanCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString text = index.data().toString();
+        const bool chip = index.data(kUnlimitedRole).toBool();
+        if (!chip && !text.contains(QLatin1Char('\n'))) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        plain.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, p, plain.widget);
+        const ThemeData& theme = AppTheme::current();
+        const QRect box = option.rect.adjusted(6, 2, -6, -2);
+        const Qt::Alignment start = QStyle::visualAlignment(option.direction, Qt::AlignLeft | Qt::AlignVCenter);
+        p->save();
+        if (chip) {
+            const QFontMetrics metrics(option.font);
+            QRect pill(0, 0, metrics.horizontalAdvance(text) + 16, metrics.height() + 6);
+            pill = QStyle::alignedRect(option.direction, Qt::AlignLeft | Qt::AlignVCenter, pill.size(), box);
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(Qt::NoPen);
+            p->setBrush(theme.colors.infoBackground);
+            p->drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
+            // The tint is translucent: the words read on it over the row.
+            p->setPen(readableTone(theme.colors.info, toneOver(theme.colors.infoBackground, theme.components.dataTable.rows)));
+            p->drawText(pill, Qt::AlignCenter, text);
+        } else {
+            const QString price = text.section(QLatin1Char('\n'), 0, 0);
+            const QString tax = text.section(QLatin1Char('\n'), 1);
+            const QFont small = AppFonts::scaled(option.font, 0.85);
+            const int first = QFontMetrics(option.font).height(), second = QFontMetrics(small).height();
+            const int top = box.top() + (box.height() - first - second) / 2;
+            p->setPen(option.palette.color(QPalette::Text));
+            p->drawText(QRect(box.left(), top, box.width(), first), start, price);
+            p->setFont(small);
+            p->setPen(readableTone(theme.colors.textSecondary, theme.components.dataTable.rows));
+            p->drawText(QRect(box.left(), top + first, box.width(), second), start, tax);
+        }
+        p->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.data(kUnlimitedRole).toBool()) size += QSize(16, 6);
+        return size;
+    }
+};
 
 }  // namespace
 
@@ -122,6 +189,9 @@ RecurringPricesTable::RecurringPricesTable(AppDatabase& db, RecurringPricesTable
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setTextElideMode(Qt::ElideRight);
     table_->horizontalHeader()->setStretchLastSection(true);
+    auto* cells = new PlanCellDelegate(table_);
+    table_->setItemDelegateForColumn(2, cells);
+    table_->setItemDelegateForColumn(3, cells);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     stack_->addWidget(table_);
     column->addWidget(stack_, 1);
@@ -182,7 +252,7 @@ void RecurringPricesTable::fillRow(int row, const RecurringPrice& plan)
     const bool unlimited = !plan.sessionLimit || *plan.sessionLimit < 1;
     auto* sessions = new QTableWidgetItem(unlimited ? productText("Unlimited", "غير محدود")
                                                     : QString::number(*plan.sessionLimit));
-    if (unlimited) sessions->setBackground(AppTheme::current().colors.infoBackground);
+    sessions->setData(kUnlimitedRole, unlimited);
     table_->setItem(row, 3, sessions);
     table_->setItem(row, 4, new QTableWidgetItem(plan.notes && !plan.notes->isEmpty() ? *plan.notes
                                                                                       : QStringLiteral("-")));
@@ -252,6 +322,7 @@ void RecurringPricesTable::deletePrice(const RecurringPrice& plan)
     confirm->setAttribute(Qt::WA_DeleteOnClose);
     confirm->setWindowTitle(productText("Delete Price Entry", "حذف إدخال السعر"));
     auto* column = new QVBoxLayout(confirm);
+    addInsideTitle(confirm, column, "delete_price_title");
     column->addWidget(new QLabel(productText("Are you sure you want to delete the price for %1 - %2?",
                                              "هل أنت متأكد أنك تريد حذف السعر لـ \u2068%1\u2069 - \u2068%2\u2069؟")
                                      .arg(RecurrencePeriod::formatPeriod(plan.periodValue, plan.periodUnit),

@@ -4,16 +4,19 @@
 #include "app/features/inventory/widgets/attribute_group_detail_page.h"
 #include "app/features/inventory/widgets/attribute_groups_page.h"
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
+#include "app/features/inventory/widgets/product_details_dialogs.h"
 #include "app/l10n/locale_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
+#include "tests/support/try_wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QFrame>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 using namespace orvo;
@@ -255,6 +258,113 @@ TEST_F(AttributeGroupsPageTest, TheOptionsPageShowsAdjustmentsWithoutACurrencySi
     ASSERT_EQ(page.options().size(), 4u);
     EXPECT_DOUBLE_EQ(page.options()[3].priceAdjustment, 2.5);
     EXPECT_TRUE(page.options()[3].defaultSelected) << "the value shown last is stored";
+}
+
+// The options page's looks: the empty state's symbol and its own add button,
+// then cards with a tinted label square and a "Default" badge, and the add
+// button at the end once there are options.
+TEST_F(AttributeGroupsPageTest, TheOptionsPageShowsItsEmptyStateAndBadges)
+{
+    const QString size = group("Size");
+    AttributeGroupDetailPage page(*db, size, QStringLiteral("Size"));
+    page.resize(600, 500);
+    page.show();
+    auto* bottomAdd = page.findChild<QPushButton*>(QStringLiteral("detail_new_option"));
+    ASSERT_TRUE(bottomAdd);
+    EXPECT_FALSE(bottomAdd->isVisible()) << "the empty state carries the add button";
+    auto* symbol = page.findChild<QLabel*>(QStringLiteral("detail_empty_icon"));
+    ASSERT_TRUE(symbol) << "no symbol above the empty words";
+    EXPECT_FALSE(symbol->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_TRUE(symbol->styleSheet().contains(QStringLiteral("border-radius: 36px"))) << "not a circle";
+    auto* emptyAdd = page.findChild<QPushButton*>(QStringLiteral("detail_empty_new_option"));
+    ASSERT_TRUE(emptyAdd);
+    EXPECT_TRUE(emptyAdd->isVisible());
+    EXPECT_FALSE(emptyAdd->icon().isNull());
+    EXPECT_EQ(emptyAdd->text(), QStringLiteral("New option"));
+    emptyAdd->click();
+    AttributeOptionDialog* dialog = optionDialog();
+    ASSERT_TRUE(dialog) << "the empty state's button opens no form";
+    dialog->reject();
+
+    option(size, "Large", 5, 0);
+    ProductAttributeOption kids;
+    kids.name = QStringLiteral("Kids");
+    kids.defaultSelected = true;
+    kids.displayOrder = 1;
+    (void)ProductAttributeService(*db).addOption(size, kids);
+    page.load();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(bottomAdd->isVisible());
+    EXPECT_FALSE(page.findChild<QLabel*>(QStringLiteral("detail_empty_icon")));
+    const QList<QLabel*> badges = page.findChildren<QLabel*>(QStringLiteral("detail_default_badge"));
+    ASSERT_EQ(badges.size(), 1) << "the default option carries no badge";
+    EXPECT_EQ(badges[0]->text(), QStringLiteral("Default"));
+    EXPECT_TRUE(badges[0]->styleSheet().contains(QStringLiteral("border-radius"))) << "a word, not a badge";
+    const QList<QLabel*> icons = page.findChildren<QLabel*>(QStringLiteral("detail_option_icon"));
+    ASSERT_EQ(icons.size(), 2);
+    for (QLabel* icon : icons) {
+        EXPECT_EQ(icon->size(), QSize(40, 40)) << "the label symbol sits in no square";
+        EXPECT_TRUE(icon->styleSheet().contains(QStringLiteral("background"))) << "the square is not tinted";
+    }
+
+    // The delete question carries its title inside and a red "Delete".
+    page.deleteOption(page.options()[0]);
+    QDialog* question = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("delete_option_dialog") && w->isVisible()) question = qobject_cast<QDialog*>(w);
+    ASSERT_TRUE(question);
+    auto* heading = question->findChild<QLabel*>(QStringLiteral("delete_option_title"));
+    ASSERT_TRUE(heading) << "the title shows only in a window frame";
+    EXPECT_EQ(heading->text(), QStringLiteral("Delete option"));
+    EXPECT_TRUE(heading->font().bold());
+    auto* remove = question->findChild<QPushButton*>(QStringLiteral("confirm_delete_option"));
+    ASSERT_TRUE(remove);
+    EXPECT_TRUE(remove->styleSheet().contains(AppTheme::current().colors.error.name()));
+    question->reject();
+}
+
+// The options page on an Arabic page, light and dark: a Latin option name and
+// its adjustment read from the right, under the group's name there, and the
+// cards stand on the page's own background.
+TEST_F(AttributeGroupsPageTest, TheOptionsPageReadsFromTheStartOnItsOwnBackground)
+{
+    const test::KeptTheme kept;
+    const QString size = group("Size");
+    option(size, "Large", 5, 0);
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        // As the product page shows it: in its dialog, under a back button.
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.resize(700, 500);
+        window.show();
+        ProductDetailsDialogs().openGroupOptions(&window, *db, size, QStringLiteral("Size"), [] {});
+        auto* dialog = window.findChild<QDialog*>();
+        ASSERT_TRUE(dialog);
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+        auto* found = dialog->findChild<AttributeGroupDetailPage*>();
+        ASSERT_TRUE(found);
+        AttributeGroupDetailPage& page = *found;
+        ASSERT_EQ(page.layoutDirection(), Qt::RightToLeft);
+        const QImage shown = dialog->grab().toImage();
+        const QColor pageColour = shown.pixelColor(2, shown.height() / 2);
+        auto* scroll = page.findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll && scroll->widget());
+        QWidget* list = scroll->widget();
+        const QPoint below = list->mapTo(dialog, QPoint(list->width() / 2, list->height() - 40));
+        EXPECT_EQ(shown.pixelColor(below), pageColour) << "the list paints a panel of its own";
+        auto* adjustment = page.findChild<QLabel*>(QStringLiteral("detail_adjustment"));
+        QLabel* title = nullptr;
+        for (QLabel* l : page.findChildren<QLabel*>())
+            if (l->text() == QLatin1String("Size")) title = l;
+        ASSERT_TRUE(adjustment && title);
+        for (const auto& [name, label] : {std::pair{"the group's name", title}, std::pair{"the adjustment", adjustment}}) {
+            EXPECT_GT(test::firstInkColumn(label), label->width() / 2) << name << " reads from the left of an Arabic page";
+        }
+        dialog->reject();
+    }
 }
 
 // The option form's head and its switch's meaning, adding and editing, in

@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <QTextBlock>
+#include <QTextDocument>
+
 using namespace orvo;
 
 namespace {
@@ -136,6 +139,39 @@ TEST_F(AttributeDialogsTest, ThePickerShowsAdjustmentsAndCountsTheQuantity)
         EXPECT_EQ(got->quantity, 3);
         EXPECT_EQ(ids(*got), (QStringList{"large", "cheese"}));
     }
+}
+
+// The picker on an Arabic page with Latin names: the product's name stands at
+// the start (the right), each group's line reads from the right (its name
+// before "(مطلوب)"), and "Cancel" is a text button before the filled "Add".
+TEST_F(AttributeDialogsTest, ThePickerReadsFromTheRightWithLatinNames)
+{
+    const test::KeptTheme kept;
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    auto* dialog = AttributeSelectionDialog::showProductAttributeSelectionDialog(
+        nullptr, {pickerGroup("Size", "single", true, 0, 0, {pickerOption("small"), pickerOption("large", 1.5, true)})},
+        QStringLiteral("Pizza"), [](const std::optional<AttributeSelectionResult>&) {});
+    const QScopedPointer<AttributeSelectionDialog> owned(dialog);
+    dialog->resize(420, 520);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialog->layoutDirection(), Qt::RightToLeft);
+    QLabel* title = nullptr;
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->text() == QLatin1String("Pizza")) title = l;
+    ASSERT_TRUE(title);
+    EXPECT_GT(test::firstInkColumn(title), title->width() / 2) << "the product's name stands at the left of an Arabic dialog";
+    QLabel* heading = nullptr;
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->text().contains(QLatin1String("Size")) && l->text().contains(QStringLiteral("مطلوب"))) heading = l;
+    ASSERT_TRUE(heading);
+    QTextDocument laidOut;
+    laidOut.setHtml(heading->text());
+    EXPECT_EQ(laidOut.begin().textDirection(), Qt::RightToLeft) << "\"(مطلوب)\" reads before the group's name";
+    EXPECT_TRUE(laidOut.toPlainText().contains(QStringLiteral("Size")));
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("attribute_selection_cancel"));
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->property("variant").toString(), QStringLiteral("text")) << "Cancel is filled like Add";
 }
 
 // The group form's head carries its symbol and a close button that ends it

@@ -310,6 +310,29 @@ TEST_F(ProductPageTest, APickedPictureIsStoredByEverySavePath)
     }
 }
 
+// A picked file that is no picture is refused with a message: the page stays
+// unchanged and the stored picture is kept.
+TEST_F(ProductPageTest, APickedFileThatIsNoPictureIsRefused)
+{
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(QStringLiteral("broken.png"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2000, 'x'));
+    file.close();
+    const QString id = addProductRow(QStringLiteral("Cola"), 1.0);
+    ProductDetailsOptions options;
+    options.startInEditMode = true;
+    options.product = *ProductEditorService(*db).loadProduct(id);
+    auto page = open(options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().hasSnapshot(); }, 30000));
+    page->markImagePicked(broken);
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages[0].contains(QStringLiteral("not a picture"))) << prompts->messages[0].toStdString();
+    EXPECT_FALSE(page->state().selectedImage_);
+    EXPECT_FALSE(page->hasUnsavedChanges());
+}
+
 // Only a service can be recurring, whichever way the product is saved.
 TEST_F(ProductPageTest, ARecurringProductThatIsNoServiceIsRefusedOnEverySavePath)
 {
@@ -1168,6 +1191,44 @@ TEST_F(ProductPageTest, ThePagesDialogsReadInArabic)
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
+// "Add Contact" as the page shows it: its title drawn inside, the four fields,
+// then "Cancel" as a text button before the filled "Add"; Add hands the form
+// over and closes only once it is stored.
+TEST(ProductAddContactDialog, ReadsItsTitleAndAnswersCancelThenAdd)
+{
+    std::vector<NewContactForm> handed;
+    bool stores = false;
+    ProductDetailsDialogs dialogs;
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    dialogs.addContact(&window, QStringLiteral("Acme"), [&](const NewContactForm& f) {
+        handed.push_back(f);
+        return stores;
+    });
+    auto* dialog = window.findChild<QDialog*>();
+    ASSERT_TRUE(dialog);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+    auto* title = dialog->findChild<QLabel*>(QStringLiteral("product_question_title"));
+    ASSERT_TRUE(title) << "the title shows only in a window frame";
+    EXPECT_EQ(title->text(), QStringLiteral("Add Contact"));
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("add_contact_cancel"));
+    auto* add = dialog->findChild<QPushButton*>(QStringLiteral("add_contact_add"));
+    ASSERT_TRUE(cancel && add);
+    EXPECT_EQ(cancel->property("variant").toString(), QStringLiteral("text")) << "Cancel is filled like Add";
+    EXPECT_TRUE(add->isDefault());
+    EXPECT_LT(cancel->mapTo(dialog, QPoint()).x(), add->mapTo(dialog, QPoint()).x()) << "Add before Cancel";
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("add_contact_name"))->text(), QStringLiteral("Acme"));
+    add->click();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_TRUE(dialog->isVisible()) << "closed though nothing was stored";
+    stores = true;
+    const QPointer<QDialog> guard(dialog);
+    add->click();
+    EXPECT_EQ(handed.size(), 2u);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible(), 10000);
+}
+
 // The type and status dialogs the page really shows: a title row inside the
 // dialog, each option named, described and with its icon in a bordered box,
 // the current one chosen and painted in its own colour; Update hands back the
@@ -1575,6 +1636,46 @@ QStringList suggestionTexts(const QListWidget* list)
 // regardless of case; an exact name is marked and hides the create row; a
 // row becomes a chip (initial avatar, count badge) and leaves the list; the
 // chip's remove button takes it out again.
+// A vendor chip keeps the avatar close to its rounded end and more room after
+// the name, on whichever side the page reads from.
+TEST_F(ProductPageTest, AVendorChipLeavesRoomAfterItsNameInBothDirections)
+{
+    Contact acme;
+    acme.name = QStringLiteral("Acme Supplies");
+    acme.type = QStringLiteral("individual");
+    DataService(*db).contacts().addContact(acme);
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    const test::KeptTheme kept;
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        QApplication::setLayoutDirection(LocaleService::instance().layoutDirection());
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(cola);
+        options.startInEditMode = true;
+        auto page = open(options);
+        page->tabs()->setCurrentIndex(1);
+        auto* search = page->findChild<QLineEdit*>(QStringLiteral("product_vendor_search"));
+        ASSERT_TRUE(search);
+        search->setText(acme.name);
+        QTest::keyClick(search, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        auto* chip = page->findChild<QFrame*>(QStringLiteral("vendor_chip"));
+        ASSERT_TRUE(chip);
+        auto* avatar = chip->findChild<QLabel*>(QStringLiteral("vendor_chip_avatar"));
+        auto* remove = chip->findChild<QToolButton*>(QStringLiteral("vendor_chip_remove"));
+        ASSERT_TRUE(avatar && remove);
+        const bool rtl = QLatin1String(locale) == QLatin1String("ar");
+        ASSERT_EQ(chip->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const QRect a = avatar->geometry(), r = remove->geometry();
+        const int avatarGap = rtl ? chip->width() - a.right() - 1 : a.left();
+        const int endGap = rtl ? r.left() : chip->width() - r.right() - 1;
+        EXPECT_LE(avatarGap, 4);
+        EXPECT_GE(endGap, avatarGap + 4) << "the cross sits against the chip's rounded end";
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 TEST_F(ProductPageTest, VendorTileListsOnFocusAddsFromRowsAndRemovesByItsButton)
 {
     for (const char* name : {"beta traders", "Alpha Foods", "gamma"}) {

@@ -16,9 +16,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace orvo::test {
+
+// The first column of `label` as drawn that holds ink (a pixel far from the
+// label's background), or -1: where its text starts.
+inline int firstInkColumn(QWidget* label)
+{
+    const QImage text = label->grab().toImage();
+    const QColor ground = text.pixelColor(text.width() / 2, 0);
+    for (int x = 0; x < text.width(); ++x)
+        for (int y = 0; y < text.height(); ++y)
+            if (std::abs(text.pixelColor(x, y).lightness() - ground.lightness()) > 60) return x;
+    return -1;
+}
 
 class ProductPageFixture : public DataServiceFixture {
 protected:

@@ -25,6 +25,8 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -224,6 +226,42 @@ TEST_F(ProductPageTest, TwelvePixelGapsAndAPictureTintedWhileEditing)
         << plain.name().toStdString();
 }
 
+// A stored picture wider than the header's square fills it, cropped, with no
+// bands above and below; also when the page gets the product from a list,
+// whose records carry no picture: it is read from the file then.
+TEST_F(ProductPageTest, AWidePictureFillsTheHeadersSquare)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    // A picture twice as wide as high, stored as a file's bytes would be.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.png"));
+    QImage wide(300, 150, QImage::Format_RGB32);
+    wide.fill(QColor(200, 30, 30));
+    ASSERT_TRUE(wide.save(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    db->connection().execute("UPDATE products SET image = ? WHERE id = ?", {file.readAll(), cola});
+    for (const bool fromList : {false, true}) {
+        SCOPED_TRACE(fromList ? "a list's record" : "a whole record");
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(cola);
+        ASSERT_TRUE(options.product.image && !options.product.image->isEmpty());
+        if (fromList) options.product.image.reset();
+        auto page = open(options);
+        auto* image = page->findChild<QToolButton*>(QStringLiteral("product_image"));
+        ASSERT_TRUE(image);
+        const QImage drawn = image->grab().toImage();
+        // Inside the icon's square, near its top, bottom and side edges.
+        const QRect square = QStyle::alignedRect(image->layoutDirection(), Qt::AlignCenter, image->iconSize(), image->rect());
+        for (const QPoint& at : {QPoint(square.center().x(), square.top() + 4), QPoint(square.center().x(), square.bottom() - 4),
+                                 QPoint(square.left() + 4, square.center().y())}) {
+            const QColor c = drawn.pixelColor(at);
+            EXPECT_TRUE(std::abs(c.red() - 200) + std::abs(c.green() - 30) + std::abs(c.blue() - 30) < 30)
+                << at.x() << "," << at.y() << " is a band, not the picture: " << c.name().toStdString();
+        }
+    }
+}
+
 // A theme switched while the page shows reaches the tabs' symbols and the
 // header's: they are drawn again in the new theme's colours.
 TEST_F(ProductPageTest, ATabsAndHeadersSymbolsTakeAThemeSwitchedWhileThePageShows)
@@ -247,6 +285,12 @@ TEST_F(ProductPageTest, ATabsAndHeadersSymbolsTakeAThemeSwitchedWhileThePageShow
         << "another tab's symbol";
     EXPECT_EQ(type->icon().pixmap(20, 20).toImage(), MaterialIcons::icon(0xe1a1, dark.primary, 20).pixmap(20, 20).toImage())
         << "the type chip's symbol";
+    auto* shop = page->findChild<QLabel*>(QStringLiteral("product_vendor_tile_icon"));
+    auto* count = page->findChild<QLabel*>(QStringLiteral("product_vendor_count"));
+    ASSERT_TRUE(shop && count);
+    EXPECT_EQ(shop->pixmap().toImage(), MaterialIcons::icon(0xe8d1, dark.primary, 20).pixmap(20, 20).toImage())
+        << "the vendor tile's shop symbol";
+    EXPECT_TRUE(count->styleSheet().contains(dark.primary.name())) << "the vendor count badge";
 }
 
 // The information tab's headings carry their symbols: "Basic Details" its
@@ -285,8 +329,11 @@ TEST_F(ProductPageTest, EachTabsSectionHeaderHasItsSymbolCapitalsAndFadingLine)
     options.product = *ProductEditorService(*db).loadProduct(cola);
     auto page = open(options);
     const QColor primary = AppTheme::current().scheme.primary;
-    for (const char* name : {"product_basic_details", "product_vendors_section", "product_custom_fields_section",
-                             "product_attributes_section"}) {
+    // Each header's own symbol: the badge, the shop, the settings sliders, the sliders.
+    for (const auto& [name, glyph] : {std::pair{"product_basic_details", char16_t(0xea67)},
+                                      std::pair{"product_vendors_section", char16_t(0xe8d1)},
+                                      std::pair{"product_custom_fields_section", char16_t(0xe429)},
+                                      std::pair{"product_attributes_section", char16_t(0xe429)}}) {
         SCOPED_TRACE(name);
         auto* header = page->findChild<QWidget*>(QString::fromLatin1(name));
         ASSERT_TRUE(header);
@@ -295,6 +342,9 @@ TEST_F(ProductPageTest, EachTabsSectionHeaderHasItsSymbolCapitalsAndFadingLine)
         auto* line = header->findChild<QFrame*>(QString::fromLatin1(name) + QStringLiteral("_line"));
         ASSERT_TRUE(symbol && title && line);
         EXPECT_FALSE(symbol->pixmap().isNull());
+        EXPECT_EQ(symbol->pixmap().toImage(),
+                  MaterialIcons::pixmap(glyph, primary, 16, symbol->devicePixelRatioF()).toImage())
+            << "another symbol";
         EXPECT_EQ(title->text(), title->text().toUpper());
         line->resize(200, 2);
         const QImage drawn = line->grab().toImage();

@@ -14,6 +14,8 @@
 #include "tests/support/drawn_order.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 #include "tests/support/readability.h"
+#include "tests/support/try_wait.h"
+#include "app/theme/readable_tone.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -411,4 +413,144 @@ TEST_F(RecurringPricesTest, ABarRunsUntilThePlansArriveThenTheEmptyBoxShows)
     ASSERT_TRUE(add);
     EXPECT_EQ(add->text(), QStringLiteral("Add Price"));
     EXPECT_FALSE(add->icon().isNull());
+    // In a tall box the symbol and both lines stay together in the middle.
+    auto* title = empty->findChild<QLabel*>(QStringLiteral("recurring_prices_empty_title"));
+    auto* hint = empty->findChild<QLabel*>(QStringLiteral("recurring_prices_empty_hint"));
+    ASSERT_TRUE(title && hint);
+    EXPECT_GT(empty->height(), 250);
+    EXPECT_LE(hint->geometry().top() - title->geometry().bottom(), 16) << "the hint drifts away from its title";
+    EXPECT_LE(title->geometry().top() - icon->geometry().bottom(), 16) << "the words drift away from the symbol";
+}
+
+namespace {
+
+// The width from the first to the last column of `band` holding ink.
+int inkWidth(const QImage& image, const QRect& band, const QColor& background)
+{
+    int first = -1, last = -1;
+    for (int x = band.left(); x <= band.right(); ++x)
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.lightness() - background.lightness()) < 60) continue;
+            if (first < 0) first = x;
+            last = x;
+            break;
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+}  // namespace
+
+// The plans table's cells: an unlimited plan's sessions read as a small
+// tinted chip (the rest of the cell keeps the row's colour), and a price's
+// tax line reads muted under the price.
+TEST_F(RecurringPricesTest, UnlimitedSessionsReadAsAChipAndTheTaxLineIsMuted)
+{
+    const test::KeptTheme kept;
+    test::applyTheme(AppTheme::oceanBlueTheme());
+    TaxService::updateTaxPercentage(11);
+    const QString gym = storedService();
+    addPlan(gym, 1, "months", 100);
+    RecurringPricesTableInputs inputs;
+    inputs.productId = gym;
+    RecurringPricesTable table(*db, inputs);
+    table.resize(900, 400);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitFor([&table] { return !table.isLoading(); }, 30000));
+    QTableWidget* rows = table.table();
+    ASSERT_EQ(rows->rowCount(), 1);
+    rows->setColumnWidth(3, 160);
+    QCoreApplication::processEvents();
+    const QImage shown = rows->viewport()->grab().toImage();
+    orvo::test::grabToPng(rows, QStringLiteral("recurring_plans_cells"));
+    const ThemeData& theme = AppTheme::current();
+    const QRect sessions = rows->visualRect(rows->model()->index(0, 3));
+    const QRect price = rows->visualRect(rows->model()->index(0, 2));
+    const QColor corner = shown.pixelColor(sessions.right() - 3, sessions.top() + 3);
+    const QColor row = shown.pixelColor(price.right() - 2, price.top() + 2);
+    const QColor tint = toneOver(theme.colors.infoBackground, row);
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 6;
+    };
+    EXPECT_TRUE(near(corner, row)) << "the whole cell is tinted, not a chip: " << corner.name().toStdString();
+    bool tinted = false;
+    for (int x = sessions.left(); x < sessions.left() + 40 && !tinted; ++x)
+        tinted = near(shown.pixelColor(x, sessions.center().y()), tint);
+    EXPECT_TRUE(tinted) << "no chip at the cell's start";
+
+    const QColor background = shown.pixelColor(price.right() - 2, price.top() + 2);
+    const QString tax = RecurringPricesTable::taxLine(100);
+    const int fullWidth = QFontMetrics(rows->font()).horizontalAdvance(tax);
+    const int drawn = inkWidth(shown, QRect(price.left(), price.center().y() + 1, price.width(), price.height() / 2 - 2),
+                               background);
+    EXPECT_GT(drawn, fullWidth / 2) << "no tax line under the price";
+    EXPECT_LT(drawn, fullWidth * 0.93) << "the tax line is as large as the price";
+}
+
+// The price dialog's notes and symbols: the sessions note under its box, the
+// add-a-list entry with its plus symbol, and the tax note's symbol by whether
+// prices include tax (an information symbol) or tax is added (a receipt).
+TEST_F(RecurringPricesTest, ThePriceDialogShowsItsNotesAndSymbols)
+{
+    const QString gym = storedService();
+    struct Case {
+        bool included;
+        char16_t glyph;
+        const char* note;
+    };
+    for (const Case& c : {Case{true, 0xe88e, "Price includes 11% tax"}, Case{false, 0xe8b0, "With 11% tax: "}}) {
+        SCOPED_TRACE(c.note);
+        TaxService::updateTaxPercentage(11);
+        TaxService::updateTaxIncluded(c.included);
+        auto* dialog = new RecurringPriceDialog(*db, gym, {QStringLiteral("Standard")}, std::nullopt, nullptr);
+        const QScopedPointer<RecurringPriceDialog> owned(dialog);
+        dialog->show();
+        auto* note = dialog->findChild<QLabel*>(QStringLiteral("session_limit_note"));
+        ASSERT_TRUE(note) << "the sessions note is no text under the box";
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text(), QStringLiteral("Leave empty or set to 0 for unlimited sessions"));
+        auto* lists = dialog->findChild<QComboBox*>(QStringLiteral("price_list"));
+        const int last = lists->count() - 1;
+        EXPECT_EQ(lists->itemText(last), QStringLiteral("Add new price list..."));
+        EXPECT_FALSE(lists->itemIcon(last).isNull()) << "no plus symbol";
+        EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("plan_cancel"))->property("variant").toString(),
+                  QStringLiteral("text"))
+            << "Cancel is filled like Add";
+        fill(*dialog, "plan_price", QStringLiteral("100"));
+        auto* icon = dialog->findChild<QLabel*>(QStringLiteral("plan_tax_icon"));
+        ASSERT_TRUE(icon) << "the tax note carries no symbol";
+        EXPECT_TRUE(icon->isVisible());
+        EXPECT_EQ(icon->pixmap().toImage(), MaterialIcons::pixmap(c.glyph, AppTheme::current().scheme.primary, 16,
+                                                                  icon->devicePixelRatioF())
+                                                .toImage());
+        EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("plan_tax_note"))->text().startsWith(QString::fromLatin1(c.note)));
+        fill(*dialog, "plan_price", QString());
+        EXPECT_FALSE(icon->isVisible()) << "the note's symbol stays without a price";
+    }
+}
+
+// Deleting a plan asks first, under its title drawn inside the question.
+TEST_F(RecurringPricesTest, TheDeleteQuestionCarriesItsTitle)
+{
+    const QString gym = storedService();
+    addPlan(gym, 1, "months", 30);
+    RecurringPricesTableInputs inputs;
+    inputs.productId = gym;
+    inputs.isEditing = true;
+    QWidget window;
+    window.resize(800, 500);
+    auto* table = new RecurringPricesTable(*db, inputs, &window);
+    table->resize(780, 480);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([table] { return !table->isLoading(); }, 30000));
+    ASSERT_EQ(table->prices().size(), 1u);
+    table->deletePrice(table->prices()[0]);
+    auto* question = window.findChild<QDialog*>(QStringLiteral("delete_price_dialog"));
+    ASSERT_TRUE(question);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(question->isVisible(), 10000);
+    QStringList texts;
+    for (QLabel* l : question->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Delete Price Entry"))) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Are you sure you want to delete the price for 1 month - Standard?")));
+    question->reject();
 }
