@@ -2,6 +2,7 @@
 
 #include "app/features/calendar/services/task_assignees.h"
 #include "app/features/calendar/widgets/task_assignee_avatar.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
 #include <QBoxLayout>
@@ -68,7 +69,12 @@ void fillCard(QToolButton* card, char16_t icon, bool chosen, const QString& capt
     card->findChild<QLabel*>(QStringLiteral("cardCaption"))->setText(caption);
     auto* shown = card->findChild<QLabel*>(QStringLiteral("cardValue"));
     shown->setProperty("fullText", value);
-    shown->setStyleSheet(QStringLiteral("font-weight:600;color:%1;").arg(chosen ? QStringLiteral("#212121") : QStringLiteral("#757575")));
+    // The theme's inks: fixed greys read too faint on the light panel and were lost on the dark one.
+    const ThemeData& theme = AppTheme::current();
+    card->findChild<QLabel*>(QStringLiteral("cardCaption"))
+        ->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(theme.colors.textSecondary.name()));
+    shown->setStyleSheet(QStringLiteral("font-weight:600;color:%1;")
+                             .arg(chosen ? theme.scheme.onSurface.name() : theme.colors.textSecondary.name()));
     const int room = std::max(40, card->width() - 56);
     shown->setText(shown->fontMetrics().elidedText(value, Qt::ElideRight, room));
 }
@@ -113,7 +119,8 @@ QWidget* TaskAssigneeCards::buildCard(QToolButton*& card, QToolButton*& trailing
 {
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("assigneeCard"));
-    box->setStyleSheet(QStringLiteral("#assigneeCard{border:1px solid #E0E0E0;border-radius:10px;}"));
+    box->setStyleSheet(
+        QStringLiteral("#assigneeCard{border:1px solid %1;border-radius:10px;}").arg(AppTheme::current().colors.border.name()));
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(4, 2, 4, 2);
@@ -132,7 +139,6 @@ QWidget* TaskAssigneeCards::buildCard(QToolButton*& card, QToolButton*& trailing
     texts->setSpacing(0);
     auto* caption = new QLabel;
     caption->setObjectName(QStringLiteral("cardCaption"));
-    caption->setStyleSheet(QStringLiteral("color:#616161;font-size:11px;"));
     auto* value = new QLabel;
     value->setObjectName(QStringLiteral("cardValue"));
     // The value is cut to the card's width rather than widening it.

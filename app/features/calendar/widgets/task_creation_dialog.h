@@ -20,7 +20,10 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QBoxLayout;
 class QDateTimeEdit;
+class QFrame;
+class QTimeEdit;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -63,7 +66,15 @@ private:
     [[nodiscard]] QString t(const char* en, const char* ar) const;
     QWidget* buildHeader();
     QWidget* buildSchedule();
+    QWidget* buildStartCard();
+    // The start card's two rows (date above time) or one row (side by side).
+    void layStartCard(bool twoRows);
+    QWidget* buildRepeatTile();
+    [[nodiscard]] bool repeatTileClicked(QObject* watched, QEvent* event);
+    QWidget* buildCustomDuration();
     QWidget* buildRepeat();
+    QWidget* buildDayChips();
+    QWidget* buildEndDate();
     QWidget* buildDetails();
     QWidget* buildFooter();
     void refresh();
@@ -108,7 +119,11 @@ private:
     QScrollArea* scroll_ = nullptr;
     QWidget* lists_ = nullptr;
     QWidget* footer_ = nullptr;
-    QDateTimeEdit* startEdit_ = nullptr;
+    QFrame* startCard_ = nullptr;
+    QBoxLayout* startCardLayout_ = nullptr;
+    QFrame* startDivider_ = nullptr;
+    QDateEdit* startDate_ = nullptr;
+    QTimeEdit* startTime_ = nullptr;
     QWidget* scheduleRow_ = nullptr;
     QComboBox* duration_ = nullptr;
     QWidget* customBox_ = nullptr;
@@ -116,6 +131,9 @@ private:
     QLineEdit* minutes_ = nullptr;
     QLabel* total_ = nullptr;
     QCheckBox* repeat_ = nullptr;
+    QWidget* repeatTile_ = nullptr;
+    QLabel* repeatIcon_ = nullptr;
+    QLabel* repeatState_ = nullptr;
     QWidget* repeatBox_ = nullptr;
     QComboBox* frequencyBox_ = nullptr;
     QWidget* dayRow_ = nullptr;

@@ -81,13 +81,15 @@ TEST_F(TaskCreationDialogTest, RefusalsStoreNothing)
     // Passing over the start field changes nothing and says nothing (Tab
     // through a dialog opened on a past hour popped an error over the form);
     // a past time typed there is refused at once.
-    auto* start = field<QDateTimeEdit>(past, "start");
-    ASSERT_TRUE(start);
+    auto* startDate = field<QDateTimeEdit>(past, "startDate");
+    auto* startTime = field<QDateTimeEdit>(past, "startTime");
+    ASSERT_TRUE(startDate && startTime);
     const QString before = past.lastMessage();
-    emit start->editingFinished();
+    emit startDate->editingFinished();
+    emit startTime->editingFinished();
     EXPECT_EQ(past.lastMessage(), before);
-    start->setDateTime(QDateTime(QDate::currentDate().addDays(-2), QTime(11, 0)));
-    emit start->editingFinished();
+    startTime->setTime(QTime(11, 0));
+    emit startTime->editingFinished();
     EXPECT_EQ(past.lastMessage(), QStringLiteral("Please select a future time."));
 
     TaskCreationDialog noDays(*db, nextMonday(), std::nullopt);
@@ -364,9 +366,11 @@ TEST_F(TaskCreationDialogTest, TheStartFieldsDropDownHasNoDarkFrame)
         d.resize(520, 900);
         d.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-        auto* start = field<QDateTimeEdit>(d, "start");
-        const QImage image = start->grab().toImage();
-        const QColor fill = AppTheme::current().components.input.fill;
+        auto* start = field<QDateTimeEdit>(d, "startDate");
+        // Grabbed with its card behind it: the box itself is clear.
+        const QImage image = d.grab(QRect(start->mapTo(&d, QPoint()), start->size())).toImage();
+        // The box is drawn on its card's field fill.
+        const QColor fill = AppTheme::current().colors.surfaceVariant;
         // The button's strip: the last 30 px, out to the field's edges.
         int off = 0;
         for (int x = image.width() - 30; x < image.width(); ++x)
@@ -422,9 +426,12 @@ TEST_F(TaskCreationDialogTest, TheHeaderChipStartFieldAndFooterFollowTheThemeAnd
                 << inside.name().toStdString() << " for " << wanted.name().toStdString();
             EXPECT_GE(orvo::test::textContrast(drawn, drawn.rect()), 3.0);
 
-            auto* startField = field<QDateTimeEdit>(d, "start");
-            EXPECT_EQ(startField->text(), QStringLiteral("7/3/%1  09:05").arg(start.date().year()));
-            EXPECT_EQ(startField->layoutDirection(), Qt::LeftToRight);
+            auto* startDate = field<QDateTimeEdit>(d, "startDate");
+            auto* startTime = field<QDateTimeEdit>(d, "startTime");
+            EXPECT_EQ(startDate->text(), QStringLiteral("7/3/%1").arg(start.date().year()));
+            EXPECT_EQ(startTime->text(), QStringLiteral("09:05"));
+            EXPECT_EQ(startDate->layoutDirection(), Qt::LeftToRight);
+            EXPECT_EQ(startTime->layoutDirection(), Qt::LeftToRight);
 
             auto* cancel = field<QPushButton>(d, "cancel");
             auto* create = field<QPushButton>(d, "create");
@@ -616,8 +623,8 @@ TEST_F(TaskCreationDialogTest, ScheduleCaptionsInBothLanguages)
         QString repeatOn;
     };
     const Case cases[] = {
-        {"en", {"Duration", "Repeat Settings", "Frequency", "Select Days", "Number of Occurrences", "Priority", "Category", "Color"}, "Repeat\nON"},
-        {"ar", {"المدة", "إعدادات التكرار", "التكرار", "اختر الأيام", "عدد التكرارات", "الأولوية", "الفئة", "اللون"}, "تكرار\nمفعل"},
+        {"en", {"Duration", "Repeat", "Repeat Settings", "Frequency", "Select Days", "Number of Occurrences", "Priority", "Category", "Color"}, "ON"},
+        {"ar", {"المدة", "تكرار", "إعدادات التكرار", "التكرار", "اختر الأيام", "عدد التكرارات", "الأولوية", "الفئة", "اللون"}, "مفعل"},
     };
     for (const Case& c : cases) {
         AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
@@ -629,7 +636,7 @@ TEST_F(TaskCreationDialogTest, ScheduleCaptionsInBothLanguages)
         for (QLabel* label : d.findChildren<QLabel*>())
             if (label->isVisible()) shown << label->text();
         for (const QString& caption : c.captions) EXPECT_TRUE(shown.contains(caption)) << c.locale << " " << caption.toStdString();
-        EXPECT_EQ(field<QCheckBox>(d, "repeat")->text(), c.repeatOn) << c.locale;
+        EXPECT_EQ(field<QLabel>(d, "repeatState")->text(), c.repeatOn) << c.locale;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
         test::grabToPng(&d, QStringLiteral("task_creation_repeat_%1").arg(QString::fromLatin1(c.locale)));
         // Date Range hides the count and its caption.

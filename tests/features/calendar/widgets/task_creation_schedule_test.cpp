@@ -1,0 +1,189 @@
+// The task creation form's schedule section offscreen: the start card's two
+// forms by width, the Repeat tile, the custom duration and end date boxes,
+// and every text of the panel readable in both themes.
+#include "app/features/calendar/widgets/task_creation_dialog.h"
+#include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimeEdit>
+
+using namespace orvo;
+
+namespace {
+
+class TaskCreationScheduleTest : public test::DataServiceFixture {
+protected:
+    void TearDown() override
+    {
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        DataServiceFixture::TearDown();
+    }
+    template <typename W>
+    static W* field(const QWidget& d, const char* name)
+    {
+        auto* w = d.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    static QDateTime tomorrowAt(int hour, int minute)
+    {
+        return QDateTime(QDate::currentDate().addDays(1), QTime(hour, minute));
+    }
+    static QRect placeOf(const QWidget* w, const QWidget* in) { return QRect(w->mapTo(in, QPoint()), w->size()); }
+};
+
+}  // namespace
+
+// From 400 pixels the start card stands beside the duration with the date
+// above the time and a line across between them; narrower the card is one
+// row, date beside time with an upright line, above the duration and the
+// Repeat tile. Both directions of text.
+TEST_F(TaskCreationScheduleTest, TheStartCardTakesTwoRowsBesideTheDurationOrOneRowAboveIt)
+{
+    struct Case {
+        const char* locale;
+        int width;
+        bool twoRows;
+    };
+    for (const Case c : {Case{"en", 520, true}, Case{"en", 360, false}, Case{"ar", 520, true}, Case{"ar", 360, false}}) {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.width));
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        TaskCreationDialog d(*db, tomorrowAt(9, 5), std::nullopt);
+        d.resize(c.width, 900);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        auto* card = field<QFrame>(d, "start");
+        auto* date = field<QDateEdit>(d, "startDate");
+        auto* time = field<QTimeEdit>(d, "startTime");
+        auto* line = field<QFrame>(d, "startDivider");
+        auto* duration = field<QComboBox>(d, "duration");
+        auto* tile = field<QFrame>(d, "repeatTile");
+        EXPECT_EQ(date->text(), QStringLiteral("%1/%2/%3").arg(tomorrowAt(0, 0).date().day()).arg(tomorrowAt(0, 0).date().month()).arg(tomorrowAt(0, 0).date().year()));
+        EXPECT_EQ(time->text(), QStringLiteral("09:05"));
+        const bool rtl = QString::fromLatin1(c.locale) == QLatin1String("ar");
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QRect dr = placeOf(date, card), tr = placeOf(time, card);
+            return c.twoRows ? dr.bottom() < tr.top() : (rtl ? dr.left() > tr.right() : dr.right() < tr.left());
+        })) << placeOf(date, card).x() << "," << placeOf(date, card).y() << " / " << placeOf(time, card).x() << ","
+            << placeOf(time, card).y();
+        const QRect cr = placeOf(card, &d), dur = placeOf(duration, &d), tl = placeOf(tile, &d);
+        if (c.twoRows) {
+            EXPECT_EQ(line->height(), 1);
+            EXPECT_GT(line->width(), 40);
+            // Beside the duration, on the reading side's start, with the tile under the duration.
+            EXPECT_TRUE(rtl ? cr.left() > dur.right() : cr.right() < dur.left());
+            // At the same height as the duration column.
+            EXPECT_LE(cr.top(), dur.top());
+            EXPECT_GT(cr.bottom(), dur.top());
+            EXPECT_LT(dur.bottom(), tl.top());
+        } else {
+            EXPECT_EQ(line->width(), 1);
+            EXPECT_GT(line->height(), 10);
+            EXPECT_LT(cr.bottom(), dur.top());
+            EXPECT_LT(dur.bottom(), tl.top());
+        }
+        // The duration list's entries carry the timer mark.
+        EXPECT_FALSE(duration->itemIcon(0).isNull());
+    }
+}
+
+// A click anywhere on the Repeat tile turns the switch and the state below
+// the word; the repetition box follows. The custom box names its two fields
+// and totals them; the end date card reads the day without leading zeros.
+TEST_F(TaskCreationScheduleTest, TheRepeatTileCustomDurationAndEndDateCards)
+{
+    TaskCreationDialog d(*db, tomorrowAt(10, 0), std::nullopt);
+    d.resize(520, 900);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    auto* tile = field<QFrame>(d, "repeatTile");
+    auto* state = field<QLabel>(d, "repeatState");
+    auto* settings = field<QWidget>(d, "repeatSettings");
+    EXPECT_EQ(state->text(), QStringLiteral("OFF"));
+    EXPECT_FALSE(settings->isVisible());
+    // On the tile's words, away from the switch.
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(placeOf(state, tile).center()));
+    EXPECT_TRUE(field<QCheckBox>(d, "repeat")->isChecked());
+    EXPECT_EQ(state->text(), QStringLiteral("ON"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settings->isVisible(); }));
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(4, tile->height() / 2));
+    EXPECT_EQ(state->text(), QStringLiteral("OFF"));
+
+    auto* duration = field<QComboBox>(d, "duration");
+    duration->setCurrentIndex(duration->findData(-1));
+    emit duration->activated(duration->currentIndex());
+    auto* custom = field<QWidget>(d, "customDuration");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return custom->isVisible(); }));
+    QStringList shown;
+    for (QLabel* label : custom->findChildren<QLabel*>())
+        if (label->isVisible()) shown << label->text();
+    for (const char* text : {"Custom Duration", "Hours", "Minutes"}) EXPECT_TRUE(shown.contains(QString::fromLatin1(text))) << text;
+    field<QLineEdit>(d, "hours")->setText(QStringLiteral("2"));
+    EXPECT_EQ(field<QLabel>(d, "customTotal")->text(), QStringLiteral("Total: 150 minutes"));
+
+    field<QCheckBox>(d, "repeat")->setChecked(true);
+    field<QRadioButton>(d, "dateRange")->setChecked(true);
+    auto* endCard = field<QFrame>(d, "endDateCard");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return endCard->isVisible(); }));
+    auto* end = field<QDateEdit>(d, "endDate");
+    end->setDate(QDate(QDate::currentDate().year() + 1, 3, 5));
+    EXPECT_EQ(end->text(), QStringLiteral("5/3/%1").arg(QDate::currentDate().year() + 1));
+    shown.clear();
+    for (QLabel* label : endCard->findChildren<QLabel*>()) shown << label->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("End Date")));
+}
+
+// A time typed into the start card's time part moves the start; one in the
+// past is refused and the part shows the start again.
+TEST_F(TaskCreationScheduleTest, TheTimePartMovesTheStartOrIsRefused)
+{
+    TaskCreationDialog d(*db, tomorrowAt(10, 0), std::nullopt);
+    auto* time = field<QTimeEdit>(d, "startTime");
+    auto* date = field<QDateEdit>(d, "startDate");
+    time->setTime(QTime(11, 30));
+    emit time->editingFinished();
+    EXPECT_EQ(d.selectedDateTime(), tomorrowAt(11, 30));
+    date->setDate(QDate::currentDate().addDays(-2));
+    emit date->editingFinished();
+    EXPECT_EQ(d.lastMessage(), QStringLiteral("Please select a future time."));
+    EXPECT_EQ(d.selectedDateTime(), tomorrowAt(11, 30));
+    EXPECT_EQ(date->date(), tomorrowAt(0, 0).date());
+}
+
+// Every text of the open panel, its repetition and custom boxes and the
+// assignee cards shown, stands out from its ground in both themes and languages.
+TEST_F(TaskCreationScheduleTest, EveryTextIsReadableInBothThemes)
+{
+    const orvo::test::KeptTheme kept;
+    for (const char* language : {"en", "ar"}) {
+        for (const orvo::test::NamedLook& look : orvo::test::kLightAndDark) {
+            SCOPED_TRACE(std::string(language) + " " + look.name);
+            orvo::test::applyTheme(look.theme());
+            AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+            TaskCreationDialog d(*db, tomorrowAt(10, 0), std::nullopt);
+            field<QCheckBox>(d, "repeat")->setChecked(true);
+            auto* duration = field<QComboBox>(d, "duration");
+            duration->setCurrentIndex(duration->findData(-1));
+            emit duration->activated(duration->currentIndex());
+            d.resize(520, 1400);
+            d.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+            // The program's own filter keeps the wheel from value fields that have no focus.
+            QStringList unreadable = orvo::test::unreadableTexts(&d, 0, false);
+            unreadable.removeIf([](const QString& f) { return f.endsWith(QLatin1String("turns under the wheel")); });
+            EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
