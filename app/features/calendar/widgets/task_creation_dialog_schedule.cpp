@@ -20,7 +20,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QAbstractItemView>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -45,6 +47,21 @@ constexpr task_form::Choice kFrequencies[] = {{"daily", "Daily", "يومياً"}
 constexpr task_form::Choice kDays[] = {{"1", "Mon", "إثنين"}, {"2", "Tue", "ثلاثاء"}, {"3", "Wed", "أربعاء"},
                                        {"4", "Thu", "خميس"},  {"5", "Fri", "جمعة"},   {"6", "Sat", "سبت"},
                                        {"7", "Sun", "أحد"}};
+
+// The duration list's entries drawn without their mark: the timer belongs
+// to the closed field, and on the highlighted row it was grey on blue.
+class UnmarkedEntries : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features &= ~QStyleOptionViewItem::HasDecoration;
+        option->icon = QIcon();
+    }
+};
 
 // A framed box in the theme's field fill and border, as the description's.
 QFrame* card(const char* name)
@@ -111,6 +128,7 @@ QWidget* TaskCreationDialog::buildSchedule()
         duration_->addItem(timer, t(d.en, d.ar), QString::fromLatin1(d.value).toInt());
     duration_->addItem(timer, t("Custom...", "مخصص..."), -1);
     duration_->setCurrentIndex(1);
+    duration_->view()->setItemDelegate(new UnmarkedEntries(duration_->view()));
     connect(duration_, &QComboBox::activated, this, &TaskCreationDialog::chooseDuration);
     durationColumn->addWidget(duration_);
     side->addLayout(durationColumn);

@@ -17,7 +17,12 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTest>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTimeEdit>
+
+#include <algorithm>
 
 using namespace orvo;
 
@@ -94,8 +99,26 @@ TEST_F(TaskCreationScheduleTest, TheStartCardTakesTwoRowsBesideTheDurationOrOneR
             EXPECT_LT(cr.bottom(), dur.top());
             EXPECT_LT(dur.bottom(), tl.top());
         }
-        // The duration list's entries carry the timer mark.
+        // The closed list shows the timer mark; its open rows only their words.
         EXPECT_FALSE(duration->itemIcon(0).isNull());
+        QStyleOptionViewItem option;
+        option.initFrom(duration->view());
+        option.rect = QRect(0, 0, 200, 26);
+        option.state |= QStyle::State_Enabled;
+        // Drawn as a plain row of the same words would be.
+        QStandardItemModel words;
+        words.appendRow(new QStandardItem(duration->itemText(0)));
+        const QStyledItemDelegate plain;
+        const auto ink = [](const QImage& image) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) n += QColor(image.pixel(x, y)).lightness() < 200 ? 1 : 0;
+            return n;
+        };
+        const int shown = ink(orvo::test::paintedItem(*duration->view()->itemDelegate(), option,
+                                                      duration->model()->index(0, 0), Qt::LeftToRight));
+        const int wanted = ink(orvo::test::paintedItem(plain, option, words.index(0, 0), Qt::LeftToRight));
+        EXPECT_LE(std::abs(shown - wanted), 4) << shown << " inked pixels for " << wanted << ": the open row carries a mark";
     }
 }
 
