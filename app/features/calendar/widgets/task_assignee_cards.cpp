@@ -241,7 +241,16 @@ QDialog* TaskAssigneeCards::showContactSelection()
     search->addAction(MaterialIcons::icon(0xe8b6, QColor(0xFF757575)), QLineEdit::LeadingPosition);
     v->addWidget(search);
     auto* list = new QListWidget;
+    list->setObjectName(QStringLiteral("contacts"));
     list->setIconSize(QSize(28, 28));
+    // A chosen row's tick box filled in the theme's primary with its tick, as the program's check boxes.
+    const ThemeData& theme = AppTheme::current();
+    list->setStyleSheet(QStringLiteral("QListView::indicator{width:16px;height:16px;border:2px solid %1;border-radius:3px;"
+                                       "background:%2;}"
+                                       "QListView::indicator:checked{background:%3;border-color:%3;"
+                                       "image:url(:/theme/tick_%4.png);}")
+                            .arg(theme.colors.iconMuted.name(), theme.scheme.surface.name(), theme.scheme.primary.name(),
+                                 theme.isDark() ? QStringLiteral("dark") : QStringLiteral("light")));
     v->addWidget(list, 1);
     // The list a picker started with, until the search text changes.
     const auto fill = [this, list, search] {

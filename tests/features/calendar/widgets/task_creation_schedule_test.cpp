@@ -1,6 +1,7 @@
 // The task creation form's schedule section offscreen: the start card's two
 // forms by width, the Repeat tile, the custom duration and end date boxes,
 // and every text of the panel readable in both themes.
+#include "app/features/calendar/widgets/task_assignee_cards.h"
 #include "app/features/calendar/widgets/task_creation_dialog.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
@@ -11,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
+#include <QListWidget>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -208,5 +211,42 @@ TEST_F(TaskCreationScheduleTest, EveryTextIsReadableInBothThemes)
             unreadable.removeIf([](const QString& f) { return f.endsWith(QLatin1String("turns under the wheel")); });
             EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
         }
+    }
+}
+
+// The contact picker's tick box of a chosen row is filled in the theme's
+// primary; an unchosen one is not.
+TEST_F(TaskCreationScheduleTest, AChosenContactsTickBoxIsFilledInThePrimary)
+{
+    db->connection().execute("INSERT INTO contacts (id, name) VALUES ('c1', 'Maya'), ('c2', 'Omar')");
+    const orvo::test::KeptTheme kept;
+    for (const orvo::test::NamedLook& look : orvo::test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        orvo::test::applyTheme(look.theme());
+        TaskCreationDialog d(*db, tomorrowAt(10, 0), std::nullopt);
+        d.assignees().toggleContact(QStringLiteral("c1"));
+        d.resize(520, 900);
+        d.show();
+        QDialog* picker = d.assignees().showContactSelection();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+        auto* list = field<QListWidget>(*picker, "contacts");
+        ASSERT_EQ(list->count(), 2);
+        const QColor primary = AppTheme::current().scheme.primary;
+        const auto filled = [&](int row) {
+            const QRect item = list->visualItemRect(list->item(row));
+            // The box before the avatar, at the row's leading end.
+            const QImage image = list->viewport()->grab(QRect(item.left(), item.top(), 22, item.height())).toImage();
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    n += std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green()) +
+                                 std::abs(c.blue() - primary.blue()) < 40 ? 1 : 0;
+                }
+            return n;
+        };
+        EXPECT_GT(filled(0), 60) << "Maya is chosen";
+        EXPECT_LT(filled(1), 10) << "Omar is not";
+        picker->reject();
     }
 }
