@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -167,7 +168,14 @@ TEST_F(TaskDetailsAssigneesTest, ContactTicksAreStoredAtOnceAndShownAfterDone)
     }
     search->setText(QStringLiteral("zz"));
     EXPECT_EQ(manager->emptyText(), QStringLiteral("No contacts found for \"zz\""));
+    // The text stands in the list's place: no empty list box above it.
+    auto* emptyLabel = manager->findChild<QLabel*>(QStringLiteral("emptyText"));
+    auto* rowsArea = manager->findChild<QScrollArea*>();
+    ASSERT_TRUE(emptyLabel && rowsArea);
+    EXPECT_FALSE(rowsArea->isVisibleTo(manager));
+    EXPECT_TRUE(emptyLabel->isVisibleTo(manager));
     search->setText(QString());
+    EXPECT_TRUE(rowsArea->isVisibleTo(manager));
 
     manager->findChild<QCheckBox*>(QStringLiteral("contact:c2"))->click();
     manager->findChild<QCheckBox*>(QStringLiteral("contact:c1"))->click();
