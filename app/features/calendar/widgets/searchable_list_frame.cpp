@@ -19,6 +19,8 @@ SearchableListFrame SearchableListFrame::build(QDialog* dialog, const QString& t
                                                QPushButton* footer)
 {
     SearchableListFrame frame;
+    // A dialog's closing action reads as a text button, as Cancel and Done do elsewhere.
+    footer->setProperty("variant", QStringLiteral("text"));
     dialog->setWindowTitle(title);
     dialog->resize(360, 460);
     auto* v = new QVBoxLayout(dialog);

@@ -11,9 +11,11 @@
 #include "app/features/calendar/widgets/task_student_selection_dialog.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/data/data_service/data_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -296,6 +298,19 @@ TEST_F(TaskDetailsAssigneesTest, StudentListOffersEveryStudentAndStoresTheChoice
     search->setText(QStringLiteral("zz"));
     EXPECT_EQ(picker->emptyText(), QStringLiteral("No students found for \"zz\""));
     search->clear();
+    // Its one action is a text button on the dialog's ground, not a filled one.
+    const orvo::test::KeptTheme kept;
+    orvo::test::applyTheme();
+    QPushButton* cancel = nullptr;
+    for (auto* b : picker->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Cancel")) cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+    const QImage shot = picker->grab().toImage();
+    const QPoint inButton = cancel->mapTo(picker, QPoint(4, cancel->height() / 2));
+    const QPoint beside = cancel->mapTo(picker, QPoint(-6, cancel->height() / 2));
+    EXPECT_LE(std::abs(shot.pixelColor(inButton).lightness() - shot.pixelColor(beside).lightness()), 8)
+        << shot.pixelColor(inButton).name().toStdString() << " on " << shot.pixelColor(beside).name().toStdString();
 
     // A failed write leaves the list open and the task as it was.
     failWrites("tasks", "UPDATE");
