@@ -199,7 +199,11 @@ void TaskCreationDialog::rebuildAttachmentChips()
     }
     layout->addStretch(1);
     const bool any = !attachments_.empty();
-    chips_->parentWidget()->parentWidget()->setVisible(any);
+    // Room for the chips and, under them, the sideways scroll bar: a fixed
+    // height let the bar take the chips' bottom edge.
+    auto* scroll = static_cast<QScrollArea*>(chips_->parentWidget()->parentWidget());
+    scroll->setFixedHeight(std::max(44, layout->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height()));
+    scroll->setVisible(any);
     noAttachments_->setVisible(!any);
     clip_->setIcon(MaterialIcons::icon(0xe226, any ? task_form::kPrimary : task_form::kMuted));
 }

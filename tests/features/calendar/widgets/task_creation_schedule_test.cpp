@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
@@ -248,5 +250,30 @@ TEST_F(TaskCreationScheduleTest, AChosenContactsTickBoxIsFilledInThePrimary)
         EXPECT_GT(filled(0), 60) << "Maya is chosen";
         EXPECT_LT(filled(1), 10) << "Omar is not";
         picker->reject();
+    }
+}
+
+// Chips too many for the bar scroll sideways, each shown whole above the
+// scroll bar (the bar's room was taken from their bottom edge).
+TEST_F(TaskCreationScheduleTest, AttachmentChipsShowWholeAboveTheirScrollBar)
+{
+    const orvo::test::KeptTheme kept;
+    orvo::test::applyTheme();
+    TaskCreationDialog d(*db, tomorrowAt(10, 0), std::nullopt);
+    d.resize(520, 900);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    std::vector<AttachmentData> files;
+    for (const char* name : {"notes.txt", "REPORT.PDF", "budget.xlsx", "README", "minutes.docx"})
+        files.push_back({.name = QString::fromLatin1(name), .data = QStringLiteral("eA=="), .type = QStringLiteral("text/plain")});
+    d.addAttachments(files);
+    auto* scroll = field<QScrollArea>(d, "attachmentScroll");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->horizontalScrollBar()->isVisible(); }));
+    const QWidget* viewport = scroll->viewport();
+    for (QWidget* chip : d.findChildren<QWidget*>(QStringLiteral("attachmentChip"))) {
+        const QRect r(chip->mapTo(viewport, QPoint()), chip->size());
+        EXPECT_GE(r.top(), 0);
+        EXPECT_LE(r.bottom(), viewport->height() - 1) << "a chip of " << chip->height() << " px in a view of "
+                                                      << viewport->height();
     }
 }
