@@ -83,19 +83,21 @@ QLabel* glyph(char16_t icon, const QColor& colour, int size = 18)
 
 // A date or time box drawn inside its card: no frame of its own, Western
 // digits read left to right (Arabic-Indic digits showed the minutes first).
+// Right to left its text stands by the card's icon and its arrow at the far end.
 template <typename Box>
-Box* cardBox(Box* box, const QString& format)
+Box* cardBox(Box* box, const QString& format, bool rightToLeft)
 {
     box->setLocale(QLocale(QLocale::English));
     box->setLayoutDirection(Qt::LeftToRight);
     box->setDisplayFormat(format);
     box->setFrame(false);
+    box->setAlignment((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     const QString arrow = AppTheme::current().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
     box->setStyleSheet(QStringLiteral("QDateTimeEdit{border:none;background:transparent;padding:2px;}"
                                       "QDateTimeEdit::drop-down{border:none;width:24px;subcontrol-origin:padding;"
-                                      "subcontrol-position:center right;}"
+                                      "subcontrol-position:center %2;}"
                                       "QDateTimeEdit::down-arrow{image:url(:/theme/arrow_down_%1.png);width:12px;height:12px;}")
-                           .arg(arrow));
+                           .arg(arrow, rightToLeft ? QStringLiteral("left") : QStringLiteral("right")));
     return box;
 }
 
@@ -155,13 +157,13 @@ QWidget* TaskCreationDialog::buildStartCard()
         h->addWidget(field, 1);
         return h;
     };
-    startDate_ = cardBox(new QDateEdit(start_.date()), QStringLiteral("d/M/yyyy"));
+    startDate_ = cardBox(new QDateEdit(start_.date()), QStringLiteral("d/M/yyyy"), arabic_);
     startDate_->setObjectName(QStringLiteral("startDate"));
     startDate_->setAccessibleName(t("Start date", "تاريخ البداية"));
     startDate_->setCalendarPopup(true);
     startDate_->setMaximumDate(QDate(2030, 1, 1));
     TypedSections::install(startDate_);
-    startTime_ = cardBox(new QTimeEdit(start_.time()), QStringLiteral("HH:mm"));
+    startTime_ = cardBox(new QTimeEdit(start_.time()), QStringLiteral("HH:mm"), arabic_);
     startTime_->setObjectName(QStringLiteral("startTime"));
     startTime_->setAccessibleName(t("Start time", "وقت البداية"));
     startTime_->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -363,7 +365,7 @@ QWidget* TaskCreationDialog::buildEndDate()
     auto* caption = new QLabel(t("End Date", "تاريخ النهاية"));
     caption->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(AppTheme::current().colors.textSecondary.name()));
     texts->addWidget(caption);
-    endEdit_ = cardBox(new QDateEdit(endDate_.date()), QStringLiteral("d/M/yyyy"));
+    endEdit_ = cardBox(new QDateEdit(endDate_.date()), QStringLiteral("d/M/yyyy"), arabic_);
     endEdit_->setObjectName(QStringLiteral("endDate"));
     endEdit_->setCalendarPopup(true);
     endEdit_->setMaximumDate(QDate(2030, 1, 1));

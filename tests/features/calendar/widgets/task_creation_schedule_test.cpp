@@ -104,6 +104,20 @@ TEST_F(TaskCreationScheduleTest, TheStartCardTakesTwoRowsBesideTheDurationOrOneR
             EXPECT_LT(cr.bottom(), dur.top());
             EXPECT_LT(dur.bottom(), tl.top());
         }
+        // The date's words stand by the card's icon: at the leading end left to
+        // right, at the right end (the icon's side) right to left.
+        const QImage dateShot = d.grab(placeOf(date, &d)).toImage();
+        const QColor ground = dateShot.pixelColor(dateShot.width() / 2, 2);
+        int inkLeft = 0, inkRight = 0;
+        for (int y = 0; y < dateShot.height(); ++y)
+            for (int x = 0; x < dateShot.width(); ++x) {
+                if (std::abs(dateShot.pixelColor(x, y).lightness() - ground.lightness()) < 80) continue;
+                // The halves clear of the arrow's 30 px at either end.
+                if (x >= 30 && x < dateShot.width() / 2) ++inkLeft;
+                if (x >= dateShot.width() / 2 && x < dateShot.width() - 30) ++inkRight;
+            }
+        EXPECT_GT(rtl ? inkRight : inkLeft, 20) << inkLeft << " / " << inkRight;
+        EXPECT_LT(rtl ? inkLeft : inkRight, 5) << inkLeft << " / " << inkRight;
         // The closed list shows the timer mark; its open rows only their words.
         EXPECT_FALSE(duration->itemIcon(0).isNull());
         QStyleOptionViewItem option;
