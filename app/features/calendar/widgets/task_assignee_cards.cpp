@@ -27,6 +27,7 @@ const QColor kCardRed(0xFFD32F2F);
 constexpr char16_t kCardPerson = 0xe7fd;
 constexpr char16_t kCardSchool = 0xe80c;
 constexpr char16_t kCardPlus = 0xe145;
+constexpr char16_t kCardRemove = 0xe5c9;  // a round mark with its cross cut out
 
 // A picker's header: icon, title and a close mark.
 QWidget* pickerHeader(QDialog* picker, char16_t icon, const QString& title)
@@ -188,13 +189,13 @@ void TaskAssigneeCards::refresh()
                           : n == 1 ? selected_.front().name
                                    : QString::number(n) + t(" selected", " محدد");
     fillCard(contactCard_, kCardPerson, n > 0, t("Contacts", "جهات الاتصال"), value);
-    contactEnd_->setIcon(n ? MaterialIcons::icon(MaterialIcons::close, kCardRed) : MaterialIcons::icon(kCardPlus, kCardGrey));
+    contactEnd_->setIcon(n ? MaterialIcons::icon(kCardRemove, kCardRed) : MaterialIcons::icon(kCardPlus, kCardGrey));
     contactEnd_->setToolTip(n ? t("Remove contacts", "إزالة جهات الاتصال") : t("Add contacts", "إضافة جهات اتصال"));
     if (!studentCard_) return;
     const db::Student* chosen = chosenStudent();
     fillCard(studentCard_, kCardSchool, chosen != nullptr, t("Student", "طالب"),
              chosen ? TaskAssignees::displayName(*chosen) : t("None", "لا شيء"));
-    studentEnd_->setIcon(chosen ? MaterialIcons::icon(MaterialIcons::close, kCardRed)
+    studentEnd_->setIcon(chosen ? MaterialIcons::icon(kCardRemove, kCardRed)
                                 : MaterialIcons::icon(kCardPlus, kCardGrey));
     studentEnd_->setToolTip(chosen ? t("Remove student", "إزالة الطالب") : t("Choose student", "اختيار طالب"));
 }

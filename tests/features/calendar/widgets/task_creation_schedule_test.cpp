@@ -26,6 +26,7 @@
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTimeEdit>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -290,4 +291,27 @@ TEST_F(TaskCreationScheduleTest, AttachmentChipsShowWholeAboveTheirScrollBar)
         EXPECT_LE(r.bottom(), viewport->height() - 1) << "a chip of " << chip->height() << " px in a view of "
                                                       << viewport->height();
     }
+}
+
+// While contacts or a student are chosen, the card's end holds a round red
+// remove mark (a filled disc, not a bare cross); otherwise a plus.
+TEST_F(TaskCreationScheduleTest, AChosenCardEndsInARoundRedRemoveMark)
+{
+    db->connection().execute("INSERT INTO contacts (id, name) VALUES ('c1', 'Maya')");
+    TaskCreationDialog d(*db, tomorrowAt(10, 0), std::nullopt);
+    auto* end = field<QToolButton>(d, "contactsEnd");
+    const auto redInk = [&] {
+        const QImage image = end->icon().pixmap(QSize(22, 22)).toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.alpha() > 128 && c.red() > 150 && c.green() < 100 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_EQ(redInk(), 0);
+    d.assignees().toggleContact(QStringLiteral("c1"));
+    // A disc of 22 px covers well over a hundred pixels; a cross of two strokes far fewer.
+    EXPECT_GT(redInk(), 150);
 }
