@@ -5,7 +5,7 @@
 #include "app/features/calendar/widgets/task_creation_dialog.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
-#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/features/calendar/widgets/task_form_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
 
@@ -34,20 +34,8 @@ using namespace orvo;
 
 namespace {
 
-class TaskCreationScheduleTest : public test::DataServiceFixture {
+class TaskCreationScheduleTest : public test::TaskFormFixture {
 protected:
-    void TearDown() override
-    {
-        AppLocalizations::setActiveLocale(QStringLiteral("en"));
-        DataServiceFixture::TearDown();
-    }
-    template <typename W>
-    static W* field(const QWidget& d, const char* name)
-    {
-        auto* w = d.findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     static QDateTime tomorrowAt(int hour, int minute)
     {
         return QDateTime(QDate::currentDate().addDays(1), QTime(hour, minute));
@@ -209,26 +197,20 @@ TEST_F(TaskCreationScheduleTest, TheTimePartMovesTheStartOrIsRefused)
 // assignee cards shown, stands out from its ground in both themes and languages.
 TEST_F(TaskCreationScheduleTest, EveryTextIsReadableInBothThemes)
 {
-    const orvo::test::KeptTheme kept;
-    for (const char* language : {"en", "ar"}) {
-        for (const orvo::test::NamedLook& look : orvo::test::kLightAndDark) {
-            SCOPED_TRACE(std::string(language) + " " + look.name);
-            orvo::test::applyTheme(look.theme());
-            AppLocalizations::setActiveLocale(QString::fromLatin1(language));
-            TaskCreationDialog d(*db, tomorrowAt(10, 0), std::nullopt);
-            field<QCheckBox>(d, "repeat")->setChecked(true);
-            auto* duration = field<QComboBox>(d, "duration");
-            duration->setCurrentIndex(duration->findData(-1));
-            emit duration->activated(duration->currentIndex());
-            d.resize(520, 1400);
-            d.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-            // The program's own filter keeps the wheel from value fields that have no focus.
-            QStringList unreadable = orvo::test::unreadableTexts(&d, 0, false);
-            unreadable.removeIf([](const QString& f) { return f.endsWith(QLatin1String("turns under the wheel")); });
-            EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
-        }
-    }
+    inEachLanguageAndLook([&](const char*) {
+        TaskCreationDialog d(*db, tomorrowAt(10, 0), std::nullopt);
+        field<QCheckBox>(d, "repeat")->setChecked(true);
+        auto* duration = field<QComboBox>(d, "duration");
+        duration->setCurrentIndex(duration->findData(-1));
+        emit duration->activated(duration->currentIndex());
+        d.resize(520, 1400);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        // The program's own filter keeps the wheel from value fields that have no focus.
+        QStringList unreadable = orvo::test::unreadableTexts(&d, 0, false);
+        unreadable.removeIf([](const QString& f) { return f.endsWith(QLatin1String("turns under the wheel")); });
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+    });
 }
 
 // The contact picker's tick box of a chosen row is filled in the theme's
