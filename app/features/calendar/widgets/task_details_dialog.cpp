@@ -12,6 +12,7 @@
 #include "app/features/calendar/services/task_service.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/theme/muted_ink.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
@@ -98,7 +99,7 @@ QWidget* infoRow(char16_t icon, const QString& label, const QString& value, cons
     h->addWidget(i, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     auto* l = new QLabel(label);
-    l->setStyleSheet(QStringLiteral("color:#616161;font-size:12px;"));
+    l->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(mutedInk()));
     auto* v = new QLabel(value);
     v->setWordWrap(true);
     v->setObjectName(QStringLiteral("value:") + label);

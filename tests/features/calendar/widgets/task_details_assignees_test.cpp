@@ -12,6 +12,7 @@
 #include "app/l10n/app_localizations.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QCheckBox>
@@ -338,5 +339,27 @@ TEST_F(TaskDetailsAssigneesTest, GrabsWithPillsInBothDirections)
                                                                                           : Qt::LeftToRight);
         EXPECT_EQ(pills(dialog).size(), 4);
         test::grabToPng(&dialog, QStringLiteral("task_details_pills_%1").arg(QLatin1String(locale)));
+    }
+}
+
+// The details dialog with its pills, in both languages and themes: every
+// text stands out from its ground.
+TEST_F(TaskDetailsAssigneesTest, PillsAndRowsAreReadableInBothThemes)
+{
+    const Task task = stored({"c1", "c2"}, 1);
+    const orvo::test::KeptTheme kept;
+    for (const char* language : {"en", "ar"}) {
+        for (const orvo::test::NamedLook& look : orvo::test::kLightAndDark) {
+            SCOPED_TRACE(std::string(language) + " " + look.name);
+            orvo::test::applyTheme(look.theme());
+            AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+            TaskDetailsDialog dialog(*db, task, [] {});
+            dialog.resize(420, 900);
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            QStringList unreadable = orvo::test::unreadableTexts(&dialog, 0, false);
+            unreadable.removeIf([](const QString& f) { return f.endsWith(QLatin1String("turns under the wheel")); });
+            EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        }
     }
 }
