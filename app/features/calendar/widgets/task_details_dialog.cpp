@@ -89,7 +89,8 @@ QColor priorityColour(const QString& priority)
     return kGrey;
 }
 
-QWidget* infoRow(char16_t icon, const QString& label, const QString& value, const QColor& valueColour = {})
+QWidget* infoRow(Qt::LayoutDirection direction, char16_t icon, const QString& label, const QString& value,
+                 const QColor& valueColour = {})
 {
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
@@ -102,6 +103,10 @@ QWidget* infoRow(char16_t icon, const QString& label, const QString& value, cons
     l->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(mutedInk()));
     auto* v = new QLabel(value);
     v->setWordWrap(true);
+    // Under its caption on the reading side: a wrapped Latin value ("MEDIUM")
+    // stood at the left of an Arabic row.
+    v->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                    (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     v->setObjectName(QStringLiteral("value:") + label);
     v->setStyleSheet(QStringLiteral("font-size:14px;font-weight:500;%1")
                          .arg(valueColour.isValid() ? QStringLiteral("color:%1;").arg(valueColour.name()) : QString()));
@@ -237,15 +242,15 @@ QWidget* TaskDetailsDialog::buildBody()
         notice->setStyleSheet(QStringLiteral("background:#FEF3C7;color:#78350F;border-radius:8px;padding:10px;"));
         v->addWidget(notice);
     }
-    v->addWidget(infoRow(0xe878, taskText("Date & Time", "التاريخ والوقت"), shownDateTime(task_.dateTime)));
-    v->addWidget(infoRow(0xe425, taskText("Duration", "المدة"), shownDuration(task_.durationMinutes)));
+    v->addWidget(infoRow(layoutDirection(), 0xe878, taskText("Date & Time", "التاريخ والوقت"), shownDateTime(task_.dateTime)));
+    v->addWidget(infoRow(layoutDirection(), 0xe425, taskText("Duration", "المدة"), shownDuration(task_.durationMinutes)));
     if (task_.priority)
-        v->addWidget(infoRow(0xe153, taskText("Priority", "الأولوية"), task_.priority->toUpper(), priorityColour(*task_.priority)));
+        v->addWidget(infoRow(layoutDirection(), 0xe153, taskText("Priority", "الأولوية"), task_.priority->toUpper(), priorityColour(*task_.priority)));
     if (task_.category)
-        v->addWidget(infoRow(0xe574, taskText("Category", "الفئة"), TaskDetailsFormat::category(*task_.category)));
+        v->addWidget(infoRow(layoutDirection(), 0xe574, taskText("Category", "الفئة"), TaskDetailsFormat::category(*task_.category)));
     if (!task_.assignedContacts.empty() || task_.assignedStudentId) v->addWidget(buildAssignedSection());
     if (task_.isRecurring)
-        v->addWidget(infoRow(0xe040, taskText("Recurring Task", "مهمة متكررة"), TaskDetailsFormat::recurringInfo(task_), kBlue));
+        v->addWidget(infoRow(layoutDirection(), 0xe040, taskText("Recurring Task", "مهمة متكررة"), TaskDetailsFormat::recurringInfo(task_), kBlue));
     if (!task_.description.isEmpty()) {
         v->addWidget(divider());
         v->addWidget(heading(0xe889, taskText("Changes", "التغييرات")));

@@ -363,3 +363,25 @@ TEST_F(TaskDetailsAssigneesTest, PillsAndRowsAreReadableInBothThemes)
         }
     }
 }
+
+// Right to left every row's value stands under its caption at the right
+// edge, Latin words ("MEDIUM", "Work") as well as Arabic ones.
+TEST_F(TaskDetailsAssigneesTest, RowValuesStartAtTheReadingSide)
+{
+    Task task = stored({"c1"}, std::nullopt);
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    TaskDetailsDialog dialog(*db, task, [] {});
+    dialog.resize(420, 900);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    int checked = 0;
+    for (QLabel* value : dialog.findChildren<QLabel*>()) {
+        if (!value->objectName().startsWith(QLatin1String("value:")) || !value->isVisible()) continue;
+        const QRect ink = orvo::test::inkBounds(&dialog, value);
+        ASSERT_FALSE(ink.isEmpty()) << value->text().toStdString();
+        EXPECT_GE(ink.right(), value->width() - 6) << value->text().toStdString() << ": ink ends at " << ink.right()
+                                                   << " of " << value->width();
+        ++checked;
+    }
+    EXPECT_GE(checked, 2);
+}
