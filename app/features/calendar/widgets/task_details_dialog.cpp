@@ -12,6 +12,7 @@
 #include "app/features/calendar/services/task_service.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/theme/app_theme.h"
 #include "app/theme/muted_ink.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -108,8 +109,13 @@ QWidget* infoRow(Qt::LayoutDirection direction, char16_t icon, const QString& la
     v->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
                     (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     v->setObjectName(QStringLiteral("value:") + label);
+    // A coloured value keeps its hue, shaded until it reads on the panel (orange MEDIUM was 2:1).
+    const ThemeData& theme = AppTheme::current();
+    const QColor ink = valueColour.isValid()
+                           ? readableTone(readableTone(valueColour, theme.scheme.surface, 4.8), theme.scheme.background, 4.8)
+                           : QColor();
     v->setStyleSheet(QStringLiteral("font-size:14px;font-weight:500;%1")
-                         .arg(valueColour.isValid() ? QStringLiteral("color:%1;").arg(valueColour.name()) : QString()));
+                         .arg(ink.isValid() ? QStringLiteral("color:%1;").arg(ink.name()) : QString()));
     texts->addWidget(l);
     texts->addWidget(v);
     h->addLayout(texts, 1);

@@ -346,7 +346,10 @@ TEST_F(TaskDetailsAssigneesTest, GrabsWithPillsInBothDirections)
 // text stands out from its ground.
 TEST_F(TaskDetailsAssigneesTest, PillsAndRowsAreReadableInBothThemes)
 {
-    const Task task = stored({"c1", "c2"}, 1);
+    Task task = stored({"c1", "c2"}, 1);
+    // Each priority's colour on its row.
+    task.priority = QStringLiteral("medium");
+    task.category = QStringLiteral("work");
     const orvo::test::KeptTheme kept;
     for (const char* language : {"en", "ar"}) {
         for (const orvo::test::NamedLook& look : orvo::test::kLightAndDark) {
