@@ -11,6 +11,7 @@
 #include "app/features/calendar/services/task_attachments.h"
 
 #include <QDateTime>
+#include <QBoxLayout>
 #include <QDialog>
 
 #include <optional>
@@ -20,7 +21,6 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QBoxLayout;
 class QDateTimeEdit;
 class QFrame;
 class QTimeEdit;
@@ -65,6 +65,8 @@ protected:
 private:
     [[nodiscard]] QString t(const char* en, const char* ar) const;
     QWidget* buildHeader();
+    // A row the dialog lays out by its width (eventFilter), named `name`, in `holder`.
+    QBoxLayout* widthFollowingRow(QWidget*& holder, const char* name, QBoxLayout::Direction direction);
     QWidget* buildSchedule();
     QWidget* buildStartCard();
     // The start card's two rows (date above time) or one row (side by side).

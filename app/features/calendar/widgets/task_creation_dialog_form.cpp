@@ -196,11 +196,7 @@ QWidget* TaskCreationDialog::buildDetails()
     auto* box = new QWidget;
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
-    lists_ = new QWidget;
-    lists_->setObjectName(QStringLiteral("priorityCategory"));
-    auto* lists = new QBoxLayout(QBoxLayout::LeftToRight, lists_);
-    lists->setContentsMargins(0, 0, 0, 0);
-    lists_->installEventFilter(this);
+    QBoxLayout* lists = widthFollowingRow(lists_, "priorityCategory", QBoxLayout::LeftToRight);
     const auto list = [this](const QString& label, const auto& choices, QString& field) {
         auto* col = new QVBoxLayout;
         col->addWidget(task_form::caption(label));
@@ -257,11 +253,8 @@ QWidget* TaskCreationDialog::buildDetails()
 
 QWidget* TaskCreationDialog::buildFooter()
 {
-    footer_ = new QWidget;
-    footer_->setObjectName(QStringLiteral("footer"));
-    auto* h = new QBoxLayout(QBoxLayout::LeftToRight, footer_);
+    QBoxLayout* h = widthFollowingRow(footer_, "footer", QBoxLayout::LeftToRight);
     h->setContentsMargins(16, 8, 16, 12);
-    footer_->installEventFilter(this);
     auto* cancel = new QPushButton(t("Cancel", "إلغاء"));
     cancel->setObjectName(QStringLiteral("cancel"));
     // The way back is outlined; only Create Task is filled.

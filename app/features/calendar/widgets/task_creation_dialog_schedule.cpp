@@ -103,6 +103,16 @@ Box* cardBox(Box* box, const QString& format, bool rightToLeft)
 
 }  // namespace
 
+QBoxLayout* TaskCreationDialog::widthFollowingRow(QWidget*& holder, const char* name, QBoxLayout::Direction direction)
+{
+    holder = new QWidget;
+    holder->setObjectName(QString::fromLatin1(name));
+    auto* row = new QBoxLayout(direction, holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    holder->installEventFilter(this);
+    return row;
+}
+
 QWidget* TaskCreationDialog::buildSchedule()
 {
     auto* box = new QWidget;
@@ -111,12 +121,8 @@ QWidget* TaskCreationDialog::buildSchedule()
     // From 400 pixels the two-row start card on one side and the duration
     // above the Repeat tile on the other; narrower, the one-row card, the
     // duration and the tile stacked (eventFilter).
-    scheduleRow_ = new QWidget;
-    scheduleRow_->setObjectName(QStringLiteral("scheduleRow"));
-    auto* row = new QBoxLayout(QBoxLayout::TopToBottom, scheduleRow_);
-    row->setContentsMargins(0, 0, 0, 0);
+    QBoxLayout* row = widthFollowingRow(scheduleRow_, "scheduleRow", QBoxLayout::TopToBottom);
     row->setSpacing(12);
-    scheduleRow_->installEventFilter(this);
     row->addWidget(buildStartCard());
     auto* side = new QVBoxLayout;
     side->setSpacing(8);

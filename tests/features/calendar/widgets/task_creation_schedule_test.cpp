@@ -206,10 +206,7 @@ TEST_F(TaskCreationScheduleTest, EveryTextIsReadableInBothThemes)
         d.resize(520, 1400);
         d.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-        // The program's own filter keeps the wheel from value fields that have no focus.
-        QStringList unreadable = orvo::test::unreadableTexts(&d, 0, false);
-        unreadable.removeIf([](const QString& f) { return f.endsWith(QLatin1String("turns under the wheel")); });
-        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(unreadableOn(&d).toStdString(), "");
     });
 }
 

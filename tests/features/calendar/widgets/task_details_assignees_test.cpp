@@ -10,7 +10,7 @@
 #include "app/features/calendar/widgets/task_details_dialog.h"
 #include "app/features/calendar/widgets/task_student_selection_dialog.h"
 #include "app/l10n/app_localizations.h"
-#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/features/calendar/widgets/task_form_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
@@ -26,7 +26,7 @@
 
 using namespace orvo;
 
-class TaskDetailsAssigneesTest : public test::DataServiceFixture {
+class TaskDetailsAssigneesTest : public test::TaskFormFixture {
 protected:
     void SetUp() override
     {
@@ -43,11 +43,6 @@ protected:
             "(1, 'Lina', 'Aoun ', 0, 'Hana Aoun', '1', 'x', '1', 0, 'active', NULL),"
             "(2, 'Karim', 'Nasr', 0, '', '1', 'x', '1', 0, 'inactive', NULL),"
             "(3, 'Sara', 'Itani', 0, '', '1', 'x', '1', 0, 'active', 1735689600)");
-    }
-    void TearDown() override
-    {
-        AppLocalizations::setActiveLocale(QStringLiteral("en"));
-        DataServiceFixture::TearDown();
     }
     // A stored task with these contacts and student, read back as a listing reads it.
     Task stored(const QStringList& contacts, std::optional<qint64> student)
@@ -350,21 +345,13 @@ TEST_F(TaskDetailsAssigneesTest, PillsAndRowsAreReadableInBothThemes)
     // Each priority's colour on its row.
     task.priority = QStringLiteral("medium");
     task.category = QStringLiteral("work");
-    const orvo::test::KeptTheme kept;
-    for (const char* language : {"en", "ar"}) {
-        for (const orvo::test::NamedLook& look : orvo::test::kLightAndDark) {
-            SCOPED_TRACE(std::string(language) + " " + look.name);
-            orvo::test::applyTheme(look.theme());
-            AppLocalizations::setActiveLocale(QString::fromLatin1(language));
-            TaskDetailsDialog dialog(*db, task, [] {});
-            dialog.resize(420, 900);
-            dialog.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-            QStringList unreadable = orvo::test::unreadableTexts(&dialog, 0, false);
-            unreadable.removeIf([](const QString& f) { return f.endsWith(QLatin1String("turns under the wheel")); });
-            EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
-        }
-    }
+    inEachLanguageAndLook([&](const char*) {
+        TaskDetailsDialog dialog(*db, task, [] {});
+        dialog.resize(420, 900);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(unreadableOn(&dialog).toStdString(), "");
+    });
 }
 
 // Right to left every row's value stands under its caption at the right

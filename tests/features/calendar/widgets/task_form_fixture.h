@@ -5,6 +5,7 @@
 #include "app/l10n/app_localizations.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 
 #include <QWidget>
 
@@ -25,6 +26,14 @@ protected:
         auto* w = d.findChild<W*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
+    }
+    // What a person could not read on `window`; value fields under the wheel
+    // aside, which the program's own filter keeps from turning.
+    [[nodiscard]] static QString unreadableOn(QWidget* window)
+    {
+        QStringList found = unreadableTexts(window, 0, false);
+        found.removeIf([](const QString& f) { return f.endsWith(QLatin1String("turns under the wheel")); });
+        return found.join(QLatin1Char('\n'));
     }
     // Runs `body` with the language's code once per language and look, the
     // language active and the look applied; the theme is put back afterwards.
