@@ -16,7 +16,15 @@ QDateTime TimeSlot::atClock(const QDate& day, int minutes)
 {
     const QDate date = day.addDays(minutes / 1440);
     const int m = minutes % 1440;
-    return QDateTime(date, QTime(m / 60, m % 60));
+    const QDateTime at(date, QTime(m / 60, m % 60));
+    if (at.isValid()) return at;
+    // A reading the clocks skip (put forward at midnight, say) is no moment:
+    // a task made or moved there had no time at all. The first reading after it.
+    for (int later = m + 1; later < 1440; ++later) {
+        const QDateTime resumed(date, QTime(later / 60, later % 60));
+        if (resumed.isValid()) return resumed;
+    }
+    return date.addDays(1).startOfDay();
 }
 
 std::vector<TimeSlot> generateTimeSlotsForDay(const QDateTime& day, int slotDurationMinutes, int startHour,

@@ -25,7 +25,8 @@ struct TimeSlot {
 
     // "HH:mm" of minutes since midnight; 1440 reads "00:00".
     [[nodiscard]] static QString clockText(int minutes);
-    // The local date-time of `day` at that clock reading (1440: the next midnight).
+    // The local date-time of `day` at that clock reading (1440: the next
+    // midnight); a reading the clocks skip gives the one where they resume.
     [[nodiscard]] static QDateTime atClock(const QDate& day, int minutes);
 
     bool operator==(const TimeSlot&) const = default;

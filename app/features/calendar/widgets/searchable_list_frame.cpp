@@ -1,6 +1,7 @@
 #include "app/features/calendar/widgets/searchable_list_frame.h"
 
 #include "app/widgets/deferred_delete.h"
+#include "app/theme/muted_ink.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/tab_place.h"
 
@@ -18,6 +19,8 @@ SearchableListFrame SearchableListFrame::build(QDialog* dialog, const QString& t
                                                QPushButton* footer)
 {
     SearchableListFrame frame;
+    // A dialog's closing action reads as a text button, as Cancel and Done do elsewhere.
+    footer->setProperty("variant", QStringLiteral("text"));
     dialog->setWindowTitle(title);
     dialog->resize(360, 460);
     auto* v = new QVBoxLayout(dialog);
@@ -40,12 +43,14 @@ SearchableListFrame SearchableListFrame::build(QDialog* dialog, const QString& t
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(frame.rows);
     v->addWidget(scroll, 1);
+    frame.list = scroll;
     frame.empty = new QLabel;
     frame.empty->setObjectName(QStringLiteral("emptyText"));
     frame.empty->setAlignment(Qt::AlignCenter);
     frame.empty->setWordWrap(true);
-    frame.empty->setStyleSheet(QStringLiteral("color:#757575;padding:24px;"));
-    v->addWidget(frame.empty);
+    frame.empty->setStyleSheet(QStringLiteral("color:%1;padding:24px;").arg(mutedInk()));
+    // In the list's place when nothing matches, not under an empty list.
+    v->addWidget(frame.empty, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(footer);
@@ -66,6 +71,7 @@ void SearchableListFrame::finishFill(int shown, const QString& emptyText)
     rowLayout->addStretch(1);
     empty->setText(emptyText);
     empty->setVisible(shown == 0);
+    list->setVisible(shown > 0);
     // Rows made anew would be reached after the footer button.
     keepTabPlace(rows);
 }

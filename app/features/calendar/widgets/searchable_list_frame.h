@@ -18,6 +18,7 @@ struct SearchableListFrame {
     QLineEdit* search = nullptr;
     QWidget* rows = nullptr;
     QVBoxLayout* rowLayout = nullptr;
+    QWidget* list = nullptr;  // the scrolling column, hidden while the empty text shows
     QLabel* empty = nullptr;
 
     // Lays the frame out on `dialog`, `footer` at the bottom right.

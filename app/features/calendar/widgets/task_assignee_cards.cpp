@@ -2,6 +2,7 @@
 
 #include "app/features/calendar/services/task_assignees.h"
 #include "app/features/calendar/widgets/task_assignee_avatar.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
 #include <QBoxLayout>
@@ -26,6 +27,7 @@ const QColor kCardRed(0xFFD32F2F);
 constexpr char16_t kCardPerson = 0xe7fd;
 constexpr char16_t kCardSchool = 0xe80c;
 constexpr char16_t kCardPlus = 0xe145;
+constexpr char16_t kCardRemove = 0xe5c9;  // a round mark with its cross cut out
 
 // A picker's header: icon, title and a close mark.
 QWidget* pickerHeader(QDialog* picker, char16_t icon, const QString& title)
@@ -68,7 +70,12 @@ void fillCard(QToolButton* card, char16_t icon, bool chosen, const QString& capt
     card->findChild<QLabel*>(QStringLiteral("cardCaption"))->setText(caption);
     auto* shown = card->findChild<QLabel*>(QStringLiteral("cardValue"));
     shown->setProperty("fullText", value);
-    shown->setStyleSheet(QStringLiteral("font-weight:600;color:%1;").arg(chosen ? QStringLiteral("#212121") : QStringLiteral("#757575")));
+    // The theme's inks: fixed greys read too faint on the light panel and were lost on the dark one.
+    const ThemeData& theme = AppTheme::current();
+    card->findChild<QLabel*>(QStringLiteral("cardCaption"))
+        ->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(theme.colors.textSecondary.name()));
+    shown->setStyleSheet(QStringLiteral("font-weight:600;color:%1;")
+                             .arg(chosen ? theme.scheme.onSurface.name() : theme.colors.textSecondary.name()));
     const int room = std::max(40, card->width() - 56);
     shown->setText(shown->fontMetrics().elidedText(value, Qt::ElideRight, room));
 }
@@ -113,7 +120,8 @@ QWidget* TaskAssigneeCards::buildCard(QToolButton*& card, QToolButton*& trailing
 {
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("assigneeCard"));
-    box->setStyleSheet(QStringLiteral("#assigneeCard{border:1px solid #E0E0E0;border-radius:10px;}"));
+    box->setStyleSheet(
+        QStringLiteral("#assigneeCard{border:1px solid %1;border-radius:10px;}").arg(AppTheme::current().colors.border.name()));
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(4, 2, 4, 2);
@@ -132,7 +140,6 @@ QWidget* TaskAssigneeCards::buildCard(QToolButton*& card, QToolButton*& trailing
     texts->setSpacing(0);
     auto* caption = new QLabel;
     caption->setObjectName(QStringLiteral("cardCaption"));
-    caption->setStyleSheet(QStringLiteral("color:#616161;font-size:11px;"));
     auto* value = new QLabel;
     value->setObjectName(QStringLiteral("cardValue"));
     // The value is cut to the card's width rather than widening it.
@@ -182,13 +189,13 @@ void TaskAssigneeCards::refresh()
                           : n == 1 ? selected_.front().name
                                    : QString::number(n) + t(" selected", " محدد");
     fillCard(contactCard_, kCardPerson, n > 0, t("Contacts", "جهات الاتصال"), value);
-    contactEnd_->setIcon(n ? MaterialIcons::icon(MaterialIcons::close, kCardRed) : MaterialIcons::icon(kCardPlus, kCardGrey));
+    contactEnd_->setIcon(n ? MaterialIcons::icon(kCardRemove, kCardRed) : MaterialIcons::icon(kCardPlus, kCardGrey));
     contactEnd_->setToolTip(n ? t("Remove contacts", "إزالة جهات الاتصال") : t("Add contacts", "إضافة جهات اتصال"));
     if (!studentCard_) return;
     const db::Student* chosen = chosenStudent();
     fillCard(studentCard_, kCardSchool, chosen != nullptr, t("Student", "طالب"),
              chosen ? TaskAssignees::displayName(*chosen) : t("None", "لا شيء"));
-    studentEnd_->setIcon(chosen ? MaterialIcons::icon(MaterialIcons::close, kCardRed)
+    studentEnd_->setIcon(chosen ? MaterialIcons::icon(kCardRemove, kCardRed)
                                 : MaterialIcons::icon(kCardPlus, kCardGrey));
     studentEnd_->setToolTip(chosen ? t("Remove student", "إزالة الطالب") : t("Choose student", "اختيار طالب"));
 }
@@ -235,7 +242,16 @@ QDialog* TaskAssigneeCards::showContactSelection()
     search->addAction(MaterialIcons::icon(0xe8b6, QColor(0xFF757575)), QLineEdit::LeadingPosition);
     v->addWidget(search);
     auto* list = new QListWidget;
+    list->setObjectName(QStringLiteral("contacts"));
     list->setIconSize(QSize(28, 28));
+    // A chosen row's tick box filled in the theme's primary with its tick, as the program's check boxes.
+    const ThemeData& theme = AppTheme::current();
+    list->setStyleSheet(QStringLiteral("QListView::indicator{width:16px;height:16px;border:2px solid %1;border-radius:3px;"
+                                       "background:%2;}"
+                                       "QListView::indicator:checked{background:%3;border-color:%3;"
+                                       "image:url(:/theme/tick_%4.png);}")
+                            .arg(theme.colors.iconMuted.name(), theme.scheme.surface.name(), theme.scheme.primary.name(),
+                                 theme.isDark() ? QStringLiteral("dark") : QStringLiteral("light")));
     v->addWidget(list, 1);
     // The list a picker started with, until the search text changes.
     const auto fill = [this, list, search] {

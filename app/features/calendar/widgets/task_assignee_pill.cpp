@@ -1,5 +1,7 @@
 #include "app/features/calendar/widgets/task_assignee_pill.h"
 
+#include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -30,7 +32,13 @@ TaskAssigneePill::TaskAssigneePill(const QColor& colour, char16_t icon, const QS
     auto* text = new QLabel;
     text->setObjectName(QStringLiteral("pillLabel"));
     text->setText(text->fontMetrics().elidedText(label, Qt::ElideRight, 120));
-    text->setStyleSheet(QStringLiteral("color:%1;font-weight:500;").arg(colour.name()));
+    // The words in the pill's hue, shaded until they read on its tint over
+    // either ground the dialog has (light green on its own tint was 2:1).
+    const ThemeData& theme = AppTheme::current();
+    // A step past 4.5: the dialog's rows stand on a shade between the two grounds.
+    const QColor ink = readableTone(readableTone(colour, toneOver(tint, theme.scheme.surface), 4.8),
+                                    toneOver(tint, theme.scheme.background), 4.8);
+    text->setStyleSheet(QStringLiteral("color:%1;font-weight:500;").arg(ink.name()));
     h->addWidget(text);
     auto* remove = new QToolButton;
     remove->setObjectName(QStringLiteral("removePill"));

@@ -9,13 +9,15 @@
 #include "app/features/calendar/widgets/task_assignee_cards.h"
 #include "app/features/calendar/widgets/task_creation_dialog_parts.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/bottom_sheet_place.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
+#include <QDateEdit>
+#include <QTimeEdit>
 #include <QEvent>
 #include <QFrame>
 #include <QFileDialog>
@@ -36,6 +38,7 @@ namespace orvo {
 
 bool TaskCreationDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (repeatTileClicked(watched, event)) return true;
     if (event->type() == QEvent::Resize && (watched == lists_ || watched == footer_ || watched == scheduleRow_)) {
         auto* box = static_cast<QBoxLayout*>(static_cast<QWidget*>(watched)->layout());
         if (watched == scheduleRow_) {
@@ -43,6 +46,7 @@ bool TaskCreationDialog::eventFilter(QObject* watched, QEvent* event)
             box->setDirection(row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
             box->setStretch(0, row ? 1 : 0);
             box->setStretch(1, row ? 1 : 0);
+            layStartCard(row);
         } else if (watched == lists_) {
             // Priority and category side by side from 400 pixels, else stacked.
             box->setDirection(lists_->width() >= 400 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
@@ -78,8 +82,11 @@ void TaskCreationDialog::refresh()
     customBox_->setVisible(customDuration_);
     total_->setText(arabic_ ? QStringLiteral("الإجمالي: %1 دقيقة").arg(durationMinutes_)
                             : QStringLiteral("Total: %1 minutes").arg(durationMinutes_));
-    // The word above its state, as on the tile.
-    repeat_->setText(t("Repeat", "تكرار") + QLatin1Char('\n') + (periodic_ ? t("ON", "مفعل") : t("OFF", "معطل")));
+    repeatState_->setText(periodic_ ? t("ON", "مفعل") : t("OFF", "معطل"));
+    repeatState_->setStyleSheet(QStringLiteral("font-size:12px;color:%1;")
+                                    .arg(periodic_ ? AppTheme::current().scheme.primary.name()
+                                                   : AppTheme::current().colors.textSecondary.name()));
+    repeatIcon_->setPixmap(MaterialIcons::pixmap(0xe040, periodic_ ? AppTheme::current().scheme.primary : task_form::kMuted, 18));
     repeatBox_->setVisible(periodic_);
     dayRow_->setVisible(frequency_ == QLatin1String("custom_days"));
     count_->parentWidget()->setVisible(!useEndDate_);
@@ -107,7 +114,8 @@ void TaskCreationDialog::setStart(const QDateTime& candidate)
     const QDateTime now = QDateTime::currentDateTime();
     if (at < QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()))) {
         showMessage(t("Please select a future time.", "يرجى اختيار وقت في المستقبل."), task_form::kFormError, 2000);
-        startEdit_->setDateTime(start_);
+        startDate_->setDate(start_.date());
+        startTime_->setTime(start_.time());
         return;
     }
     start_ = at;
@@ -191,7 +199,11 @@ void TaskCreationDialog::rebuildAttachmentChips()
     }
     layout->addStretch(1);
     const bool any = !attachments_.empty();
-    chips_->parentWidget()->parentWidget()->setVisible(any);
+    // Room for the chips and, under them, the sideways scroll bar: a fixed
+    // height let the bar take the chips' bottom edge.
+    auto* scroll = static_cast<QScrollArea*>(chips_->parentWidget()->parentWidget());
+    scroll->setFixedHeight(std::max(44, layout->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height()));
+    scroll->setVisible(any);
     noAttachments_->setVisible(!any);
     clip_->setIcon(MaterialIcons::icon(0xe226, any ? task_form::kPrimary : task_form::kMuted));
 }

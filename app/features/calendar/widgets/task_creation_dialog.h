@@ -11,6 +11,7 @@
 #include "app/features/calendar/services/task_attachments.h"
 
 #include <QDateTime>
+#include <QBoxLayout>
 #include <QDialog>
 
 #include <optional>
@@ -21,6 +22,8 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QDateTimeEdit;
+class QFrame;
+class QTimeEdit;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -62,8 +65,18 @@ protected:
 private:
     [[nodiscard]] QString t(const char* en, const char* ar) const;
     QWidget* buildHeader();
+    // A row the dialog lays out by its width (eventFilter), named `name`, in `holder`.
+    QBoxLayout* widthFollowingRow(QWidget*& holder, const char* name, QBoxLayout::Direction direction);
     QWidget* buildSchedule();
+    QWidget* buildStartCard();
+    // The start card's two rows (date above time) or one row (side by side).
+    void layStartCard(bool twoRows);
+    QWidget* buildRepeatTile();
+    [[nodiscard]] bool repeatTileClicked(QObject* watched, QEvent* event);
+    QWidget* buildCustomDuration();
     QWidget* buildRepeat();
+    QWidget* buildDayChips();
+    QWidget* buildEndDate();
     QWidget* buildDetails();
     QWidget* buildFooter();
     void refresh();
@@ -108,7 +121,11 @@ private:
     QScrollArea* scroll_ = nullptr;
     QWidget* lists_ = nullptr;
     QWidget* footer_ = nullptr;
-    QDateTimeEdit* startEdit_ = nullptr;
+    QFrame* startCard_ = nullptr;
+    QBoxLayout* startCardLayout_ = nullptr;
+    QFrame* startDivider_ = nullptr;
+    QDateEdit* startDate_ = nullptr;
+    QTimeEdit* startTime_ = nullptr;
     QWidget* scheduleRow_ = nullptr;
     QComboBox* duration_ = nullptr;
     QWidget* customBox_ = nullptr;
@@ -116,6 +133,9 @@ private:
     QLineEdit* minutes_ = nullptr;
     QLabel* total_ = nullptr;
     QCheckBox* repeat_ = nullptr;
+    QWidget* repeatTile_ = nullptr;
+    QLabel* repeatIcon_ = nullptr;
+    QLabel* repeatState_ = nullptr;
     QWidget* repeatBox_ = nullptr;
     QComboBox* frequencyBox_ = nullptr;
     QWidget* dayRow_ = nullptr;

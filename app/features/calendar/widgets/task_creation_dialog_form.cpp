@@ -35,44 +35,13 @@ namespace orvo {
 
 namespace {
 
-// A series' end day takes in that whole day: at its midnight an occurrence
-// later on the day the user picked as the last was left out.
-QDateTime lastMomentOf(const QDate& day)
-{
-    const QDateTime last = day.endOfDay();
-    return last.addMSecs(-last.time().msec());
-}
-
-struct Choice {
-    const char* value;
-    const char* en;
-    const char* ar;
-};
-
-constexpr Choice kDurationTexts[] = {{"15", "15 min", "15 دقيقة"},     {"30", "30 min", "30 دقيقة"},
-                                     {"45", "45 min", "45 دقيقة"},     {"60", "1 hour", "ساعة"},
-                                     {"90", "1.5 hours", "ساعة ونصف"}, {"120", "2 hours", "ساعتان"},
-                                     {"180", "3 hours", "3 ساعات"},    {"240", "4 hours", "4 ساعات"}};
-constexpr Choice kFrequencies[] = {{"daily", "Daily", "يومياً"},
-                                   {"weekly", "Weekly", "أسبوعياً"},
-                                   {"monthly", "Monthly", "شهرياً"},
-                                   {"custom_days", "Custom Days", "أيام مخصصة"}};
-constexpr Choice kDays[] = {{"1", "Mon", "إثنين"}, {"2", "Tue", "ثلاثاء"}, {"3", "Wed", "أربعاء"}, {"4", "Thu", "خميس"},
-                            {"5", "Fri", "جمعة"},  {"6", "Sat", "سبت"},    {"7", "Sun", "أحد"}};
-constexpr Choice kPriorities[] = {{"low", "Low", "منخفضة"}, {"medium", "Medium", "متوسطة"}, {"high", "High", "عالية"}};
-constexpr Choice kCategories[] = {{"work", "Work", "عمل"},
+constexpr task_form::Choice kPriorities[] = {{"low", "Low", "منخفضة"}, {"medium", "Medium", "متوسطة"}, {"high", "High", "عالية"}};
+constexpr task_form::Choice kCategories[] = {{"work", "Work", "عمل"},
                                   {"personal", "Personal", "شخصي"},
                                   {"urgent", "Urgent", "عاجل"},
                                   {"meeting", "Meeting", "اجتماع"}};
 constexpr QRgb kColours[] = {0xFF2196F3, 0xFF4CAF50, 0xFFFF9800, 0xFFD32F2F,
                              0xFF9C27B0, 0xFF009688, 0xFF9E9E9E, 0xFF3F51B5};
-
-QLabel* caption(const QString& text)
-{
-    auto* l = new QLabel(text);
-    l->setStyleSheet(QStringLiteral("font-weight:600;color:#424242;"));
-    return l;
-}
 
 }  // namespace
 
@@ -85,7 +54,7 @@ TaskCreationDialog::TaskCreationDialog(AppDatabase& db, const QDateTime& initial
     setWindowTitle(t("Create New Task", "إنشاء مهمة جديدة"));
     const QDateTime now = QDateTime::currentDateTime();
     start_ = TaskSchedule::initialStart(initialDateTime, now);
-    endDate_ = lastMomentOf(now.addSecs(2592000).date());
+    endDate_ = task_form::lastMomentOf(now.addSecs(2592000).date());
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -99,7 +68,7 @@ TaskCreationDialog::TaskCreationDialog(AppDatabase& db, const QDateTime& initial
     auto* v = new QVBoxLayout(form);
     v->setContentsMargins(16, 8, 16, 8);
     v->setSpacing(10);
-    v->addWidget(caption(t("Task Title", "عنوان المهمة")));
+    v->addWidget(task_form::caption(t("Task Title", "عنوان المهمة")));
     title_ = new QLineEdit;
     title_->setObjectName(QStringLiteral("title"));
     title_->setPlaceholderText(t("What needs to be done?", "ما الذي يجب إنجازه؟"));
@@ -110,7 +79,7 @@ TaskCreationDialog::TaskCreationDialog(AppDatabase& db, const QDateTime& initial
     titleError_->setObjectName(QStringLiteral("titleError"));
     titleError_->hide();
     v->addWidget(titleError_);
-    v->addWidget(caption(t("Description", "الوصف")));
+    v->addWidget(task_form::caption(t("Description", "الوصف")));
     // One framed box: the text on top, the attachment bar with its clip under it.
     auto* descriptionBox = new QFrame;
     descriptionBox->setObjectName(QStringLiteral("descriptionBox"));
@@ -222,193 +191,18 @@ QWidget* TaskCreationDialog::buildHeader()
     return header;
 }
 
-QWidget* TaskCreationDialog::buildSchedule()
-{
-    auto* box = new QWidget;
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    // The start on one side, the duration above the Repeat switch on the
-    // other, from 400 pixels; narrower, all three stacked (eventFilter).
-    scheduleRow_ = new QWidget;
-    scheduleRow_->setObjectName(QStringLiteral("scheduleRow"));
-    auto* row = new QBoxLayout(QBoxLayout::TopToBottom, scheduleRow_);
-    row->setContentsMargins(0, 0, 0, 0);
-    scheduleRow_->installEventFilter(this);
-    startEdit_ = new QDateTimeEdit(start_);
-    startEdit_->setObjectName(QStringLiteral("start"));
-    startEdit_->setAccessibleName(t("Start", "البداية"));
-    startEdit_->setCalendarPopup(true);
-    // Western digits read left to right, as the header's chip writes the day:
-    // in Arabic the field wrote Arabic-Indic digits and showed the minutes before the hours.
-    startEdit_->setLocale(QLocale(QLocale::English));
-    startEdit_->setLayoutDirection(Qt::LeftToRight);
-    startEdit_->setDisplayFormat(QStringLiteral("d/M/yyyy  HH:mm"));
-    startEdit_->setMaximumDate(QDate(2030, 1, 1));
-    // Its drop-down drawn as the program's drop-downs are: the base style's
-    // button frame made a dark corner line at the field's end.
-    startEdit_->setStyleSheet(
-        QStringLiteral("QDateTimeEdit::drop-down{border:none;width:24px;subcontrol-origin:padding;"
-                       "subcontrol-position:center right;}"
-                       "QDateTimeEdit::down-arrow{image:url(:/theme/arrow_down_%1.png);width:12px;height:12px;}")
-            .arg(AppTheme::current().isDark() ? QStringLiteral("dark") : QStringLiteral("light")));
-    TypedSections::installTime(startEdit_);  // its hours take a time typed whole ("8:00", "13:00")
-    connect(startEdit_, &QDateTimeEdit::editingFinished, this, [this] { setStart(startEdit_->dateTime()); });
-    row->addWidget(startEdit_, 0, Qt::AlignTop);
-    auto* side = new QVBoxLayout;
-    auto* durationColumn = new QVBoxLayout;
-    durationColumn->setSpacing(2);
-    durationColumn->addWidget(caption(t("Duration", "المدة")));
-    duration_ = new QComboBox;
-    duration_->setObjectName(QStringLiteral("duration"));
-    for (const Choice& d : kDurationTexts) duration_->addItem(t(d.en, d.ar), QString::fromLatin1(d.value).toInt());
-    duration_->addItem(t("Custom...", "مخصص..."), -1);
-    duration_->setCurrentIndex(1);
-    connect(duration_, &QComboBox::activated, this, &TaskCreationDialog::chooseDuration);
-    durationColumn->addWidget(duration_);
-    side->addLayout(durationColumn);
-    repeat_ = new QCheckBox(t("Repeat", "تكرار"));
-    repeat_->setObjectName(QStringLiteral("repeat"));
-    connect(repeat_, &QCheckBox::toggled, this, [this](bool on) {
-        periodic_ = on;
-        refresh();
-    });
-    side->addWidget(repeat_);
-    row->addLayout(side);
-    v->addWidget(scheduleRow_);
-    auto* c = new QHBoxLayout;
-    c->setContentsMargins(0, 0, 0, 0);
-    hours_ = new QLineEdit;
-    hours_->setObjectName(QStringLiteral("hours"));
-    hours_->setPlaceholderText(t("Hours", "ساعات"));
-    minutes_ = new QLineEdit;
-    minutes_->setObjectName(QStringLiteral("minutes"));
-    minutes_->setPlaceholderText(t("Minutes", "دقائق"));
-    total_ = new QLabel;
-    for (QLineEdit* e : {hours_, minutes_}) {
-        connect(e, &QLineEdit::textChanged, this, [this] {
-            durationMinutes_ = TaskSchedule::boundedDuration(TaskSchedule::customDuration(hours_->text(), minutes_->text()));
-            refresh();
-        });
-        c->addWidget(e);
-    }
-    auto* custom = new QVBoxLayout;
-    custom->setContentsMargins(0, 0, 0, 0);
-    custom->addWidget(new QLabel(t("Custom Duration", "مدة مخصصة")));
-    custom->addLayout(c);
-    custom->addWidget(total_);
-    auto* holder = new QWidget;
-    holder->setLayout(custom);
-    customBox_ = holder;
-    v->addWidget(customBox_);
-    return box;
-}
-
-QWidget* TaskCreationDialog::buildRepeat()
-{
-    repeatBox_ = new QWidget;
-    auto* v = new QVBoxLayout(repeatBox_);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(caption(t("Repeat Settings", "إعدادات التكرار")));
-    frequencyBox_ = new QComboBox;
-    frequencyBox_->setObjectName(QStringLiteral("frequency"));
-    for (const Choice& f : kFrequencies) frequencyBox_->addItem(t(f.en, f.ar), QString::fromLatin1(f.value));
-    connect(frequencyBox_, &QComboBox::activated, this, [this](int i) {
-        frequency_ = frequencyBox_->itemData(i).toString();
-        refresh();
-    });
-    v->addWidget(caption(t("Frequency", "التكرار")));
-    v->addWidget(frequencyBox_);
-    dayRow_ = new QWidget;
-    auto* dayColumn = new QVBoxLayout(dayRow_);
-    dayColumn->setContentsMargins(0, 0, 0, 0);
-    dayColumn->addWidget(caption(t("Select Days", "اختر الأيام")));
-    auto* days = new QHBoxLayout;
-    dayColumn->addLayout(days);
-    days->setContentsMargins(0, 0, 0, 0);
-    days->setSpacing(4);
-    for (const Choice& d : kDays) {
-        auto* chip = new QToolButton;
-        const int day = QString::fromLatin1(d.value).toInt();
-        chip->setObjectName(QStringLiteral("day%1").arg(day));
-        chip->setText(t(d.en, d.ar));
-        chip->setCheckable(true);
-        chip->setStyleSheet(QStringLiteral("QToolButton{border:1px solid #BDBDBD;border-radius:12px;padding:4px 5px;}"
-                                           "QToolButton:checked{background:#2196F3;color:white;border-color:#2196F3;}"));
-        connect(chip, &QToolButton::toggled, this, [this, day](bool on) {
-            if (on) days_.insert(day);
-            else days_.erase(day);
-            refresh();
-        });
-        days->addWidget(chip);
-    }
-    days->addStretch(1);
-    v->addWidget(dayRow_);
-    auto* modes = new QHBoxLayout;
-    countMode_ = new QRadioButton(t("Count", "العدد"));
-    rangeMode_ = new QRadioButton(t("Date Range", "نطاق التاريخ"));
-    rangeMode_->setObjectName(QStringLiteral("dateRange"));
-    countMode_->setChecked(true);
-    auto* group = new QButtonGroup(repeatBox_);
-    group->addButton(countMode_);
-    group->addButton(rangeMode_);
-    connect(rangeMode_, &QRadioButton::toggled, this, [this](bool on) {
-        useEndDate_ = on;
-        refresh();
-    });
-    modes->addWidget(countMode_);
-    modes->addWidget(rangeMode_);
-    modes->addStretch(1);
-    v->addLayout(modes);
-    auto* countBox = new QWidget;
-    auto* countColumn = new QVBoxLayout(countBox);
-    countColumn->setContentsMargins(0, 0, 0, 0);
-    countColumn->setSpacing(2);
-    countColumn->addWidget(caption(t("Number of Occurrences", "عدد التكرارات")));
-    count_ = new QLineEdit(QString::number(occurrenceCount_));
-    count_->setObjectName(QStringLiteral("count"));
-    count_->setPlaceholderText(QStringLiteral("e.g. 5"));
-    count_->addAction(MaterialIcons::icon(0xe242, task_form::kMuted), QLineEdit::LeadingPosition);
-    countColumn->addWidget(count_);
-    connect(count_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { occurrenceCount_ = TaskSchedule::occurrenceCount(text); });
-    v->addWidget(countBox);
-    rangeBox_ = new QWidget;
-    auto* r = new QVBoxLayout(rangeBox_);
-    r->setContentsMargins(0, 0, 0, 0);
-    r->addWidget(new QLabel(t("End Date", "تاريخ النهاية")));
-    endEdit_ = new QDateEdit(endDate_.date());
-    endEdit_->setObjectName(QStringLiteral("endDate"));
-    endEdit_->setCalendarPopup(true);
-    endEdit_->setDisplayFormat(QStringLiteral("d/M/yyyy"));
-    endEdit_->setMaximumDate(QDate(2030, 1, 1));
-    connect(endEdit_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        endDate_ = lastMomentOf(d);
-        refresh();
-    });
-    r->addWidget(endEdit_);
-    willCreate_ = new QLabel;
-    willCreate_->setObjectName(QStringLiteral("willCreate"));
-    r->addWidget(willCreate_);
-    v->addWidget(rangeBox_);
-    return repeatBox_;
-}
-
 QWidget* TaskCreationDialog::buildDetails()
 {
     auto* box = new QWidget;
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
-    lists_ = new QWidget;
-    lists_->setObjectName(QStringLiteral("priorityCategory"));
-    auto* lists = new QBoxLayout(QBoxLayout::LeftToRight, lists_);
-    lists->setContentsMargins(0, 0, 0, 0);
-    lists_->installEventFilter(this);
+    QBoxLayout* lists = widthFollowingRow(lists_, "priorityCategory", QBoxLayout::LeftToRight);
     const auto list = [this](const QString& label, const auto& choices, QString& field) {
         auto* col = new QVBoxLayout;
-        col->addWidget(caption(label));
+        col->addWidget(task_form::caption(label));
         auto* combo = new QComboBox;
         combo->setObjectName(&field == &priority_ ? QStringLiteral("priority") : QStringLiteral("category"));
-        for (const Choice& c : choices) combo->addItem(t(c.en, c.ar), QString::fromLatin1(c.value));
+        for (const task_form::Choice& c : choices) combo->addItem(t(c.en, c.ar), QString::fromLatin1(c.value));
         combo->setCurrentIndex(combo->findData(field));
         connect(combo, &QComboBox::activated, this, [combo, &field](int i) { field = combo->itemData(i).toString(); });
         col->addWidget(combo);
@@ -417,7 +211,7 @@ QWidget* TaskCreationDialog::buildDetails()
     lists->addLayout(list(t("Priority", "الأولوية"), kPriorities, priority_));
     lists->addLayout(list(t("Category", "الفئة"), kCategories, category_));
     v->addWidget(lists_);
-    v->addWidget(caption(t("Color", "اللون")));
+    v->addWidget(task_form::caption(t("Color", "اللون")));
     auto* colours = new QHBoxLayout;
     auto* group = new QButtonGroup(box);
     for (QRgb c : kColours) {
@@ -459,11 +253,8 @@ QWidget* TaskCreationDialog::buildDetails()
 
 QWidget* TaskCreationDialog::buildFooter()
 {
-    footer_ = new QWidget;
-    footer_->setObjectName(QStringLiteral("footer"));
-    auto* h = new QBoxLayout(QBoxLayout::LeftToRight, footer_);
+    QBoxLayout* h = widthFollowingRow(footer_, "footer", QBoxLayout::LeftToRight);
     h->setContentsMargins(16, 8, 16, 12);
-    footer_->installEventFilter(this);
     auto* cancel = new QPushButton(t("Cancel", "إلغاء"));
     cancel->setObjectName(QStringLiteral("cancel"));
     // The way back is outlined; only Create Task is filled.

@@ -12,6 +12,8 @@
 #include "app/features/calendar/services/task_service.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/muted_ink.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
@@ -88,7 +90,8 @@ QColor priorityColour(const QString& priority)
     return kGrey;
 }
 
-QWidget* infoRow(char16_t icon, const QString& label, const QString& value, const QColor& valueColour = {})
+QWidget* infoRow(Qt::LayoutDirection direction, char16_t icon, const QString& label, const QString& value,
+                 const QColor& valueColour = {})
 {
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
@@ -98,12 +101,21 @@ QWidget* infoRow(char16_t icon, const QString& label, const QString& value, cons
     h->addWidget(i, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     auto* l = new QLabel(label);
-    l->setStyleSheet(QStringLiteral("color:#616161;font-size:12px;"));
+    l->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(mutedInk()));
     auto* v = new QLabel(value);
     v->setWordWrap(true);
+    // Under its caption on the reading side: a wrapped Latin value ("MEDIUM")
+    // stood at the left of an Arabic row.
+    v->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                    (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     v->setObjectName(QStringLiteral("value:") + label);
+    // A coloured value keeps its hue, shaded until it reads on the panel (orange MEDIUM was 2:1).
+    const ThemeData& theme = AppTheme::current();
+    const QColor ink = valueColour.isValid()
+                           ? readableTone(readableTone(valueColour, theme.scheme.surface, 4.8), theme.scheme.background, 4.8)
+                           : QColor();
     v->setStyleSheet(QStringLiteral("font-size:14px;font-weight:500;%1")
-                         .arg(valueColour.isValid() ? QStringLiteral("color:%1;").arg(valueColour.name()) : QString()));
+                         .arg(ink.isValid() ? QStringLiteral("color:%1;").arg(ink.name()) : QString()));
     texts->addWidget(l);
     texts->addWidget(v);
     h->addLayout(texts, 1);
@@ -236,15 +248,15 @@ QWidget* TaskDetailsDialog::buildBody()
         notice->setStyleSheet(QStringLiteral("background:#FEF3C7;color:#78350F;border-radius:8px;padding:10px;"));
         v->addWidget(notice);
     }
-    v->addWidget(infoRow(0xe878, taskText("Date & Time", "التاريخ والوقت"), shownDateTime(task_.dateTime)));
-    v->addWidget(infoRow(0xe425, taskText("Duration", "المدة"), shownDuration(task_.durationMinutes)));
+    v->addWidget(infoRow(layoutDirection(), 0xe878, taskText("Date & Time", "التاريخ والوقت"), shownDateTime(task_.dateTime)));
+    v->addWidget(infoRow(layoutDirection(), 0xe425, taskText("Duration", "المدة"), shownDuration(task_.durationMinutes)));
     if (task_.priority)
-        v->addWidget(infoRow(0xe153, taskText("Priority", "الأولوية"), task_.priority->toUpper(), priorityColour(*task_.priority)));
+        v->addWidget(infoRow(layoutDirection(), 0xe153, taskText("Priority", "الأولوية"), task_.priority->toUpper(), priorityColour(*task_.priority)));
     if (task_.category)
-        v->addWidget(infoRow(0xe574, taskText("Category", "الفئة"), TaskDetailsFormat::category(*task_.category)));
+        v->addWidget(infoRow(layoutDirection(), 0xe574, taskText("Category", "الفئة"), TaskDetailsFormat::category(*task_.category)));
     if (!task_.assignedContacts.empty() || task_.assignedStudentId) v->addWidget(buildAssignedSection());
     if (task_.isRecurring)
-        v->addWidget(infoRow(0xe040, taskText("Recurring Task", "مهمة متكررة"), TaskDetailsFormat::recurringInfo(task_), kBlue));
+        v->addWidget(infoRow(layoutDirection(), 0xe040, taskText("Recurring Task", "مهمة متكررة"), TaskDetailsFormat::recurringInfo(task_), kBlue));
     if (!task_.description.isEmpty()) {
         v->addWidget(divider());
         v->addWidget(heading(0xe889, taskText("Changes", "التغييرات")));

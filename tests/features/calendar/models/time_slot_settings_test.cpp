@@ -60,6 +60,16 @@ TEST(TimeSlotGeneration, SlotsStandAtClockTimesOnClockChangeDays)
     EXPECT_EQ(spring.front().startTime.time(), QTime(6, 0));
     EXPECT_EQ(spring.front().startTime.date(), QDate(2025, 3, 30));
     EXPECT_EQ(spring.back().endTime.time(), QTime(22, 0));
+    // The whole spring day: the slots of the skipped hour still start at a
+    // real moment, none before the one above it and none ending before it starts.
+    const auto wholeSpring = generateTimeSlotsForDay(at(2025, 3, 30), 30, 0, 24);
+    ASSERT_EQ(wholeSpring.size(), 48u);
+    for (std::size_t i = 0; i < wholeSpring.size(); ++i) {
+        SCOPED_TRACE(wholeSpring[i].formattedRange().toStdString());
+        EXPECT_TRUE(wholeSpring[i].startTime.isValid());
+        EXPECT_LE(wholeSpring[i].startTime, wholeSpring[i].endTime);
+        if (i > 0) EXPECT_LE(wholeSpring[i - 1].startTime, wholeSpring[i].startTime);
+    }
     // The autumn day has 25 hours; the last slot still ends at the next midnight.
     const auto autumn = generateTimeSlotsForDay(at(2025, 10, 25), 60, 0, 24);
     ASSERT_EQ(autumn.size(), 24u);

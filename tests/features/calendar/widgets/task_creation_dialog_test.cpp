@@ -7,7 +7,7 @@
 #include "app/features/calendar/widgets/task_panel_handle.h"
 #include "app/features/core/feature_row_store.h"
 #include "app/l10n/app_localizations.h"
-#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/features/calendar/widgets/task_form_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/readability.h"
 #include "tests/pages/page_test_theme.h"
@@ -34,20 +34,8 @@
 
 using namespace orvo;
 
-class TaskCreationDialogTest : public test::DataServiceFixture {
+class TaskCreationDialogTest : public test::TaskFormFixture {
 protected:
-    void TearDown() override
-    {
-        AppLocalizations::setActiveLocale(QStringLiteral("en"));
-        DataServiceFixture::TearDown();
-    }
-    template <typename W>
-    static W* field(const QWidget& d, const char* name)
-    {
-        auto* w = d.findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     static void repeat(TaskCreationDialog& d, const QString& frequency, const QString& count)
     {
         field<QCheckBox>(d, "repeat")->setChecked(true);
@@ -81,13 +69,15 @@ TEST_F(TaskCreationDialogTest, RefusalsStoreNothing)
     // Passing over the start field changes nothing and says nothing (Tab
     // through a dialog opened on a past hour popped an error over the form);
     // a past time typed there is refused at once.
-    auto* start = field<QDateTimeEdit>(past, "start");
-    ASSERT_TRUE(start);
+    auto* startDate = field<QDateTimeEdit>(past, "startDate");
+    auto* startTime = field<QDateTimeEdit>(past, "startTime");
+    ASSERT_TRUE(startDate && startTime);
     const QString before = past.lastMessage();
-    emit start->editingFinished();
+    emit startDate->editingFinished();
+    emit startTime->editingFinished();
     EXPECT_EQ(past.lastMessage(), before);
-    start->setDateTime(QDateTime(QDate::currentDate().addDays(-2), QTime(11, 0)));
-    emit start->editingFinished();
+    startTime->setTime(QTime(11, 0));
+    emit startTime->editingFinished();
     EXPECT_EQ(past.lastMessage(), QStringLiteral("Please select a future time."));
 
     TaskCreationDialog noDays(*db, nextMonday(), std::nullopt);
@@ -364,9 +354,11 @@ TEST_F(TaskCreationDialogTest, TheStartFieldsDropDownHasNoDarkFrame)
         d.resize(520, 900);
         d.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-        auto* start = field<QDateTimeEdit>(d, "start");
-        const QImage image = start->grab().toImage();
-        const QColor fill = AppTheme::current().components.input.fill;
+        auto* start = field<QDateTimeEdit>(d, "startDate");
+        // Grabbed with its card behind it: the box itself is clear.
+        const QImage image = d.grab(QRect(start->mapTo(&d, QPoint()), start->size())).toImage();
+        // The box is drawn on its card's field fill.
+        const QColor fill = AppTheme::current().colors.surfaceVariant;
         // The button's strip: the last 30 px, out to the field's edges.
         int off = 0;
         for (int x = image.width() - 30; x < image.width(); ++x)
@@ -386,56 +378,53 @@ TEST_F(TaskCreationDialogTest, TheStartFieldsDropDownHasNoDarkFrame)
 // Task of the same height.
 TEST_F(TaskCreationDialogTest, TheHeaderChipStartFieldAndFooterFollowTheThemeAndLanguage)
 {
-    const orvo::test::KeptTheme kept;
-    for (const char* language : {"en", "ar"}) {
-        for (const orvo::test::NamedLook& look : orvo::test::kLightAndDark) {
-            SCOPED_TRACE(std::string(language) + " " + look.name);
-            orvo::test::applyTheme(look.theme());
-            // As the program switches: the texts and the locale the fields write numbers in.
-            AppLocalizations::setActiveLocale(QString::fromLatin1(language));
-            QLocale::setDefault(QLocale(QString::fromLatin1(language)));
-            const QDateTime start(QDate(QDate::currentDate().year() + 1, 3, 7), QTime(9, 5));
-            TaskCreationDialog d(*db, start, std::nullopt);
-            d.resize(520, 900);
-            d.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-            const QColor primary = AppTheme::current().scheme.primary;
-            auto* chip = field<QFrame>(d, "dateChipFrame");
-            // Grabbed with what stands behind: a child's own grab leaves its tint on nothing.
-            const auto onDialog = [&](const QWidget* w) {
-                return d.grab(QRect(w->mapTo(&d, QPoint(0, 0)), w->size())).toImage();
-            };
-            const QImage drawn = onDialog(chip);
-            // The header's ground beside the chip, on its trailing side.
-            const QPoint beside = chip->mapTo(&d, chip->isRightToLeft() ? QPoint(-12, chip->height() / 2)
-                                                                        : QPoint(chip->width() + 12, chip->height() / 2));
-            const QColor ground = d.grab(QRect(beside, QSize(1, 1))).toImage().pixelColor(0, 0);
-            // In the chip's padding, clear of its icon and words.
-            const QColor inside = drawn.pixelColor(4, drawn.height() / 2);
-            const auto blend = [&](qreal a) {
-                return QColor::fromRgbF(primary.redF() * a + ground.redF() * (1 - a), primary.greenF() * a + ground.greenF() * (1 - a),
-                                        primary.blueF() * a + ground.blueF() * (1 - a));
-            };
-            const QColor wanted = blend(0.15);
-            EXPECT_LE(std::abs(inside.red() - wanted.red()) + std::abs(inside.green() - wanted.green()) +
-                          std::abs(inside.blue() - wanted.blue()), 12)
-                << inside.name().toStdString() << " for " << wanted.name().toStdString();
-            EXPECT_GE(orvo::test::textContrast(drawn, drawn.rect()), 3.0);
+    inEachLanguageAndLook([&](const char* language) {
+        // As the program switches: the texts and the locale the fields write numbers in.
+        QLocale::setDefault(QLocale(QString::fromLatin1(language)));
+        const QDateTime start(QDate(QDate::currentDate().year() + 1, 3, 7), QTime(9, 5));
+        TaskCreationDialog d(*db, start, std::nullopt);
+        d.resize(520, 900);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        const QColor primary = AppTheme::current().scheme.primary;
+        auto* chip = field<QFrame>(d, "dateChipFrame");
+        // Grabbed with what stands behind: a child's own grab leaves its tint on nothing.
+        const auto onDialog = [&](const QWidget* w) {
+            return d.grab(QRect(w->mapTo(&d, QPoint(0, 0)), w->size())).toImage();
+        };
+        const QImage drawn = onDialog(chip);
+        // The header's ground beside the chip, on its trailing side.
+        const QPoint beside = chip->mapTo(&d, chip->isRightToLeft() ? QPoint(-12, chip->height() / 2)
+                                                                    : QPoint(chip->width() + 12, chip->height() / 2));
+        const QColor ground = d.grab(QRect(beside, QSize(1, 1))).toImage().pixelColor(0, 0);
+        // In the chip's padding, clear of its icon and words.
+        const QColor inside = drawn.pixelColor(4, drawn.height() / 2);
+        const auto blend = [&](qreal a) {
+            return QColor::fromRgbF(primary.redF() * a + ground.redF() * (1 - a), primary.greenF() * a + ground.greenF() * (1 - a),
+                                    primary.blueF() * a + ground.blueF() * (1 - a));
+        };
+        const QColor wanted = blend(0.15);
+        EXPECT_LE(std::abs(inside.red() - wanted.red()) + std::abs(inside.green() - wanted.green()) +
+                      std::abs(inside.blue() - wanted.blue()), 12)
+            << inside.name().toStdString() << " for " << wanted.name().toStdString();
+        EXPECT_GE(orvo::test::textContrast(drawn, drawn.rect()), 3.0);
 
-            auto* startField = field<QDateTimeEdit>(d, "start");
-            EXPECT_EQ(startField->text(), QStringLiteral("7/3/%1  09:05").arg(start.date().year()));
-            EXPECT_EQ(startField->layoutDirection(), Qt::LeftToRight);
+        auto* startDate = field<QDateTimeEdit>(d, "startDate");
+        auto* startTime = field<QDateTimeEdit>(d, "startTime");
+        EXPECT_EQ(startDate->text(), QStringLiteral("7/3/%1").arg(start.date().year()));
+        EXPECT_EQ(startTime->text(), QStringLiteral("09:05"));
+        EXPECT_EQ(startDate->layoutDirection(), Qt::LeftToRight);
+        EXPECT_EQ(startTime->layoutDirection(), Qt::LeftToRight);
 
-            auto* cancel = field<QPushButton>(d, "cancel");
-            auto* create = field<QPushButton>(d, "create");
-            EXPECT_EQ(cancel->height(), create->height());
-            const QImage button = onDialog(cancel);
-            const QColor middle = button.pixelColor(6, button.height() / 2);
-            const QColor footer = onDialog(d.findChild<QWidget*>(QStringLiteral("footer"))).pixelColor(2, 2);
-            EXPECT_LE(std::abs(middle.lightness() - footer.lightness()), 8)
-                << "Cancel is not filled: " << middle.name().toStdString() << " on " << footer.name().toStdString();
-        }
-    }
+        auto* cancel = field<QPushButton>(d, "cancel");
+        auto* create = field<QPushButton>(d, "create");
+        EXPECT_EQ(cancel->height(), create->height());
+        const QImage button = onDialog(cancel);
+        const QColor middle = button.pixelColor(6, button.height() / 2);
+        const QColor footer = onDialog(d.findChild<QWidget*>(QStringLiteral("footer"))).pixelColor(2, 2);
+        EXPECT_LE(std::abs(middle.lightness() - footer.lightness()), 8)
+            << "Cancel is not filled: " << middle.name().toStdString() << " on " << footer.name().toStdString();
+    });
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
     QLocale::setDefault(QLocale(QLocale::English));
 }
@@ -616,8 +605,8 @@ TEST_F(TaskCreationDialogTest, ScheduleCaptionsInBothLanguages)
         QString repeatOn;
     };
     const Case cases[] = {
-        {"en", {"Duration", "Repeat Settings", "Frequency", "Select Days", "Number of Occurrences", "Priority", "Category", "Color"}, "Repeat\nON"},
-        {"ar", {"المدة", "إعدادات التكرار", "التكرار", "اختر الأيام", "عدد التكرارات", "الأولوية", "الفئة", "اللون"}, "تكرار\nمفعل"},
+        {"en", {"Duration", "Repeat", "Repeat Settings", "Frequency", "Select Days", "Number of Occurrences", "Priority", "Category", "Color"}, "ON"},
+        {"ar", {"المدة", "تكرار", "إعدادات التكرار", "التكرار", "اختر الأيام", "عدد التكرارات", "الأولوية", "الفئة", "اللون"}, "مفعل"},
     };
     for (const Case& c : cases) {
         AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
@@ -629,7 +618,7 @@ TEST_F(TaskCreationDialogTest, ScheduleCaptionsInBothLanguages)
         for (QLabel* label : d.findChildren<QLabel*>())
             if (label->isVisible()) shown << label->text();
         for (const QString& caption : c.captions) EXPECT_TRUE(shown.contains(caption)) << c.locale << " " << caption.toStdString();
-        EXPECT_EQ(field<QCheckBox>(d, "repeat")->text(), c.repeatOn) << c.locale;
+        EXPECT_EQ(field<QLabel>(d, "repeatState")->text(), c.repeatOn) << c.locale;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
         test::grabToPng(&d, QStringLiteral("task_creation_repeat_%1").arg(QString::fromLatin1(c.locale)));
         // Date Range hides the count and its caption.

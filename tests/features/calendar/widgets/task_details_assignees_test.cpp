@@ -10,19 +10,23 @@
 #include "app/features/calendar/widgets/task_details_dialog.h"
 #include "app/features/calendar/widgets/task_student_selection_dialog.h"
 #include "app/l10n/app_localizations.h"
-#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/features/calendar/widgets/task_form_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 using namespace orvo;
 
-class TaskDetailsAssigneesTest : public test::DataServiceFixture {
+class TaskDetailsAssigneesTest : public test::TaskFormFixture {
 protected:
     void SetUp() override
     {
@@ -39,11 +43,6 @@ protected:
             "(1, 'Lina', 'Aoun ', 0, 'Hana Aoun', '1', 'x', '1', 0, 'active', NULL),"
             "(2, 'Karim', 'Nasr', 0, '', '1', 'x', '1', 0, 'inactive', NULL),"
             "(3, 'Sara', 'Itani', 0, '', '1', 'x', '1', 0, 'active', 1735689600)");
-    }
-    void TearDown() override
-    {
-        AppLocalizations::setActiveLocale(QStringLiteral("en"));
-        DataServiceFixture::TearDown();
     }
     // A stored task with these contacts and student, read back as a listing reads it.
     Task stored(const QStringList& contacts, std::optional<qint64> student)
@@ -167,7 +166,14 @@ TEST_F(TaskDetailsAssigneesTest, ContactTicksAreStoredAtOnceAndShownAfterDone)
     }
     search->setText(QStringLiteral("zz"));
     EXPECT_EQ(manager->emptyText(), QStringLiteral("No contacts found for \"zz\""));
+    // The text stands in the list's place: no empty list box above it.
+    auto* emptyLabel = manager->findChild<QLabel*>(QStringLiteral("emptyText"));
+    auto* rowsArea = manager->findChild<QScrollArea*>();
+    ASSERT_TRUE(emptyLabel && rowsArea);
+    EXPECT_FALSE(rowsArea->isVisibleTo(manager));
+    EXPECT_TRUE(emptyLabel->isVisibleTo(manager));
     search->setText(QString());
+    EXPECT_TRUE(rowsArea->isVisibleTo(manager));
 
     manager->findChild<QCheckBox*>(QStringLiteral("contact:c2"))->click();
     manager->findChild<QCheckBox*>(QStringLiteral("contact:c1"))->click();
@@ -288,6 +294,19 @@ TEST_F(TaskDetailsAssigneesTest, StudentListOffersEveryStudentAndStoresTheChoice
     search->setText(QStringLiteral("zz"));
     EXPECT_EQ(picker->emptyText(), QStringLiteral("No students found for \"zz\""));
     search->clear();
+    // Its one action is a text button on the dialog's ground, not a filled one.
+    const orvo::test::KeptTheme kept;
+    orvo::test::applyTheme();
+    QPushButton* cancel = nullptr;
+    for (auto* b : picker->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Cancel")) cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+    const QImage shot = picker->grab().toImage();
+    const QPoint inButton = cancel->mapTo(picker, QPoint(4, cancel->height() / 2));
+    const QPoint beside = cancel->mapTo(picker, QPoint(-6, cancel->height() / 2));
+    EXPECT_LE(std::abs(shot.pixelColor(inButton).lightness() - shot.pixelColor(beside).lightness()), 8)
+        << shot.pixelColor(inButton).name().toStdString() << " on " << shot.pixelColor(beside).name().toStdString();
 
     // A failed write leaves the list open and the task as it was.
     failWrites("tasks", "UPDATE");
@@ -316,4 +335,43 @@ TEST_F(TaskDetailsAssigneesTest, GrabsWithPillsInBothDirections)
         EXPECT_EQ(pills(dialog).size(), 4);
         test::grabToPng(&dialog, QStringLiteral("task_details_pills_%1").arg(QLatin1String(locale)));
     }
+}
+
+// The details dialog with its pills, in both languages and themes: every
+// text stands out from its ground.
+TEST_F(TaskDetailsAssigneesTest, PillsAndRowsAreReadableInBothThemes)
+{
+    Task task = stored({"c1", "c2"}, 1);
+    // Each priority's colour on its row.
+    task.priority = QStringLiteral("medium");
+    task.category = QStringLiteral("work");
+    inEachLanguageAndLook([&](const char*) {
+        TaskDetailsDialog dialog(*db, task, [] {});
+        dialog.resize(420, 900);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(unreadableOn(&dialog).toStdString(), "");
+    });
+}
+
+// Right to left every row's value stands under its caption at the right
+// edge, Latin words ("MEDIUM", "Work") as well as Arabic ones.
+TEST_F(TaskDetailsAssigneesTest, RowValuesStartAtTheReadingSide)
+{
+    Task task = stored({"c1"}, std::nullopt);
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    TaskDetailsDialog dialog(*db, task, [] {});
+    dialog.resize(420, 900);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    int checked = 0;
+    for (QLabel* value : dialog.findChildren<QLabel*>()) {
+        if (!value->objectName().startsWith(QLatin1String("value:")) || !value->isVisible()) continue;
+        const QRect ink = orvo::test::inkBounds(&dialog, value);
+        ASSERT_FALSE(ink.isEmpty()) << value->text().toStdString();
+        EXPECT_GE(ink.right(), value->width() - 6) << value->text().toStdString() << ": ink ends at " << ink.right()
+                                                   << " of " << value->width();
+        ++checked;
+    }
+    EXPECT_GE(checked, 2);
 }
