@@ -77,6 +77,16 @@ protected:
         return path;
     }
 
+    // The laid-out row as the list paints it, on white.
+    QImage painted() const
+    {
+        QImage image(int(options_.listWidth), int(layout_->height()) + 1, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        layout_->paint(painter, QPointF(0, 0));
+        return image;
+    }
+
     QString documents_;
     int updates_ = 0;
     BubbleOptions options_;
@@ -291,11 +301,7 @@ TEST_F(MediaBubbleFaceTest, ADocumentTileShowsItsKindsIcon)
         m.mediaMimeType = QString::fromLatin1(kind.mime);
         m.mediaPath = file(QStringLiteral("cached_documents/") + QString::fromLatin1(kind.name));
         const MediaBubbleFace& face = faceOf(m);
-        QImage image(int(options_.listWidth), int(layout_->height()) + 1, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        layout_->paint(painter, QPointF(0, 0));
-        painter.end();
+        const QImage image = painted();
         // Ink is what differs from the tile's own fill; the glyph's ink is where its pixmap is opaque.
         const QRect tile = face.tile.toAlignedRect();
         const QColor fill = image.pixelColor(tile.left() + 3, tile.center().y());
