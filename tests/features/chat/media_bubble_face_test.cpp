@@ -27,6 +27,7 @@
 #include <QTextLayout>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace orvo;
@@ -159,6 +160,40 @@ TEST_F(MediaBubbleFaceTest, BoxesAreFixedBeforeAnyPictureArrives)
 
 // My image whose send failed shows the error mark after its time; delivered
 // shows its dot, sent nothing (the footer's end is compared painted).
+// Pictures sent together read in the order they were picked: the first
+// picked at the top left, row by row (the grid read newest first, so three
+// picked as ONE, TWO, THREE showed THREE first). A tap opens the cell's own.
+TEST_F(MediaBubbleFaceTest, AGroupReadsInTheOrderItWasSent)
+{
+    for (const int count : {3, 5}) {
+        SCOPED_TRACE(count);
+        std::vector<chat::Message> burst;
+        QStringList sent;
+        for (int i = 0; i < count; ++i) {
+            chat::Message m = messageRow(20 + 10 * count + i, QStringLiteral("image"), 2000 * count + i, kBob);
+            m.content = std::nullopt;
+            burst.push_back(m);
+            sent << m.id;
+        }
+        deliver(burst);
+        MessageBubbleLayout layout(model_.entry(0), options_, palette_);
+        const MediaBubbleFace* face = layout.mediaFace();
+        ASSERT_NE(face, nullptr);
+        ASSERT_EQ(face->cells.size(), std::size_t(count));
+        std::vector<const MediaBubbleFace::Cell*> byPlace;
+        for (const MediaBubbleFace::Cell& cell : face->cells) byPlace.push_back(&cell);
+        std::sort(byPlace.begin(), byPlace.end(), [](const auto* a, const auto* b) {
+            return std::pair(a->rect.top(), a->rect.left()) < std::pair(b->rect.top(), b->rect.left());
+        });
+        QStringList shown;
+        for (const auto* cell : byPlace) {
+            shown << cell->messageId;
+            EXPECT_EQ(face->hitTest(cell->rect.center()).messageId, cell->messageId);
+        }
+        EXPECT_EQ(shown.join(u' '), sent.join(u' '));
+    }
+}
+
 TEST_F(MediaBubbleFaceTest, AFailedImageShowsItsErrorMarkAfterItsTime)
 {
     const auto footerEnd = [&](const QString& status) {
