@@ -161,12 +161,14 @@ TEST_F(MediaBubbleFaceTest, BoxesAreFixedBeforeAnyPictureArrives)
 // My image whose send failed shows the error mark after its time; delivered
 // shows its dot, sent nothing (the footer's end is compared painted).
 // Pictures sent together read in the order they were picked: the first
-// picked at the top left, row by row (the grid read newest first, so three
-// picked as ONE, TWO, THREE showed THREE first). A tap opens the cell's own.
+// picked where a line starts (top left, top right on a right-to-left page),
+// row by row (the grid read newest first, so three picked as ONE, TWO,
+// THREE showed THREE first). A tap opens the cell's own.
 TEST_F(MediaBubbleFaceTest, AGroupReadsInTheOrderItWasSent)
 {
-    for (const int count : {3, 5}) {
-        SCOPED_TRACE(count);
+    for (const auto& [count, rtl] : {std::pair(3, false), std::pair(5, false), std::pair(3, true), std::pair(5, true)}) {
+        SCOPED_TRACE(std::to_string(count) + (rtl ? " right to left" : " left to right"));
+        options_.rightToLeft = rtl;
         std::vector<chat::Message> burst;
         QStringList sent;
         for (int i = 0; i < count; ++i) {
@@ -182,8 +184,9 @@ TEST_F(MediaBubbleFaceTest, AGroupReadsInTheOrderItWasSent)
         ASSERT_EQ(face->cells.size(), std::size_t(count));
         std::vector<const MediaBubbleFace::Cell*> byPlace;
         for (const MediaBubbleFace::Cell& cell : face->cells) byPlace.push_back(&cell);
-        std::sort(byPlace.begin(), byPlace.end(), [](const auto* a, const auto* b) {
-            return std::pair(a->rect.top(), a->rect.left()) < std::pair(b->rect.top(), b->rect.left());
+        std::sort(byPlace.begin(), byPlace.end(), [rtl = rtl](const auto* a, const auto* b) {
+            const double along = rtl ? b->rect.left() - a->rect.left() : a->rect.left() - b->rect.left();
+            return a->rect.top() != b->rect.top() ? a->rect.top() < b->rect.top() : along < 0;
         });
         QStringList shown;
         for (const auto* cell : byPlace) {
@@ -192,6 +195,7 @@ TEST_F(MediaBubbleFaceTest, AGroupReadsInTheOrderItWasSent)
         }
         EXPECT_EQ(shown.join(u' '), sent.join(u' '));
     }
+    options_.rightToLeft = false;
 }
 
 TEST_F(MediaBubbleFaceTest, AFailedImageShowsItsErrorMarkAfterItsTime)
