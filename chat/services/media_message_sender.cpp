@@ -53,6 +53,8 @@ struct MediaMessageSender::Send {
     // though their local stores finish in any order.
     sql::DateTime createdAt;
     qint64 sequenceNumber = 0;
+    // The upload manager took the file (or the stored object's row) and with it the send's place in line.
+    bool handedOver = false;
     QPromise<bool> promise;
     [[nodiscard]] bool isGroup() const { return chat.type == QLatin1String("group"); }
     [[nodiscard]] QString word() const { return kindWord(request.type); }
@@ -72,6 +74,8 @@ MediaMessageSender::~MediaMessageSender()
     // The limiter outlives this sender: a stage still open gives its slot back,
     // and a waiter it goes to passes it straight on.
     ending_ = true;
+    // Sends this sender will not finish hold no place in the upload line.
+    for (auto it = inFlight_.constBegin(); it != inFlight_.constEnd(); ++it) parts_.uploads->leaveInsertLine(it.key());
     const QList<std::weak_ptr<QPromise<bool>>> stages = std::exchange(openStages_, {});
     for (const std::weak_ptr<QPromise<bool>>& open : stages) {
         const std::shared_ptr<QPromise<bool>> stage = open.lock();
@@ -97,6 +101,7 @@ QFuture<bool> MediaMessageSender::send(const MediaSendRequest& request)
                                sql::DateTime::fromMicrosSinceEpoch(lastCreatedAt_.toMicrosSinceEpoch() + 1));
     lastCreatedAt_ = send->createdAt;
     send->sequenceNumber = parts_.data->getNextSequenceNumber();
+    parts_.uploads->joinInsertLine(request.conversationId, send->id);
     send->promise.start();
     QFuture<bool> result = send->promise.future();
     inFlight_.insert(send->id, result);
@@ -390,6 +395,7 @@ void MediaMessageSender::startUpload(const SendPtr& send, const QJsonObject& met
                      return fail();
                  }
                  Logger::info(QStringLiteral("✅ %1 upload enqueued with task ID: %2").arg(send->word(), **task));
+                 send->handedOver = true;
                  yield(true);
              });
 }
@@ -421,6 +427,7 @@ void MediaMessageSender::insertStoredObject(const SendPtr& send, const Message& 
                            metadata.insert(QStringLiteral("iv"), *stored.iv);
                            metadata.insert(QStringLiteral("algorithm"), QStringLiteral("AES-GCM"));
                            if (stored.authTag) metadata.insert(QStringLiteral("authTag"), *stored.authTag);
+                           send->handedOver = true;
                            parts_.uploads->completeStoredUpload(send->id, metadata);
                            finish(send, true);
                        });
@@ -540,6 +547,7 @@ void MediaMessageSender::setProgress(const QString& messageId, double fraction)
 void MediaMessageSender::finish(const SendPtr& send, bool enqueued)
 {
     inFlight_.remove(send->id);
+    if (!send->handedOver) parts_.uploads->leaveInsertLine(send->id);
     send->promise.addResult(enqueued);
     send->promise.finish();
     emit sendFinished(send->id, enqueued);

@@ -178,6 +178,8 @@ void BackgroundUploadManager::onStatus(TransferSide& side, const TaskStatusUpdat
         break;
     case TaskStatus::paused:
         (void)state.updateMessageUploadStatus(id, QStringLiteral("paused"));
+        // A paused send holds none of those asked for after it.
+        side.toOwner([id](BackgroundUploadManager& m) { m.leaveInsertLine(id); });
         break;
     default:
         break;
@@ -261,6 +263,7 @@ QFuture<void> BackgroundUploadManager::cancelUpload(const QString& messageId)
 {
     Logger::info(QStringLiteral("Cancelling upload: ") + messageId);
     cancelled_.insert(messageId);
+    line_.leave(messageId);
     const bool found = parts_.queue.cancelTaskWithId(messageId);
     return state_.updateMessageUploadStatus(messageId, QStringLiteral("cancelled")).then([messageId, found] {
         Logger::info(found ? QStringLiteral("Upload task cancelled: ") + messageId
@@ -285,6 +288,7 @@ void BackgroundUploadManager::deleteTempEncryptedFile(const QString& tempFolder,
 
 void BackgroundUploadManager::removeCancelledObject(const TransferTask& task)
 {
+    line_.leave(task.taskId);
     // The server may have stored every byte before the cancel reached it.
     const QString prefix = QStringLiteral("/storage/v1/object/%1/").arg(QString::fromLatin1(kBucket));
     const QString urlPath = task.url.path(QUrl::FullyDecoded);
@@ -302,6 +306,7 @@ void BackgroundUploadManager::removeCancelledObject(const TransferTask& task)
 void BackgroundUploadManager::onUploadFailed(const QString& messageId)
 {
     deleteTempEncryptedFile(tempFolder(), messageId);
+    line_.leave(messageId);
 }
 
 void BackgroundUploadManager::failPostUpload(const QString& messageId, const QString& error)
@@ -310,6 +315,7 @@ void BackgroundUploadManager::failPostUpload(const QString& messageId, const QSt
     (void)state_.updateMessageUploadStatus(messageId, QStringLiteral("failed"),
                                            {std::nullopt, std::nullopt, QStringLiteral("Post-upload processing failed: ") + error});
     deleteTempEncryptedFile(tempFolder(), messageId);
+    line_.leave(messageId);
 }
 
 QFuture<void> BackgroundUploadManager::restoreInProgressUploads()

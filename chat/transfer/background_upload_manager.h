@@ -13,6 +13,7 @@
 #pragma once
 
 #include "chat/database/tables/messages_tables.h"
+#include "chat/transfer/insert_line.h"
 #include "chat/transfer/message_transfer_state.h"
 #include "chat/transfer/transfer_queue.h"
 
@@ -76,6 +77,11 @@ public:
     // server row is inserted, as after an upload.
     void completeStoredUpload(const QString& messageId, const QJsonObject& metadata);
     [[nodiscard]] QFuture<void> cancelUpload(const QString& messageId);
+    // Sends asked for together reach the server, and so every chat, in the
+    // order asked: a send joins when it is asked for, and leaves when its row
+    // is up, or it failed, was cancelled or paused, or never got to upload.
+    void joinInsertLine(const QString& conversationId, const QString& messageId) { line_.join(conversationId, messageId); }
+    void leaveInsertLine(const QString& messageId) { line_.leave(messageId); }
     void clearCancelledFlag(const QString& messageId);
     static void deleteTempEncryptedFile(const QString& tempFolder, const QString& messageId);
 
@@ -104,6 +110,7 @@ private:
     static void onStatus(TransferSide& side, const TaskStatusUpdate& update);
     static void onProgress(TransferSide& side, const TaskProgressUpdate& update);
     void onUploadComplete(const TransferTask& task);
+    void insertUploaded(const TransferTask& task);
     void onUploadFailed(const QString& messageId);
     // A cancelled task's object, in case its bytes were all stored already.
     void removeCancelledObject(const TransferTask& task);
@@ -125,6 +132,7 @@ private:
     MessageTransferState state_;
     std::shared_ptr<TransferSide> transferSide_;
     QSet<QString> cancelled_;
+    InsertLine line_;
     bool initialized_ = false;
     bool attachedToStartCallbacks_ = false;
     TransferQueue::StatusCallback downloadStatus_;

@@ -126,8 +126,14 @@ BackgroundUploadManager::RemoteRow BackgroundUploadManager::remoteRowOf(const Me
 
 void BackgroundUploadManager::onUploadComplete(const TransferTask& task)
 {
+    Logger::info(QStringLiteral("Upload complete: ") + task.taskId);
+    // The row is read when its turn comes: a cancel or delete while it waited counts.
+    line_.whenFirst(task.taskId, [this, task] { insertUploaded(task); });
+}
+
+void BackgroundUploadManager::insertUploaded(const TransferTask& task)
+{
     const QString id = task.taskId;
-    Logger::info(QStringLiteral("Upload complete: ") + id);
     // A manager gone before the row is read drops the step (a contexted
     // continuation asserts on it).
     whenDone(parts_.database.getMessageById(id), this, [this, task, id](QFuture<std::optional<Message>> read) {
@@ -152,6 +158,7 @@ void BackgroundUploadManager::onUploadComplete(const TransferTask& task)
             return kept ? message->remoteMediaPath : storagePathFor(message->type, me, id);
         };
         if (message->uploadStatus == QLatin1String("cancelled")) {
+            line_.leave(id);
             Logger::info(QStringLiteral("Upload completed but was cancelled - deleting file from storage: ") + id);
             const auto path = storedPath();
             if (!me.isEmpty() && path) {
@@ -173,6 +180,7 @@ void BackgroundUploadManager::onUploadComplete(const TransferTask& task)
             if (error) return failPostUpload(id, *error);
             deleteTempEncryptedFile(tempFolder(), id);
             Logger::info(QStringLiteral("UPLOAD COMPLETE: ") + id);
+            line_.leave(id);
         });
     });
 }

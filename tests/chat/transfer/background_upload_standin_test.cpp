@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace orvo::chat {
 namespace {
 
@@ -463,6 +465,60 @@ TEST_F(BackgroundUploadStandinTest, CancelledInFlightLeavesNoObjectAndNoRow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
     EXPECT_EQ(local(id).uploadStatus, QStringLiteral("cancelled"));
     EXPECT_TRUE(serverRows(id).isEmpty());
+}
+
+// Pictures sent together: the first one's upload answers last. The server
+// stamps each row when it arrives and every chat sorts by that stamp, so the
+// rows must arrive in the order the sends were asked for; one that leaves the
+// line (cancelled) holds none of the others.
+TEST_F(BackgroundUploadStandinTest, RowsSentTogetherReachTheServerInTheOrderAsked)
+{
+    for (const bool firstCancelled : {false, true}) {
+        SCOPED_TRACE(firstCancelled ? "first cancelled" : "all sent");
+        QStringList ids;
+        for (int i = 0; i < 3; ++i) {
+            ids << storeLocal(QStringLiteral("image"));
+            writeTemp(ids.last(), uploadBytes(64 * 1024));
+            manager->joinInsertLine(conversation, ids.last());
+        }
+        AnswerHoldingForwarder slow(QUrl(server->url()).port());
+        ASSERT_TRUE(slow.listen(QHostAddress::LocalHost));
+        const QString path = *BackgroundUploadManager::storagePathFor(QStringLiteral("image"), me.id, ids[0]);
+        auto first = manager->startMediaUpload(fileMeta(), QDir(manager->tempFolder()).filePath(ids[0] + ".enc"),
+                                               QStringLiteral("image"), ids[0],
+                                               QStringLiteral("http://127.0.0.1:%1/storage/v1/object/media_files/%2")
+                                                   .arg(slow.serverPort())
+                                                   .arg(path));
+        ASSERT_EQ(start(ids[2], QStringLiteral("image"), fileMeta()), ids[2]);
+        ASSERT_EQ(start(ids[1], QStringLiteral("image"), fileMeta()), ids[1]);
+        for (const QString& id : ids)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
+        if (firstCancelled) ASSERT_TRUE(finishes(manager->cancelUpload(ids[0])));
+        slow.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first.isFinished(); }, 10000));
+        QStringList byServerTime;
+        std::vector<std::pair<qint64, QString>> stamps;
+        for (const QString& id : ids) {
+            const Message done = settled(id);
+            if (firstCancelled && id == ids[0]) {
+                EXPECT_EQ(done.uploadStatus, QStringLiteral("cancelled"));
+                continue;
+            }
+            ASSERT_EQ(done.status, QStringLiteral("sent"));
+            const QJsonArray rows = serverRows(id);
+            ASSERT_EQ(rows.size(), 1);
+            bool read = false;
+            const sql::DateTime stamp = sql::DateTime::fromIsoString(rows[0].toObject().value("created_at").toString(), &read);
+            ASSERT_TRUE(read);
+            stamps.emplace_back(stamp.toMicrosSinceEpoch(), id);
+        }
+        std::sort(stamps.begin(), stamps.end());
+        for (const auto& [when, id] : stamps) byServerTime << id;
+        EXPECT_EQ(byServerTime.join(u','), (firstCancelled ? ids.mid(1) : ids).join(u','));
+        // The sender's own chat sorts by the same stamp.
+        EXPECT_LT(local(ids[1]).sequenceNumber, local(ids[2]).sequenceNumber);
+        if (!firstCancelled) EXPECT_LT(local(ids[0]).sequenceNumber, local(ids[1]).sequenceNumber);
+    }
 }
 
 TEST_F(BackgroundUploadStandinTest, AMessageDeletedWhileItsFileUploadsLeavesNoObjectAndNoRow)

@@ -10,7 +10,9 @@
 #include "app/features/chat/widgets/media_bubble_paint.h"
 #include "app/features/chat/widgets/message_bubble_metrics.h"
 #include "app/features/chat/widgets/media_bubble_thumbnails.h"
+#include "app/features/chat/models/document_kinds.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
 #include "chat/services/media_path_resolver.h"
 
@@ -24,6 +26,9 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QPointer>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace orvo;
 using namespace orvo::test;
@@ -71,6 +76,16 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         return path;
+    }
+
+    // The laid-out row as the list paints it, on white.
+    QImage painted() const
+    {
+        QImage image(int(options_.listWidth), int(layout_->height()) + 1, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        layout_->paint(painter, QPointF(0, 0));
+        return image;
     }
 
     QString documents_;
@@ -145,6 +160,44 @@ TEST_F(MediaBubbleFaceTest, BoxesAreFixedBeforeAnyPictureArrives)
 
 // My image whose send failed shows the error mark after its time; delivered
 // shows its dot, sent nothing (the footer's end is compared painted).
+// Pictures sent together read in the order they were picked: the first
+// picked where a line starts (top left, top right on a right-to-left page),
+// row by row (the grid read newest first, so three picked as ONE, TWO,
+// THREE showed THREE first). A tap opens the cell's own.
+TEST_F(MediaBubbleFaceTest, AGroupReadsInTheOrderItWasSent)
+{
+    for (const auto& [count, rtl] : {std::pair(3, false), std::pair(5, false), std::pair(3, true), std::pair(5, true)}) {
+        SCOPED_TRACE(std::to_string(count) + (rtl ? " right to left" : " left to right"));
+        options_.rightToLeft = rtl;
+        std::vector<chat::Message> burst;
+        QStringList sent;
+        for (int i = 0; i < count; ++i) {
+            chat::Message m = messageRow(20 + 10 * count + i, QStringLiteral("image"), 2000 * count + i, kBob);
+            m.content = std::nullopt;
+            burst.push_back(m);
+            sent << m.id;
+        }
+        deliver(burst);
+        MessageBubbleLayout layout(model_.entry(0), options_, palette_);
+        const MediaBubbleFace* face = layout.mediaFace();
+        ASSERT_NE(face, nullptr);
+        ASSERT_EQ(face->cells.size(), std::size_t(count));
+        std::vector<const MediaBubbleFace::Cell*> byPlace;
+        for (const MediaBubbleFace::Cell& cell : face->cells) byPlace.push_back(&cell);
+        std::sort(byPlace.begin(), byPlace.end(), [rtl = rtl](const auto* a, const auto* b) {
+            const double along = rtl ? b->rect.left() - a->rect.left() : a->rect.left() - b->rect.left();
+            return a->rect.top() != b->rect.top() ? a->rect.top() < b->rect.top() : along < 0;
+        });
+        QStringList shown;
+        for (const auto* cell : byPlace) {
+            shown << cell->messageId;
+            EXPECT_EQ(face->hitTest(cell->rect.center()).messageId, cell->messageId);
+        }
+        EXPECT_EQ(shown.join(u' '), sent.join(u' '));
+    }
+    options_.rightToLeft = false;
+}
+
 TEST_F(MediaBubbleFaceTest, AFailedImageShowsItsErrorMarkAfterItsTime)
 {
     const auto footerEnd = [&](const QString& status) {
@@ -261,6 +314,53 @@ TEST_F(MediaBubbleFaceTest, ADocumentCardStartsWhereThePageReads)
         EXPECT_EQ(atRight > atLeft, rtl) << atLeft << " left, " << atRight << " right";
     }
     options_.rightToLeft = false;
+}
+
+// The kind tile carries the kind's own icon from the icon font, as the
+// document preview does: it read "PDF" in letters, a play mark for a video
+// file and a broken picture for a picture file.
+TEST_F(MediaBubbleFaceTest, ADocumentTileShowsItsKindsIcon)
+{
+    ASSERT_TRUE(MaterialIcons::ensureLoaded());
+    const struct {
+        const char* name;
+        const char* mime;
+        char16_t glyph;
+    } kinds[] = {
+        {"report.pdf", "application/pdf", DocumentKinds::iconPdf},
+        {"photo.jpeg", "", DocumentKinds::iconImage},
+        {"clip.mkv", "", DocumentKinds::iconVideoFile},
+        {"Budget.xlsx", "", DocumentKinds::iconTableChart},
+        {"x.desktop", "", DocumentKinds::iconInsertDriveFile},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        chat::Message m = media(1, QStringLiteral("document"), kBob);
+        m.originalFilename = QString::fromLatin1(kind.name);
+        m.mediaMimeType = QString::fromLatin1(kind.mime);
+        m.mediaPath = file(QStringLiteral("cached_documents/") + QString::fromLatin1(kind.name));
+        const MediaBubbleFace& face = faceOf(m);
+        const QImage image = painted();
+        // Ink is what differs from the tile's own fill; the glyph's ink is where its pixmap is opaque.
+        const QRect tile = face.tile.toAlignedRect();
+        const QColor fill = image.pixelColor(tile.left() + 3, tile.center().y());
+        const QImage glyph = MaterialIcons::pixmap(kind.glyph, Qt::black, 24).toImage();
+        const QPoint at(int(std::round(face.tile.center().x() - 12)), int(std::round(face.tile.center().y() - 12)));
+        int both = 0, either = 0;
+        for (int y = tile.top() + 2; y < tile.bottom() - 1; ++y) {
+            for (int x = tile.left() + 2; x < tile.right() - 1; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const bool painted = std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) +
+                                         std::abs(c.blue() - fill.blue()) > 180;
+                const QPoint g(x - at.x(), y - at.y());
+                const bool expected = glyph.rect().contains(g) && glyph.pixelColor(g).alpha() > 128;
+                both += painted && expected ? 1 : 0;
+                either += painted || expected ? 1 : 0;
+            }
+        }
+        ASSERT_GT(either, 0);
+        EXPECT_GT(double(both) / either, 0.7) << both << " of " << either;
+    }
 }
 
 // A document's name breaks where a hyphen or a space allows (it broke

@@ -27,8 +27,9 @@ DocumentIcon iconFor(char16_t codePoint)
 DocumentBubbleKind documentBubbleKind(const QString& displayName, const QString& mimeType)
 {
     using V = DocumentKinds::Variant;
-    return {DocumentKinds::label(displayName, mimeType, V::bubble), iconFor(DocumentKinds::icon(displayName, mimeType)),
-            DocumentKinds::color(displayName, mimeType, V::bubble).value_or(QColor())};
+    const char16_t glyph = DocumentKinds::icon(displayName, mimeType);
+    return {DocumentKinds::label(displayName, mimeType, V::bubble), iconFor(glyph),
+            DocumentKinds::color(displayName, mimeType, V::bubble).value_or(QColor()), glyph};
 }
 
 }  // namespace orvo

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace orvo {
@@ -41,8 +42,11 @@ std::unique_ptr<MediaBubbleFace> MediaBubbleFace::build(const ConversationEntry&
     face->cancellable = MediaBubbleRules::canCancelUpload(m);
     if (entry.isBurst()) {
         face->kind = Kind::burst;
-        for (std::size_t i = 0; i < boxes.size() && i < entry.messages.size(); ++i) {
-            const chat::Message& c = *entry.messages[i];
+        // The entry holds the group newest first; the grid reads in the order
+        // it was sent, the first picked at the top left.
+        const std::size_t count = std::min(boxes.size(), entry.messages.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            const chat::Message& c = *entry.messages[entry.messages.size() - 1 - i];
             Cell cell{boxes[i], c.id, resolve(c.mediaPath), {}, {}};
             if (c.type == QLatin1String("video")) {
                 cell.video = cell.source;

@@ -6,6 +6,7 @@
 #include "app/features/chat/widgets/media_bubble_paint.h"
 #include "app/features/chat/widgets/media_bubble_thumbnails.h"
 #include "app/features/chat/widgets/message_bubble_metrics.h"
+#include "app/widgets/material_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -182,7 +183,13 @@ void MediaBubbleFace::paintDocument(QPainter& painter, const QColor& text) const
     faceFill(painter, tile, tileFill, 8);
     // The plain tile takes the text's colour: light on a dark theme's bubble, where white would not read.
     const QColor ink = tileFill.lightnessF() > 0.6 ? QColor(0x21, 0x21, 0x21) : QColor(Qt::white);
-    drawDocumentIcon(painter, tile.adjusted(8, 8, -8, -8), fileKind.icon, ink);
+    if (fileKind.glyph && MaterialIcons::ensureLoaded()) {
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const QPixmap icon = MaterialIcons::pixmap(fileKind.glyph, ink, 24, ratio);
+        painter.drawPixmap(QPointF(std::round(tile.center().x() - 12), std::round(tile.center().y() - 12)), icon);
+    } else {
+        drawDocumentIcon(painter, tile.adjusted(8, 8, -8, -8), fileKind.icon, ink);
+    }
     const QPointF c = tile.center();
     if (documentState == DocumentState::uploadFailed) {
         faceFill(painter, tile, QColor(0, 0, 0, 153), 8);

@@ -115,8 +115,10 @@ void MessageBubbleLayout::layOutMedia(double& y)
         const int rows = (n + columns - 1) / columns;
         box = QSizeF(W, rows * slot + (rows - 1) * 4 + 8);
         const double x0 = atRight_ ? options_.listWidth - side - W : side;
+        // Row by row from where a line starts: the right on a right-to-left page.
         for (int i = 0; i < n; ++i) {
-            mediaBoxes_.emplace_back(x0 + 4 + (i % columns) * (slot + 4), y + 4 + (i / columns) * (slot + 4), slot, slot);
+            const int column = options_.rightToLeft ? columns - 1 - i % columns : i % columns;
+            mediaBoxes_.emplace_back(x0 + 4 + column * (slot + 4), y + 4 + (i / columns) * (slot + 4), slot, slot);
         }
         mediaLabel_ = chat_text::pick("%1 items", "العناصر: %1").arg(n);
     } else if (MessageText::isViewOnce(m.content) && (m.type == QLatin1String("image") || m.type == QLatin1String("video"))) {
