@@ -158,13 +158,10 @@ TEST_F(MediaBubbleFaceTest, BoxesAreFixedBeforeAnyPictureArrives)
     EXPECT_EQ(sentLayout.shownText(), "front of the shop") << "the send's caption under its grid";
 }
 
-// My image whose send failed shows the error mark after its time; delivered
-// shows its dot, sent nothing (the footer's end is compared painted).
-// Pictures sent together read in the order they were picked: the first
-// picked where a line starts (top left, top right on a right-to-left page),
-// row by row (the grid read newest first, so three picked as ONE, TWO,
-// THREE showed THREE first). A tap opens the cell's own.
-TEST_F(MediaBubbleFaceTest, AGroupReadsInTheOrderItWasSent)
+// Pictures sent together fill the grid as the conversation hands them in,
+// newest first, from where a line starts (top left, top right on a
+// right-to-left page), row by row. A tap opens the cell's own.
+TEST_F(MediaBubbleFaceTest, AGroupReadsNewestFirstFromWhereALineStarts)
 {
     for (const auto& [count, rtl] : {std::pair(3, false), std::pair(5, false), std::pair(3, true), std::pair(5, true)}) {
         SCOPED_TRACE(std::to_string(count) + (rtl ? " right to left" : " left to right"));
@@ -175,7 +172,7 @@ TEST_F(MediaBubbleFaceTest, AGroupReadsInTheOrderItWasSent)
             chat::Message m = messageRow(20 + 10 * count + i, QStringLiteral("image"), 2000 * count + i, kBob);
             m.content = std::nullopt;
             burst.push_back(m);
-            sent << m.id;
+            sent.prepend(m.id);  // newest first
         }
         deliver(burst);
         MessageBubbleLayout layout(model_.entry(0), options_, palette_);
@@ -198,6 +195,8 @@ TEST_F(MediaBubbleFaceTest, AGroupReadsInTheOrderItWasSent)
     options_.rightToLeft = false;
 }
 
+// My image whose send failed shows the error mark after its time; delivered
+// shows its dot, sent nothing (the footer's end is compared painted).
 TEST_F(MediaBubbleFaceTest, AFailedImageShowsItsErrorMarkAfterItsTime)
 {
     const auto footerEnd = [&](const QString& status) {

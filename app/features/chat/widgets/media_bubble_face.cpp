@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QPainter>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace orvo {
@@ -42,11 +41,8 @@ std::unique_ptr<MediaBubbleFace> MediaBubbleFace::build(const ConversationEntry&
     face->cancellable = MediaBubbleRules::canCancelUpload(m);
     if (entry.isBurst()) {
         face->kind = Kind::burst;
-        // The entry holds the group newest first; the grid reads in the order
-        // it was sent, the first picked at the top left.
-        const std::size_t count = std::min(boxes.size(), entry.messages.size());
-        for (std::size_t i = 0; i < count; ++i) {
-            const chat::Message& c = *entry.messages[entry.messages.size() - 1 - i];
+        for (std::size_t i = 0; i < boxes.size() && i < entry.messages.size(); ++i) {
+            const chat::Message& c = *entry.messages[i];
             Cell cell{boxes[i], c.id, resolve(c.mediaPath), {}, {}};
             if (c.type == QLatin1String("video")) {
                 cell.video = cell.source;
