@@ -21,7 +21,11 @@ bool OrderListPage::ask(const OrderQuestion& question)
     if (confirmer_) return confirmer_(question);
     QDialog dialog(this);
     dialog.setWindowTitle(question.title);
+    dialog.setMinimumWidth(320);
     auto* column = new QVBoxLayout(&dialog);
+    // The dialog has no frame of its own on every theme: its words keep a margin.
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
     auto* title = new QLabel(question.title, &dialog);
     title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
     auto* text = new QLabel(question.message, &dialog);

@@ -51,6 +51,7 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <cstring>
 
 namespace orvo {
@@ -291,7 +292,7 @@ TEST_F(SalesOrdersPageTest, BulkPaymentAsksAboutThePayableOnesAndReportsFailures
 
 // The real question dialog, answered "no" once it shows: its filled button
 // keeps the action's hue but its white text reads at 4.5:1, in both languages.
-TEST_F(SalesOrdersPageTest, TheQuestionsFilledButtonReadsInEveryActionsColour)
+TEST_F(SalesOrdersPageTest, TheQuestionReadsInEveryActionsColourWithItsWordsClearOfItsEdges)
 {
     Invoice delivery = plain(9, QStringLiteral("deliveryOrder"));
     const Invoice quote = plain(8, QStringLiteral("quotation"));
@@ -313,9 +314,14 @@ TEST_F(SalesOrdersPageTest, TheQuestionsFilledButtonReadsInEveryActionsColour)
             SCOPED_TRACE(std::string(locale) + " " + c.name);
             double contrast = 0;
             QColor fill;
+            int tightest = 1000;  // the least room between a text and the dialog's edge
             QTimer::singleShot(0, page.get(), [&] {
                 for (QDialog* d : page->findChildren<QDialog*>()) {
                     if (!d->isVisible()) continue;
+                    for (const QLabel* label : d->findChildren<QLabel*>()) {
+                        const QRect r = label->geometry();
+                        tightest = std::min({tightest, r.left(), r.top(), d->width() - 1 - r.right()});
+                    }
                     if (auto* yes = d->findChild<QPushButton*>(QStringLiteral("questionYes"))) {
                         const QImage shot = yes->grab().toImage();
                         fill = shot.pixelColor(4, shot.height() / 2);
@@ -326,6 +332,7 @@ TEST_F(SalesOrdersPageTest, TheQuestionsFilledButtonReadsInEveryActionsColour)
             });
             c.run();
             EXPECT_GE(contrast, 4.5) << fill.name().toStdString();
+            EXPECT_GE(tightest, 16) << "the question's words keep a margin from its edges";
         }
     }
     EXPECT_TRUE(page->messages().empty()) << "every question was answered no";
