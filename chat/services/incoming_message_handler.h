@@ -71,7 +71,7 @@ public:
     }
 
     // A page from the sync, handled together. `openAhead` reads which rows are
-    // stored already (its answer) and opens the others' bodies in one pass;
+    // stored already (its answer) and opens the others' bodies ahead, in parts;
     // while the batch is open, rows from the sync are kept back at the store
     // step (their futures answer at once) and stored in slices, one
     // transaction each, while later rows are handled, the last by
@@ -109,6 +109,7 @@ private:
     struct Job;
     using JobPtr = std::shared_ptr<Job>;
     struct BatchEnd;
+    struct OpenAheadPass;
     struct SyncBatch {
         bool open = false;
         QSet<QString> absent;  // not stored when the page was read
@@ -184,6 +185,8 @@ private:
     void openedOnceKeysRead(const QString& messageId, const IncomingMessageRow& row, const QString& text);
     void failedOnceKeysRead(const QString& messageId, const IncomingMessageRow& row);
     void _logGroupMembershipSnapshotOnDecryptFailure(const QString& conversationId, int epoch, const QString& messageId);
+    void readKnown(const QJsonArray& rows, const std::shared_ptr<OpenAheadPass>& pass);
+    void openBodies(const QList<IncomingDecryption>& requests, const std::shared_ptr<OpenAheadPass>& pass);
     [[nodiscard]] std::optional<QString> openedAhead(const IncomingDecryption& request) const;
     void park(const JobPtr& job, const ChatMessage& message);
     void storeParked(const std::shared_ptr<BatchEnd>& end, const QList<JobPtr>& jobs);

@@ -25,6 +25,8 @@ constexpr qsizetype kAckSlice = 100;
 // Rows stored in one transaction while the page's later rows are handled;
 // those handled while a slice is being stored go together in the next one.
 constexpr qsizetype kStoreSlice = 50;
+// Sealed texts sent to be opened together while the page's later rows are read.
+constexpr qsizetype kOpenedTogether = 50;
 
 // The same sealed text opened by the same keys.
 bool sameSealed(const IncomingDecryption& a, const IncomingDecryption& b)
@@ -34,6 +36,22 @@ bool sameSealed(const IncomingDecryption& a, const IncomingDecryption& b)
 }
 
 }  // namespace
+
+// The reads ahead of a page's rows: which are stored, and their bodies opened.
+struct IncomingMessageHandler::OpenAheadPass {
+    std::optional<QSet<QString>> stored;
+    int opening = 0;         // parts of the bodies asked and not answered
+    bool allAsked = false;   // every row read and its part asked
+    qsizetype asked = 0;
+    qsizetype opened = 0;
+    std::function<void(const QSet<QString>&)> done;
+
+    // Once, when the stored rows are known and every body part has answered.
+    void finishIfBoth()
+    {
+        if (stored && allAsked && opening == 0 && done) std::exchange(done, {})(*stored);
+    }
+};
 
 struct IncomingMessageHandler::BatchEnd {
     std::shared_ptr<QPromise<bool>> promise = std::make_shared<QPromise<bool>>();
@@ -68,22 +86,14 @@ void IncomingMessageHandler::beginSyncBatch()
 
 void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<void(const QSet<QString>& stored)> done)
 {
-    // A stored row's body is rarely in a page, and opening it costs less than waiting.
-    struct Pass {
-        std::optional<QSet<QString>> stored;
-        bool opened = false;
-        std::function<void(const QSet<QString>&)> done;
-    };
-    struct Known {
-        QSet<QString> stored;
-        QSet<QString> wholeChats;  // "conversation|sender", as ensureChat keys them
-        QSet<QString> senders;
-    };
-    auto pass = std::make_shared<Pass>();
+    auto pass = std::make_shared<OpenAheadPass>();
     pass->done = std::move(done);
-    const auto finishIfBoth = [pass] {
-        if (pass->stored && pass->opened) pass->done(*pass->stored);
-    };
+    // Asked first: it needs only the ids, and the database's worker answers it
+    // while the rows are read and their bodies opened.
+    readKnown(rows, pass);
+    // A stored row's body is rarely in a page, and opening it costs less than
+    // waiting. The bodies go in parts as the rows are read: the first parts are
+    // opened while the later rows are still read, and the last part is small.
     QList<IncomingDecryption> requests;
     for (const QJsonValue& value : rows) {
         IncomingMessageRow row;
@@ -99,25 +109,41 @@ void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<voi
             requests.append({*preview, row.conversationId, row.senderId, row.epoch});
         if (const std::optional<EncryptedData> name = row.sealedFilename())
             requests.append({*name, row.conversationId, row.senderId, row.epoch});
+        if (requests.size() >= kOpenedTogether) openBodies(std::exchange(requests, {}), pass);
     }
-    // The bodies first: their round trip to the keys is the longer one, and the
-    // read of which rows are stored answers within it.
-    if (requests.isEmpty() || !ports_.decryptMany) {
-        pass->opened = true;
-    } else {
-        ports_.decryptMany(requests, this, [this, requests, pass, finishIfBoth](const QList<CryptoOutcome<QString>>& outcomes) {
-            // A body not opened here takes the one-row road, with its retries and reports.
-            for (qsizetype i = 0; batch_.open && i < std::min(requests.size(), outcomes.size()); ++i)
-                if (outcomes.at(i).ok())
-                    batch_.opened.insert(requests.at(i).data.encrypted, {requests.at(i), *outcomes.at(i).value});
-            Logger::info(QStringLiteral("🔐 SYNC: %1 of %2 sealed texts opened in one pass").arg(batch_.opened.size()).arg(requests.size()));
-            pass->opened = true;
-            finishIfBoth();
-        });
-    }
+    openBodies(requests, pass);
+    pass->allAsked = true;
+    pass->finishIfBoth();
+}
+
+void IncomingMessageHandler::openBodies(const QList<IncomingDecryption>& requests, const std::shared_ptr<OpenAheadPass>& pass)
+{
+    if (requests.isEmpty() || !ports_.decryptMany) return;
+    ++pass->opening;
+    pass->asked += requests.size();
+    ports_.decryptMany(requests, this, [this, requests, pass](const QList<CryptoOutcome<QString>>& outcomes) {
+        // A body not opened here takes the one-row road, with its retries and reports.
+        for (qsizetype i = 0; batch_.open && i < std::min(requests.size(), outcomes.size()); ++i)
+            if (outcomes.at(i).ok()) {
+                batch_.opened.insert(requests.at(i).data.encrypted, {requests.at(i), *outcomes.at(i).value});
+                ++pass->opened;
+            }
+        --pass->opening;
+        if (pass->allAsked && pass->opening == 0)
+            Logger::info(QStringLiteral("🔐 SYNC: %1 of %2 sealed texts opened ahead").arg(pass->opened).arg(pass->asked));
+        pass->finishIfBoth();
+    });
+}
+
+void IncomingMessageHandler::readKnown(const QJsonArray& rows, const std::shared_ptr<OpenAheadPass>& pass)
+{
+    struct Known {
+        QSet<QString> stored;
+        QSet<QString> wholeChats;  // "conversation|sender", as ensureChat keys them
+        QSet<QString> senders;
+    };
     // Which are stored, and the chats and senders the page's rows name, in one
-    // read done while the bodies are opened: each row would otherwise wait for
-    // two reads of its own on the database's worker.
+    // read: each row would otherwise wait for two reads of its own on the database's worker.
     QStringList ids;
     QSet<std::pair<QString, QString>> chatsOfSenders;
     for (const QJsonValue& value : rows) {
@@ -144,7 +170,7 @@ void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<voi
         }
         return known;
     });
-    whenDone(read, this, [this, ids, pass, finishIfBoth](QFuture<Known> answered) {
+    whenDone(read, this, [this, ids, pass](QFuture<Known> answered) {
         Known known;
         try {
             known = answered.result();
@@ -152,7 +178,7 @@ void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<voi
             // Each row then looks itself up.
             Logger::warning(QStringLiteral("SYNC: stored-rows read failed: ") + QString::fromUtf8(error.what()));
             pass->stored = QSet<QString>();
-            return finishIfBoth();
+            return pass->finishIfBoth();
         }
         pass->stored = known.stored;
         if (batch_.open) {
@@ -161,7 +187,7 @@ void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<voi
             batch_.wholeChats.unite(known.wholeChats);
             batch_.knownSenders.unite(known.senders);
         }
-        finishIfBoth();
+        pass->finishIfBoth();
     });
 }
 

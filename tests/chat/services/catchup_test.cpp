@@ -724,6 +724,54 @@ TEST_F(MessageBackfillTest, APageLongerThanAStoreSliceKeepsItsOrderWhenASliceIsR
               page.last().toObject().value(QStringLiteral("created_at")).toString() + QLatin1Char('|') + messageId(120));
 }
 
+TEST_F(MessageBackfillTest, SealedBodiesOpenedAheadInPartsAreAllUsedWhicheverPartAnswersFirst)
+{
+    // 120 sealed rows: their bodies go to be opened in parts as the page is read;
+    // the parts answer here last first, once every part was asked and the read
+    // of which rows are stored has been heard.
+    QList<std::function<void()>> held;
+    int parts = 0;
+    int oneByOne = 0;
+    chat::IncomingMessagePorts receive;
+    receive.decryptMany = [this, &held, &parts](const QList<chat::IncomingDecryption>& requests, QObject* context, auto done) {
+        ++parts;
+        QList<chat::CryptoOutcome<QString>> outcomes;
+        for (const chat::IncomingDecryption& r : requests)
+            outcomes << chat::CryptoOutcome<QString>::success(QStringLiteral("opened ") + r.data.encrypted);
+        if (held.isEmpty())
+            QTimer::singleShot(0, context, [this, context, &held] {
+                // The read is done once the database's worker has taken a later
+                // task; its answer, queued here by then, is heard before the parts'.
+                run([](chat::ChatDatabaseBase&) {});
+                QTimer::singleShot(0, context, [&held] {
+                    while (!held.isEmpty()) held.takeLast()();
+                });
+            });
+        held << [done, outcomes] { done(outcomes); };
+    };
+    receive.decrypt = [&oneByOne](const chat::IncomingDecryption& r, QObject*, auto done) {
+        ++oneByOne;
+        done(chat::CryptoOutcome<QString>::success(QStringLiteral("opened ") + r.data.encrypted));
+    };
+    receiveWith(receive);
+    QJsonArray page;
+    for (int n = 1; n <= 120; ++n)
+        page.append(QJsonObject{{"id", messageId(n)}, {"conversation_id", kDirectChat}, {"sender_id", kPeer},
+                                {"created_at", isoAgo((121 - n) * 1000)}, {"content", ""}, {"is_encrypted", true},
+                                {"encrypted_content", QStringLiteral("c%1").arg(n)},
+                                {"encryption_metadata", QJsonObject{{"iv", QStringLiteral("iv%1").arg(n)}}}, {"status", "sent"}});
+    answers_.insert(QStringLiteral("sync_messages_page"), page);
+    ASSERT_TRUE(sync());
+    EXPECT_GT(parts, 1);
+    // No row waited for a body of its own: every one was opened ahead.
+    EXPECT_EQ(oneByOne, 0);
+    for (int n = 1; n <= 120; ++n) {
+        const std::optional<chat::Message> stored = message(n);
+        ASSERT_TRUE(stored.has_value()) << n;
+        EXPECT_EQ(stored->content.value_or(QString()).toStdString(), QStringLiteral("opened c%1").arg(n).toStdString());
+    }
+}
+
 TEST_F(MessageBackfillTest, TheMembershipPassRunsBesideThePageAndTheRunAnswersAfterIt)
 {
     holdMembership_ = true;
