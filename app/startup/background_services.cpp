@@ -78,7 +78,7 @@ void BackgroundServices::verifyDatabase()
 void BackgroundServices::initializeConnectivity()
 {
     try {
-        ConnectivityService::instance().initialize(this, [this] {
+        ConnectivityService::instance().initializeAtStart(this, [this] {
             AppLogger::i(QStringLiteral("ConnectivityService initialized successfully"));
             reportProgress("Connectivity initialized", 7);
             initializeSync();

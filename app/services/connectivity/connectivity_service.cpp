@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFuture>
@@ -108,6 +109,25 @@ void ConnectivityService::initialize(QObject* context, std::function<void()> don
     testPostgresConnection(context, std::move(done));
 }
 
+void ConnectivityService::initializeAtStart(QObject* context, std::function<void()> done)
+{
+    startMonitoring();
+    if (!answeredMomentsAgo()) {
+        awaitAnswer(context, std::move(done));
+        return;
+    }
+    QPointer<QObject> guard = context;
+    QMetaObject::invokeMethod(
+        this, [guard, guarded = context != nullptr, done = std::move(done)] {
+            if (done && (!guarded || guard)) done();
+        }, Qt::QueuedConnection);
+}
+
+bool ConnectivityService::answeredMomentsAgo() const
+{
+    return answered_ && lastAnswer_.isValid() && !lastAnswer_.hasExpired(kFreshAnswerMs);
+}
+
 void ConnectivityService::startMonitoring()
 {
     if (monitoring_) return;
@@ -157,6 +177,52 @@ void ConnectivityService::testPostgresConnection(QObject* context, std::function
     });
 }
 
+namespace {
+
+// Runs a call once the events already queued, the low-priority ones among
+// them, have been handled: the repaints an answer asked for (a widget's
+// update request is posted at low priority) come before the waiter's work.
+class AfterQueuedRepaints final : public QObject {
+public:
+    explicit AfterQueuedRepaints(std::function<void()> call) : call_(std::move(call)) {}
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User) return QObject::event(event);
+        const std::function<void()> call = std::move(call_);
+        deleteLater();
+        if (call) call();
+        return true;
+    }
+
+private:
+    std::function<void()> call_;
+};
+
+}  // namespace
+
+void ConnectivityService::awaitAnswer(QObject* context, std::function<void()> done)
+{
+    if (!probeOnItsWay()) {
+        testPostgresConnection(context, std::move(done));
+        return;
+    }
+    // Asked again, the server would answer what the probe on its way (started
+    // moments ago, at the start) is about to; a second connection would only
+    // compete with it for the processors.
+    QPointer<QObject> guard = context;
+    const bool guarded = context != nullptr;
+    connect(
+        this, &ConnectivityService::answered, this,
+        [guard, guarded, done = std::move(done)]() mutable {
+            if (!done) return;
+            auto* later = new AfterQueuedRepaints([guard, guarded, done = std::move(done)] {
+                if (!guarded || guard) done();
+            });
+            QCoreApplication::postEvent(later, new QEvent(QEvent::User), Qt::LowEventPriority);
+        },
+        Qt::SingleShotConnection);
+}
+
 void ConnectivityService::reportServerAnswered()
 {
     probeTaken_ = probesStarted_;  // newer than any probe still on its way
@@ -173,7 +239,8 @@ void ConnectivityService::reportServerUnreachable()
 
 void ConnectivityService::probeNow()
 {
-    if (probing_) return;
+    if (probing_ || probeOnItsWay()) return;
+    if (answeredMomentsAgo()) return;
     probing_ = true;
     testPostgresConnection(this, [this] { probing_ = false; });
 }
@@ -183,6 +250,7 @@ void ConnectivityService::setConnected(bool connected)
     if (connected) retry_->stop();
     else if (!retry_->isActive()) retry_->start();
     answered_ = true;
+    lastAnswer_.start();
     if (connected != connected_) {
         connected_ = connected;
         emit connectedChanged(connected);
@@ -237,7 +305,7 @@ void ConnectivityService::shouldSkipLogin(QObject* context, std::function<void(S
     }
     AppLogger::i(QStringLiteral("Not connected to PostgreSQL, testing connection..."));
     QPointer<QObject> guard = context;
-    testPostgresConnection(context, [this, guard, done = std::move(done)]() mutable {
+    awaitAnswer(context, [this, guard, done = std::move(done)]() mutable {
         AppLogger::i(QStringLiteral("After test - PostgreSQL connected: ") + yesNo(connected_));
         continueSkipCheck(guard, std::move(done));
     });
@@ -431,6 +499,7 @@ void ConnectivityService::resetForTesting()
     settleConnectionMarks();
     connected_ = false;
     answered_ = false;
+    lastAnswer_.invalidate();
     certificateRefused_ = false;
     probeTaken_ = probesStarted_;  // what is still on its way belongs to the case before
     retry_->stop();

@@ -10,6 +10,7 @@
 // process-wide instance on the UI thread.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -64,6 +65,10 @@ public:
     // Probes once and follows the machine's network changes from then on;
     // `done` runs on the UI thread when the first probe has set the flag.
     void initialize(QObject* context = nullptr, std::function<void()> done = {});
+    // The same at a start, whose first probe was asked before the window was
+    // built: one still on its way is waited for, and an answer younger than
+    // kFreshAnswerMs is taken, instead of asking again.
+    void initializeAtStart(QObject* context, std::function<void()> done);
     // Whether a start may skip the login page: only when the server answers
     // and accepts the stored sign-in. Only an unverified answer (server
     // unreachable) leaves the decision to the offline window; a rejection or
@@ -95,7 +100,10 @@ public:
     // kRetryIntervalMs from now on) gets an answer.
     void reportServerUnreachable();
     // Asks the server now (a page showing the flag); the answer sets the flag.
+    // Not while a probe is on its way or an answer is younger than
+    // kFreshAnswerMs: that answer is the server's state now.
     void probeNow();
+    static constexpr int kFreshAnswerMs = 1000;
 
     // Blocking; for worker threads. Looks up "real_" + `username` in `users`.
     [[nodiscard]] static UserLookup lookupUser(const QString& username, QString* error = nullptr);
@@ -128,6 +136,10 @@ private:
     void startMonitoring();
     void handleNetworkChange(bool usable);
     void testPostgresConnection(QObject* context, std::function<void()> done);
+    // `done` after the answer of the probe on its way, or of a new one when none is.
+    void awaitAnswer(QObject* context, std::function<void()> done);
+    [[nodiscard]] bool answeredMomentsAgo() const;
+    [[nodiscard]] bool probeOnItsWay() const { return probesStarted_ > probeTaken_; }
     void continueSkipCheck(QObject* context, std::function<void(StoredSignIn)> done);
     void setConnected(bool connected);
     void markSuccessfulConnection();
@@ -142,6 +154,7 @@ private:
     // answer older than one already taken is stale and changes nothing.
     quint64 probesStarted_ = 0;
     quint64 probeTaken_ = 0;
+    QElapsedTimer lastAnswer_;  // since the last answer set the flag
     Probe probe_;
     QTimer* retry_ = nullptr;
     SecureStore* store_ = nullptr;

@@ -17,8 +17,10 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,58 @@ TEST_F(ConnectivityServiceTest, AnOlderProbeAnsweringLastChangesNothing)
     ASSERT_TRUE(QTest::qWaitFor([&first] { return first; }, 10000)) << "the older probe's caller is still answered";
     EXPECT_TRUE(service.isPostgresConnected());
     EXPECT_FALSE(service.isCertificateRefused());
+}
+
+// At a start the probe asked before the window was built is still on its
+// way when the page shows, the start check runs and the background services
+// start: each waits for that answer instead of opening another connection.
+TEST_F(ConnectivityServiceTest, AskersAtTheStartWaitForTheProbeOnItsWay)
+{
+    struct Asker {
+        const char* name;
+        std::function<void(ConnectivityService&, QObject*, std::function<void()>)> ask;
+    };
+    const std::vector<Asker> askers{
+        {"the start check",
+         [](ConnectivityService& s, QObject* c, std::function<void()> done) {
+             s.shouldSkipLogin(c, [done](StoredSignIn) { done(); });
+         }},
+        {"the background services", [](ConnectivityService& s, QObject* c, auto done) { s.initializeAtStart(c, done); }},
+        {"the login page shown",
+         [](ConnectivityService& s, QObject*, std::function<void()> done) {
+             s.probeNow();
+             done();
+         }},
+    };
+    for (const Asker& asker : askers) {
+        SCOPED_TRACE(asker.name);
+        service.resetForTesting();
+        service.setSecureStore(&store);
+        auto gate = std::make_shared<QSemaphore>(0);
+        auto calls = std::make_shared<std::atomic<int>>(0);
+        service.setProbe([gate, calls]() -> ConnectivityService::ProbeResult {
+            calls->fetch_add(1);
+            gate->acquire();
+            return {true, {}, false};
+        });
+        service.probeNow();
+        ASSERT_TRUE(QTest::qWaitFor([&calls] { return calls->load() == 1; }, 10000));
+        bool answered = false;
+        QObject context;
+        asker.ask(service, &context, [&answered] { answered = true; });
+        gate->release(4);  // a second probe, were one asked, is not held either
+        ASSERT_TRUE(QTest::qWaitFor([&answered, this] { return answered && service.hasAnswered(); }, 10000));
+        EXPECT_TRUE(service.isPostgresConnected());
+        ASSERT_TRUE(orvo::workerPool()->waitForDone(10000));
+        EXPECT_EQ(calls->load(), 1) << "one connection for the start";
+        // Just answered: showing the page again or the background start asks nothing new.
+        bool started = false;
+        service.probeNow();
+        service.initializeAtStart(&context, [&started] { started = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&started] { return started; }, 10000));
+        ASSERT_TRUE(orvo::workerPool()->waitForDone(10000));
+        EXPECT_EQ(calls->load(), 1) << "an answer a moment old is the server's state now";
+    }
 }
 
 // The marks are written on a worker: the last one made is the one kept, and
