@@ -763,6 +763,27 @@ TEST_F(StudentAttendanceDialogTest, TheSheetsHeadingsReadFromTheirSideWithTheirS
     }
 }
 
+// The pending session's Present and Absent buttons carry white words on the
+// status colours: deep enough for them to read in either theme.
+TEST_F(StudentAttendanceDialogTest, ThePendingSessionsMarkButtonsReadInBothThemes)
+{
+    annAttends();
+    const test::KeptTheme kept;
+    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
+        SCOPED_TRACE(theme().isDark() ? "dark" : "light");
+        test::applyTheme(theme());
+        const auto d = open(1, QStringLiteral("Ann Lee"));
+        QDialog* sheet = d->showPendingSessionDetails(d->controller().pendingSessions().front());
+        for (const char* name : {"presentButton", "absentButton"}) {
+            auto* button = sheet->findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_TRUE(button) << name;
+            const QImage shot = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_GE(test::textContrast(shot, shot.rect()), 4.5) << name;
+        }
+        sheet->close();
+    }
+}
+
 // Nothing frames a window here, and a sheet's ground is the history's own:
 // each sheet draws its edge, which reads against that ground in both themes.
 TEST_F(StudentAttendanceDialogTest, EverySheetDrawsAnEdgeThatReadsInBothThemes)
