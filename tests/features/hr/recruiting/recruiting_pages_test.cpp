@@ -441,7 +441,48 @@ TEST_F(RecruitingPages, OfferCardsMoneyExpiryAndAcceptance)
 
     ExtendOfferDialog extend(std::nullopt, QDate(2026, 6, 15));
     test::grabToPng(&extend, "hr_extend_offer_dialog");
-    EXPECT_EQ(extend.expiry(), sql::DateTime::fromLocal(2026, 6, 29));
+    EXPECT_EQ(extend.expiry(), std::nullopt);
+}
+
+// Extending shows the current expiry in a read-only box until a day is
+// picked from a calendar (from today, opening two weeks ahead); without a
+// pick the current expiry stays, none included. Cancel is a text button.
+TEST_F(RecruitingPages, ExtendingPicksTheNewExpiryFromACalendar)
+{
+    const QDate today(2026, 6, 15);
+    const struct {
+        const char* what;
+        std::optional<sql::DateTime> current;
+        std::optional<QDate> pick;  // none: the calendar is dismissed
+        QString shown;
+        std::optional<sql::DateTime> expiry;
+    } cases[] = {
+        {"no pick keeps the expiry", sql::DateTime::fromLocal(2026, 6, 20), std::nullopt, "2026-06-20",
+         sql::DateTime::fromLocal(2026, 6, 20)},
+        {"no pick and no expiry", std::nullopt, std::nullopt, "", std::nullopt},
+        {"a picked day", sql::DateTime::fromLocal(2026, 6, 20), QDate(2026, 8, 3), "2026-08-03",
+         sql::DateTime::fromLocal(2026, 8, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExtendOfferDialog extend(c.current, today);
+        QLineEdit* box = extend.dateField();
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_EQ(extend.cancelButton()->property("variant").toString(), "text");
+        DayPicks picks;
+        picks.answer = c.pick;
+        extend.dayBox()->setPickDay(picks.picker());
+        // The calendar symbol at the box's start is the calendar button.
+        QAction* calendar = nullptr;
+        for (QAction* action : box->actions())
+            if (action->isVisible()) calendar = calendar ? calendar : action;
+        ASSERT_TRUE(calendar);
+        calendar->trigger();
+        ASSERT_EQ(picks.asks.size(), 1);
+        EXPECT_EQ(picks.asks.front(), qMakePair(today.addDays(14), today));
+        EXPECT_EQ(box->text(), c.shown);
+        EXPECT_EQ(extend.expiry(), c.expiry);
+    }
 }
 
 // Accepting says what changed (the application, not the employee record)
