@@ -9,6 +9,7 @@
 #include "app/features/hr/pages/job_requisitions_page.h"
 #include "app/features/hr/pages/offer_dialog.h"
 #include "app/features/hr/pages/offers_page.h"
+#include "app/features/hr/pages/hr_record_delegate.h"
 #include "app/features/hr/pages/positions_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/application_service.h"
@@ -384,6 +385,40 @@ TEST_F(RecruitingPages, InterviewCardsDialogAndCompletion)
     EXPECT_FALSE(complete.rating().has_value());
     complete.setRating(4);
     EXPECT_EQ(complete.rating(), 4);
+}
+
+// An interview card gives each detail a line of its own (the time; the kind
+// and the interviewer; the place), in either direction; the card grows to
+// hold them.
+TEST_F(RecruitingPages, InterviewCardsShowALinePerDetail)
+{
+    seed();
+    addApplication("a1", "screening");
+    InterviewService(context()).scheduleInterview("a1", {"onsite", "e1", QStringLiteral("Room 4"), now});
+    auto page = open(makeInterviewsPage(context()));
+    page->setValues({});
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        page->setLayoutDirection(direction);
+        QCoreApplication::processEvents();
+        const QImage shot = page->listView()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect card = page->cardRect(0);
+        EXPECT_GE(card.height(), HrRecordDelegate::cardHeight + 2 * HrRecordDelegate::lineRow);
+        // The text column: past the leading circle, short of the card's middle.
+        const int from = direction == Qt::LeftToRight ? card.left() + 80 : card.center().x();
+        const int to = direction == Qt::LeftToRight ? card.center().x() : card.right() - 80;
+        const QRgb ground = shot.pixel(from, card.top() + 8);
+        int bands = 0;
+        bool inked = false;
+        for (int y = card.top() + 8; y < card.bottom() - 8; ++y) {
+            bool row = false;
+            for (int x = from; x < to && !row; ++x) row = test::contrastRatio(shot.pixel(x, y), ground) > 2.0;
+            if (row && !inked) ++bands;
+            inked = row;
+        }
+        EXPECT_EQ(bands, 4) << "the title and three detail lines";
+    }
+    page->setLayoutDirection(Qt::LeftToRight);
 }
 
 // Cancelling asks first; a "No" leaves the interview, a "Yes, Cancel"
