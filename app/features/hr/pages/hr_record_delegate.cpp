@@ -453,24 +453,29 @@ void HrRecordDelegate::paintLines(QPainter* painter, const QRect& first, const H
     constexpr int kIcon = 15, kIconGap = 5, kItemGap = 16;
     const bool rtl = option.direction == Qt::RightToLeft;
     const Qt::Alignment lead = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
-    const QColor ink = option.palette.color(QPalette::PlaceholderText);
+    const QColor quiet = option.palette.color(QPalette::PlaceholderText);
     painter->setFont(option.font);
-    painter->setPen(ink);
     for (std::size_t n = 0; n < card.lines.size(); ++n) {
         const QRect line = first.translated(0, int(n) * lineRow);
         // From the reading start; the item that runs out of room is cut with an ellipsis.
         int used = 0;
         for (const HrCardItem& item : card.lines[n]) {
-            const int room = line.width() - used - kIcon - kIconGap;
+            const QColor ink = item.color.isValid() ? item.color : quiet;
+            const int leadRoom = item.icon ? kIcon + kIconGap : 0;
+            const int room = line.width() - used - leadRoom;
             if (room <= 0) break;
-            const int start = rtl ? line.right() + 1 - used - kIcon : line.left() + used;
-            if (item.icon)
-                painter->drawPixmap(QRect(start, line.center().y() - kIcon / 2, kIcon, kIcon), icon(item.icon, ink, kIcon));
+            if (item.icon) {
+                const int x = rtl ? line.right() + 1 - used - kIcon : line.left() + used;
+                painter->drawPixmap(QRect(x, line.center().y() - kIcon / 2, kIcon, kIcon), icon(item.icon, ink, kIcon));
+            }
             const auto& laid = sharedCardPaint().texts.laidOut(painter, item.text, room);
             const int width = std::min(laid.advance, room);
-            const QRect text(rtl ? start - kIconGap - width : start + kIcon + kIconGap, line.top(), width, line.height());
+            const int textStart = used + leadRoom;
+            const QRect text(rtl ? line.right() + 1 - textStart - width : line.left() + textStart, line.top(), width,
+                             line.height());
+            painter->setPen(ink);
             TextLayoutCache::draw(painter, text, laid.text, lead);
-            used += kIcon + kIconGap + width + kItemGap;
+            used = textStart + width + kItemGap;
         }
     }
 }

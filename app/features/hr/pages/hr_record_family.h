@@ -23,8 +23,9 @@ class AppDatabase;
 
 // One item of a card's detail line: the icon that leads it and its text.
 struct HrCardItem {
-    char16_t icon = 0;  // Material Icons code point
+    char16_t icon = 0;  // Material Icons code point; none: the text alone
     QString text;
+    QColor color;  // the icon's and text's; invalid: the card's quiet ink
 };
 
 // What a card shows.

@@ -48,17 +48,23 @@ HrCard offerCard(const OfferEntry& e)
     const auto [icon, color] = offerLook(o.status);
     HrCard card;
     card.title = e.candidateName.isEmpty() ? HrPageWords()("Unknown Candidate", "مرشح غير معروف") : e.candidateName;
-    QStringList parts;
+    // A line per detail, each led by its icon; the expiry in red with a warning once it has passed.
     if (o.salary) {
         QString money = CurrencyService::formatInOwnCurrency(o.currency.value_or(QString()), *o.salary);
         if (o.employmentType) money += QStringLiteral(" • ") + HrPageWords().label(Offer::employmentTypeLabel(*o.employmentType));
-        parts << money;
+        card.lines.push_back({{0xe227 /* attach_money */, money}});
     }
-    if (o.startDate) parts << HrPageWords()("Start: ", "البدء: ") + RecruitingPageStyle::mediumDate(*o.startDate);
-    if (o.expiresAt)
-        parts << (e.expired ? HrPageWords()("Expired: ", "انتهى: ") : HrPageWords()("Expires: ", "ينتهي: ")) +
-                     RecruitingPageStyle::mediumDate(*o.expiresAt);
-    if (o.notes && !o.notes->isEmpty()) parts << *o.notes;
+    if (o.startDate)
+        card.lines.push_back({{0xe878 /* event */, HrPageWords()("Start: ", "البدء: ") + RecruitingPageStyle::mediumDate(*o.startDate)}});
+    if (o.expiresAt) {
+        const QString day = RecruitingPageStyle::mediumDate(*o.expiresAt);
+        card.lines.push_back({e.expired ? HrCardItem{0xe002 /* warning */, HrPageWords()("Expired: ", "انتهى: ") + day, TalentCardStyle::red}
+                                        : HrCardItem{0xe192 /* schedule */, HrPageWords()("Expires: ", "ينتهي: ") + day}});
+    }
+    if (o.notes && !o.notes->isEmpty()) card.lines.push_back({{0, *o.notes}});
+    QStringList parts;
+    for (const auto& line : card.lines)
+        for (const HrCardItem& item : line) parts << item.text;
     card.subtitle = parts.join(QStringLiteral("  ·  "));
     if (e.expired) {
         card.chips << HrPageWords()("Expired", "منتهي");

@@ -387,6 +387,30 @@ TEST_F(RecruitingPages, InterviewCardsDialogAndCompletion)
     EXPECT_EQ(complete.rating(), 4);
 }
 
+// The runs of rows holding ink in a card's text column (past the leading
+// circle, short of the card's middle), top to bottom, in `direction`.
+QList<QPair<int, int>> textBands(HrRecordPage& page, int row, Qt::LayoutDirection direction, QImage* shown = nullptr)
+{
+    page.setLayoutDirection(direction);
+    QCoreApplication::processEvents();
+    const QImage shot = page.listView()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown) *shown = shot;
+    const QRect card = page.cardRect(row);
+    const int from = direction == Qt::LeftToRight ? card.left() + 80 : card.center().x();
+    const int to = direction == Qt::LeftToRight ? card.center().x() : card.right() - 80;
+    const QRgb ground = shot.pixel(from, card.top() + 8);
+    QList<QPair<int, int>> bands;
+    bool inked = false;
+    for (int y = card.top() + 8; y < card.bottom() - 8; ++y) {
+        bool ink = false;
+        for (int x = from; x < to && !ink; ++x) ink = test::contrastRatio(shot.pixel(x, y), ground) > 2.0;
+        if (ink && !inked) bands.append({y, y});
+        if (ink) bands.last().second = y;
+        inked = ink;
+    }
+    return bands;
+}
+
 // An interview card gives each detail a line of its own (the time; the kind
 // and the interviewer; the place), in either direction; the card grows to
 // hold them.
@@ -399,24 +423,32 @@ TEST_F(RecruitingPages, InterviewCardsShowALinePerDetail)
     page->setValues({});
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
-        page->setLayoutDirection(direction);
-        QCoreApplication::processEvents();
-        const QImage shot = page->listView()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(textBands(*page, 0, direction).size(), 4) << "the title and three detail lines";
+        EXPECT_GE(page->cardRect(0).height(), HrRecordDelegate::cardHeight + 2 * HrRecordDelegate::lineRow);
+    }
+    page->setLayoutDirection(Qt::LeftToRight);
+}
+
+// An offer card: the salary and the expiry on lines of their own, a passed
+// expiry in red.
+TEST_F(RecruitingPages, OfferCardsShowALinePerDetailAndAPassedExpiryInRed)
+{
+    seed();
+    addApplication("a1", "interview");
+    addOffer("a1", 50000, "USD", sql::DateTime::fromLocal(2026, 6, 14));
+    auto page = open(makeOffersPage(context()));
+    page->setValues({});
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        QImage shot;
+        const auto bands = textBands(*page, 0, direction, &shot);
+        ASSERT_EQ(bands.size(), 3) << "the title, the salary, the expiry";
         const QRect card = page->cardRect(0);
-        EXPECT_GE(card.height(), HrRecordDelegate::cardHeight + 2 * HrRecordDelegate::lineRow);
-        // The text column: past the leading circle, short of the card's middle.
-        const int from = direction == Qt::LeftToRight ? card.left() + 80 : card.center().x();
-        const int to = direction == Qt::LeftToRight ? card.center().x() : card.right() - 80;
-        const QRgb ground = shot.pixel(from, card.top() + 8);
-        int bands = 0;
-        bool inked = false;
-        for (int y = card.top() + 8; y < card.bottom() - 8; ++y) {
-            bool row = false;
-            for (int x = from; x < to && !row; ++x) row = test::contrastRatio(shot.pixel(x, y), ground) > 2.0;
-            if (row && !inked) ++bands;
-            inked = row;
-        }
-        EXPECT_EQ(bands, 4) << "the title and three detail lines";
+        int red = 0;
+        for (int y = bands.last().first; y <= bands.last().second; ++y)
+            for (int x = card.left(); x < card.right(); ++x)
+                red += test::contrastRatio(shot.pixel(x, y), TalentCardStyle::red.rgb()) < 1.3 ? 1 : 0;
+        EXPECT_GT(red, 10) << "the passed expiry in red";
     }
     page->setLayoutDirection(Qt::LeftToRight);
 }
