@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/features/hr/pages/hr_record_list_model.h"
 #include "app/widgets/card_frame_cache.h"
 #include "app/widgets/text_layout_cache.h"
@@ -460,7 +461,8 @@ void HrRecordDelegate::paintLines(QPainter* painter, const QRect& first, const H
         // From the reading start; the item that runs out of room is cut with an ellipsis.
         int used = 0;
         for (const HrCardItem& item : card.lines[n]) {
-            const QColor ink = item.color.isValid() ? item.color : quiet;
+            // An item's own colour keeps its hue but reads on the card of either theme.
+            const QColor ink = item.color.isValid() ? readableTone(item.color, cardFill()) : quiet;
             const int leadRoom = item.icon ? kIcon + kIconGap : 0;
             const int room = line.width() - used - leadRoom;
             if (room <= 0) break;

@@ -20,6 +20,7 @@
 #include "app/widgets/material_icons.h"
 #include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/recruiting/recruiting_page_fixture.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
 
 #include <QAction>
@@ -451,6 +452,17 @@ TEST_F(RecruitingPages, OfferCardsShowALinePerDetailAndAPassedExpiryInRed)
         EXPECT_GT(red, 10) << "the passed expiry in red";
     }
     page->setLayoutDirection(Qt::LeftToRight);
+    // On the dark theme's card the red is lightened until it reads.
+    const test::KeptTheme kept;
+    test::applyTheme(AppTheme::darkTheme());
+    auto dark = open(makeOffersPage(context()));
+    dark->setValues({});
+    QImage shot;
+    const auto bands = textBands(*dark, 0, Qt::LeftToRight, &shot);
+    ASSERT_EQ(bands.size(), 3);
+    const QRect card = dark->cardRect(0);
+    const QRect expiry(card.left() + 60, bands.last().first - 2, card.width() / 2 - 60, bands.last().second - bands.last().first + 5);
+    EXPECT_GE(test::textContrast(shot, expiry), 4.5);
 }
 
 // Cancelling asks first; a "No" leaves the interview, a "Yes, Cancel"
