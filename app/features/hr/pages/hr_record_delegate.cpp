@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/features/hr/pages/hr_record_list_model.h"
 #include "app/widgets/card_frame_cache.h"
 #include "app/widgets/text_layout_cache.h"
@@ -107,7 +108,9 @@ QSize HrRecordDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     const bool bars = known && !model->cardAt(index.row()).bars.empty();
     const bool alert = known && !model->cardAt(index.row()).alert.isEmpty();
     const bool chipLine = known && model->cardAt(index.row()).chipsBelowSubtitle && !model->cardAt(index.row()).chips.isEmpty();
-    return {0, cardHeight + 2 * kMargin + (bars ? kBarRow : 0) + (alert ? kAlertRow : 0) + (chipLine ? kChipRow : 0)};
+    const int lines = known ? int(model->cardAt(index.row()).lines.size()) : 0;
+    return {0, cardHeight + 2 * kMargin + (bars ? kBarRow : 0) + (alert ? kAlertRow : 0) + (chipLine ? kChipRow : 0) +
+                   std::max(0, lines - 1) * lineRow};
 }
 
 int HrRecordDelegate::trailingWidth() const
@@ -420,24 +423,62 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
     const QRect subRect(area.left(), area.top() + boldMetrics.height() + 6, area.width(), metrics.height());
     painter->setFont(option.font);
     painter->setPen(option.palette.color(QPalette::PlaceholderText));
-    if (subRect.width() > 0)
+    if (!card.lines.empty()) paintLines(painter, subRect, card, option);
+    else if (subRect.width() > 0)
         TextLayoutCache::draw(painter, subRect,
                               sharedCardPaint().texts.laidOut(painter, card.subtitle, subRect.width()).text, lead);
+    // What follows stands under the last detail line.
+    const int below = std::max(0, int(card.lines.size()) - 1) * lineRow;
     // The chips on a line of their own under the subtitle, from the reading start.
     const bool chipLine = card.chipsBelowSubtitle && !card.chips.isEmpty();
     if (chipLine) {
         int offset = 0;
         for (qsizetype i = 0; i < card.chips.size(); ++i) {
             const int width = pillWidth(card.chips[i]);
-            pill(card.chips[i], chipColour(i), subRect.bottom() + 1 + 6, rtl ? area.right() + 1 - offset : area.left() + offset);
+            pill(card.chips[i], chipColour(i), subRect.bottom() + 1 + 6 + below,
+                 rtl ? area.right() + 1 - offset : area.left() + offset);
             offset += width + 8;
         }
     }
     if (!card.alert.isEmpty() && subRect.width() > 0) {
         painter->setPen(QColor(0xDC, 0x26, 0x26));
-        const QRect alertRect = subRect.translated(0, metrics.height() + 4 + (chipLine ? kChipRow : 0));
+        const QRect alertRect = subRect.translated(0, metrics.height() + 4 + below + (chipLine ? kChipRow : 0));
         TextLayoutCache::draw(painter, alertRect,
                               sharedCardPaint().texts.laidOut(painter, card.alert, alertRect.width()).text, lead);
+    }
+}
+
+void HrRecordDelegate::paintLines(QPainter* painter, const QRect& first, const HrCard& card,
+                                  const QStyleOptionViewItem& option) const
+{
+    constexpr int kIcon = 15, kIconGap = 5, kItemGap = 16;
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const Qt::Alignment lead = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    const QColor quiet = option.palette.color(QPalette::PlaceholderText);
+    painter->setFont(option.font);
+    for (std::size_t n = 0; n < card.lines.size(); ++n) {
+        const QRect line = first.translated(0, int(n) * lineRow);
+        // From the reading start; the item that runs out of room is cut with an ellipsis.
+        int used = 0;
+        for (const HrCardItem& item : card.lines[n]) {
+            // An item's own colour keeps its hue but reads on the card of either theme.
+            const QColor ink = item.color.isValid() ? readableTone(item.color, cardFill()) : quiet;
+            const int leadRoom = item.icon ? kIcon + kIconGap : 0;
+            const int room = line.width() - used - leadRoom;
+            if (room <= 0) break;
+            if (item.icon) {
+                const int x = rtl ? line.right() + 1 - used - kIcon : line.left() + used;
+                painter->drawPixmap(QRect(x, line.center().y() - kIcon / 2, kIcon, kIcon), icon(item.icon, ink, kIcon));
+            }
+            const auto& laid = sharedCardPaint().texts.laidOut(painter, item.text, room);
+            const int width = std::min(laid.advance, room);
+            const int textStart = used + leadRoom;
+            const QRect text(rtl ? line.right() + 1 - textStart - width : line.left() + textStart, line.top(), width,
+                             line.height());
+            painter->setPen(ink);
+            TextLayoutCache::draw(painter, text, laid.text, lead);
+            used = textStart + width + kItemGap;
+        }
     }
 }
 

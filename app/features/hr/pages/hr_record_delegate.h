@@ -20,6 +20,8 @@ class HrRecordDelegate : public QStyledItemDelegate {
 public:
     static constexpr int cardHeight = 76;
     static constexpr int buttonSize = 32;
+    // What each detail line past the first adds to a card's height.
+    static constexpr int lineRow = 20;
 
     HrRecordDelegate(bool canEdit, bool canDelete, QObject* parent = nullptr);
     // A complete button on the cards that allow it.
@@ -62,6 +64,8 @@ private:
                       const QColor& accent) const;
     void paintBars(QPainter* painter, const QRect& area, const HrCard& card, const QStyleOptionViewItem& option) const;
     void paintTexts(QPainter* painter, const QRect& area, const HrCard& card, const QStyleOptionViewItem& option) const;
+    // The card's detail lines from `first` (the subtitle's place) down.
+    void paintLines(QPainter* painter, const QRect& first, const HrCard& card, const QStyleOptionViewItem& option) const;
     [[nodiscard]] int trailingWidth() const;
     [[nodiscard]] QRect leadingRect(const QRect& rect, Qt::LayoutDirection direction) const;
     [[nodiscard]] const QPixmap& icon(char16_t codePoint, const QColor& color, int size) const;

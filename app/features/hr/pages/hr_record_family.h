@@ -21,10 +21,21 @@ namespace orvo {
 
 class AppDatabase;
 
+// One item of a card's detail line: the icon that leads it and its text.
+struct HrCardItem {
+    char16_t icon = 0;  // Material Icons code point; none: the text alone
+    QString text;
+    QColor color;  // the icon's and text's; invalid: the card's quiet ink
+};
+
 // What a card shows.
 struct HrCard {
     QString title;
     QString subtitle;
+    // Detail lines drawn in the subtitle's place, one under another, each
+    // item led by its own icon; none: the subtitle's single line. The
+    // subtitle still holds the details' words for whatever reads them.
+    std::vector<std::vector<HrCardItem>> lines;
     QString alert;  // a red line under the subtitle (a failure the record carries); none when empty
     QStringList chips;  // small rounded labels at the trailing end
     bool chipsBelowSubtitle = false;  // the chips on a line of their own under the subtitle, from the reading start

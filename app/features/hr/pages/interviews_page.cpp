@@ -55,11 +55,16 @@ HrCard interviewCard(const InterviewEntry& e)
     HrCard card;
     card.title = e.candidateName.isEmpty() ? HrPageWords()("Unknown Candidate", "مرشح غير معروف") : e.candidateName;
     const QDateTime when = i.scheduledDate.toQDateTime();
-    QStringList parts{RecruitingPageStyle::mediumDate(i.scheduledDate) + HrPageWords()(" at ", " في ") +
-                          QLocale(QLocale::English).toString(when.time(), HrPageWords().english ? QStringLiteral("h:mm AP") : QStringLiteral("HH:mm")),
-                      HrPageWords().label(Interview::typeLabel(i.interviewType))};
-    if (!e.interviewerName.isEmpty()) parts << e.interviewerName;
-    if (i.location && !i.location->isEmpty()) parts << *i.location;
+    const QString at = RecruitingPageStyle::mediumDate(i.scheduledDate) + HrPageWords()(" at ", " في ") +
+                       QLocale(QLocale::English).toString(when.time(), HrPageWords().english ? QStringLiteral("h:mm AP") : QStringLiteral("HH:mm"));
+    // A line per detail, each led by its icon: the time, the kind and the interviewer, the place.
+    card.lines.push_back({{0xe935 /* calendar_today */, at}});
+    card.lines.push_back({{typeIcon(i.interviewType), HrPageWords().label(Interview::typeLabel(i.interviewType))}});
+    if (!e.interviewerName.isEmpty()) card.lines.back().push_back({0xe7fd /* person */, e.interviewerName});
+    if (i.location && !i.location->isEmpty()) card.lines.push_back({{0xe55f /* place */, *i.location}});
+    QStringList parts;
+    for (const auto& line : card.lines)
+        for (const HrCardItem& item : line) parts << item.text;
     card.subtitle = parts.join(QStringLiteral("  ·  "));
     if (i.rating) {
         const int stars = qBound(0, int(*i.rating), 5);

@@ -12,12 +12,12 @@
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/offer_hire_follow_up.h"
 #include "app/features/hr/services/offer_service.h"
-#include "app/features/hr/widgets/hr_form_dialog.h"
+#include "app/features/hr/widgets/hr_day_box.h"
 #include "app/l10n/bidi_text.h"
 #include "app/services/money/currency_service.h"
 
-#include <QDateEdit>
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -48,17 +48,23 @@ HrCard offerCard(const OfferEntry& e)
     const auto [icon, color] = offerLook(o.status);
     HrCard card;
     card.title = e.candidateName.isEmpty() ? HrPageWords()("Unknown Candidate", "مرشح غير معروف") : e.candidateName;
-    QStringList parts;
+    // A line per detail, each led by its icon; the expiry in red with a warning once it has passed.
     if (o.salary) {
         QString money = CurrencyService::formatInOwnCurrency(o.currency.value_or(QString()), *o.salary);
         if (o.employmentType) money += QStringLiteral(" • ") + HrPageWords().label(Offer::employmentTypeLabel(*o.employmentType));
-        parts << money;
+        card.lines.push_back({{0xe227 /* attach_money */, money}});
     }
-    if (o.startDate) parts << HrPageWords()("Start: ", "البدء: ") + RecruitingPageStyle::mediumDate(*o.startDate);
-    if (o.expiresAt)
-        parts << (e.expired ? HrPageWords()("Expired: ", "انتهى: ") : HrPageWords()("Expires: ", "ينتهي: ")) +
-                     RecruitingPageStyle::mediumDate(*o.expiresAt);
-    if (o.notes && !o.notes->isEmpty()) parts << *o.notes;
+    if (o.startDate)
+        card.lines.push_back({{0xe878 /* event */, HrPageWords()("Start: ", "البدء: ") + RecruitingPageStyle::mediumDate(*o.startDate)}});
+    if (o.expiresAt) {
+        const QString day = RecruitingPageStyle::mediumDate(*o.expiresAt);
+        card.lines.push_back({e.expired ? HrCardItem{0xe002 /* warning */, HrPageWords()("Expired: ", "انتهى: ") + day, TalentCardStyle::red}
+                                        : HrCardItem{0xe192 /* schedule */, HrPageWords()("Expires: ", "ينتهي: ") + day}});
+    }
+    if (o.notes && !o.notes->isEmpty()) card.lines.push_back({{0, *o.notes}});
+    QStringList parts;
+    for (const auto& line : card.lines)
+        for (const HrCardItem& item : line) parts << item.text;
     card.subtitle = parts.join(QStringLiteral("  ·  "));
     if (e.expired) {
         card.chips << HrPageWords()("Expired", "منتهي");
@@ -171,35 +177,50 @@ std::vector<HrCardMove> offerMoves(const HrServiceContext& context, const Offer&
 }  // namespace
 
 ExtendOfferDialog::ExtendOfferDialog(const std::optional<sql::DateTime>& current, const QDate& today, QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent), current_(current)
 {
+    const HrPageWords w;
     setObjectName(QStringLiteral("extendOfferDialog"));
-    setWindowTitle(HrPageWords()("Extend Offer", "تمديد العرض"));
+    setWindowTitle(w("Extend Offer", "تمديد العرض"));
     setMinimumWidth(380);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(HrPageWords()("Extend Offer", "تمديد العرض"), this);
+    auto* title = new QLabel(w("Extend Offer", "تمديد العرض"), this);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     layout->addWidget(title);
-    layout->addWidget(new QLabel(HrPageWords()("Set a new expiration date for the offer:", "حدد تاريخ انتهاء جديداً للعرض:"), this));
-    layout->addWidget(new QLabel(HrPageWords()("New Expiration Date", "تاريخ الانتهاء الجديد"), this));
-    date_ = new QDateEdit(this);
-    date_->setCalendarPopup(true);
-    HrFormDialog::setDatePattern(date_, QStringLiteral("yyyy-MM-dd"));
-    date_->setDateRange(today, QDate(2100, 1, 1));
-    const QDate start = current ? current->toQDateTime().date() : today.addDays(14);
-    date_->setDate(std::max(start, today));
+    layout->addWidget(new QLabel(w("Set a new expiration date for the offer:", "حدد تاريخ انتهاء جديداً للعرض:"), this));
+    layout->addWidget(new QLabel(w("New Expiration Date", "تاريخ الانتهاء الجديد"), this));
+    date_ = new QLineEdit(this);
+    date_->setObjectName(QStringLiteral("newExpiryField"));
+    const auto show = [](const QDate& day) { return HrPageWords().day(day, QStringLiteral("yyyy-MM-dd")); };
+    const QString shownCurrent = current ? show(current->toQDateTime().date()) : QString();
+    dayBox_ = new HrDayBox(date_, {w("New Expiration Date", "تاريخ الانتهاء الجديد"), w("Clear", "مسح"), today,
+                                   today.addDays(14), show});
+    // Until a day is picked (or once the pick is cleared) the box shows the expiry that stays.
+    date_->setText(shownCurrent);
+    connect(dayBox_, &HrDayBox::dayChanged, this, [this, shownCurrent] {
+        if (!dayBox_->day()) date_->setText(shownCurrent);
+    });
     layout->addWidget(date_);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(HrPageWords()("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
-    buttons->addButton(HrPageWords()("Extend", "تمديد"), QDialogButtonBox::AcceptRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    cancel_ = new QPushButton(w("Cancel", "إلغاء"), this);
+    cancel_->setObjectName(QStringLiteral("extendCancel"));
+    // Only the dialog's action is filled, as on the other people forms.
+    cancel_->setProperty("variant", QStringLiteral("text"));
+    auto* extend = new QPushButton(w("Extend", "تمديد"), this);
+    extend->setObjectName(QStringLiteral("extendAction"));
+    extend->setDefault(true);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(extend, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(cancel_);
+    row->addWidget(extend);
+    layout->addLayout(row);
 }
 
-sql::DateTime ExtendOfferDialog::expiry() const
+std::optional<sql::DateTime> ExtendOfferDialog::expiry() const
 {
-    return sql::DateTime::fromQDateTime(date_->date().startOfDay());
+    if (const auto day = dayBox_->day()) return sql::DateTime::fromQDateTime(day->startOfDay());
+    return current_;
 }
 
 HrRecordPage* makeOffersPage(const HrServiceContext& context)

@@ -12,26 +12,35 @@
 
 #include <optional>
 
-class QDateEdit;
+class QLineEdit;
+class QPushButton;
 
 namespace orvo {
 
+class HrDayBox;
 class HrRecordPage;
 
 [[nodiscard]] HrRecordPage* makeOffersPage(const HrServiceContext& context);
 
-// Asks for an offer's new expiry day, starting at its current one or two
-// weeks from today. UI thread; shown modally.
+// Asks for an offer's new expiry day: a read-only box shows the current one
+// until a day is picked from a calendar (from today on, opening two weeks
+// ahead); without a pick the current expiry stays. UI thread; shown modally.
 class ExtendOfferDialog : public QDialog {
     Q_OBJECT
 public:
     ExtendOfferDialog(const std::optional<sql::DateTime>& current, const QDate& today, QWidget* parent = nullptr);
 
-    [[nodiscard]] sql::DateTime expiry() const;
-    [[nodiscard]] QDateEdit* dateField() const { return date_; }
+    // The picked day's local midnight, else the current expiry (none stays none).
+    [[nodiscard]] std::optional<sql::DateTime> expiry() const;
+    [[nodiscard]] QLineEdit* dateField() const { return date_; }
+    [[nodiscard]] HrDayBox* dayBox() const { return dayBox_; }
+    [[nodiscard]] QPushButton* cancelButton() const { return cancel_; }
 
 private:
-    QDateEdit* date_ = nullptr;
+    std::optional<sql::DateTime> current_;
+    QLineEdit* date_ = nullptr;
+    HrDayBox* dayBox_ = nullptr;
+    QPushButton* cancel_ = nullptr;
 };
 
 }  // namespace orvo

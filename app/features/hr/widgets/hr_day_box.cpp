@@ -19,7 +19,11 @@ HrDayBox::HrDayBox(QLineEdit* box, Setup setup) : QObject(box), box_(box), setup
     box_->setReadOnly(true);
     box_->setCursor(Qt::PointingHandCursor);
     box_->installEventFilter(this);
-    box_->addAction(MaterialIcons::icon(0xe935, QColor(0x6B, 0x72, 0x80), 18), QLineEdit::LeadingPosition);  // calendar_today
+    // The calendar symbol is a button of its own: a press on it opens the calendar too.
+    QAction* calendar = box_->addAction(MaterialIcons::icon(0xe935, QColor(0x6B, 0x72, 0x80), 18),  // calendar_today
+                                        QLineEdit::LeadingPosition);
+    calendar->setToolTip(setup_.title);
+    connect(calendar, &QAction::triggered, this, &HrDayBox::select);
     clear_ = box_->addAction(MaterialIcons::icon(MaterialIcons::close, QColor(0x6B, 0x72, 0x80), 18),
                              QLineEdit::TrailingPosition);
     clear_->setToolTip(setup_.clearTip);

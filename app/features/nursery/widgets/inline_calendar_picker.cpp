@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -78,6 +79,16 @@ void InlineCalendarPicker::setDates(std::optional<QDate> held, std::optional<QDa
     } else if (const auto shown = shownDate()) {
         calendar_->setSelectedDate(*shown);
     }
+    showChoice();
+}
+
+void InlineCalendarPicker::showChoice()
+{
+    // The month always has a current day; while no date is held it is not
+    // filled, so it does not pass for a choice.
+    calendar_->setStyleSheet(shownDate() ? QString()
+                                         : QStringLiteral("QAbstractItemView { selection-background-color: transparent;"
+                                                          " selection-color: palette(text); }"));
 }
 
 void InlineCalendarPicker::rebuildCalendar()
@@ -98,6 +109,12 @@ void InlineCalendarPicker::rebuildCalendar()
     if (open < first_) open = first_;
     calendar_->setSelectedDate(open);
     calendar_->setCurrentPage(open.year(), open.month());
+    // Today in the theme's primary, bold: told apart from a chosen day, which is filled.
+    QTextCharFormat today;
+    today.setFontWeight(QFont::Bold);
+    today.setForeground(AppTheme::current().scheme.primary);
+    calendar_->setDateTextFormat(QDate::currentDate(), today);
+    showChoice();
     connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate day) { choose(day); });
     if (auto* days = calendar_->findChild<QAbstractItemView*>()) days->viewport()->installEventFilter(this);
     column_->addWidget(calendar_);
@@ -123,6 +140,8 @@ void InlineCalendarPicker::choose(const QDate& day)
     if (!day.isValid() || day < first_ || day > kLast) return;
     held_ = day;
     value_->setText(shownText());
+    if (calendar_->selectedDate() != day) calendar_->setSelectedDate(day);
+    showChoice();
     if (onChosen_) onChosen_(day);
 }
 

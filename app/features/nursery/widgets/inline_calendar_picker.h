@@ -40,6 +40,8 @@ protected:
 
 private:
     void rebuildCalendar();
+    // The held day is filled in the month; without one no day is.
+    void showChoice();
     [[nodiscard]] std::optional<QDate> shownDate() const;
 
     std::function<void(const QDate&)> onChosen_;

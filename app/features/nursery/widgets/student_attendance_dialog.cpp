@@ -576,7 +576,9 @@ QDialog* StudentAttendanceDialog::showPendingSessionDetails(const PendingSession
     const auto action = [this, d, session, buttons](const QString& text, const QString& status) {
         auto* b = new QPushButton(text, d);
         b->setObjectName(status + QStringLiteral("Button"));
-        b->setStyleSheet(QStringLiteral("background:%1;color:white;padding:6px;").arg(HistoryFmt::statusColor(status).name()));
+        // The status colour, deep enough for its white words to read.
+        b->setStyleSheet(QStringLiteral("background:%1;color:white;padding:6px;")
+                             .arg(readableTone(HistoryFmt::statusColor(status), Qt::white).name()));
         connect(b, &QPushButton::clicked, this, [this, d, session, status] { mark(d, session, status); });
         buttons->addWidget(b, 1);
     };

@@ -308,7 +308,9 @@ void SupabaseUsernameAutocomplete::refreshBusy()
     setClearButtonEnabled(!busy);
     spinner_->setVisible(busy);
     const int pad = busy ? spinner_->width() + 8 : 0;
-    setTextMargins(isRightToLeft() ? pad : 0, 0, isRightToLeft() ? 0 : pad, 0);
+    // Only the trailing side: the leading one may hold the room of a leading icon.
+    const QMargins m = textMargins();
+    setTextMargins(isRightToLeft() ? pad : m.left(), m.top(), isRightToLeft() ? m.right() : pad, m.bottom());
 }
 
 void SupabaseUsernameAutocomplete::mousePressEvent(QMouseEvent* event)

@@ -7,6 +7,8 @@
 #include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
+#include "app/widgets/field_icon.h"
+#include "app/widgets/material_icons.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
@@ -18,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -359,6 +363,34 @@ TEST_F(UsernameAutocompleteTest, LeavingTheScreenClosesTheCardAndLateAnswersChan
     directory->answerAll();  // the answer finds no field and nothing breaks
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("usernameSuggestionLayer")), nullptr);
+}
+
+// The form leads the field with an "@" icon: the typed name starts past it
+// in both directions, also while the directory works and after it answers.
+TEST_F(UsernameAutocompleteTest, TypedTextNeverRunsUnderTheLeadingIcon)
+{
+    constexpr int kIcon = 18;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        field->clear();
+        field->setLayoutDirection(direction);
+        leadFieldWith(field, MaterialIcons::icon(0xe0e6, Qt::black, kIcon), kIcon);
+        const auto textStartsPastTheIcon = [&] {
+            QStyleOptionFrame option;
+            option.initFrom(field);
+            const QRect text = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field)
+                                   .marginsRemoved(field->textMargins());
+            // The icon is painted 8 pixels in from the leading edge.
+            return direction == Qt::LeftToRight ? text.left() >= 8 + kIcon : text.right() <= field->width() - 8 - kIcon;
+        };
+        EXPECT_TRUE(textStartsPastTheIcon());
+        QTest::keyClicks(field, QStringLiteral("ra"));
+        ASSERT_TRUE(field->isSearching());
+        EXPECT_TRUE(textStartsPastTheIcon()) << "while searching";
+        directory->answerAll();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(textStartsPastTheIcon()) << "after the answer";
+    }
 }
 
 }  // namespace

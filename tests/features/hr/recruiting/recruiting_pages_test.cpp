@@ -9,6 +9,7 @@
 #include "app/features/hr/pages/job_requisitions_page.h"
 #include "app/features/hr/pages/offer_dialog.h"
 #include "app/features/hr/pages/offers_page.h"
+#include "app/features/hr/pages/hr_record_delegate.h"
 #include "app/features/hr/pages/positions_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/application_service.h"
@@ -19,6 +20,7 @@
 #include "app/widgets/material_icons.h"
 #include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/recruiting/recruiting_page_fixture.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
 
 #include <QAction>
@@ -386,6 +388,83 @@ TEST_F(RecruitingPages, InterviewCardsDialogAndCompletion)
     EXPECT_EQ(complete.rating(), 4);
 }
 
+// The runs of rows holding ink in a card's text column (past the leading
+// circle, short of the card's middle), top to bottom, in `direction`.
+QList<QPair<int, int>> textBands(HrRecordPage& page, int row, Qt::LayoutDirection direction, QImage* shown = nullptr)
+{
+    page.setLayoutDirection(direction);
+    QCoreApplication::processEvents();
+    const QImage shot = page.listView()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown) *shown = shot;
+    const QRect card = page.cardRect(row);
+    const int from = direction == Qt::LeftToRight ? card.left() + 80 : card.center().x();
+    const int to = direction == Qt::LeftToRight ? card.center().x() : card.right() - 80;
+    const QRgb ground = shot.pixel(from, card.top() + 8);
+    QList<QPair<int, int>> bands;
+    bool inked = false;
+    for (int y = card.top() + 8; y < card.bottom() - 8; ++y) {
+        bool ink = false;
+        for (int x = from; x < to && !ink; ++x) ink = test::contrastRatio(shot.pixel(x, y), ground) > 2.0;
+        if (ink && !inked) bands.append({y, y});
+        if (ink) bands.last().second = y;
+        inked = ink;
+    }
+    return bands;
+}
+
+// An interview card gives each detail a line of its own (the time; the kind
+// and the interviewer; the place), in either direction; the card grows to
+// hold them.
+TEST_F(RecruitingPages, InterviewCardsShowALinePerDetail)
+{
+    seed();
+    addApplication("a1", "screening");
+    InterviewService(context()).scheduleInterview("a1", {"onsite", "e1", QStringLiteral("Room 4"), now});
+    auto page = open(makeInterviewsPage(context()));
+    page->setValues({});
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        EXPECT_EQ(textBands(*page, 0, direction).size(), 4) << "the title and three detail lines";
+        EXPECT_GE(page->cardRect(0).height(), HrRecordDelegate::cardHeight + 2 * HrRecordDelegate::lineRow);
+    }
+    page->setLayoutDirection(Qt::LeftToRight);
+}
+
+// An offer card: the salary and the expiry on lines of their own, a passed
+// expiry in red.
+TEST_F(RecruitingPages, OfferCardsShowALinePerDetailAndAPassedExpiryInRed)
+{
+    seed();
+    addApplication("a1", "interview");
+    addOffer("a1", 50000, "USD", sql::DateTime::fromLocal(2026, 6, 14));
+    auto page = open(makeOffersPage(context()));
+    page->setValues({});
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        QImage shot;
+        const auto bands = textBands(*page, 0, direction, &shot);
+        ASSERT_EQ(bands.size(), 3) << "the title, the salary, the expiry";
+        const QRect card = page->cardRect(0);
+        int red = 0;
+        for (int y = bands.last().first; y <= bands.last().second; ++y)
+            for (int x = card.left(); x < card.right(); ++x)
+                red += test::contrastRatio(shot.pixel(x, y), TalentCardStyle::red.rgb()) < 1.3 ? 1 : 0;
+        EXPECT_GT(red, 10) << "the passed expiry in red";
+    }
+    page->setLayoutDirection(Qt::LeftToRight);
+    // On the dark theme's card the red is lightened until it reads.
+    const test::KeptTheme kept;
+    test::applyTheme(AppTheme::darkTheme());
+    auto dark = open(makeOffersPage(context()));
+    dark->setValues({});
+    QImage shot;
+    const auto bands = textBands(*dark, 0, Qt::LeftToRight, &shot);
+    ASSERT_EQ(bands.size(), 3);
+    const QRect card = dark->cardRect(0);
+    const QRect expiry(card.left() + 60, bands.last().first - 2, card.width() / 2 - 60, bands.last().second - bands.last().first + 5);
+    EXPECT_GE(test::textContrast(shot, expiry), 4.5);
+}
+
 // Cancelling asks first; a "No" leaves the interview, a "Yes, Cancel"
 // cancels it and the page reloads without a snackbar.
 TEST_F(RecruitingPages, CancellingAnInterviewAsksAndReportsNothingMore)
@@ -441,7 +520,48 @@ TEST_F(RecruitingPages, OfferCardsMoneyExpiryAndAcceptance)
 
     ExtendOfferDialog extend(std::nullopt, QDate(2026, 6, 15));
     test::grabToPng(&extend, "hr_extend_offer_dialog");
-    EXPECT_EQ(extend.expiry(), sql::DateTime::fromLocal(2026, 6, 29));
+    EXPECT_EQ(extend.expiry(), std::nullopt);
+}
+
+// Extending shows the current expiry in a read-only box until a day is
+// picked from a calendar (from today, opening two weeks ahead); without a
+// pick the current expiry stays, none included. Cancel is a text button.
+TEST_F(RecruitingPages, ExtendingPicksTheNewExpiryFromACalendar)
+{
+    const QDate today(2026, 6, 15);
+    const struct {
+        const char* what;
+        std::optional<sql::DateTime> current;
+        std::optional<QDate> pick;  // none: the calendar is dismissed
+        QString shown;
+        std::optional<sql::DateTime> expiry;
+    } cases[] = {
+        {"no pick keeps the expiry", sql::DateTime::fromLocal(2026, 6, 20), std::nullopt, "2026-06-20",
+         sql::DateTime::fromLocal(2026, 6, 20)},
+        {"no pick and no expiry", std::nullopt, std::nullopt, "", std::nullopt},
+        {"a picked day", sql::DateTime::fromLocal(2026, 6, 20), QDate(2026, 8, 3), "2026-08-03",
+         sql::DateTime::fromLocal(2026, 8, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExtendOfferDialog extend(c.current, today);
+        QLineEdit* box = extend.dateField();
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_EQ(extend.cancelButton()->property("variant").toString(), "text");
+        DayPicks picks;
+        picks.answer = c.pick;
+        extend.dayBox()->setPickDay(picks.picker());
+        // The calendar symbol at the box's start is the calendar button.
+        QAction* calendar = nullptr;
+        for (QAction* action : box->actions())
+            if (action->isVisible()) calendar = calendar ? calendar : action;
+        ASSERT_TRUE(calendar);
+        calendar->trigger();
+        ASSERT_EQ(picks.asks.size(), 1);
+        EXPECT_EQ(picks.asks.front(), qMakePair(today.addDays(14), today));
+        EXPECT_EQ(box->text(), c.shown);
+        EXPECT_EQ(extend.expiry(), c.expiry);
+    }
 }
 
 // Accepting says what changed (the application, not the employee record)

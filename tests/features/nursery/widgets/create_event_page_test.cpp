@@ -262,6 +262,45 @@ TEST_F(CreateEventPageTest, AWheelOverAnUnclickedMonthScrollsThePageAndKeepsTheM
     EXPECT_GT(bar->value(), before);
 }
 
+// A new event has no date yet: its month fills no day as chosen (Save would
+// then refuse the day it seems to hold), and today reads as today in its own
+// way. The chosen day is filled once one is picked.
+TEST_F(CreateEventPageTest, ANewEventsMonthFillsNoDayUntilOneIsChosen)
+{
+    open();
+    InlineCalendarPicker* picker = page->eventDatePicker();
+    QCalendarWidget* month = picker->calendar();
+    auto* days = month->findChild<QAbstractItemView*>();
+    ASSERT_NE(days, nullptr);
+    const QPalette look = QApplication::palette(days);
+    const auto filledPixels = [&] {
+        const QImage shot = days->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int filled = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb pixel = shot.pixel(x, y);
+                for (const auto group : {QPalette::Active, QPalette::Inactive})
+                    if (pixel == (look.color(group, QPalette::Highlight).rgb() | 0xFF000000u)) ++filled;
+            }
+        return filled;
+    };
+    EXPECT_EQ(picker->shownText(), QString());
+    EXPECT_EQ(filledPixels(), 0) << "a day is filled as if chosen";
+    EXPECT_TRUE(month->dateTextFormat(QDate::currentDate()).font().bold()) << "today reads as today";
+
+    name(QStringLiteral("Club"));
+    page->saveEvent();
+    EXPECT_TRUE(savedIds.empty());
+
+    const QDate day = QDate::currentDate().addDays(QDate::currentDate().day() > 15 ? -3 : 3);
+    picker->choose(day);
+    QCoreApplication::processEvents();
+    EXPECT_GT(filledPixels(), 40) << "the chosen day is filled";
+    EXPECT_EQ(month->selectedDate(), day);
+    page->saveEvent();
+    EXPECT_EQ(lastSaved().eventDate->date(), day);
+}
+
 TEST_F(CreateEventPageTest, ACalendarSlotTemplateOpensAsANewOneTimeEvent)
 {
     AttendanceEvent slot;

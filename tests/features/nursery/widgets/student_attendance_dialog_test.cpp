@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QPointer>
@@ -765,6 +766,8 @@ TEST_F(StudentAttendanceDialogTest, TheSheetsHeadingsReadFromTheirSideWithTheirS
 
 // Nothing frames a window here, and a sheet's ground is the history's own:
 // each sheet draws its edge, which reads against that ground in both themes.
+// The pending session's Present and Absent carry white words on the status
+// colours, deep enough for them to read.
 TEST_F(StudentAttendanceDialogTest, EverySheetDrawsAnEdgeThatReadsInBothThemes)
 {
     annAttends();
@@ -788,6 +791,12 @@ TEST_F(StudentAttendanceDialogTest, EverySheetDrawsAnEdgeThatReadsInBothThemes)
             EXPECT_EQ(QColor(ground), d->palette().color(QPalette::Window)) << "the history's own ground";
             for (const QPoint edge : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1)})
                 EXPECT_GE(test::contrastRatio(shot.pixel(edge), ground), 2.0) << edge.x() << "," << edge.y();
+            const auto marks = sheet->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^(present|absent)Button$")));
+            EXPECT_EQ(marks.size(), std::string_view(what) == "pending" ? 2 : 0);
+            for (QPushButton* button : marks) {
+                const QImage face = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                EXPECT_GE(test::textContrast(face, face.rect()), 4.5) << button->objectName().toStdString();
+            }
             sheet->close();
         }
     }
