@@ -3,6 +3,8 @@
 #include "app/features/restaurant/services/tables_management_controller.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/theme/app_fonts.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -32,7 +34,9 @@ QHBoxLayout* capacityRow(QWidget* owner, qint64& capacity, QLabel*& label, QPush
     label->setFont(AppFonts::scaled(label->font(), 1.4));
     label->setMinimumWidth(36);
     label->setAlignment(Qt::AlignCenter);
-    for (auto* b : {minus, plus}) b->setFixedWidth(36);
+    // At least square, else as wide as the style's padding needs: a fixed
+    // width squeezed the sign to a speck between the padding.
+    for (auto* b : {minus, plus}) b->setMinimumWidth(36);
     auto refresh = [&capacity, label, minus] {
         label->setText(QString::number(capacity));
         minus->setEnabled(capacity > 1);
@@ -149,7 +153,10 @@ EditTableDialog::EditTableDialog(const db::RestaurantTable& table, bool enableRe
     positionError_ = new QLabel(tables_text::positionOutOfPlan(), this);
     positionError_->setObjectName(QStringLiteral("positionError"));
     positionError_->setWordWrap(true);
-    positionError_->setStyleSheet(QStringLiteral("color: #C62828;"));
+    // The theme's error red, deepened or lightened until it reads on the dialog.
+    const ThemeData& theme = AppTheme::current();
+    positionError_->setStyleSheet(QStringLiteral("color: %1;").arg(
+        readableTone(theme.colors.error, theme.components.dialog.background).name()));
     positionError_->hide();
     column->addWidget(positionError_);
     column->addWidget(dialogActions(this, pick("Save", "حفظ"), [this] {
