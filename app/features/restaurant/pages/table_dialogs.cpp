@@ -8,7 +8,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -132,14 +132,22 @@ EditTableDialog::EditTableDialog(const db::RestaurantTable& table, bool enableRe
     xy->addWidget(new QLabel(QStringLiteral("Y"), this));
     xy->addWidget(y_);
     column->addLayout(xy);
-    auto* form = new QFormLayout;
+    // A grid rather than a form: a form puts each label at its row's top,
+    // above the middle of the taller list beside it.
+    auto* form = new QGridLayout;
+    const auto addRow = [this, form](const QString& label, QComboBox* list) {
+        const int row = form->rowCount();
+        form->addWidget(new QLabel(label, this), row, 0, Qt::AlignLeading | Qt::AlignVCenter);
+        form->addWidget(list, row, 1);
+    };
+    form->setColumnStretch(1, 1);
     auto* shapeBox = new QComboBox(this);
     shapeBox->addItems({QStringLiteral("rectangle"), QStringLiteral("circle")});
     // Another stored shape is offered as it stands and written back untouched.
     if (shapeBox->findText(shape_) < 0) shapeBox->addItem(shape_);
     shapeBox->setCurrentText(shape_);
     connect(shapeBox, &QComboBox::activated, this, [this, shapeBox](int) { shape_ = shapeBox->currentText(); });
-    form->addRow(pick("Shape", "الشكل"), shapeBox);
+    addRow(pick("Shape", "الشكل"), shapeBox);
     if (enableReservations) {
         statusBox_ = new QComboBox(this);
         statusBox_->addItem(pick("Available", "متاح"), QStringLiteral("available"));
@@ -147,7 +155,7 @@ EditTableDialog::EditTableDialog(const db::RestaurantTable& table, bool enableRe
         statusBox_->setCurrentIndex(status_ == QLatin1String("reserved") ? 1 : 0);
         connect(statusBox_, &QComboBox::activated, this,
                 [this](int index) { status_ = statusBox_->itemData(index).toString(); });
-        form->addRow(pick("Status", "الحالة"), statusBox_);
+        addRow(pick("Status", "الحالة"), statusBox_);
     }
     column->addLayout(form);
     positionError_ = new QLabel(tables_text::positionOutOfPlan(), this);

@@ -422,6 +422,17 @@ TEST_F(TablesContentTest, TheDialogsReadInBothThemesAndLanguages)
             ASSERT_TRUE(edit.findChild<QLabel*>(QStringLiteral("positionError"))->isVisible());
             QCoreApplication::processEvents();
             EXPECT_EQ(readFaults(&edit), "");
+            // Each list's label level with it, as X and Y are with their fields.
+            for (QComboBox* list : edit.findChildren<QComboBox*>()) {
+                QLabel* label = nullptr;
+                for (QLabel* l : edit.findChildren<QLabel*>())
+                    if (l->geometry().bottom() >= list->y() && l->y() <= list->geometry().bottom() && l->x() != list->x() &&
+                        !l->text().isEmpty())
+                        label = l;
+                ASSERT_TRUE(label);
+                EXPECT_NEAR(label->geometry().center().y(), list->geometry().center().y(), 2)
+                    << label->text().toStdString();
+            }
             test::grabToPng(&edit, QStringLiteral("tables_edit_%1_%2").arg(QLatin1String(language), QLatin1String(look.name)));
         }
     }
