@@ -71,10 +71,14 @@ UnsavedChangesDialog::UnsavedChangesDialog(QWidget* parent, const QString& place
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
-    auto* message = new QLabel(tr2("You have unsaved changes in %1. What would you like to do?",
-                                   "لديك تغييرات غير محفوظة في %1. ماذا تريد أن تفعل؟")
-                                   .arg(place.isEmpty() ? tr2("Settings", "الإعدادات") : place),
-                               this);
+    const QString words = tr2("You have unsaved changes in %1. What would you like to do?",
+                              "لديك تغييرات غير محفوظة في %1. ماذا تريد أن تفعل؟")
+                              .arg(place.isEmpty() ? tr2("Settings", "الإعدادات") : place);
+    // Laid out as a document: the plain label breaks right-to-left lines a
+    // little wider than it draws them, cutting the first line's last word.
+    auto* message = new QLabel(words.toHtmlEscaped(), this);
+    message->setTextFormat(Qt::RichText);
+    message->setAccessibleName(words);
     message->setObjectName(QStringLiteral("unsavedChangesMessage"));
     message->setWordWrap(true);
     TextLook::apply(message, 16, QFont::Normal, theme.scheme.onSurface);

@@ -77,6 +77,25 @@ protected:
         QCoreApplication::processEvents();
         return *page;
     }
+    // The hub with the real Restaurant page, opened on it through its "tables"
+    // search result; null when that result is not the only one.
+    static std::unique_ptr<SettingsMainPage> openHubOnTables(SettingsTimeline* timeline = nullptr)
+    {
+        SettingsMainPageOptions options;
+        options.timeline = timeline;
+        options.restaurantEnabled = [] { return true; };
+        options.pages[SettingsSearchItems::kRestaurant] = [](const SettingsPageContext& context) {
+            return new RestaurantSettingsPage(test::settingsServices(), withTablesView(), context);
+        };
+        auto hub = std::make_unique<SettingsMainPage>(test::settingsServices(), std::move(options));
+        hub->resize(1100, 720);
+        hub->show();
+        hub->searchField()->setText(QStringLiteral("tables"));
+        if (hub->searchResults().size() != 1) return nullptr;
+        hub->navigateToSetting(*hub->searchResults().front());
+        QCoreApplication::processEvents();
+        return hub;
+    }
     static void switchOn(const char* featureId)
     {
         ASSERT_TRUE(await(manager().enableFeature(QString::fromLatin1(featureId), std::nullopt)));
@@ -332,19 +351,9 @@ TEST_F(RestaurantSettingsPageTest, OrderDisplayOpensInThisWindowWhenItsProcessCa
 TEST_F(RestaurantSettingsPageTest, TheHubsTablesResultOpensThisPageAndFlashesItsFirstCard)
 {
     ManualTimeline clock;
-    SettingsMainPageOptions options;
-    options.timeline = &clock;
-    options.restaurantEnabled = [] { return true; };
-    options.pages[SettingsSearchItems::kRestaurant] = [](const SettingsPageContext& context) {
-        return new RestaurantSettingsPage(test::settingsServices(), withTablesView(), context);
-    };
-    SettingsMainPage hub(test::settingsServices(), std::move(options));
-    hub.resize(1100, 720);
-    hub.show();
-    hub.searchField()->setText(QStringLiteral("tables"));
-    ASSERT_EQ(hub.searchResults().size(), 1);
-    hub.navigateToSetting(*hub.searchResults().front());
-    QCoreApplication::processEvents();
+    const auto made = openHubOnTables(&clock);
+    ASSERT_TRUE(made);
+    SettingsMainPage& hub = *made;
     EXPECT_EQ(hub.selectedCategory(), SettingsSearchItems::kRestaurant);
     auto* restaurant = qobject_cast<RestaurantSettingsPage*>(hub.page(SettingsSearchItems::kRestaurant));
     ASSERT_TRUE(restaurant);
@@ -355,6 +364,37 @@ TEST_F(RestaurantSettingsPageTest, TheHubsTablesResultOpensThisPageAndFlashesIts
     ASSERT_TRUE(flash);
     EXPECT_TRUE(flash->isHighlighting());
     grabToPng(&hub, QStringLiteral("settings_restaurant_in_hub_en"));
+}
+
+// A language switch makes the hub's clean pages again; the floors and tables
+// open inside this one stay open, in the new language, rather than the page
+// falling back to its settings (or to nothing while the old one goes).
+TEST_F(RestaurantSettingsPageTest, ALanguageSwitchKeepsTheFloorsAndTablesOpenInTheHub)
+{
+    switchOn("tables_management");
+    const auto made = openHubOnTables();
+    ASSERT_TRUE(made);
+    SettingsMainPage& hub = *made;
+    hub.searchField()->clear();
+    QCoreApplication::processEvents();
+    auto* before = qobject_cast<RestaurantSettingsPage*>(hub.page(SettingsSearchItems::kRestaurant));
+    ASSERT_TRUE(before);
+    before->manageTablesButton()->click();
+    ASSERT_TRUE(before->tablesView());
+    for (const char* language : {"ar", "en"}) {
+        SCOPED_TRACE(language);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&hub, &change);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* after = qobject_cast<RestaurantSettingsPage*>(hub.page(SettingsSearchItems::kRestaurant));
+        ASSERT_TRUE(after);
+        ASSERT_TRUE(after->tablesView()) << "the floors and tables were closed by the switch";
+        EXPECT_TRUE(after->tablesView()->isVisible());
+        EXPECT_EQ(after->layoutDirection(), QString::fromLatin1(language) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                                 : Qt::LeftToRight);
+        ASSERT_TRUE(QTest::qWaitFor([after] { return tables(*after)->controller().hasLoaded(); }, 10000));
+    }
 }
 
 }  // namespace

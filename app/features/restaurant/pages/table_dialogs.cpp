@@ -3,10 +3,12 @@
 #include "app/features/restaurant/services/tables_management_controller.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/theme/app_fonts.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -32,7 +34,9 @@ QHBoxLayout* capacityRow(QWidget* owner, qint64& capacity, QLabel*& label, QPush
     label->setFont(AppFonts::scaled(label->font(), 1.4));
     label->setMinimumWidth(36);
     label->setAlignment(Qt::AlignCenter);
-    for (auto* b : {minus, plus}) b->setFixedWidth(36);
+    // At least square, else as wide as the style's padding needs: a fixed
+    // width squeezed the sign to a speck between the padding.
+    for (auto* b : {minus, plus}) b->setMinimumWidth(36);
     auto refresh = [&capacity, label, minus] {
         label->setText(QString::number(capacity));
         minus->setEnabled(capacity > 1);
@@ -128,14 +132,22 @@ EditTableDialog::EditTableDialog(const db::RestaurantTable& table, bool enableRe
     xy->addWidget(new QLabel(QStringLiteral("Y"), this));
     xy->addWidget(y_);
     column->addLayout(xy);
-    auto* form = new QFormLayout;
+    // A grid rather than a form: a form puts each label at its row's top,
+    // above the middle of the taller list beside it.
+    auto* form = new QGridLayout;
+    const auto addRow = [this, form](const QString& label, QComboBox* list) {
+        const int row = form->rowCount();
+        form->addWidget(new QLabel(label, this), row, 0, Qt::AlignLeading | Qt::AlignVCenter);
+        form->addWidget(list, row, 1);
+    };
+    form->setColumnStretch(1, 1);
     auto* shapeBox = new QComboBox(this);
     shapeBox->addItems({QStringLiteral("rectangle"), QStringLiteral("circle")});
     // Another stored shape is offered as it stands and written back untouched.
     if (shapeBox->findText(shape_) < 0) shapeBox->addItem(shape_);
     shapeBox->setCurrentText(shape_);
     connect(shapeBox, &QComboBox::activated, this, [this, shapeBox](int) { shape_ = shapeBox->currentText(); });
-    form->addRow(pick("Shape", "الشكل"), shapeBox);
+    addRow(pick("Shape", "الشكل"), shapeBox);
     if (enableReservations) {
         statusBox_ = new QComboBox(this);
         statusBox_->addItem(pick("Available", "متاح"), QStringLiteral("available"));
@@ -143,13 +155,16 @@ EditTableDialog::EditTableDialog(const db::RestaurantTable& table, bool enableRe
         statusBox_->setCurrentIndex(status_ == QLatin1String("reserved") ? 1 : 0);
         connect(statusBox_, &QComboBox::activated, this,
                 [this](int index) { status_ = statusBox_->itemData(index).toString(); });
-        form->addRow(pick("Status", "الحالة"), statusBox_);
+        addRow(pick("Status", "الحالة"), statusBox_);
     }
     column->addLayout(form);
     positionError_ = new QLabel(tables_text::positionOutOfPlan(), this);
     positionError_->setObjectName(QStringLiteral("positionError"));
     positionError_->setWordWrap(true);
-    positionError_->setStyleSheet(QStringLiteral("color: #C62828;"));
+    // The theme's error red, deepened or lightened until it reads on the dialog.
+    const ThemeData& theme = AppTheme::current();
+    positionError_->setStyleSheet(QStringLiteral("color: %1;").arg(
+        readableTone(theme.colors.error, theme.components.dialog.background).name()));
     positionError_->hide();
     column->addWidget(positionError_);
     column->addWidget(dialogActions(this, pick("Save", "حفظ"), [this] {

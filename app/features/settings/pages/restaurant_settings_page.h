@@ -52,6 +52,9 @@ public:
 
     // Reads the switches and options again and shows the settings.
     void reload() override;
+    // 1 while the floors and tables are open.
+    [[nodiscard]] int openedView() const override { return tablesView_ ? 1 : 0; }
+    void openView(int view) override { showTablesManagement(view == 1); }
 
     void toggleTablesManagement(bool wanted);
     void toggleKitchenDisplay(bool wanted);

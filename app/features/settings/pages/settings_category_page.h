@@ -27,6 +27,10 @@ public:
     virtual void saveSettings(std::function<void(bool saved)> done) { done(true); }
     // Reads the stored values again, dropping any edits.
     virtual void reload() {}
+    // A view the page opened inside itself (0: its own settings), so the hub
+    // can open it again on the page it makes anew for a language switch.
+    [[nodiscard]] virtual int openedView() const { return 0; }
+    virtual void openView(int view) { (void)view; }
 
     // The page itself when it implements this, else nullptr.
     [[nodiscard]] static SettingsCategoryPage* of(QWidget* page);

@@ -288,7 +288,10 @@ void SettingsMainPage::remakePage(int index)
     QWidget* old = pages_[index];
     if (!old) return;
     const bool wasShown = pageStack_->currentWidget() == old;
+    const SettingsCategoryPage* before = SettingsCategoryPage::of(old);
+    const int opened = before ? before->openedView() : 0;
     pages_[index] = makePage(index);
+    if (SettingsCategoryPage* made = SettingsCategoryPage::of(pages_[index]); made && opened) made->openView(opened);
     if (wasShown) pageStack_->setCurrentWidget(pages_[index]);
     old->deleteLater();
 }

@@ -14,6 +14,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
@@ -388,6 +389,53 @@ TEST_F(TablesContentTest, EnglishDialogs)
     EXPECT_EQ(labelled.tableBox()->itemText(1), candidates[1].name);
     labelled.tableBox()->setCurrentIndex(0);
     EXPECT_EQ(labelled.chosenTableId(), candidates[0].id);
+}
+
+// Every word of the add and edit dialogs reads in both themes and languages,
+// the edit form's warning about a position off the plan too.
+TEST_F(TablesContentTest, TheDialogsReadInBothThemesAndLanguages)
+{
+    // The program's wheel filter keeps unfocused lists from turning; not this check's matter.
+    const auto readFaults = [](QWidget* dialog) {
+        QStringList faults = test::unreadableTexts(dialog);
+        faults.removeIf([](const QString& f) { return f.endsWith(QLatin1String("turns under the wheel")); });
+        return faults.join(QLatin1Char('\n')).toStdString();
+    };
+    addLayout();
+    RestaurantTableSettingsService().setEnableReservations(true);
+    const test::KeptTheme kept;
+    for (const char* language : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        for (const test::NamedLook& look : test::kLightAndDark) {
+            SCOPED_TRACE(std::string(language) + " " + look.name);
+            test::applyTheme(look.theme());
+            TableNameDialog add(QStringLiteral("Add table"), QStringLiteral("e.g. T1, Table 5"), true);
+            add.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&add));
+            EXPECT_EQ(readFaults(&add), "");
+            test::grabToPng(&add, QStringLiteral("tables_add_table_%1_%2").arg(QLatin1String(language), QLatin1String(look.name)));
+            EditTableDialog edit(table("t3"), true);
+            edit.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+            edit.yField()->setText(QStringLiteral("-20"));
+            edit.findChild<QPushButton*>(QStringLiteral("confirm"))->click();
+            ASSERT_TRUE(edit.findChild<QLabel*>(QStringLiteral("positionError"))->isVisible());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(readFaults(&edit), "");
+            // Each list's label level with it, as X and Y are with their fields.
+            for (QComboBox* list : edit.findChildren<QComboBox*>()) {
+                QLabel* label = nullptr;
+                for (QLabel* l : edit.findChildren<QLabel*>())
+                    if (l->geometry().bottom() >= list->y() && l->y() <= list->geometry().bottom() && l->x() != list->x() &&
+                        !l->text().isEmpty())
+                        label = l;
+                ASSERT_TRUE(label);
+                EXPECT_NEAR(label->geometry().center().y(), list->geometry().center().y(), 2)
+                    << label->text().toStdString();
+            }
+            test::grabToPng(&edit, QStringLiteral("tables_edit_%1_%2").arg(QLatin1String(language), QLatin1String(look.name)));
+        }
+    }
 }
 
 // Where the floor's orders are served the kitchen's order display opens
