@@ -193,7 +193,13 @@ TEST_F(NewDeviceJourney, ANewDeviceSellsAScannedProductWhileItsFirstSyncRuns)
     // The product this device does not hold yet is asked of the server and sold too.
     ASSERT_TRUE(orvo::test::scanCode(x_, kLateBarcode));
     ASSERT_TRUE(run.waitForLine(QStringLiteral("Scanned product fetched from the server"), kHomeShown))
-        << run.output().right(4000).toStdString();
+        << "the program's lines on the scan and the connection:\n"
+        << run.output()
+               .split(QLatin1Char('\n'))
+               .filter(QRegularExpression(QStringLiteral("[Ss]can|[Bb]arcode|PostgreSQL|[Cc]onnect|Error|WARN")))
+               .join(QLatin1Char('\n'))
+               .right(6000)
+               .toStdString();
     ASSERT_TRUE(orvo::test::waitOnProgram(run, [&] {
         return answer(QStringLiteral("SELECT COUNT(*) FROM draft_cart_sessions WHERE session_data LIKE '%%1%'")
                           .arg(QString::fromStdString(kLateId))) == QStringLiteral("1");
