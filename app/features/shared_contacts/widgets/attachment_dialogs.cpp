@@ -10,6 +10,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
+#include "app/widgets/theme_change.h"
 #include "host/platform/private_files.h"
 
 #include <QDialog>
@@ -74,6 +75,18 @@ QWidget* detailRow(QWidget* parent, char16_t icon, const QString& label, const Q
 
 bool isImage(const QString& type) { return type.startsWith(QLatin1String("image/")); }
 
+// A one-pixel rule in the theme's border colour, kept in it across a theme switch.
+QFrame* borderLine(QWidget* parent, const QString& name)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::HLine);
+    ThemeChange::follow(line, [line] {
+        line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.border.name()));
+    });
+    return line;
+}
+
 QDialog* detailsDialog(QWidget* page, std::shared_ptr<ContactPrompts> prompts, const AttachmentInfo& info, bool preview)
 {
     auto* dialog = new QDialog(page);
@@ -121,9 +134,7 @@ QDialog* detailsDialog(QWidget* page, std::shared_ptr<ContactPrompts> prompts, c
     rows->addWidget(detailRow(content, 0xe574, contactText("Type", "النوع"), info.type));
     if (preview) {
         rows->addSpacing(12);
-        auto* line = new QFrame(content);
-        line->setFrameShape(QFrame::HLine);
-        rows->addWidget(line);
+        rows->addWidget(borderLine(content, QStringLiteral("attachmentNoteLine")));
         auto* from = new QHBoxLayout;
         from->addWidget(ScreenParts::icon(0xe06f, theme.colors.textSecondary, 16, content), 0, Qt::AlignTop);
         auto* texts = new QLabel(QStringLiteral("<b>%1</b><br><i>%2</i>")
@@ -267,11 +278,7 @@ QDialog* AttachmentDialogs::showAll(QWidget* page, std::shared_ptr<ContactPrompt
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::close);
     header->addWidget(close);
     column->addLayout(header);
-    auto* line = new QFrame(dialog);
-    line->setObjectName(QStringLiteral("attachmentsHeaderLine"));
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.border.name()));
-    column->addWidget(line);
+    column->addWidget(borderLine(dialog, QStringLiteral("attachmentsHeaderLine")));
     std::vector<AttachmentInfo> images, documents;
     for (const auto& a : all) (isImage(a.type) ? images : documents).push_back(a);
     auto* tabs = new QTabWidget(dialog);

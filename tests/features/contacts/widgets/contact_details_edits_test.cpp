@@ -8,6 +8,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/navigator.h"
+#include "app/widgets/theme_change.h"
 #include "tests/features/contacts/widgets/contact_details_fixture.h"
 #include "tests/support/readability.h"
 #include "tests/support/try_wait.h"
@@ -18,6 +19,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -226,6 +228,52 @@ TEST_F(ContactDetailsPageTest, TheAttachmentRowsStandOnTheDialogsGround)
     qApp->setStyleSheet(QString());
     AppTheme::setCurrent(theme);
     QApplication::setPalette(palette);
+}
+
+// The rule above a preview's note stands in the border colour, as the
+// header's line above it does, and both keep it when the theme is switched
+// with the dialogs open (the preview's was the text colour).
+TEST_F(ContactDetailsPageTest, TheAttachmentLinesTakeTheBorderColourOfEachTheme)
+{
+    const ThemeData theme = AppTheme::current();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    const QString sheet = qApp->styleSheet();
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+        AppTheme::setCurrent(theme);
+    });
+    ThemeChange::apply(AppTheme::lightTheme());
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QDialog* grid = AttachmentDialogs::showAll(&window, prompts, {{QStringLiteral("a.pdf"), QByteArray(10, 'x'),
+                                                                   QStringLiteral("application/pdf"), QStringLiteral("Invoice")}});
+    auto* tile = grid->findChild<QPushButton*>(QStringLiteral("attachmentTile"));
+    ASSERT_NE(tile, nullptr);
+    tile->click();
+    auto* preview = grid->findChild<QDialog*>(QStringLiteral("attachmentPreviewDialog"));
+    ASSERT_NE(preview, nullptr);
+    const auto ink = [](QFrame* line) {
+        if (!line) return QString();
+        const QImage shot = line->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, shot.height() / 2).name();
+    };
+    QFrame* noteLine = nullptr;
+    for (QFrame* frame : preview->findChildren<QFrame*>())
+        if (frame->frameShape() == QFrame::HLine) noteLine = frame;
+    QFrame* headerLine = grid->findChild<QFrame*>(QStringLiteral("attachmentsHeaderLine"));
+    for (const ThemeData& shown : {AppTheme::lightTheme(), AppTheme::darkTheme()}) {
+        ThemeChange::apply(shown);
+        SCOPED_TRACE(shown.isDark() ? "dark" : "light");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ink(noteLine).toStdString(), shown.colors.border.name().toStdString());
+        EXPECT_EQ(ink(headerLine).toStdString(), shown.colors.border.name().toStdString());
+    }
+    preview->close();
+    grid->close();
 }
 
 // Editing a note writes its attachments only when the editor changed them: a
