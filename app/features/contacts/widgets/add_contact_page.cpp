@@ -110,28 +110,19 @@ AddContactPage::AddContactPage(AppDatabase& db, SupabaseUserService users, std::
     if (editing_) QTimer::singleShot(0, this, [this] { loadLinkedStudent(); });
     QTimer::singleShot(0, this, [this] { loadStudents(); });
     if (editing_) fillFromContact(*editing_);
-    for (QLineEdit* e : {name_, address_, email_, company_, position_, businessType_})
-        connect(e, &QLineEdit::textEdited, this, &AddContactPage::changed);
-    if (usernameAuto_) connect(usernameAuto_, &QLineEdit::textEdited, this, &AddContactPage::changed);
-    connect(phone_, &QLineEdit::textEdited, this, [this] {
-        updatePhoneNumber();
-        changed();
-    });
+    connect(phone_, &QLineEdit::textEdited, this, &AddContactPage::updatePhoneNumber);
     connect(address_, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (addressTab_->toPlainText() != t) addressTab_->setPlainText(t);
     });
     connect(addressTab_, &QPlainTextEdit::textChanged, this, [this] {
-        if (address_->text() != addressTab_->toPlainText()) {
-            address_->setText(addressTab_->toPlainText());
-            changed();
-        }
+        if (address_->text() != addressTab_->toPlainText()) address_->setText(addressTab_->toPlainText());
     });
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, &AddContactPage::handleBackPress);
     }
-    initialising_ = false;
+    loaded_ = buildContact();
 }
 
 void AddContactPage::buildLayout()
@@ -292,13 +283,11 @@ QWidget* AddContactPage::buildBasicColumn()
                                                         : QString();
         businessTypeRow_->setVisible(ContactFormats::keepsBusinessType(type));
     });
-    connect(type_, &QComboBox::activated, this, &AddContactPage::changed);
     v->addWidget(field(column, contactText("Type", "النوع"), type_));
     v->addWidget(sectionHeader(column, 0xe7ef, contactText("Group Assignment", "تعيين المجموعة")));
     group_ = new QComboBox;
     group_->setObjectName(QStringLiteral("groupCombo"));
     group_->addItem(contactText("No Group", "بدون مجموعة"));
-    connect(group_, &QComboBox::activated, this, &AddContactPage::changed);
     v->addWidget(field(column, contactText("Group (Optional)", "المجموعة (اختياري)"), group_));
     v->addWidget(sectionHeader(column, 0xe80c, contactText("Linked Roles", "الأدوار المرتبطة")));
     v->addWidget(buildRoleChoices(column));
@@ -398,10 +387,7 @@ QWidget* AddContactPage::buildRoleChoices(QWidget* parent)
     customerRole_->setObjectName(QStringLiteral("customerRole"));
     vendorRole_ = new QCheckBox(contactText("Vendor", "مورد"), row);
     vendorRole_->setObjectName(QStringLiteral("vendorRole"));
-    for (QCheckBox* box : {customerRole_, vendorRole_}) {
-        connect(box, &QCheckBox::clicked, this, &AddContactPage::changed);
-        h->addWidget(box);
-    }
+    for (QCheckBox* box : {customerRole_, vendorRole_}) h->addWidget(box);
     h->addStretch();
     return row;
 }
@@ -439,7 +425,6 @@ void AddContactPage::refreshLinkedRoles()
                                        : contactText("Student", "طالب"));
     student_->addItem(contactText("None", "لا شيء"));
     for (const Student& s : unlinked_) student_->addItem(s.fullName(), s.id);
-    connect(student_, &QComboBox::activated, this, &AddContactPage::changed);
     v->addWidget(field(linkedRoles_, contactText("Student", "طالب"), student_));
     if (unlinked_.empty()) {
         auto* note = new QLabel(contactText("Only shows students without existing customer profiles",
@@ -490,6 +475,8 @@ void AddContactPage::loadGroups()
         const int i = group_->findData(QVariant::fromValue(*editing_->groupId));
         group_->setCurrentIndex(i);
     }
+    // The stored group, now shown, is what the form was loaded with.
+    loaded_.groupId = buildContact().groupId;
 }
 
 void AddContactPage::loadStudents()
@@ -507,10 +494,11 @@ void AddContactPage::loadLinkedStudent()
     refreshLinkedRoles();
 }
 
-void AddContactPage::changed()
+bool AddContactPage::hasUnsavedChanges() const
 {
-    if (initialising_ || unsaved_) return;
-    unsaved_ = true;
+    // What the fields hold against what they were loaded with: a value typed
+    // and taken back again is no change.
+    return buildContact() != loaded_ || (student_ && student_->currentData().isValid());
 }
 
 void AddContactPage::updatePhoneNumber()
@@ -523,18 +511,13 @@ void AddContactPage::updatePhoneNumber()
     fullPhone_ = digits.isEmpty() ? std::nullopt : std::optional<QString>(country_->dialCode() + QLatin1Char(' ') + digits);
 }
 
-void AddContactPage::countryChanged()
-{
-    updatePhoneNumber();
-    changed();
-}
+void AddContactPage::countryChanged() { updatePhoneNumber(); }
 
 void AddContactPage::pickImage()
 {
     prompts_->pickPhoto(this, [this](const QByteArray& photo) {
         pickedPhoto_ = photo;
         refreshPhoto();
-        changed();
     });
 }
 

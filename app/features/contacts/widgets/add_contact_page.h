@@ -51,7 +51,7 @@ public:
     [[nodiscard]] bool isEditing() const { return editing_.has_value(); }
     // UnsavedChangesPage: in a pane of a split window the navigation asks
     // before another page replaces the form.
-    [[nodiscard]] bool hasUnsavedChanges() const override { return unsaved_; }
+    [[nodiscard]] bool hasUnsavedChanges() const override;
     void saveChanges(std::function<void(bool saved)> done) override;
     [[nodiscard]] bool isSaving() const { return saving_; }
     [[nodiscard]] const std::optional<QString>& fullPhoneNumber() const { return fullPhone_; }
@@ -94,7 +94,6 @@ private:
     void loadGroups();
     void loadStudents();
     void loadLinkedStudent();
-    void changed();
     void updatePhoneNumber();
     void finishSave(const Contact& built);
     void showFields();
@@ -109,8 +108,8 @@ private:
     std::optional<Contact> editing_;
     std::function<void(std::optional<Contact>)> onClose_;
     std::shared_ptr<ContactPrompts> prompts_;
-    bool initialising_ = true;
-    bool unsaved_ = false;
+    // The contact as the fields showed it once loaded: what changes are measured against.
+    Contact loaded_;
     bool saving_ = false;
     bool closed_ = false;
     int saveCount_ = 0;

@@ -173,7 +173,7 @@ void AddContactPage::finishSave(const Contact& built)
         }
     }
     saving_ = false;
-    unsaved_ = false;
+    loaded_ = built;
     QPointer<AddContactPage> self(this);
     saveEnded(true);
     if (self) close(saved);
@@ -192,7 +192,7 @@ void AddContactPage::saveEnded(bool saved)
 
 void AddContactPage::handleBackPress()
 {
-    if (!unsaved_) {
+    if (!hasUnsavedChanges()) {
         close(std::nullopt);
         return;
     }

@@ -1,8 +1,8 @@
 // The contact form keeps what the user meant: the business type of a
 // business in any letter case, a typed user name without its blanks, one
 // "+" for a number of an unknown country given a country, what is typed while
-// the directory answers, and a save button that reads in the light and the
-// dark theme.
+// the directory answers, an edit taken back that is no change, and a save
+// button that reads in the light and the dark theme.
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/country_picker.h"
@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QPushButton>
 #include <QScrollArea>
+
+#include <functional>
 
 #include <string>
 
@@ -114,6 +116,58 @@ TEST_F(AddContactPageTest, ATypedUserNameIsStoredWithoutItsBlanks)
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts WHERE username <> 'rana_h'"), 0);
     }
     EXPECT_TRUE(message().contains(QStringLiteral("is already used by another contact")));
+}
+
+// What was typed and taken back again is no change: the form compares its
+// fields with what it was loaded with, so leaving it asks nothing. A field
+// left changed still asks.
+TEST_F(AddContactPageTest, ATypedAndClearedFieldIsNoUnsavedChange)
+{
+    const Contact sami = stored(QStringLiteral("Sami"), std::nullopt);
+    const auto clear = [](QLineEdit* field) {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+    };
+    const struct {
+        const char* what;
+        bool editing;
+        std::function<void(AddContactPage&)> act;
+        bool changed;
+    } cases[] = {
+        {"user name typed and cleared", false,
+         [&](AddContactPage& p) {
+             type(p.usernameField(), QStringLiteral("rana_h"));
+             clear(p.usernameField());
+         },
+         false},
+        {"name typed and taken back", true,
+         [&](AddContactPage& p) {
+             type(p.nameField(), QStringLiteral("x"));
+             QTest::keyClick(p.nameField(), Qt::Key_Backspace);
+         },
+         false},
+        {"a role ticked and unticked", true,
+         [](AddContactPage& p) {
+             p.vendorRole()->click();
+             p.vendorRole()->click();
+         },
+         false},
+        {"user name left typed", false, [&](AddContactPage& p) { type(p.usernameField(), QStringLiteral("rana_h")); }, true},
+        {"a role left ticked", true, [](AddContactPage& p) { p.customerRole()->click(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        closes = 0;
+        prompts->asked.clear();
+        auto& p = open(c.editing ? std::optional<Contact>(sami) : std::nullopt);
+        QCoreApplication::processEvents();
+        c.act(p);
+        EXPECT_EQ(p.hasUnsavedChanges(), c.changed);
+        prompts->unsavedAnswers = {ContactPrompts::Unsaved::cancel};
+        p.handleBackPress();
+        EXPECT_EQ(prompts->asked.size(), c.changed ? 1 : 0) << prompts->asked.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(closes, c.changed ? 0 : 1);
+    }
 }
 
 // The refused save's errors make the column taller; the fields keep their
