@@ -1,16 +1,12 @@
 #include "app/features/hr/widgets/hr_day_box.h"
 
-#include "app/l10n/calendar_locale.h"
+#include "app/widgets/day_picker_dialog.h"
 #include "app/widgets/material_icons.h"
 
 #include <QAction>
-#include <QCalendarWidget>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QVBoxLayout>
 
 namespace orvo {
 
@@ -30,7 +26,7 @@ HrDayBox::HrDayBox(QLineEdit* box, Setup setup) : QObject(box), box_(box), setup
     clear_->setVisible(false);
     connect(clear_, &QAction::triggered, this, &HrDayBox::clear);
     pick_ = [title = setup_.title](QWidget* parent, QDate initial, QDate from) {
-        return calendarDay(parent, title, initial, from);
+        return DayPickerDialog::ask(parent, {.current = initial, .earliest = from, .latest = QDate(2100, 1, 1), .title = title});
     };
 }
 
@@ -45,26 +41,6 @@ void HrDayBox::setDay(std::optional<QDate> day)
 void HrDayBox::select()
 {
     if (const auto picked = pick_(box_->window(), day_.value_or(setup_.opensAt), setup_.first)) setDay(*picked);
-}
-
-std::optional<QDate> HrDayBox::calendarDay(QWidget* parent, const QString& title, QDate initial, QDate first)
-{
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("dayPicker"));
-    dialog.setWindowTitle(title);
-    auto* column = new QVBoxLayout(&dialog);
-    auto* calendar = new QCalendarWidget(&dialog);
-    calendar->setLocale(calendarLocale());
-    calendar->setDateRange(first, QDate(2100, 1, 1));
-    calendar->setSelectedDate(initial);
-    column->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
-    column->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return calendar->selectedDate();
 }
 
 bool HrDayBox::eventFilter(QObject* watched, QEvent* event)

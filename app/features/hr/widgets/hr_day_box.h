@@ -20,7 +20,7 @@ class HrDayBox : public QObject {
     Q_OBJECT
 public:
     // Asks for a day from `first` on, starting at `initial`; none when
-    // dismissed. A calendar dialog unless a test sets another.
+    // dismissed. The day-picking dialog unless a test sets another.
     using PickDay = std::function<std::optional<QDate>(QWidget* parent, QDate initial, QDate first)>;
 
     struct Setup {
@@ -39,10 +39,6 @@ public:
     // What a click on the box does: picks a day; dismissing keeps the old one.
     void select();
     void clear() { setDay(std::nullopt); }
-
-    // The calendar dialog the box opens by default.
-    [[nodiscard]] static std::optional<QDate> calendarDay(QWidget* parent, const QString& title, QDate initial,
-                                                          QDate first);
 
 signals:
     void dayChanged();
