@@ -14,6 +14,7 @@
 #include "app/l10n/calendar_locale.h"
 #include "app/core/routes.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/day_picker_dialog.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -21,7 +22,6 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -205,26 +205,14 @@ void EventAttendancePage::installDefaultPrompts()
         };
     }
     if (!p.pickDate) {
-        p.pickDate = [this](QDate initial) -> std::optional<QDate> {
-            QDialog dialog(this);
-            dialog.setWindowTitle(pick("Starting date", "تاريخ البدء"));
-            auto* column = new QVBoxLayout(&dialog);
-            auto* calendar = new QCalendarWidget(&dialog);
-            calendar->setLocale(calendarLocale());
-            calendar->setFirstDayOfWeek(Qt::Monday);
-            calendar->setMinimumDate(QDate(2020, 1, 1));
-            calendar->setMaximumDate(QDate(2100, 1, 1));
-            calendar->setSelectedDate(initial);
-            column->addWidget(calendar);
-            // The box's own captions are the toolkit's English: the page's words instead.
-            auto* buttons = new QDialogButtonBox(&dialog);
-            buttons->addButton(pick("OK", "موافق"), QDialogButtonBox::AcceptRole);
-            buttons->addButton(pick("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
-            connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-            connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-            column->addWidget(buttons);
-            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-            return calendar->selectedDate();
+        p.pickDate = [this](QDate initial) {
+            // The week starts on Monday, as the page's own month does.
+            return DayPickerDialog::ask(this, {.current = initial,
+                                               .earliest = QDate(2020, 1, 1),
+                                               .latest = QDate(2100, 1, 1),
+                                               .title = pick("Starting date", "تاريخ البدء"),
+                                               .locale = calendarLocale(controller_->english()),
+                                               .firstDayOfWeek = Qt::Monday});
         };
     }
     if (!p.sessionLimit) {

@@ -6,12 +6,11 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/country_picker.h"
+#include "app/widgets/day_picker_dialog.h"
 #include "app/widgets/fitted_text_area.h"
 #include "app/widgets/material_icons.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -168,17 +167,14 @@ QWidget* StudentContactForm::buildBasicColumn()
     date_->setProperty("variant", QStringLiteral("outlined"));
     date_->setIcon(MaterialIcons::icon(0xe7e9, AppTheme::current().scheme.primary, 18));
     connect(date_, &QPushButton::clicked, this, [this] {
-        QDialog dialog(this);
-        auto* col = new QVBoxLayout(&dialog);
-        auto* calendar = new QCalendarWidget(&dialog);
-        const QDate today = QDate::currentDate();
-        calendar->setDateRange(today.addDays(-6570), today);
-        calendar->setSelectedDate(dateOfBirth_.value_or(today.addDays(-1095)));
-        connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
         // One click takes a day, as Enter and a double click do.
-        connect(calendar, &QCalendarWidget::clicked, &dialog, &QDialog::accept);
-        col->addWidget(calendar);
-        if (dialog.exec() == QDialog::Accepted) setDateOfBirth(calendar->selectedDate());
+        const QDate today = QDate::currentDate();
+        if (const auto day = DayPickerDialog::ask(this, {.current = dateOfBirth_.value_or(today.addDays(-1095)),
+                                                         .earliest = today.addDays(-6570),
+                                                         .latest = today,
+                                                         .pickOnClick = true,
+                                                         .buttons = false}))
+            setDateOfBirth(*day);
     });
     v->addWidget(date_);
     gender_ = choice(QStringLiteral("gender"), inProgramLanguage("Gender", "الجنس"), v);

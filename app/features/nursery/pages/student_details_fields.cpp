@@ -12,11 +12,11 @@
 #include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/day_picker_dialog.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QGraphicsOpacityEffect>
@@ -330,18 +330,15 @@ QWidget* StudentDetailsPage::dateField()
             enableEditing();
             return;
         }
-        QDialog dialog(this);
-        auto* v = new QVBoxLayout(&dialog);
-        auto* calendar = new QCalendarWidget(&dialog);
-        const QDate today = QDate::currentDate();
-        calendar->setDateRange(today.addDays(-6570), today);
-        calendar->setSelectedDate(values_.dateOfBirth ? values_.dateOfBirth->date() : today.addDays(-1095));
-        connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
         // One click takes a day, as Enter and a double click do.
-        connect(calendar, &QCalendarWidget::clicked, &dialog, &QDialog::accept);
-        v->addWidget(calendar);
-        if (dialog.exec() != QDialog::Accepted) return;
-        values_.dateOfBirth = calendar->selectedDate().startOfDay();
+        const QDate today = QDate::currentDate();
+        const auto day = DayPickerDialog::ask(this, {.current = values_.dateOfBirth ? values_.dateOfBirth->date() : today.addDays(-1095),
+                                                     .earliest = today.addDays(-6570),
+                                                     .latest = today,
+                                                     .pickOnClick = true,
+                                                     .buttons = false});
+        if (!day) return;
+        values_.dateOfBirth = day->startOfDay();
         refresh();
     });
     return fieldBox(label, button);

@@ -9,13 +9,13 @@
 #include "app/l10n/calendar_locale.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/day_picker_dialog.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
 #include <QApplication>
 #include <QStyledItemDelegate>
-#include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -214,26 +214,6 @@ std::optional<QString> defaultReason(QWidget* parent, bool english)
     return field->toPlainText().trimmed();
 }
 
-std::optional<QDate> defaultPickDate(QWidget* parent, QDate initial, bool english)
-{
-    QDialog dialog(parent);
-    auto* column = new QVBoxLayout(&dialog);
-    auto* calendar = new QCalendarWidget(&dialog);
-    calendar->setLocale(calendarLocale(english));
-    calendar->setMinimumDate(QDate(2020, 1, 1));
-    calendar->setMaximumDate(QDate(2100, 1, 1));
-    calendar->setSelectedDate(initial);
-    column->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(english ? QStringLiteral("Cancel") : QStringLiteral("إلغاء"), QDialogButtonBox::RejectRole);
-    buttons->addButton(english ? QStringLiteral("OK") : QStringLiteral("موافق"), QDialogButtonBox::AcceptRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return calendar->selectedDate();
-}
-
 }  // namespace
 
 AddSubjectDialog::AddSubjectDialog(AppDatabase& db, qint64 eventId, std::vector<AttendanceSubject> existingSubjects,
@@ -241,7 +221,12 @@ AddSubjectDialog::AddSubjectDialog(AppDatabase& db, qint64 eventId, std::vector<
     : QDialog(parent), db_(db), controller_(db, eventId, std::move(existingSubjects), options), prompts_(std::move(prompts))
 {
     if (!prompts_.pickDate)
-        prompts_.pickDate = [this](QDate initial) { return defaultPickDate(this, initial, controller_.options().english); };
+        prompts_.pickDate = [this](QDate initial) {
+            return DayPickerDialog::ask(this, {.current = initial,
+                                               .earliest = QDate(2020, 1, 1),
+                                               .latest = QDate(2100, 1, 1),
+                                               .locale = calendarLocale(controller_.options().english)});
+        };
     if (!prompts_.askReason) prompts_.askReason = [this] { return defaultReason(this, controller_.options().english); };
     if (!prompts_.askThreshold)
         prompts_.askThreshold = [this](const QString& name) { return GroupThresholdConfigDialog::ask(name, this); };

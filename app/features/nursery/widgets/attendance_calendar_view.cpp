@@ -4,12 +4,11 @@
 #include "app/features/nursery/widgets/event_colors.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/day_picker_dialog.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/theme_change.h"
 
-#include <QCalendarWidget>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTextLayout>
@@ -33,21 +32,11 @@ namespace {
 
 std::optional<QDate> pickDateWithCalendar(QWidget* parent, QDate initial)
 {
-    QDialog dialog(parent);
-    auto* column = new QVBoxLayout(&dialog);
-    auto* calendar = new QCalendarWidget(&dialog);
-    calendar->setDateRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
-    calendar->setSelectedDate(initial);
-    column->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
     // One click takes a day, as Enter and a double click do.
-    QObject::connect(calendar, &QCalendarWidget::clicked, &dialog, &QDialog::accept);
-    column->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return calendar->selectedDate();
+    return DayPickerDialog::ask(parent, {.current = initial,
+                                         .earliest = QDate(2020, 1, 1),
+                                         .latest = QDate(2030, 1, 1),
+                                         .pickOnClick = true});
 }
 
 QToolButton* navButton(QWidget* parent, char16_t icon, const QString& tip)
