@@ -6,15 +6,16 @@
 #include "app/features/expenses/services/expense_service.h"
 #include "app/features/expenses/widgets/expense_category_field.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/calendar_locale.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/day_picker_dialog.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
 #include "app/widgets/text_look.h"
 #include "app/theme/muted_ink.h"
 
-#include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,18 +79,12 @@ namespace {
 
 std::optional<QDate> askDate(QWidget* parent, const QDate& from)
 {
-    QDialog dialog(parent);
-    auto* calendar = new QCalendarWidget(&dialog);
-    calendar->setDateRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
-    calendar->setSelectedDate(from);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    auto* column = new QVBoxLayout(&dialog);
-    column->addWidget(calendar);
-    column->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return calendar->selectedDate();
+    // In the language the dialog over it was written in.
+    const bool english = AppLocalizations::of(parent).localeName() == QLatin1String("en");
+    return DayPickerDialog::ask(parent, {.current = from,
+                                         .earliest = QDate(2020, 1, 1),
+                                         .latest = QDate(2030, 1, 1),
+                                         .locale = calendarLocale(english)});
 }
 
 std::optional<QTime> askTime(QWidget* parent, const QTime& from)

@@ -5,12 +5,10 @@
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/day_picker_dialog.h"
 #include "app/widgets/material_icons.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,22 +82,6 @@ private:
 
 namespace {
 
-std::optional<QDate> pickDate(QWidget* parent, const QDate& from, const QDate& last)
-{
-    QDialog dialog(parent);
-    auto* calendar = new QCalendarWidget(&dialog);
-    calendar->setDateRange(QDate(2020, 1, 1), last);
-    calendar->setSelectedDate(from);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    auto* column = new QVBoxLayout(&dialog);
-    column->addWidget(calendar);
-    column->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return calendar->selectedDate();
-}
-
 QWidget* card(QWidget* parent)
 {
     auto* w = new QFrame(parent);
@@ -112,7 +94,13 @@ QWidget* card(QWidget* parent)
 }  // namespace
 
 ExpenseReportsView::ExpenseReportsView(bool english, std::function<QDateTime()> now, QWidget* parent)
-    : QWidget(parent), english_(english), now_(std::move(now)), askDate_(&pickDate)
+    : QWidget(parent), english_(english), now_(std::move(now)),
+      askDate_([english](QWidget* parent, const QDate& from, const QDate& last) {
+          return DayPickerDialog::ask(parent, {.current = from,
+                                               .earliest = QDate(2020, 1, 1),
+                                               .latest = last,
+                                               .locale = calendarLocale(english)});
+      })
 {
     setObjectName(QStringLiteral("expenseReportsView"));
     options_.anchor = now_();
