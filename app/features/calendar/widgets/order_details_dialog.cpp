@@ -8,10 +8,10 @@
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/day_picker_dialog.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
-#include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -52,18 +52,12 @@ QLabel* iconLabel(char16_t icon, const QColor& colour, int size, QWidget* parent
     return l;
 }
 
+// In English, as the dialog it opens over is written (it takes that dialog's
+// left-to-right direction too).
 std::optional<QDate> pickDateDefault(QWidget* parent, const QDate& proposed, const QDate& first, const QDate& last)
 {
-    QDialog dialog(parent);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* calendar = new QCalendarWidget(&dialog);
-    calendar->setDateRange(first, last);
-    // A past order proposes its date, which cannot be chosen: today is shown instead.
-    calendar->setSelectedDate(proposed < first ? first : proposed);
-    layout->addWidget(calendar);
-    if (!execWithButtons(dialog, layout, new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog)))
-        return std::nullopt;
-    return calendar->selectedDate();
+    // A past order proposes its date, which cannot be chosen: the first day offered is shown instead.
+    return DayPickerDialog::ask(parent, {.current = proposed, .earliest = first, .latest = last, .locale = QLocale(QLocale::English)});
 }
 
 std::optional<QTime> pickTimeDefault(QWidget* parent, const QTime& proposed)
