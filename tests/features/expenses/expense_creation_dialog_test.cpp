@@ -1,7 +1,8 @@
 // The expense dialog offscreen on a real business file: validation messages,
 // what a save stores (trimmed texts, no blank notes, a fresh palette colour,
 // the new id), one expense for a double click, the edit mode's amount text
-// and id, and the category list driven by text and keys.
+// and id, the category list driven by text and keys, and the date and time
+// steps in Western digits.
 #include "app/core/preferences.h"
 #include "app/features/expenses/services/expense_category_color_service.h"
 #include "app/features/expenses/widgets/expense_category_field.h"
@@ -17,6 +18,8 @@
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
 
 namespace orvo {
 namespace {
@@ -274,6 +279,52 @@ TEST_F(ExpenseCreationDialogTest, ArabicGrab)
     EXPECT_EQ(dialog->saveButton()->text(), QStringLiteral("إضافة مصروف"));
     fill(QStringLiteral("غداء"), QStringLiteral("12.5"), QStringLiteral("Food & Dining"));
     test::grabToPng(dialog.get(), QStringLiteral("expense_dialog_ar"));
+}
+
+// The date and time steps read as the dialog writes its dates, in either
+// language: Western digits, the time hours first (in Arabic the day step's
+// calendar and the time box took the Eastern digits of the default locale,
+// and the time box read right to left).
+TEST_F(ExpenseCreationDialogTest, TheDateAndTimeStepsReadWithWesternDigits)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        const bool arabic = QLatin1String(language) == QLatin1String("ar");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        // The program's default locale in Arabic writes Eastern digits.
+        QLocale::setDefault(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        open();
+        QString dayDigits, timeText;
+        Qt::LayoutDirection timeDirection = Qt::RightToLeft;
+        int steps = 0;
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* step = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!step || step == dialog.get() || !step->isVisible()) return;
+            if (auto* calendar = step->findChild<QCalendarWidget*>()) {
+                dayDigits = calendar->locale().toString(25);
+                step->accept();
+            } else if (auto* time = step->findChild<QTimeEdit*>()) {
+                timeText = time->text();
+                timeDirection = time->layoutDirection();
+                step->accept();
+            } else {
+                step->reject();
+            }
+            if (++steps >= 2) answer.stop();
+        });
+        answer.start();
+        dialog->findChild<QPushButton*>(QStringLiteral("dateTimeButton"))->click();
+        answer.stop();
+        EXPECT_EQ(dayDigits.toStdString(), "25");
+        EXPECT_EQ(timeText.toStdString(), "14:07");
+        EXPECT_EQ(timeDirection, Qt::LeftToRight);
+        dialog.reset();
+    }
+    QLocale::setDefault(QLocale(QLocale::English));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 }  // namespace

@@ -91,6 +91,11 @@ std::optional<QTime> askTime(QWidget* parent, const QTime& from)
 {
     QDialog dialog(parent);
     auto* time = new QTimeEdit(QTime(from.hour(), from.minute()), &dialog);
+    time->setObjectName(QStringLiteral("expenseTime"));
+    // Western digits, hours first, as the dialog writes its times: the Arabic
+    // locale gave Eastern digits and a right-to-left box read the minutes first.
+    time->setLocale(QLocale(QLocale::English));
+    time->setLayoutDirection(Qt::LeftToRight);
     time->setDisplayFormat(QStringLiteral("HH:mm"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     auto* column = new QVBoxLayout(&dialog);
