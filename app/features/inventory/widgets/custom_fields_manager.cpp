@@ -2,10 +2,10 @@
 #include "app/features/inventory/widgets/product_text.h"
 
 #include "app/theme/app_theme.h"
+#include "app/widgets/day_picker_dialog.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/theme_change.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDialog>
@@ -304,20 +304,18 @@ QWidget* CustomFieldsManager::buildTypeChip(int index, QWidget* card)
 
 void CustomFieldsManager::openDatePicker(int index)
 {
-    auto* dialog = new QDialog(window());
+    DayPickerDialog::Setup setup;
+    setup.current = initialPickerDate(fields_[index].value);
+    setup.earliest = QDate(1900, 1, 1);
+    setup.latest = QDate(2100, 1, 1);
+    setup.pickOnClick = true;  // one click takes a day, as Enter and a double click do
+    setup.buttons = false;
+    auto* dialog = new DayPickerDialog(setup, window());
     dialog->setObjectName(QStringLiteral("custom_field_date_picker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* column = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget(dialog);
-    calendar->setDateRange(QDate(1900, 1, 1), QDate(2100, 1, 1));
-    calendar->setSelectedDate(initialPickerDate(fields_[index].value));
-    column->addWidget(calendar);
-    connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    // One click takes a day, as Enter and a double click do.
-    connect(calendar, &QCalendarWidget::clicked, dialog, &QDialog::accept);
     const QPointer<CustomFieldsManager> self(this);
-    connect(dialog, &QDialog::accepted, this, [self, index, calendar] {
-        if (self) self->pickDate(index, calendar->selectedDate());
+    connect(dialog, &QDialog::accepted, this, [self, index, dialog] {
+        if (self) self->pickDate(index, dialog->day());
     });
     dialog->open();
 }

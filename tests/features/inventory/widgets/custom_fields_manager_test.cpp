@@ -2,7 +2,11 @@
 // page, where another product's list must replace what was shown.
 #include "app/features/inventory/services/product_editor_service.h"
 #include "app/features/inventory/widgets/custom_fields_manager.h"
+#include "app/widgets/day_picker_dialog.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
+
+#include <QCalendarWidget>
+#include <QPointer>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -167,6 +171,39 @@ TEST_F(CustomFieldsManagerTest, ValuesReadByTheirType)
     EXPECT_EQ(text(QStringLiteral("custom_field_value_0")), QStringLiteral("No value set"));
     QTest::mouseClick(manager.findChild<QFrame*>(QStringLiteral("custom_field_card_0")), Qt::LeftButton);
     EXPECT_EQ(enableAsked, 1) << "a tap on a card outside editing asks to edit";
+}
+
+// The date box opens the shared day picker on the stored day; one click takes
+// a day, and a picker dismissed leaves the value as it was.
+TEST_F(CustomFieldsManagerTest, TheDateBoxsPickerTakesADayInOneClickAndADismissalKeepsTheValue)
+{
+    auto fields = namedFields({"Made"});
+    fields[0].type = CustomFieldType::date;
+    fields[0].value = QStringLiteral("2025-03-05");
+    manager.setCustomFields(fields);
+    manager.setEditing(true);
+    manager.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&manager));
+    const auto openPicker = [this]() -> DayPickerDialog* {
+        auto* box = manager.findChild<QToolButton*>(QStringLiteral("custom_field_value_0"));
+        if (!box) return nullptr;
+        box->click();
+        return manager.findChild<DayPickerDialog*>(QStringLiteral("custom_field_date_picker"));
+    };
+
+    QPointer<DayPickerDialog> picker = openPicker();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->calendar()->selectedDate(), QDate(2025, 3, 5));
+    picker->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }));
+    EXPECT_TRUE(changes.empty()) << "a dismissed picker changed the value";
+
+    picker = openPicker();
+    ASSERT_TRUE(picker);
+    picker->calendar()->setSelectedDate(QDate(2025, 3, 9));
+    emit picker->calendar()->clicked(QDate(2025, 3, 9));
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back()[0].value, QStringLiteral("2025-03-09"));
 }
 
 using ProductCustomFieldsTest = orvo::test::ProductPageFixture;
