@@ -1,6 +1,6 @@
 // The money format of the system: rounding per currency (increment first,
-// then decimals, halves away from zero in plain double arithmetic), the text
-// forms, conversions, document amounts back to USD, and the tax formulas.
+// then decimals, halves away from zero, a half held a hair under by the double
+// still a half), the text forms, conversions, document amounts back to USD, and the tax formulas.
 #include "app/services/money/currency_service.h"
 #include "app/services/money/historical_currency_service.h"
 #include "app/services/money/pos_display_settings.h"
@@ -34,7 +34,8 @@ TEST_F(MoneyTest, FormatsTheMoneyTable)
         const char* text;
     } cases[] = {
         {"USD", 1234567.891, "$1,234,567.89"}, {"USD", 999.995, "$1,000.00"}, {"USD", 0.005, "$0.01"},
-        {"USD", 2.675, "$2.68"},               {"USD", 1.005, "$1.00"},       {"USD", -5, "$-5.00"},
+        {"USD", 2.675, "$2.68"},               {"USD", 1.005, "$1.01"},       {"USD", -5, "$-5.00"},
+        {"USD", 0.145, "$0.15"},        {"USD", -1.005, "$-1.01"},
         {"USD", -1234.5, "$-1,234.50"},        {"USD", -0.004, "$0.00"},      {"LBP", 1234567, "1,235,000 LBP"},
         {"LBP", 1500, "2,000 LBP"},            {"LBP", 500, "1,000 LBP"},     {"LBP", 499, "0 LBP"},
         {"LBP", -1500, "-2,000 LBP"},          {"LBP", 0, "0 LBP"},           {"usd", 1500, "2,000 LBP"},
