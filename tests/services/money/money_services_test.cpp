@@ -160,3 +160,26 @@ TEST_F(MoneyTest, AFileThatCannotBeReadLeavesTheSettingsNotLoaded)
     EXPECT_ANY_THROW(MoneySettingsLoader::load(*db));
     EXPECT_FALSE(MoneySettings::loaded());
 }
+
+// A settings row that arrives in the file after it was opened (the first pull
+// of a new device, another till's saved tax) is what the session sells with,
+// until the session ends.
+TEST_F(MoneyTest, ASettingsRowWrittenAfterTheFileOpenedIsFollowedUntilSignOut)
+{
+    QTemporaryDir dir;
+    auto db = AppDatabase::open(dir.filePath(QStringLiteral("app_follow.db")));
+    MoneySettingsLoader::loadAndFollow(*db);
+    EXPECT_DOUBLE_EQ(TaxService::taxPercentage(), 10);
+    db->connection().exec("INSERT INTO settings (main_currency, exchange_rate, tax_percentage, tax_included) "
+                          "VALUES ('USD', 89500, 11, 0)");
+    EXPECT_DOUBLE_EQ(TaxService::taxPercentage(), 11);
+    db->connection().exec("UPDATE settings SET tax_percentage = 5, main_currency = 'LBP'");
+    EXPECT_DOUBLE_EQ(TaxService::taxPercentage(), 5);
+    EXPECT_EQ(CurrencyService::mainCurrency(), QStringLiteral("LBP"));
+
+    // The next user's session does not follow the previous user's file.
+    UserSession::begin(QStringLiteral("next"));
+    db->connection().exec("UPDATE settings SET tax_percentage = 7");
+    EXPECT_FALSE(MoneySettings::loaded());
+    EXPECT_DOUBLE_EQ(TaxService::taxPercentage(), 10);
+}
