@@ -1,5 +1,6 @@
 #include "app/models/document_figures.h"
 #include "app/models/invoice.h"
+#include "app/models/round_half_away.h"
 
 #include <gtest/gtest.h>
 
@@ -159,4 +160,42 @@ TEST(DocumentFiguresTest, AnUnroundedStoredDocumentStillAddsUp)
     odd.historicalTaxPercentage = 10;
     odd.total = 25;
     EXPECT_DOUBLE_EQ(DocumentFigures::ofStored(odd).total, 20.52);
+}
+
+// A half cent made by a tax or a discount rounds up, as the cashier's own
+// sum does, even where the double holding it lies a hair under the half:
+// at 11 % a price of 9.50 carries 1.045 of tax, held as 1.04499999999999993.
+TEST(DocumentFiguresTest, AHalfCentRoundsUpAsItDoesByHand)
+{
+    const struct {
+        const char* name;
+        InvoiceLine line;
+        double taxPercent;
+        int decimals;
+        double net;
+        double tax;
+        double total;
+    } cases[] = {
+        {"11 % of 9.50", figuresLine(9.50, 1), 11, 2, 9.50, 1.05, 10.55},
+        {"11 % of 2 x 10.25", figuresLine(10.25, 2), 11, 2, 20.50, 2.26, 22.76},
+        {"10 % off 19.95", figuresLine(19.95, 1, 10), 0, 2, 17.96, 0, 17.96},
+        {"10 % off 2.05", figuresLine(2.05, 1, 10), 0, 2, 1.85, 0, 1.85},
+        {"three decimals, 11 % of 0.95", figuresLine(0.95, 1), 11, 3, 0.95, 0.105, 1.055},
+        {"three decimals, a price of 1.0005", figuresLine(1.0005, 1), 0, 3, 1.001, 0, 1.001},
+    };
+    for (const auto& c : cases) {
+        MoneySettings m = figuresMoney("USD", false);
+        m.taxPercentage = c.taxPercent;
+        m.usdDecimalPlaces = c.decimals;
+        m.usdRoundingIncrement = std::pow(10.0, -c.decimals);
+        const DocumentFigures f = DocumentFigures::of({c.line}, std::nullopt, m);
+        EXPECT_DOUBLE_EQ(f.net, c.net) << c.name;
+        EXPECT_DOUBLE_EQ(f.tax, c.tax) << c.name;
+        EXPECT_DOUBLE_EQ(f.total, c.total) << c.name;
+    }
+    for (double half : {0.5, 2.5, -2.5, 104.49999999999999, -0.5}) {
+        EXPECT_DOUBLE_EQ(roundHalfAway(half), std::copysign(std::ceil(std::abs(half)), half)) << half;
+    }
+    EXPECT_DOUBLE_EQ(roundHalfAway(104.4999), 104);
+    EXPECT_DOUBLE_EQ(roundHalfAway(0.49), 0);
 }

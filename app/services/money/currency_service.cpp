@@ -1,5 +1,6 @@
 #include "app/services/money/currency_service.h"
 
+#include "app/models/round_half_away.h"
 #include "app/services/money/settings_row_reader.h"
 #include "app/data/tables/settings_tables.h"
 
@@ -12,12 +13,6 @@ namespace {
 bool isUsd(const QString& code)
 {
     return code == QLatin1String("USD");
-}
-
-// Halves away from zero; +0.0 added so that a zero result never shows "-".
-double roundHalfAway(double value)
-{
-    return std::round(value) + 0.0;
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ void reinitializeDatabaseForUser(const QString& username)
     }
     try {
         // The first statement opens the file: a file this program refuses fails here, not later.
-        MoneySettingsLoader::load(AppDatabase::getInstance());
+        MoneySettingsLoader::loadAndFollow(AppDatabase::getInstance());
         // The till's grid look of this user, read before the till is made.
         PosDisplaySettings::initialize(AppDatabase::getInstance());
     } catch (...) {

@@ -1,11 +1,13 @@
 #include "app/services/sync/return_limits.h"
 
+#include "app/models/money_settings.h"
 #include "app/services/sync/sync_sql.h"
 
 #include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvo {
 
@@ -15,6 +17,20 @@ namespace {
 QString amount(double value)
 {
     return QString::number(value, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+// Each return is rounded on its own, so returns taken part by part may pass
+// the original's total by a unit of its currency's rounding each, as the
+// device's own check allows: without that here, the return of the last unit
+// the device accepted is held at the server for the one cent it rounded up.
+double roundingAllowance(const QString& currency, qint64 returns)
+{
+    const MoneySettings money = MoneySettings::current();
+    const bool usd = currency == QLatin1String("USD");
+    const double unit = std::max(usd ? money.usdRoundingIncrement : money.lbpRoundingIncrement,
+                                 std::pow(10.0, -(usd ? money.usdDecimalPlaces : money.lbpDecimalPlaces)));
+    // 1e-9: a cent over 10.54 is not over 10.549999999999999.
+    return std::max(0.01, unit * double(returns)) + 1e-9;
 }
 
 bool live(const SyncRow& line)
@@ -40,16 +56,19 @@ std::optional<QString> ReturnLimits::exceeded(pqxx::transaction_base& tx, qint64
     // Locked first; the sums are read after the lock, in a statement of their
     // own, so they see a return another device committed while this waited.
     const pqxx::result locked = sync_sql::exec(
-        tx, QStringLiteral("SELECT coalesce(total, 0)::float8 FROM public.invoices WHERE id = $1::bigint FOR UPDATE"), {original});
+        tx, QStringLiteral("SELECT coalesce(total, 0)::float8, coalesce(historical_main_currency, 'USD') FROM public.invoices "
+                           "WHERE id = $1::bigint FOR UPDATE"),
+        {original});
     if (locked.empty()) return std::nullopt;
     const double originalTotal = locked[0][0].as<double>();
     const pqxx::result refunded = sync_sql::exec(
         tx,
-        QStringLiteral("SELECT coalesce(sum(total), 0)::float8 FROM public.invoices WHERE original_invoice_id = $1::bigint "
+        QStringLiteral("SELECT coalesce(sum(total), 0)::float8, count(*) FROM public.invoices WHERE original_invoice_id = $1::bigint "
                        "AND id <> $2::bigint AND deleted_at IS NULL"),
         {original, self});
     const double left = originalTotal - refunded[0][0].as<double>();
-    if (total > left + 0.01)
+    const QString currency = QString::fromStdString(locked[0][1].as<std::string>());
+    if (total > left + roundingAllowance(currency, refunded[0][1].as<long long>() + 1))
         return QStringLiteral("Return total (%1) exceeds what is still refundable on the server (%2)")
             .arg(amount(total), amount(std::max(0.0, left)));
     if (orderType == QLatin1String("creditNote")) return std::nullopt;  // moves no goods

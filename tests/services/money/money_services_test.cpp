@@ -1,6 +1,6 @@
 // The money format of the system: rounding per currency (increment first,
-// then decimals, halves away from zero in plain double arithmetic), the text
-// forms, conversions, document amounts back to USD, and the tax formulas.
+// then decimals, halves away from zero, a half held a hair under by the double
+// still a half), the text forms, conversions, document amounts back to USD, and the tax formulas.
 #include "app/services/money/currency_service.h"
 #include "app/services/money/historical_currency_service.h"
 #include "app/services/money/pos_display_settings.h"
@@ -34,7 +34,8 @@ TEST_F(MoneyTest, FormatsTheMoneyTable)
         const char* text;
     } cases[] = {
         {"USD", 1234567.891, "$1,234,567.89"}, {"USD", 999.995, "$1,000.00"}, {"USD", 0.005, "$0.01"},
-        {"USD", 2.675, "$2.68"},               {"USD", 1.005, "$1.00"},       {"USD", -5, "$-5.00"},
+        {"USD", 2.675, "$2.68"},               {"USD", 1.005, "$1.01"},       {"USD", -5, "$-5.00"},
+        {"USD", 0.145, "$0.15"},        {"USD", -1.005, "$-1.01"},
         {"USD", -1234.5, "$-1,234.50"},        {"USD", -0.004, "$0.00"},      {"LBP", 1234567, "1,235,000 LBP"},
         {"LBP", 1500, "2,000 LBP"},            {"LBP", 500, "1,000 LBP"},     {"LBP", 499, "0 LBP"},
         {"LBP", -1500, "-2,000 LBP"},          {"LBP", 0, "0 LBP"},           {"usd", 1500, "2,000 LBP"},
@@ -158,4 +159,27 @@ TEST_F(MoneyTest, AFileThatCannotBeReadLeavesTheSettingsNotLoaded)
     db->connection().exec("DROP TABLE settings");
     EXPECT_ANY_THROW(MoneySettingsLoader::load(*db));
     EXPECT_FALSE(MoneySettings::loaded());
+}
+
+// A settings row that arrives in the file after it was opened (the first pull
+// of a new device, another till's saved tax) is what the session sells with,
+// until the session ends.
+TEST_F(MoneyTest, ASettingsRowWrittenAfterTheFileOpenedIsFollowedUntilSignOut)
+{
+    QTemporaryDir dir;
+    auto db = AppDatabase::open(dir.filePath(QStringLiteral("app_follow.db")));
+    MoneySettingsLoader::loadAndFollow(*db);
+    EXPECT_DOUBLE_EQ(TaxService::taxPercentage(), 10);
+    db->connection().exec("INSERT INTO settings (main_currency, exchange_rate, tax_percentage, tax_included) "
+                          "VALUES ('USD', 89500, 11, 0)");
+    EXPECT_DOUBLE_EQ(TaxService::taxPercentage(), 11);
+    db->connection().exec("UPDATE settings SET tax_percentage = 5, main_currency = 'LBP'");
+    EXPECT_DOUBLE_EQ(TaxService::taxPercentage(), 5);
+    EXPECT_EQ(CurrencyService::mainCurrency(), QStringLiteral("LBP"));
+
+    // The next user's session does not follow the previous user's file.
+    UserSession::begin(QStringLiteral("next"));
+    db->connection().exec("UPDATE settings SET tax_percentage = 7");
+    EXPECT_FALSE(MoneySettings::loaded());
+    EXPECT_DOUBLE_EQ(TaxService::taxPercentage(), 10);
 }

@@ -366,6 +366,48 @@ TEST_F(TwoDeviceDocumentsTest, AOneUnitSaleReturnedOnBothDevicesOfflineIsRefunde
     EXPECT_EQ(shelfOfB(), serverStock());
 }
 
+// Each return rounds on its own: returns of a sale taken one unit at a time
+// may together pass its total by a rounding unit each, as the till allows,
+// and the last of them still goes up. 2 x 9.50 at 11 % is 21.09, one unit
+// 10.55; three units of 333,500 LBP make 1,001,000 (1,000 steps), one unit
+// 334,000.
+TEST_F(TwoDeviceDocumentsTest, ReturnsOfTheLastUnitsGoUpOverTheirRoundingWithoutAHold)
+{
+    const struct {
+        const char* currency;
+        int units;
+        double saleTotal;
+        double returnTotal;
+    } cases[] = {{"USD", 2, 21.09, 10.55}, {"LBP", 3, 1001000, 334000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.currency);
+        const qint64 sale = addDocument(a_, "posOrder", c.units, 1);
+        localExec(a_, "UPDATE invoices SET total = ?, amount_paid = ?, historical_main_currency = ? WHERE id = ?",
+                  {c.saleTotal, c.saleTotal, QString::fromLatin1(c.currency), sql::SqlValue(sale)});
+        step(a_);
+        for (int i = 0; i < c.units; ++i) {
+            const qint64 back = addDocument(a_, "salesReturn", 1, 1, sale);
+            localExec(a_, "UPDATE invoices SET total = ?, amount_paid = ?, historical_main_currency = ? WHERE id = ?",
+                      {c.returnTotal, c.returnTotal, QString::fromLatin1(c.currency), sql::SqlValue(back)});
+            step(a_);
+        }
+        EXPECT_EQ(localText(a_, "SELECT count(*) FROM invoices WHERE original_invoice_id = ? AND is_pushed = 1",
+                            {sql::SqlValue(sale)}),
+                  QString::number(c.units));
+        EXPECT_EQ(localText(a_, "SELECT count(*) FROM sync_holds"), QStringLiteral("0"));
+    }
+    // One more than was sold is still held, whatever the rounding allows.
+    const qint64 sale = addDocument(a_, "posOrder", 1, 10);
+    step(a_);
+    (void)addDocument(a_, "salesReturn", 1, 10, sale);
+    step(a_);
+    (void)SyncRefusals::take();
+    const qint64 extra = addDocument(a_, "salesReturn", 1, 0.01, sale);
+    step(a_);
+    EXPECT_EQ(localText(a_, "SELECT is_pushed FROM invoices WHERE id = ?", {sql::SqlValue(extra)}), QStringLiteral("0"));
+    EXPECT_EQ(SyncRefusals::take().size(), 1u);
+}
+
 TEST_F(TwoDeviceDocumentsTest, AQuotationTheOtherDeviceOnlyPulledIsNoConflictWhenEditedAgain)
 {
     const qint64 quote = addDocument(a_, "quotation", 3, 3.4833333333);

@@ -138,7 +138,8 @@ TEST(CartSidebarFigures, TheBarShowsTheDocumentsOwnAmounts)
          1.31, 14.36},
         {"line and order discounts, tax included", {{50, 2, 10}}, 5.0, true, 10.00, 4.50, 7.77, 85.50},
         {"half a cent of tax", {{0.05, 1, 0}}, {}, false, 0, 0, 0.01, 0.06},
-        {"half a cent of line discount", {{0.15, 3, 10}}, {}, false, 0.05, 0, 0.04, 0.44},
+        // 0.45 less 10 % is a net of 0.405, a half cent: 0.41, so 0.04 off.
+        {"half a cent of line discount", {{0.15, 3, 10}}, {}, false, 0.04, 0, 0.04, 0.45},
         {"an order discount above 100 %", {{4.50, 2, 0}}, 150.0, false, 0, 9.00, 0, 0},
     };
     for (const Case& c : cases) {
