@@ -18,7 +18,9 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -159,6 +161,7 @@ ExpenseCreationDialog::ExpenseCreationDialog(AppDatabase& db, QDateTime selected
         });
     if (editing_) fill(*editing_);
     refreshDateText();
+    opened_ = entered();
     // Typing goes into the title as the dialog opens.
     title_->setFocus(Qt::OtherFocusReason);
     // Not awaited: the dialog is usable while the stored categories are read.
@@ -190,7 +193,6 @@ QWidget* ExpenseCreationDialog::buildHeader()
     close->setProperty("variant", QStringLiteral("text"));
     close->setIcon(MaterialIcons::icon(0xe5cd, header->palette().color(QPalette::WindowText), 20));
     close->setFlat(true);
-    close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(close, 0, Qt::AlignTop);
     return header;
@@ -232,7 +234,6 @@ QWidget* ExpenseCreationDialog::buildForm()
     // right-to-left form "at" and the time would swap round the date.
     dateButton_->setLayoutDirection(Qt::LeftToRight);
     dateButton_->setIcon(MaterialIcons::icon(0xe935, palette().color(QPalette::Highlight), 18));
-    dateButton_->setAutoDefault(false);
     connect(dateButton_, &QPushButton::clicked, this, &ExpenseCreationDialog::chooseDateTime);
     category_ = new ExpenseCategoryField(english_, form);
     notes_ = new QLineEdit(form);
@@ -266,11 +267,11 @@ QWidget* ExpenseCreationDialog::buildButtons()
     // The secondary action beside the filled save button, at its height.
     cancel->setProperty("variant", QStringLiteral("outlined"));
     cancel->setStyleSheet(QStringLiteral("QPushButton{border-radius:8px;padding:10px;font-weight:600;}"));
-    cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     save_ = new QPushButton(editing_ ? t("Edit Expense", "تعديل المصروف") : t("Add Expense", "إضافة مصروف"), box);
     save_->setObjectName(QStringLiteral("saveButton"));
-    save_->setAutoDefault(false);
+    // Enter in a field saves; on a focused button it presses that button.
+    save_->setDefault(true);
     save_->setStyleSheet(QStringLiteral("QPushButton{background:palette(highlight);color:palette(highlighted-text);"
                                         "border-radius:8px;padding:10px;font-weight:600;}"
                                         "QPushButton:disabled{background:palette(mid);}"));
@@ -336,6 +337,39 @@ void ExpenseCreationDialog::loadExpenseCategories()
     } catch (const std::exception&) {
         category_->setKnown(ExpenseCategories::defaults());
     }
+}
+
+QStringList ExpenseCreationDialog::entered() const
+{
+    return {title_->text(), description_->toPlainText(), amount_->text(), category_->text(), notes_->text(),
+            when_.toString(Qt::ISODateWithMs)};
+}
+
+void ExpenseCreationDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier || entered() == opened_) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Question, t("Unsaved Changes", "تغييرات غير محفوظة"),
+                                t("You have unsaved changes. What would you like to do?",
+                                  "لديك تغييرات غير محفوظة. ماذا تريد أن تفعل؟"),
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("discardExpenseEdits"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setLayoutDirection(layoutDirection());
+    // Keeping the edits is the default: a second Escape or Enter loses nothing.
+    auto* keep = box->addButton(t("Continue Editing", "متابعة التعديل"), QMessageBox::RejectRole);
+    keep->setObjectName(QStringLiteral("continueEditing"));
+    auto* discard = box->addButton(t("Discard", "تجاهل"), QMessageBox::DestructiveRole);
+    discard->setObjectName(QStringLiteral("discard"));
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
+    connect(box, &QMessageBox::finished, this, [this, box, discard] {
+        if (box->clickedButton() == discard) reject();
+    });
+    box->open();
+    event->accept();
 }
 
 QString ExpenseCreationDialog::fieldError(const QString& field) const

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -60,7 +61,12 @@ public:
     // The amount typed, when it is a finite number above 0.
     [[nodiscard]] static std::optional<double> parseAmount(const QString& text);
 
+protected:
+    // Escape with edits asks before dropping them; untouched, it closes.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    [[nodiscard]] QStringList entered() const;
     QWidget* buildForm();
     QWidget* buildHeader();
     QWidget* buildButtons();
@@ -89,6 +95,7 @@ private:
     QPushButton* save_ = nullptr;
     QLabel* subtitle_ = nullptr;
     QPointer<NotificationCard> validationCard_;
+    QStringList opened_;  // what the fields held as the dialog opened
 };
 
 }  // namespace orvo
