@@ -64,6 +64,10 @@ public:
     // The two subscribe buttons.
     void confirm(bool paid);
 
+protected:
+    // Down in the customer field moves into its suggestions.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildCustomer(QVBoxLayout* form);
     void buildStudent(QVBoxLayout* form);
