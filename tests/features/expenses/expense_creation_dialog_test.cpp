@@ -347,7 +347,7 @@ TEST_F(ExpenseCreationDialogTest, EnterSavesAndEscapeAsksBeforeDroppingEdits)
         QTest::keyClicks(dialog->titleField(), QStringLiteral("Lunch"));
         QTest::keyClick(dialog->titleField(), Qt::Key_Escape);
         ASSERT_TRUE(dialog->isVisible()) << "Escape with edits closed without asking";
-        auto* box = dialog->findChild<QMessageBox*>(QStringLiteral("discardExpenseEdits"));
+        auto* box = dialog->findChild<QMessageBox*>(QStringLiteral("discardEditsQuestion"));
         ASSERT_NE(box, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
         auto* button = box->findChild<QAbstractButton*>(QString::fromLatin1(c.answer));

@@ -1,6 +1,7 @@
 // The subscribe dialog worked by keyboard alone, offscreen on a real file: a
 // customer is taken from the suggestions with the arrow keys and Enter, and
-// Enter in a field never opens a date picker by the way.
+// Enter in a field never opens a date picker by the way; Escape asks before
+// it drops what was typed.
 #include "app/data/data_service.h"
 #include "app/features/recurring/widgets/subscribe_dialog.h"
 #include "tests/features/recurring/recurring_fixture.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -36,7 +38,7 @@ protected:
         // it is noted and closed.
         QObject::connect(&watch, &QTimer::timeout, [this] {
             auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!modal || modal == dialog.get()) return;
+            if (!modal || modal == dialog.get() || qobject_cast<QMessageBox*>(modal)) return;
             strayDialogs << modal->windowTitle();
             modal->reject();
         });
@@ -94,6 +96,22 @@ TEST_F(SubscribeDialogKeysTest, EnterInAFieldOpensNoPickerAndOnAButtonPressesIt)
     start->setFocus();
     QTest::keyClick(start, Qt::Key_Return);
     EXPECT_EQ(strayDialogs, QStringList{QStringLiteral("Start Date")}) << "Enter on the focused date button";
+}
+
+TEST_F(SubscribeDialogKeysTest, EscapeAsksOnceSomethingWasTyped)
+{
+    QTest::keyClicks(dialog->quantityField(), QStringLiteral("3"));
+    QTest::keyClick(dialog->quantityField(), Qt::Key_Escape);
+    ASSERT_TRUE(dialog->isVisible()) << "Escape dropped the typed quantity without asking";
+    auto* box = dialog->findChild<QMessageBox*>(QStringLiteral("discardEditsQuestion"));
+    ASSERT_NE(box, nullptr);
+    box->findChild<QAbstractButton*>(QStringLiteral("continueEditing"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->findChild<QMessageBox*>() == nullptr; }));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->quantityField()->text(), QStringLiteral("3"));
+    dialog->quantityField()->clear();
+    QTest::keyClick(dialog->quantityField(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible()) << "back as it opened, Escape closes at once";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/escape_keeps_edits.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
 #include "app/widgets/text_look.h"
@@ -18,9 +19,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -161,7 +160,7 @@ ExpenseCreationDialog::ExpenseCreationDialog(AppDatabase& db, QDateTime selected
         });
     if (editing_) fill(*editing_);
     refreshDateText();
-    opened_ = entered();
+    EscapeKeepsEdits::install(this, [this, opened = entered()] { return entered() != opened; }, english_);
     // Typing goes into the title as the dialog opens.
     title_->setFocus(Qt::OtherFocusReason);
     // Not awaited: the dialog is usable while the stored categories are read.
@@ -343,33 +342,6 @@ QStringList ExpenseCreationDialog::entered() const
 {
     return {title_->text(), description_->toPlainText(), amount_->text(), category_->text(), notes_->text(),
             when_.toString(Qt::ISODateWithMs)};
-}
-
-void ExpenseCreationDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier || entered() == opened_) {
-        QDialog::keyPressEvent(event);
-        return;
-    }
-    auto* box = new QMessageBox(QMessageBox::Question, t("Unsaved Changes", "تغييرات غير محفوظة"),
-                                t("You have unsaved changes. What would you like to do?",
-                                  "لديك تغييرات غير محفوظة. ماذا تريد أن تفعل؟"),
-                                QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("discardExpenseEdits"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setLayoutDirection(layoutDirection());
-    // Keeping the edits is the default: a second Escape or Enter loses nothing.
-    auto* keep = box->addButton(t("Continue Editing", "متابعة التعديل"), QMessageBox::RejectRole);
-    keep->setObjectName(QStringLiteral("continueEditing"));
-    auto* discard = box->addButton(t("Discard", "تجاهل"), QMessageBox::DestructiveRole);
-    discard->setObjectName(QStringLiteral("discard"));
-    box->setDefaultButton(keep);
-    box->setEscapeButton(keep);
-    connect(box, &QMessageBox::finished, this, [this, box, discard] {
-        if (box->clickedButton() == discard) reject();
-    });
-    box->open();
-    event->accept();
 }
 
 QString ExpenseCreationDialog::fieldError(const QString& field) const

@@ -15,7 +15,6 @@
 #include <functional>
 #include <optional>
 
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -61,11 +60,8 @@ public:
     // The amount typed, when it is a finite number above 0.
     [[nodiscard]] static std::optional<double> parseAmount(const QString& text);
 
-protected:
-    // Escape with edits asks before dropping them; untouched, it closes.
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
+    // What the fields hold: Escape asks first once it differs from the opening's.
     [[nodiscard]] QStringList entered() const;
     QWidget* buildForm();
     QWidget* buildHeader();
@@ -95,7 +91,6 @@ private:
     QPushButton* save_ = nullptr;
     QLabel* subtitle_ = nullptr;
     QPointer<NotificationCard> validationCard_;
-    QStringList opened_;  // what the fields held as the dialog opened
 };
 
 }  // namespace orvo

@@ -12,6 +12,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/enter_activates.h"
+#include "app/widgets/escape_keeps_edits.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
@@ -139,6 +140,19 @@ SubscribeDialog::SubscribeDialog(AppDatabase& db, std::vector<Contact> customers
     column->addWidget(scroll, 1);
     buildButtons(column);
     resize(540, 640);
+    EscapeKeepsEdits::install(this, [this, opened = entered()] { return entered() != opened; }, english_);
+}
+
+QStringList SubscribeDialog::entered() const
+{
+    return {customerField_->text(),
+            studentBox_ ? studentBox_->currentText() : QString(),
+            productBox_->currentText(),
+            planBox_->currentText(),
+            quantity_->text(),
+            notes_->toPlainText(),
+            start_.toString(Qt::ISODate),
+            end_ ? end_->toString(Qt::ISODate) : QString()};
 }
 
 QString SubscribeDialog::words(const char* inEnglish, const char* inArabic) const
