@@ -32,10 +32,13 @@ bool EscapeKeepsEdits::eventFilter(QObject* watched, QEvent* event)
 void EscapeKeepsEdits::ask()
 {
     const auto t = [this](const char* en, const char* ar) { return QString::fromUtf8(english_ ? en : ar); };
-    auto* box = new QMessageBox(QMessageBox::Question, t("Unsaved Changes", "تغييرات غير محفوظة"),
-                                t("You have unsaved changes. What would you like to do?",
-                                  "لديك تغييرات غير محفوظة. ماذا تريد أن تفعل؟"),
-                                QMessageBox::NoButton, dialog_);
+    // Worded and laid out as the program's other questions on unsaved changes.
+    const QString title = t("Unsaved Changes", "تغييرات غير محفوظة");
+    auto* box = new QMessageBox(dialog_);
+    box->setWindowTitle(title);
+    box->setText(QStringLiteral("<b>%1</b>").arg(title.toHtmlEscaped()));
+    box->setInformativeText(t("You have unsaved changes. What would you like to do?",
+                              "لديك تغييرات غير محفوظة. ماذا تريد أن تفعل؟"));
     box->setObjectName(QStringLiteral("discardEditsQuestion"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setLayoutDirection(english_ ? Qt::LeftToRight : Qt::RightToLeft);

@@ -104,7 +104,8 @@ void FocusReturn::giveBack(QWidget* dialog)
     // which then gives the keys back when it closes.
     QTimer::singleShot(0, left.window, [this, left] {
         if (!left.window || QApplication::activePopupWidget()) return;
-        if (QWidget* next = holder()) {
+        // The dialog the keys go back to is modal itself: it holds them, not a next one.
+        if (QWidget* next = holder(); next && next != left.window) {
             const Left noted = left_.value(next);
             if (!noted.window || !noted.window->isVisible()) left_.insert(next, left);
             return;
