@@ -57,6 +57,13 @@ MonthGridDatePicker::MonthGridDatePicker(const QDateTime& initial, QWidget* pare
         selection_.pickDay(day);
         sync();
     });
+    // By keyboard: the day the arrow keys reach is the choice, and Enter on it answers.
+    connect(calendar_, &QCalendarWidget::selectionChanged, this, [this] {
+        if (syncing_) return;
+        selection_.pickDay(calendar_->selectedDate());
+        sync();
+    });
+    connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
     connect(calendar_, &QCalendarWidget::currentPageChanged, this, [this](int year, int month) {
         if (syncing_) return;
         selection_.showMonth(year, month);
