@@ -1,8 +1,10 @@
-// The subscribe dialog worked by keyboard alone, offscreen on a real file: a
+// The Services page's dialogs worked by keyboard alone, offscreen on a real
+// file. The subscribe dialog: a
 // customer is taken from the suggestions with the arrow keys and Enter, and
 // Enter in a field never opens a date picker by the way; Escape asks before
 // it drops what was typed.
 #include "app/data/data_service.h"
+#include "app/features/recurring/widgets/add_price_sheet.h"
 #include "app/features/recurring/widgets/subscribe_dialog.h"
 #include "tests/features/recurring/recurring_fixture.h"
 #include "tests/pages/page_test_theme.h"
@@ -112,6 +114,29 @@ TEST_F(SubscribeDialogKeysTest, EscapeAsksOnceSomethingWasTyped)
     dialog->quantityField()->clear();
     QTest::keyClick(dialog->quantityField(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible()) << "back as it opened, Escape closes at once";
+}
+
+// The price sheet: Escape after a price was typed asks first; Enter adds.
+class AddPriceSheetKeysTest : public RecurringFixture {};
+
+TEST_F(AddPriceSheetKeysTest, EscapeAsksOnceAPriceWasTypedAndEnterAdds)
+{
+    const auto plansNow = [this] { return plans().getRecurringPricesForProduct(product).size(); };
+    const std::size_t before = plansNow();
+    AddPriceSheet sheet(*db, product);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    sheet.periodValueField()->selectAll();
+    QTest::keyClicks(sheet.periodValueField(), QStringLiteral("3"));  // the fixture has a monthly plan
+    QTest::keyClicks(sheet.priceField(), QStringLiteral("45"));
+    QTest::keyClick(sheet.priceField(), Qt::Key_Escape);
+    ASSERT_TRUE(sheet.isVisible()) << "Escape dropped the typed price without asking";
+    auto* box = sheet.findChild<QMessageBox*>(QStringLiteral("discardEditsQuestion"));
+    ASSERT_NE(box, nullptr);
+    box->findChild<QAbstractButton*>(QStringLiteral("continueEditing"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.findChild<QMessageBox*>() == nullptr; }));
+    QTest::keyClick(sheet.priceField(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return plansNow() == before + 1; })) << "Enter added no price";
 }
 
 }  // namespace
