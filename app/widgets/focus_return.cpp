@@ -104,7 +104,10 @@ void FocusReturn::giveBack(QWidget* dialog)
     // which then gives the keys back when it closes.
     QTimer::singleShot(0, left.window, [this, left] {
         if (!left.window || QApplication::activePopupWidget()) return;
-        if (QWidget* next = holder()) {
+        // The dialog the keys go back to may be modal itself: it holds them, not a next one.
+        QWidget* next = holder();
+        const bool backToHolder = next && next == left.window;
+        if (next && !backToHolder) {
             const Left noted = left_.value(next);
             if (!noted.window || !noted.window->isVisible()) left_.insert(next, left);
             return;
@@ -115,6 +118,8 @@ void FocusReturn::giveBack(QWidget* dialog)
             window->raise();
             window->activateWindow();
         }
+        // That dialog may have chosen its own control meanwhile (the next field after a pick).
+        if (const QWidget* own = window->focusWidget(); backToHolder && own && own->isVisible()) return;
         QWidget* control = left.control;
         if (control && control != window && control->window() == window && control->isVisible() && control->isEnabled() &&
             !control->hasFocus())

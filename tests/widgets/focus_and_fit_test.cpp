@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -175,6 +176,36 @@ TEST(FocusReturn, GivesTheKeysBackToTheControlTheyLeftWhenTheLastDialogCloses)
     delete first;
     last->accept();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; })) << "its control deleted";
+}
+
+// A question over a dialog gives the keys back to the dialog's field as it
+// closes: the dialog is modal, and the question's own return must not wait
+// behind it as behind a next dialog.
+TEST(FocusReturn, AQuestionOverADialogGivesTheKeysBackToTheDialogsField)
+{
+    auto& app = *qobject_cast<QApplication*>(QCoreApplication::instance());
+    FocusReturn::install(app);
+    QWidget window;
+    (new QVBoxLayout(&window))->addWidget(new QPushButton(QStringLiteral("Open"), &window));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QDialog dialog(&window);
+    auto* field = new QLineEdit(&dialog);
+    (new QVBoxLayout(&dialog))->addWidget(field);
+    dialog.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+    field->setFocus(Qt::TabFocusReason);
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Sure?"), QStringLiteral("Sure?"),
+                                QMessageBox::Ok | QMessageBox::Cancel, &dialog);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }));
+    // As a window system without a manager leaves it: nothing is active once the box goes.
+    QObject::connect(box, &QDialog::finished, &dialog, [] { QApplication::setActiveWindow(nullptr); });
+    box->button(QMessageBox::Cancel)->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog && field->hasFocus(); }))
+        << "the keys went nowhere after the question";
 }
 
 // Escape closes only what is on top: an open choice list closes, and the

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -359,6 +360,57 @@ TEST_F(ExpenseCreationDialogTest, TheCloseButtonReadsOnTheHeader)
     // The other tests here run on the look they started with.
     qApp->setStyleSheet(sheet);
     QApplication::setPalette(palette);
+}
+
+}  // namespace orvo
+namespace orvo {
+
+// By keyboard alone: Enter in a field saves, Enter on a focused button presses
+// that button, and Escape closes at once only when nothing was typed; with
+// edits it asks first, and "Continue Editing" keeps what was typed.
+TEST_F(ExpenseCreationDialogTest, EnterSavesAndEscapeAsksBeforeDroppingEdits)
+{
+    open();
+    fill(QStringLiteral("Taxi"), QStringLiteral("12"));
+    QTest::keyClick(dialog->amountField(), Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible()) << "Enter in a field saves";
+    EXPECT_EQ(db().expenses().count(), 1);
+
+    open();
+    fill(QStringLiteral("Bus"), QStringLiteral("3"));
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible()) << "Enter on Cancel cancels";
+    EXPECT_EQ(db().expenses().count(), 1) << "Enter on Cancel saved nothing";
+
+    open();
+    QTest::keyClick(dialog->titleField(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible()) << "Escape closes an untouched dialog at once";
+
+    const struct {
+        const char* answer;
+        bool staysOpen;
+    } answers[] = {{"continueEditing", true}, {"discard", false}};
+    for (const auto& c : answers) {
+        SCOPED_TRACE(c.answer);
+        open();
+        QTest::keyClicks(dialog->titleField(), QStringLiteral("Lunch"));
+        QTest::keyClick(dialog->titleField(), Qt::Key_Escape);
+        ASSERT_TRUE(dialog->isVisible()) << "Escape with edits closed without asking";
+        auto* box = dialog->findChild<QMessageBox*>(QStringLiteral("discardEditsQuestion"));
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        auto* button = box->findChild<QAbstractButton*>(QString::fromLatin1(c.answer));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !box->isVisible(); }));
+        EXPECT_EQ(dialog->isVisible(), c.staysOpen);
+        if (c.staysOpen) EXPECT_EQ(dialog->titleField()->text(), QStringLiteral("Lunch"));
+        EXPECT_FALSE(dialog->result().has_value());
+        dialog.reset();
+    }
+    EXPECT_EQ(db().expenses().count(), 1);
 }
 
 }  // namespace orvo

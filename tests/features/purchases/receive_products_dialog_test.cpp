@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -232,6 +233,38 @@ TEST_F(ReceiveProductsDialogTest, ItsCaptionsAreMutedInEveryTheme)
         EXPECT_EQ(ink(QStringLiteral("Ordered")), muted);
         EXPECT_NE(ink(QStringLiteral("Receive Products")), muted) << "the title stays in the text colour";
     }
+}
+
+}  // namespace
+}  // namespace orvo
+namespace orvo {
+namespace {
+
+// By keyboard alone: Escape after a quantity was typed asks first and
+// "Discard" receives nothing; Enter in a quantity receives it.
+TEST_F(ReceiveProductsDialogTest, EscapeAsksBeforeDroppingTypedQuantitiesAndEnterReceives)
+{
+    const qint64 id = purchaseOrder(store);
+    auto dialog = open(id);
+    type(dialog->field(0), "4");
+    QTest::keyClick(dialog->field(0), Qt::Key_Escape);
+    ASSERT_TRUE(dialog->isVisible()) << "Escape dropped the typed quantity without asking";
+    auto* box = dialog->findChild<QMessageBox*>(QStringLiteral("discardEditsQuestion"));
+    ASSERT_NE(box, nullptr);
+    box->findChild<QAbstractButton*>(QStringLiteral("discard"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(stock(flour, store), 0);
+
+    dialog = open(id);
+    QTest::keyClick(dialog->field(0), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible()) << "untouched, Escape closes at once";
+
+    dialog = open(id);
+    type(dialog->field(0), "4");
+    QTest::keyClick(dialog->field(0), Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(stock(flour, store), 4);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/day_picker_dialog.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/escape_keeps_edits.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
 #include "app/widgets/text_look.h"
@@ -159,6 +160,7 @@ ExpenseCreationDialog::ExpenseCreationDialog(AppDatabase& db, QDateTime selected
         });
     if (editing_) fill(*editing_);
     refreshDateText();
+    EscapeKeepsEdits::install(this, [this, opened = entered()] { return entered() != opened; }, english_);
     // Typing goes into the title as the dialog opens.
     title_->setFocus(Qt::OtherFocusReason);
     // Not awaited: the dialog is usable while the stored categories are read.
@@ -190,7 +192,6 @@ QWidget* ExpenseCreationDialog::buildHeader()
     close->setProperty("variant", QStringLiteral("text"));
     close->setIcon(MaterialIcons::icon(0xe5cd, header->palette().color(QPalette::WindowText), 20));
     close->setFlat(true);
-    close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(close, 0, Qt::AlignTop);
     return header;
@@ -232,7 +233,6 @@ QWidget* ExpenseCreationDialog::buildForm()
     // right-to-left form "at" and the time would swap round the date.
     dateButton_->setLayoutDirection(Qt::LeftToRight);
     dateButton_->setIcon(MaterialIcons::icon(0xe935, palette().color(QPalette::Highlight), 18));
-    dateButton_->setAutoDefault(false);
     connect(dateButton_, &QPushButton::clicked, this, &ExpenseCreationDialog::chooseDateTime);
     category_ = new ExpenseCategoryField(english_, form);
     notes_ = new QLineEdit(form);
@@ -266,11 +266,11 @@ QWidget* ExpenseCreationDialog::buildButtons()
     // The secondary action beside the filled save button, at its height.
     cancel->setProperty("variant", QStringLiteral("outlined"));
     cancel->setStyleSheet(QStringLiteral("QPushButton{border-radius:8px;padding:10px;font-weight:600;}"));
-    cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     save_ = new QPushButton(editing_ ? t("Edit Expense", "تعديل المصروف") : t("Add Expense", "إضافة مصروف"), box);
     save_->setObjectName(QStringLiteral("saveButton"));
-    save_->setAutoDefault(false);
+    // Enter in a field saves; on a focused button it presses that button.
+    save_->setDefault(true);
     save_->setStyleSheet(QStringLiteral("QPushButton{background:palette(highlight);color:palette(highlighted-text);"
                                         "border-radius:8px;padding:10px;font-weight:600;}"
                                         "QPushButton:disabled{background:palette(mid);}"));
@@ -336,6 +336,12 @@ void ExpenseCreationDialog::loadExpenseCategories()
     } catch (const std::exception&) {
         category_->setKnown(ExpenseCategories::defaults());
     }
+}
+
+QStringList ExpenseCreationDialog::entered() const
+{
+    return {title_->text(), description_->toPlainText(), amount_->text(), category_->text(), notes_->text(),
+            when_.toString(Qt::ISODateWithMs)};
 }
 
 QString ExpenseCreationDialog::fieldError(const QString& field) const

@@ -61,6 +61,8 @@ public:
     [[nodiscard]] static std::optional<double> parseAmount(const QString& text);
 
 private:
+    // What the fields hold: Escape asks first once it differs from the opening's.
+    [[nodiscard]] QStringList entered() const;
     QWidget* buildForm();
     QWidget* buildHeader();
     QWidget* buildButtons();

@@ -3,6 +3,8 @@
 #include "app/features/expenses/models/expenses_proxy.h"
 #include "app/features/expenses/widgets/expense_card_delegate.h"
 
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -73,6 +75,69 @@ void ExpensesListView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     OrdersListView::mouseReleaseEvent(event);
+}
+
+void ExpensesListView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int row = currentIndex().row();
+    if (row < 0 || row >= proxy_->rowCount()) {
+        OrdersListView::keyPressEvent(event);
+        return;
+    }
+    const bool press = (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && mods == Qt::NoModifier;
+    if (proxy_->rowAt(row).kind == ExpensesProxy::Kind::header) {
+        if (press) {
+            emit delegate_->headerTapped(proxy_->groupAt(row)->title);
+            return event->accept();
+        }
+        OrdersListView::keyPressEvent(event);
+        return;
+    }
+    const Expense* e = proxy_->expenseAt(row);
+    if (!e) {
+        OrdersListView::keyPressEvent(event);
+        return;
+    }
+    const QString id = e->id;
+    const bool deleted = proxy_->showDeleted();
+    if (press) {
+        emit delegate_->cardTapped(id);
+    } else if (key == Qt::Key_F2 && mods == Qt::NoModifier && !deleted) {
+        emit delegate_->actionPressed(id, ExpenseCardAction::edit);
+    } else if (key == Qt::Key_Delete && mods == Qt::NoModifier && !deleted) {
+        emit delegate_->actionPressed(id, ExpenseCardAction::remove);
+    } else if (key == Qt::Key_Menu || (key == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+        showActionsMenu(id, row);
+    } else {
+        OrdersListView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void ExpensesListView::showActionsMenu(const QString& id, int row)
+{
+    const bool english = proxy_->arrangement().english;
+    const auto t = [english](const char* en, const char* ar) { return QString::fromUtf8(english ? en : ar); };
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("expenseActions"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto add = [&](const QString& text, ExpenseCardAction action, const QKeySequence& keys) {
+        QAction* item = menu->addAction(text);
+        item->setShortcut(keys);  // shown beside the name; the list's own keys run it
+        connect(item, &QAction::triggered, delegate_, [this, id, action] { emit delegate_->actionPressed(id, action); });
+    };
+    if (proxy_->showDeleted()) {
+        add(t("Restore", "استعادة"), ExpenseCardAction::restore, {});
+    } else {
+        add(t("Edit", "تعديل"), ExpenseCardAction::edit, QKeySequence(Qt::Key_F2));
+        add(t("Delete", "حذف"), ExpenseCardAction::remove, QKeySequence(Qt::Key_Delete));
+    }
+    const QRect card = visualRect(proxy_->index(row));
+    menu->popup(viewport()->mapToGlobal(QPoint(layoutDirection() == Qt::RightToLeft ? card.right() - 24 : card.left() + 24,
+                                               card.center().y())));
 }
 
 }  // namespace orvo

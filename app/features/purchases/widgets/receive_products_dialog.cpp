@@ -5,6 +5,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/bidi_text.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/escape_keeps_edits.h"
 #include "app/widgets/material_icons.h"
 #include "app/theme/muted_ink.h"
 
@@ -118,6 +119,14 @@ ReceiveProductsDialog::ReceiveProductsDialog(AppDatabase& db, Invoice invoice, s
     refresh();
     const int lines = std::min(quantities_.lineCount(), 4);
     resize(560, std::min(760, 360 + lines * 120));
+    EscapeKeepsEdits::install(this, [this, opened = typedQuantities()] { return typedQuantities() != opened; }, english_);
+}
+
+QStringList ReceiveProductsDialog::typedQuantities() const
+{
+    QStringList texts;
+    for (int i = 0; i < quantities_.lineCount(); ++i) texts << quantities_.text(i);
+    return texts;
 }
 
 QString ReceiveProductsDialog::t(const char* english, const char* arabic) const

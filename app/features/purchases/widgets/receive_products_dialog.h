@@ -46,6 +46,8 @@ public:
     [[nodiscard]] QPushButton* updateButton() const { return update_; }
 
 private:
+    // The quantities as typed: Escape asks first once they differ from the opening's.
+    [[nodiscard]] QStringList typedQuantities() const;
     struct LineWidgets {
         QWidget* card = nullptr;
         QLabel* badge = nullptr;

@@ -6,6 +6,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/bottom_sheet_place.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/escape_keeps_edits.h"
 #include "app/widgets/material_icons.h"
 
 #include <QComboBox>
@@ -126,6 +127,12 @@ AddPriceSheet::AddPriceSheet(AppDatabase& db, QString productId, bool english, Q
     connect(add_, &QPushButton::clicked, this, &AddPriceSheet::savePrice);
     column->addWidget(add_);
     loadPriceLists();
+    EscapeKeepsEdits::install(
+        this,
+        [this, opened = QStringList{periodValue_->text(), price_->text(), notes_->toPlainText()}] {
+            return QStringList{periodValue_->text(), price_->text(), notes_->toPlainText()} != opened;
+        },
+        english_);
 }
 
 QString AddPriceSheet::words(const char* inEnglish, const char* inArabic) const

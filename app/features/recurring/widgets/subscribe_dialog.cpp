@@ -11,6 +11,8 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/enter_activates.h"
+#include "app/widgets/escape_keeps_edits.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -61,6 +64,15 @@ QString planLine(const RecurringPrice& plan)
 {
     return RecurrencePeriod::formatPeriod(plan.periodValue, plan.periodUnit) + QStringLiteral(" - ") + plan.priceList +
            QStringLiteral(" (") + CurrencyService::formatMainCurrency(plan.price) + QLatin1Char(')');
+}
+
+// No button is the dialog's default: Enter in a field would otherwise press
+// the first one after it (a date picker, or a subscription made unasked).
+// Enter on a focused button still presses it.
+void noDefault(QPushButton* button)
+{
+    button->setAutoDefault(false);
+    EnterActivates::install(button);
 }
 
 QString dateBoxStyle(bool primary)
@@ -128,6 +140,19 @@ SubscribeDialog::SubscribeDialog(AppDatabase& db, std::vector<Contact> customers
     column->addWidget(scroll, 1);
     buildButtons(column);
     resize(540, 640);
+    EscapeKeepsEdits::install(this, [this, opened = entered()] { return entered() != opened; }, english_);
+}
+
+QStringList SubscribeDialog::entered() const
+{
+    return {customerField_->text(),
+            studentBox_ ? studentBox_->currentText() : QString(),
+            productBox_->currentText(),
+            planBox_->currentText(),
+            quantity_->text(),
+            notes_->toPlainText(),
+            start_.toString(Qt::ISODate),
+            end_ ? end_->toString(Qt::ISODate) : QString()};
 }
 
 QString SubscribeDialog::words(const char* inEnglish, const char* inArabic) const
@@ -176,7 +201,27 @@ void SubscribeDialog::buildCustomer(QVBoxLayout* form)
     });
     connect(suggestionList_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { pickCustomer(suggestionList_->row(item)); });
+    // By keyboard: Down from the field into the list, Enter takes the row
+    // and the form goes on with the next field.
+    customerField_->installEventFilter(this);
+    EnterOpensCurrentRow::install(suggestionList_, [this](const QModelIndex& row) {
+        pickCustomer(row.row());
+        customerField_->setFocus(Qt::TabFocusReason);
+        focusNextChild();
+    });
     refreshSuggestions();
+}
+
+bool SubscribeDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == customerField_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && suggestionList_->isVisible() &&
+        suggestionList_->count() > 0) {
+        suggestionList_->setCurrentRow(0);
+        suggestionList_->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void SubscribeDialog::customerEdited(const QString& text)
@@ -391,6 +436,7 @@ void SubscribeDialog::buildDates(QVBoxLayout* form)
     startButton_->setObjectName(QStringLiteral("startDate"));
     startButton_->setStyleSheet(dateBoxStyle(false));
     connect(startButton_, &QPushButton::clicked, this, [this] { openPicker(false); });
+    noDefault(startButton_);
     form->addWidget(startButton_);
     form->addWidget(label(words("End Date (Optional)", "تاريخ الانتهاء (اختياري)")));
     auto* endRow = new QHBoxLayout;
@@ -398,11 +444,13 @@ void SubscribeDialog::buildDates(QVBoxLayout* form)
     endButton_->setObjectName(QStringLiteral("endDate"));
     endButton_->setStyleSheet(dateBoxStyle(false));
     connect(endButton_, &QPushButton::clicked, this, [this] { openPicker(true); });
+    noDefault(endButton_);
     endRow->addWidget(endButton_, 1);
     clearEnd_ = new QToolButton(this);
     clearEnd_->setObjectName(QStringLiteral("clearEnd"));
     clearEnd_->setIcon(MaterialIcons::icon(MaterialIcons::close, AppTheme::current().colors.textSecondary, 16));
     connect(clearEnd_, &QToolButton::clicked, this, [this] { pickEndDay(std::nullopt); });
+    EnterActivates::install(clearEnd_);
     endRow->addWidget(clearEnd_);
     form->addLayout(endRow);
     refreshDates();
@@ -472,18 +520,21 @@ void SubscribeDialog::buildButtons(QVBoxLayout* column)
     cancel->setObjectName(QStringLiteral("cancel"));
     cancel->setProperty("variant", QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    noDefault(cancel);
     row->addWidget(cancel);
     auto* unpaid = new QPushButton(words("Subscribe (Unpaid)", "اشتراك (غير مدفوع)"), this);
     unpaid->setObjectName(QStringLiteral("subscribeUnpaid"));
     unpaid->setStyleSheet(QStringLiteral("background:%1;color:white;border:none;border-radius:6px;padding:8px 14px;")
                               .arg(readableTone(colors.warning, Qt::white).name()));
     connect(unpaid, &QPushButton::clicked, this, [this] { confirm(false); });
+    noDefault(unpaid);
     row->addWidget(unpaid);
     auto* paid = new QPushButton(words("Subscribe && Paid", "اشتراك ودفع"), this);
     paid->setObjectName(QStringLiteral("subscribePaid"));
     paid->setStyleSheet(QStringLiteral("background:%1;color:white;border:none;border-radius:6px;padding:8px 14px;")
                             .arg(readableTone(colors.success, Qt::white).name()));
     connect(paid, &QPushButton::clicked, this, [this] { confirm(true); });
+    noDefault(paid);
     row->addWidget(paid);
     column->addLayout(row);
 }

@@ -64,6 +64,10 @@ public:
     // The two subscribe buttons.
     void confirm(bool paid);
 
+protected:
+    // Down in the customer field moves into its suggestions.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildCustomer(QVBoxLayout* form);
     void buildStudent(QVBoxLayout* form);
@@ -78,6 +82,8 @@ private:
     void openPicker(bool end);
     [[nodiscard]] const std::vector<RecurringPrice>& plansOf(const QString& productId);
     [[nodiscard]] QLabel* label(const QString& text);
+    // What the form holds: Escape asks first once it differs from the opening's.
+    [[nodiscard]] QStringList entered() const;
     [[nodiscard]] QString words(const char* inEnglish, const char* inArabic) const;
     [[nodiscard]] QString formDate(const QDateTime& d) const;
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,6 +58,13 @@ MonthGridDatePicker::MonthGridDatePicker(const QDateTime& initial, QWidget* pare
         selection_.pickDay(day);
         sync();
     });
+    // By keyboard: the day the arrow keys reach is the choice, and Enter on it answers.
+    connect(calendar_, &QCalendarWidget::selectionChanged, this, [this] {
+        if (syncing_) return;
+        selection_.pickDay(calendar_->selectedDate());
+        sync();
+    });
+    connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
     connect(calendar_, &QCalendarWidget::currentPageChanged, this, [this](int year, int month) {
         if (syncing_) return;
         selection_.showMonth(year, month);
@@ -101,7 +109,16 @@ void MonthGridDatePicker::sync()
     year_->setText(QString::number(selection_.shownYear()));
     for (int m = 1; m <= 12; ++m) {
         auto* cell = qobject_cast<QPushButton*>(months_->itemAtPosition((m - 1) / 4, (m - 1) % 4)->widget());
-        cell->setChecked(m == selection_.shownMonth());
+        const bool shown = m == selection_.shownMonth();
+        cell->setChecked(shown);
+        // The program's style fills every button alike, checked or not: the
+        // other months are outlined so the shown one stands out.
+        const QVariant variant = shown ? QVariant() : QVariant(QStringLiteral("outlined"));
+        if (cell->property("variant") != variant) {
+            cell->setProperty("variant", variant);
+            cell->style()->unpolish(cell);
+            cell->style()->polish(cell);
+        }
     }
     const QDate chosen = selection_.selected().date();
     const bool inShown = chosen.year() == selection_.shownYear() && chosen.month() == selection_.shownMonth();

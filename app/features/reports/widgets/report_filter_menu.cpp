@@ -7,11 +7,14 @@
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/enter_activates.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/literal_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -104,6 +107,9 @@ void ReportFilterMenu::refresh()
     const QString values = shownValues();
     if (body_ && values == shownValues_) return;
     shownValues_ = values;
+    // The choice a keyboard user just pressed keeps the keys in the new body.
+    QWidget* focused = QApplication::focusWidget();
+    const QString focusedName = focused && body_ && body_->isAncestorOf(focused) ? focused->objectName() : QString();
     if (body_) {
         body_->hide();
         body_->deleteLater();
@@ -127,6 +133,10 @@ void ReportFilterMenu::refresh()
     column->addLayout(columns);
     root_->addWidget(body_);
     body_->show();
+    // Enter presses a focused choice as Space does.
+    for (QAbstractButton* button : body_->findChildren<QAbstractButton*>()) EnterActivates::install(button);
+    if (!focusedName.isEmpty())
+        if (auto* again = body_->findChild<QWidget*>(focusedName)) again->setFocus(Qt::OtherFocusReason);
     if (isVisible()) resize(width(), sizeHint().height());
     raise();
 }
@@ -310,6 +320,13 @@ QLayout* ReportFilterMenu::buildOptions()
 
 bool ReportFilterMenu::eventFilter(QObject* watched, QEvent* event)
 {
+    // Escape closes the menu, as it does a popup, and the keys go back to its button.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        watched->isWidgetType() && isAncestorOf(static_cast<QWidget*>(watched))) {
+        close();
+        if (auto* button = page_.findChild<QToolButton*>(QStringLiteral("filterButton"))) button->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         auto* target = static_cast<QWidget*>(watched);
         const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();

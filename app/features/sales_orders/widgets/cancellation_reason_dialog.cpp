@@ -60,6 +60,9 @@ CancellationReasonDialog::CancellationReasonDialog(const QString& number, bool e
     confirm_->setStyleSheet(QStringLiteral("QPushButton{background:#D32F2F;color:white;border-radius:6px;padding:6px 14px;}"
                                            "QPushButton:disabled{background:#BDBDBD;}"));
     confirm_->setEnabled(false);
+    // Enter confirms the chosen reason (nothing before one is chosen); it
+    // pressed "Cancel", the first button, and dropped the choice.
+    confirm_->setDefault(true);
     actions->addWidget(cancel);
     actions->addWidget(confirm_);
     column->addLayout(actions);
