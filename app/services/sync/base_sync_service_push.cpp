@@ -6,6 +6,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/services/sync/local_batch.h"
+#include "app/services/sync/push_batch.h"
 #include "app/services/sync/push_copy.h"
 #include "app/services/sync/push_mark.h"
 #include "app/services/sync/push_sender.h"
@@ -116,15 +117,18 @@ void BaseSyncService::pushRows(pqxx::connection& remote, std::vector<SyncRow>& r
     const bool buildAhead = config_->foreignKeys.empty();
     std::size_t first = 0;
     int done = 0;
-    std::unique_ptr<PushBatch> current = takeBatch(rows, first, batchSize);
+    const auto take = [&]() -> std::unique_ptr<PushBatch> {
+        return takeBatch(rows, first, push_batch::rows(first, rows.size() - std::min(first, rows.size()), batchSize));
+    };
+    std::unique_ptr<PushBatch> current = take();
     if (current) startSend(remote, *current);
     while (current) {
-        std::unique_ptr<PushBatch> next = buildAhead ? takeBatch(rows, first, batchSize) : nullptr;
+        std::unique_ptr<PushBatch> next = buildAhead ? take() : nullptr;
         finishBatch(remote, *current, next.get());
         done += int(current->items.size() + current->alone.size());
         checkpoint(Checkpoint::pushBatchMarked, done, remote);
         if (!buildAhead) {
-            next = takeBatch(rows, first, batchSize);
+            next = take();
             if (next) startSend(remote, *next);
         }
         current = std::move(next);

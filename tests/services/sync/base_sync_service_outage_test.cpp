@@ -1,6 +1,7 @@
 // A push cut by the server going down hard: a private cluster of its own,
 // stopped with "-m immediate" between two batches, then started again.
 #include "app/services/sync/base_sync_service.h"
+#include "app/services/sync/push_batch.h"
 
 #include "app/core/env_config.h"
 #include "base/sqlite/connection.h"
@@ -31,7 +32,7 @@ public:
 protected:
     void checkpoint(Checkpoint point, int count, pqxx::connection&) override
     {
-        if (point == Checkpoint::pushBatchMarked && count == kPushBatchSize) cut_();
+        if (point == Checkpoint::pushBatchMarked && count == int(push_batch::rows(0, kPushBatchSize * 5 / 2, kPushBatchSize))) cut_();
     }
 
 private:
@@ -64,9 +65,9 @@ TEST(BaseSyncServiceOutageTest, ServerStoppedMidPushKeepsWholeBatchesAndTheNextR
 
     QTemporaryDir files;
     const Device a(files.filePath(QStringLiteral("a.db")));
-    // Two and a half batches: the server stops after the first.
-    constexpr int batch = BaseSyncService::kPushBatchSize;
-    constexpr int rows = batch * 5 / 2;
+    // Two and a half full batches: the server stops after the first.
+    constexpr int rows = BaseSyncService::kPushBatchSize * 5 / 2;
+    const int batch = int(push_batch::rows(0, rows, BaseSyncService::kPushBatchSize));
     a.run([](AppDatabase& db) {
         sql::Transaction t(db.connection());
         for (int i = 0; i < rows; ++i)

@@ -1,5 +1,6 @@
 #include "app/services/sync/base_sync_service.h"
 
+#include "app/services/sync/push_batch.h"
 #include "app/services/sync/push_mark.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
@@ -268,11 +269,41 @@ TEST_F(BaseSyncServiceTest, BackendKilledAfterPageThreeKeepsWholePagesAndTheNext
     EXPECT_EQ(localRows(b).count(QLatin1Char(',')) + 1, 9500);
 }
 
+TEST(PushBatches, EveryRowGoesOnceInBatchesNoLargerThanFull)
+{
+    // A push of more than one batch starts with a quarter batch; one of a batch or less goes whole.
+    struct Case {
+        std::size_t rows;
+        std::vector<std::size_t> batches;
+    };
+    const Case cases[] = {
+        {1, {1}},
+        {2000, {2000}},
+        {2001, {500, 1501}},
+        {2600, {500, 2000, 100}},
+        {10000, {500, 2000, 2000, 2000, 2000, 1500}},
+        {10500, {500, 2000, 2000, 2000, 2000, 2000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        std::vector<std::size_t> batches;
+        for (std::size_t sent = 0; sent < c.rows;) {
+            const std::size_t size = push_batch::rows(sent, c.rows - sent, 2000);
+            ASSERT_GT(size, 0u);
+            ASSERT_LE(size, 2000u);
+            batches.push_back(size);
+            sent += size;
+        }
+        EXPECT_EQ(batches, c.batches);
+    }
+    EXPECT_EQ(push_batch::rows(0, 5, 3), 1u);  // a batch too small to quarter still moves on
+}
+
 TEST_F(BaseSyncServiceTest, BackendKilledAfterTheFirstPushBatchMarksOnlyWhatTheServerHas)
 {
-    // Two and a half batches: the cut lands after the first.
-    constexpr int batch = BaseSyncService::kPushBatchSize;
-    constexpr int rows = batch * 5 / 2;
+    // Two and a half full batches: the cut lands after the first.
+    constexpr int rows = BaseSyncService::kPushBatchSize * 5 / 2;
+    const int batch = int(push_batch::rows(0, rows, BaseSyncService::kPushBatchSize));
     const Device a = account_->newDevice();
     a.run([&](AppDatabase& db) {
         sql::Transaction t(db.connection());
@@ -298,9 +329,9 @@ TEST_F(BaseSyncServiceTest, BackendKilledAfterTheFirstPushBatchMarksOnlyWhatTheS
 
 TEST_F(BaseSyncServiceTest, AFailureWhileTheNextBatchIsOnItsWayLosesNoRowAndLeavesNothingUnmarkedOnTheServer)
 {
-    // Two batches: the second is on its way while the first is marked.
-    constexpr int batch = BaseSyncService::kPushBatchSize;
-    constexpr int rows = batch + 10;
+    // More than one batch: the second is on its way while the first is marked.
+    constexpr int rows = BaseSyncService::kPushBatchSize + 10;
+    const int batch = int(push_batch::rows(0, rows, BaseSyncService::kPushBatchSize));
     struct Case {
         const char* name;
         bool refusedRowLast;      // the last row (second batch) holds an id the server refuses
