@@ -7,18 +7,18 @@
 #include "app/features/recurring/services/recurring_page_filters.h"
 #include "app/features/recurring/services/recurring_price_service.h"
 #include "app/features/recurring/widgets/in_language.h"
+#include "app/l10n/calendar_locale.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/day_picker_dialog.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/enter_activates.h"
 #include "app/widgets/escape_keeps_edits.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -466,28 +466,19 @@ void SubscribeDialog::refreshDates()
 
 void SubscribeDialog::openPicker(bool end)
 {
-    QDialog picker(this);
-    picker.setWindowTitle(end ? words("End Date", "تاريخ الانتهاء") : words("Start Date", "تاريخ البدء"));
-    auto* column = new QVBoxLayout(&picker);
-    auto* calendar = new QCalendarWidget(&picker);
-    calendar->setMinimumDate(end ? start_.date() : QDate(2000, 1, 1));
-    calendar->setMaximumDate(QDate(2100, 1, 1));
-    calendar->setSelectedDate(end ? (end_ ? end_->date() : start_.date().addDays(365)) : start_.date());
-    column->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &picker);
-    buttons->button(QDialogButtonBox::Ok)->setText(words("OK", "موافق"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(words("Cancel", "إلغاء"));
-    connect(buttons, &QDialogButtonBox::accepted, &picker, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &picker, &QDialog::reject);
-    connect(calendar, &QCalendarWidget::activated, &picker, &QDialog::accept);
-    // One click takes a day, as Enter and a double click do.
-    connect(calendar, &QCalendarWidget::clicked, &picker, &QDialog::accept);
-    column->addWidget(buttons);
-    if (picker.exec() != QDialog::Accepted) return;
+    DayPickerDialog::Setup setup;
+    setup.title = end ? words("End Date", "تاريخ الانتهاء") : words("Start Date", "تاريخ البدء");
+    setup.earliest = end ? start_.date() : QDate(2000, 1, 1);
+    setup.latest = QDate(2100, 1, 1);
+    setup.current = end ? (end_ ? end_->date() : start_.date().addDays(365)) : start_.date();
+    setup.locale = calendarLocale(english_);
+    setup.pickOnClick = true;  // one click takes a day, as Enter and a double click do
+    const std::optional<QDate> day = DayPickerDialog::ask(this, setup);
+    if (!day) return;
     if (end)
-        pickEndDay(calendar->selectedDate());
+        pickEndDay(*day);
     else
-        pickStartDay(calendar->selectedDate());
+        pickStartDay(*day);
 }
 
 void SubscribeDialog::pickStartDay(const QDate& day)
