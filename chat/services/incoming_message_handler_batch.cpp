@@ -57,6 +57,9 @@ struct IncomingMessageHandler::BatchEnd {
     std::shared_ptr<QPromise<bool>> promise = std::make_shared<QPromise<bool>>();
     int running = 1;  // the batch's own hold, released by endSyncBatch
     int storing = 0;  // slices whose store has not answered
+    // The last slice's store: done on the chat file's thread before its answer
+    // reaches this one, which hears it only between rows.
+    QFuture<DatabaseService::StoredPage> lastStore;
     bool ended = false;
     bool stored = true;
     std::function<void(bool)> onStored;
@@ -208,9 +211,11 @@ void IncomingMessageHandler::park(const JobPtr& job, const ChatMessage& message)
     batch_.parkedIds.insert(job->id);
     job->promise->finish();
     // A full slice is stored while the page's later rows are handled, one at a
-    // time: each commit costs about as much as storing a slice's rows.
-    if (batch_.parked.size() >= kStoreSlice && batch_.end->storing == 0)
-        storeParked(batch_.end, std::exchange(batch_.parked, {}));
+    // time: each commit costs about as much as storing a slice's rows. The next
+    // goes once the chat file stored the last, not once this thread heard it,
+    // which a page handled in one pass hears only after its last row.
+    const bool fileIdle = batch_.end->storing == 0 || batch_.end->lastStore.isFinished();
+    if (batch_.parked.size() >= kStoreSlice && fileIdle) storeParked(batch_.end, std::exchange(batch_.parked, {}));
 }
 
 QFuture<bool> IncomingMessageHandler::endSyncBatch(std::function<void(bool stored)> stored)
@@ -243,7 +248,8 @@ void IncomingMessageHandler::storeParked(const std::shared_ptr<BatchEnd>& end, c
         messages.append({*job->message, job->createdAt});
         named += notificationNameIds(job);
     }
-    whenDone(store_->insertMessagesIfNew(messages, named, end->halted), this, [this, end, parked, first](QFuture<DatabaseService::StoredPage> done) {
+    end->lastStore = store_->insertMessagesIfNew(messages, named, end->halted);
+    whenDone(end->lastStore, this, [this, end, parked, first](QFuture<DatabaseService::StoredPage> done) {
         DatabaseService::StoredPage page;
         try {
             page = done.result();
@@ -254,7 +260,8 @@ void IncomingMessageHandler::storeParked(const std::shared_ptr<BatchEnd>& end, c
         --end->storing;
         end->storedIfLast();
         // Those handled meanwhile go now, unless the page's end stores them.
-        if (batch_.open && batch_.end == end && batch_.parked.size() >= kStoreSlice)
+        const bool fileIdle = end->storing == 0 || end->lastStore.isFinished();
+        if (batch_.open && batch_.end == end && batch_.parked.size() >= kStoreSlice && fileIdle)
             storeParked(end, std::exchange(batch_.parked, {}));
         const NotificationNames names = NotificationNames::of(page.users);
         QList<std::pair<QString, ChatMessage>> announced;

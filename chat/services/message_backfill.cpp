@@ -427,30 +427,35 @@ void MessageBackfill::saveCursor(const RunPtr& run)
         if (run->page.isEmpty()) Logger::info(QStringLiteral("📌 No pending messages — keeping existing cursor unchanged"));
         return tailDone(run);
     }
-    // Written by the marks' writer, as writing syncs the preferences file. The
-    // run goes on once the value is in the process's store, where every later
-    // read finds it, while the file is written: a process ended before that reads
-    // the page again from the older cursor, and its rows, stored by then, are
-    // merged, never stored twice.
+    // In the process's store before the run goes on, where every later read
+    // finds it; the file is written by the marks' writer, as writing syncs it. A
+    // process ended before that reads the page again from the older cursor, and
+    // its rows, stored by then, are merged, never stored twice.
     const QString key = BackfillCursor::preferenceKey(parts_.userId);
     const QString cursor = run->moved->stored();
-    auto set = std::make_shared<QPromise<void>>();
-    set->start();
-    whenDone(set->future(), this, [this, run](QFuture<void>) {
-        Logger::info(QStringLiteral("📌 Cursor advanced to: ts=%1 id=%2…%3")
-                         .arg(run->moved->time, run->moved->id->left(8),
-                              run->cursor.legacy ? QStringLiteral(" (upgraded from legacy ts-only)") : QString()));
-        tailDone(run);
-    });
     // Until the page's acknowledgements answered, a later start reads from
     // where this run began: its stored rows are then acknowledged again.
     const QString unackedKey = unacknowledgedFromKey(parts_.userId);
     const QString from = run->unacknowledged ? (run->cursor.id ? run->cursor.stored() : run->cursor.time) : QString();
+    const auto change = [key, cursor, unackedKey, from](QSettings& preferences) {
+        preferences.setValue(key, cursor);
+        if (!from.isEmpty() && !preferences.contains(unackedKey)) preferences.setValue(unackedKey, from);
+    };
+    const auto advanced = [this, run] {
+        Logger::info(QStringLiteral("📌 Cursor advanced to: ts=%1 id=%2…%3")
+                         .arg(run->moved->time, run->moved->id->left(8),
+                              run->cursor.legacy ? QStringLiteral(" (upgraded from legacy ts-only)") : QString()));
+        tailDone(run);
+    };
     // The run's end flag follows at once: both go in one write of the file.
+    if (PreferenceMarks::applyNow(change, true)) return advanced();
+    // Behind marks not in the store yet: the run goes on once the writer has set it.
+    auto set = std::make_shared<QPromise<void>>();
+    set->start();
+    whenDone(set->future(), this, [advanced](QFuture<void>) { advanced(); });
     PreferenceMarks::post(
-        [key, cursor, set, unackedKey, from](QSettings& preferences) {
-            preferences.setValue(key, cursor);
-            if (!from.isEmpty() && !preferences.contains(unackedKey)) preferences.setValue(unackedKey, from);
+        [change, set](QSettings& preferences) {
+            change(preferences);
             set->finish();
         },
         true);

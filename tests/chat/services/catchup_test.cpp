@@ -23,6 +23,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <future>
+
 namespace orvo::test {
 namespace {
 
@@ -227,6 +229,40 @@ TEST(PreferenceMarksTest, EveryMarkReachesTheFileInItsThreadsOrder)
     text = fileText();
     EXPECT_TRUE(text.contains(QStringLiteral("main_last=150\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("main_150=150\n")));
+}
+
+// A mark applied at once: in the store when the call returns (another
+// thread's fresh settings read it) and in the file once written; given while
+// an earlier mark of the same key is not in the store yet, it goes behind it.
+TEST(PreferenceMarksTest, AMarkAppliedAtOnceIsReadAtOnceAndNeverPassesAnEarlierOne)
+{
+    TempPreferences preferences;
+    const auto fileText = [] {
+        chat::PreferenceMarks::flush();
+        QFile file(QSettings().fileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const auto set = [](int value) { return [value](QSettings& p) { p.setValue(QStringLiteral("cursor"), value); }; };
+    ASSERT_TRUE(chat::PreferenceMarks::applyNow(set(1), true));
+    QString seen;
+    QThread* reader = QThread::create([&seen] { seen = QSettings().value(QStringLiteral("cursor")).toString(); });
+    reader->start();
+    ASSERT_TRUE(reader->wait(10000));
+    delete reader;
+    EXPECT_EQ(seen, QStringLiteral("1"));
+    EXPECT_TRUE(fileText().contains(QStringLiteral("cursor=1\n")));
+
+    // The writer holds the earlier mark until the gate opens.
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    chat::PreferenceMarks::post([opened, set](QSettings& p) {
+        opened.wait();
+        set(2)(p);
+    });
+    EXPECT_FALSE(chat::PreferenceMarks::applyNow(set(3)));
+    gate.set_value();
+    EXPECT_TRUE(fileText().contains(QStringLiteral("cursor=3\n")));
+    EXPECT_EQ(QSettings().value(QStringLiteral("cursor")).toInt(), 3);
 }
 
 // Receipts of own messages over the real status gate.
