@@ -26,14 +26,34 @@ free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-launch() {
+try_launch() {
   local state=$1 data port
   data=$(value_of "$state" ORVO_TEST_PG_DATA)
   port=$(value_of "$state" ORVO_TEST_PG_PORT)
   as_pg "$pgbin/pg_ctl" -D "$data/db" -l "$data/server.log" -w -t 60 -o "\
 -c listen_addresses=localhost,::1 -c port=$port -c unix_socket_directories=$data/run -c unix_socket_permissions=0700 \
--c ssl=on -c ssl_cert_file=$data/tls/server.crt -c ssl_key_file=$data/tls/server.key -c hot_standby=on" start >/dev/null ||
-    { cat "$data/server.log" >&2; exit 1; }
+-c ssl=on -c ssl_cert_file=$data/tls/server.crt -c ssl_key_file=$data/tls/server.key -c hot_standby=on" start >/dev/null
+}
+
+# The port was free when it was picked (or when the replica last ran), but
+# another process may hold it by now on one of localhost's two addresses; the
+# server starts when it binds either, and a client reaching the other would
+# talk to that process. A bind failure moves the replica to a new port (its
+# users read the port from STATE/env after each start).
+launch() {
+  local state=$1 attempt data log_start
+  data=$(value_of "$state" ORVO_TEST_PG_DATA)
+  for attempt in 1 2 3 4 5; do
+    log_start=$(($(stat -c %s "$data/server.log" 2>/dev/null || echo 0) + 1))
+    if try_launch "$state"; then
+      tail -c "+$log_start" "$data/server.log" | grep -q "could not bind" || return 0
+      as_pg "$pgbin/pg_ctl" -D "$data/db" -m fast -w stop >/dev/null
+    fi
+    tail -c "+$log_start" "$data/server.log" | grep -q "could not bind" || break
+    sed -i "s/^ORVO_TEST_PG_PORT=.*/ORVO_TEST_PG_PORT=$(free_port)/" "$state/env"
+  done
+  cat "$data/server.log" >&2
+  exit 1
 }
 
 make_replica() {
