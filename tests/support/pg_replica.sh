@@ -22,9 +22,8 @@ as_pg() {
 
 value_of() { sed -n "s/^$2=//p" "$1/env" 2>/dev/null; }
 
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
+# free_port, launch_on_free_port
+. "$(dirname "${BASH_SOURCE[0]}")/pg_port.sh"
 
 try_launch() {
   local state=$1 data port
@@ -35,25 +34,9 @@ try_launch() {
 -c ssl=on -c ssl_cert_file=$data/tls/server.crt -c ssl_key_file=$data/tls/server.key -c hot_standby=on" start >/dev/null
 }
 
-# The port was free when it was picked (or when the replica last ran), but
-# another process may hold it by now on one of localhost's two addresses; the
-# server starts when it binds either, and a client reaching the other would
-# talk to that process. A bind failure moves the replica to a new port (its
-# users read the port from STATE/env after each start).
+# A replica's port may move at any start: its users read it from STATE/env after each.
 launch() {
-  local state=$1 attempt data log_start
-  data=$(value_of "$state" ORVO_TEST_PG_DATA)
-  for attempt in 1 2 3 4 5; do
-    log_start=$(($(stat -c %s "$data/server.log" 2>/dev/null || echo 0) + 1))
-    if try_launch "$state"; then
-      tail -c "+$log_start" "$data/server.log" | grep -q "could not bind" || return 0
-      as_pg "$pgbin/pg_ctl" -D "$data/db" -m fast -w stop >/dev/null
-    fi
-    tail -c "+$log_start" "$data/server.log" | grep -q "could not bind" || break
-    sed -i "s/^ORVO_TEST_PG_PORT=.*/ORVO_TEST_PG_PORT=$(free_port)/" "$state/env"
-  done
-  cat "$data/server.log" >&2
-  exit 1
+  launch_on_free_port "$(value_of "$1" ORVO_TEST_PG_DATA)" "$1/env" try_launch "$1"
 }
 
 make_replica() {
