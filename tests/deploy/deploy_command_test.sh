@@ -234,20 +234,27 @@ check "eight devices at once all get their turn" "t t t t t t t t" "$(cat "$work
 
 # A typo of her own, after others failed with her name from 20 other
 # sources, waits no longer than a typo alone: not at all.
-attempt() {  # env file, name, password: the form answered, then whether signed in
+# A guess (no password) sends a made-up proof of the same form: as wrong as a
+# derived one, without 600,000 rounds of PBKDF2 each (a hundred of them
+# outlasted the test's time on two loaded cores).
+attempt() {  # env file, name, password or nothing: the form answered, then whether signed in
   local u p params form rounds salt length proof
   u=$(sed -n 's/^DB_USERNAME=//p' "$1"); p=$(sed -n 's/^DB_PASSWORD=//p' "$1")
   params=$(PGUSER=$u PGPASSWORD=$p q -d orvo_main -F ' ' -c "SELECT form, iterations, salt, hash_bytes FROM orvo_sign_in_params('$2')")
   read -r form rounds salt length <<<"$params"
   if [ "$form" != pbkdf2_sha256 ]; then echo "$form"; return; fi
-  proof=$(python3 -c 'import base64, hashlib, sys
+  if [ -z "${3:-}" ]; then
+    proof=$(head -c "$length" /dev/urandom | base64 -w0)
+  else
+    proof=$(python3 -c 'import base64, hashlib, sys
 print(base64.b64encode(hashlib.pbkdf2_hmac("sha256", sys.argv[4].encode(), base64.b64decode(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]))).decode())' \
-    "$salt" "$rounds" "$length" "$3")
+      "$salt" "$rounds" "$length" "$3")
+  fi
   echo "$form $(PGUSER=$u PGPASSWORD=$p q -d orvo_main -c "SELECT count(*) FROM orvo_sign_in('$2', '$proof')")"
 }
 for i in $(seq 1 20); do
   orvo_server add-installation "guesser_$i" "$work/guesser_$i" >/dev/null
-  for _ in 1 2 3 4 5; do attempt "$work/guesser_$i" real_alice wrong-password >/dev/null; done
+  for _ in 1 2 3 4 5; do attempt "$work/guesser_$i" real_alice >/dev/null; done
 done
 check "her own typo after 100 failures elsewhere is answered" "pbkdf2_sha256 0" "$(attempt "$work/env" real_alice alice-pasword-1)"
 check "and her right password signs her in at once" "pbkdf2_sha256 1" "$(attempt "$work/env" real_alice alice-password-1)"

@@ -192,14 +192,21 @@ TEST_F(NewDeviceJourney, ANewDeviceSellsAScannedProductWhileItsFirstSyncRuns)
     std::printf("the scan reached the cart as seen on the bus within %lld ms\n", static_cast<long long>(answered.elapsed()));
     // The product this device does not hold yet is asked of the server and sold too.
     ASSERT_TRUE(orvo::test::scanCode(x_, kLateBarcode));
-    ASSERT_TRUE(run.waitForLine(QStringLiteral("Scanned product fetched from the server"), kHomeShown))
-        << "the program's lines on the scan and the connection:\n"
-        << run.output()
-               .split(QLatin1Char('\n'))
-               .filter(QRegularExpression(QStringLiteral("[Ss]can|[Bb]arcode|PostgreSQL|[Cc]onnect|Error|WARN")))
-               .join(QLatin1Char('\n'))
-               .right(6000)
-               .toStdString();
+    // On two loaded cores the fetch (the server asked twice, a write to the
+    // file the sync is filling) may take long; a lost one never comes.
+    answered.restart();
+    const bool fetched = run.waitForLine(QStringLiteral("Scanned product fetched from the server"), kHomeShown, 180000);
+    std::printf("the scan's fetch from the server %s within %lld ms\n", fetched ? "was logged" : "was not logged",
+                static_cast<long long>(answered.elapsed()));
+    ASSERT_TRUE(fetched) << "the program's lines on the scan, the connection and its errors:\n"
+                         << run.output()
+                                .split(QLatin1Char('\n'))
+                                .filter(QRegularExpression(QStringLiteral(
+                                    "[Ss]can|[Bb]arcode|PostgreSQL|[Cc]onnect|Error|ERROR|WARN|pullSingle|Notice")))
+                                .join(QLatin1Char('\n'))
+                                .right(6000)
+                                .toStdString()
+                         << "\n" << bus.states().toStdString();
     ASSERT_TRUE(orvo::test::waitOnProgram(run, [&] {
         return answer(QStringLiteral("SELECT COUNT(*) FROM draft_cart_sessions WHERE session_data LIKE '%%1%'")
                           .arg(QString::fromStdString(kLateId))) == QStringLiteral("1");

@@ -30,9 +30,8 @@ running() {
   [ -n "$data" ] && as_pg "$pgbin/pg_ctl" -D "$data/db" status >/dev/null 2>&1
 }
 
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
+# free_port, launch_on_free_port
+. "$(dirname "${BASH_SOURCE[0]}")/pg_port.sh"
 
 # A server running as the postgres user must be able to reach its data folder.
 open_path_for_postgres() {
@@ -130,34 +129,14 @@ launch() {
   try_launch "$1" || { cat "$(env_value ORVO_TEST_PG_DATA)/server.log" >&2; exit 1; }
 }
 
-# The port was free when it was picked, but the server binds it only after initdb:
-# another process may have taken it in between, so a bind failure moves to a new port.
-# The server starts when it binds one of its two addresses, so a port another
-# listener holds on the other one counts as taken too: a client reaching that
-# address would talk to the other program.
-launch_on_free_port() {
-  local extra=$1 attempt data log_start
-  data=$(env_value ORVO_TEST_PG_DATA)
-  for attempt in 1 2 3 4 5; do
-    log_start=$(($(stat -c %s "$data/server.log" 2>/dev/null || echo 0) + 1))
-    if try_launch "$extra"; then
-      tail -c "+$log_start" "$data/server.log" | grep -q "could not bind" || return 0
-      as_pg "$pgbin/pg_ctl" -D "$data/db" -m fast -w stop >/dev/null
-    fi
-    tail -c "+$log_start" "$data/server.log" | grep -q "could not bind" || break
-    sed -i "s/^ORVO_TEST_PG_PORT=.*/ORVO_TEST_PG_PORT=$(free_port)/" "$state/env"
-  done
-  cat "$data/server.log" >&2
-  exit 1
-}
-
 start() {
   mkdir -p "$state"
   local data
   data=$(mktemp -d /tmp/orvo-pg.XXXXXX)
   chmod 755 "$data"
   create "$data" "$(free_port)" fast
-  launch_on_free_port "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=${ORVO_PG_MAX_CONNECTIONS:-300}"
+  launch_on_free_port "$(env_value ORVO_TEST_PG_DATA)" "$state/env" try_launch \
+    "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=${ORVO_PG_MAX_CONNECTIONS:-300}"
 }
 
 dev() {
@@ -168,7 +147,7 @@ dev() {
     open_path_for_postgres "$state/data"
     create "$state/data" "$(free_port)"
     # A new cluster's port is nobody's yet: it may move.
-    launch_on_free_port ""
+    launch_on_free_port "$(env_value ORVO_TEST_PG_DATA)" "$state/env" try_launch ""
     return
   fi
   harden_existing

@@ -22,18 +22,21 @@ as_pg() {
 
 value_of() { sed -n "s/^$2=//p" "$1/env" 2>/dev/null; }
 
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
+# free_port, launch_on_free_port
+. "$(dirname "${BASH_SOURCE[0]}")/pg_port.sh"
 
-launch() {
+try_launch() {
   local state=$1 data port
   data=$(value_of "$state" ORVO_TEST_PG_DATA)
   port=$(value_of "$state" ORVO_TEST_PG_PORT)
   as_pg "$pgbin/pg_ctl" -D "$data/db" -l "$data/server.log" -w -t 60 -o "\
 -c listen_addresses=localhost,::1 -c port=$port -c unix_socket_directories=$data/run -c unix_socket_permissions=0700 \
--c ssl=on -c ssl_cert_file=$data/tls/server.crt -c ssl_key_file=$data/tls/server.key -c hot_standby=on" start >/dev/null ||
-    { cat "$data/server.log" >&2; exit 1; }
+-c ssl=on -c ssl_cert_file=$data/tls/server.crt -c ssl_key_file=$data/tls/server.key -c hot_standby=on" start >/dev/null
+}
+
+# A replica's port may move at any start: its users read it from STATE/env after each.
+launch() {
+  launch_on_free_port "$(value_of "$1" ORVO_TEST_PG_DATA)" "$1/env" try_launch "$1"
 }
 
 make_replica() {

@@ -18,7 +18,8 @@ public:
     ReplicaCluster& operator=(const ReplicaCluster&) = delete;
 
     [[nodiscard]] bool started() const { return started_; }
-    // Starts it again after a stop; it streams on from where it stopped.
+    // Starts it again after a stop; it streams on from where it stopped, on
+    // another port if its own was taken meanwhile (read port() again).
     [[nodiscard]] bool start();
     [[nodiscard]] bool stop(const QString& mode = QStringLiteral("fast"));
     // Ends recovery: it takes writes once this returns true.
