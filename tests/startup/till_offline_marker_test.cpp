@@ -60,23 +60,28 @@ TEST_F(TillOfflineMarkerTest, OfflineItSaysSinceWhenAndWhatWaitsOnlineItIsGone)
     connectivity.reportServerUnreachable();
     EXPECT_TRUE(marker.isVisible());
     EXPECT_TRUE(marker.text().startsWith(QStringLiteral("Offline since "))) << marker.text().toStdString();
-    static const QRegularExpression figures(QStringLiteral(" · (\\d+) sales and (\\d+) changes wait for the server$"));
+    static const QRegularExpression figures(QStringLiteral(" · (\\d+) sales? and (\\d+) changes? wait for the server$"));
     const auto before = figures.match(marker.text());
     ASSERT_TRUE(before.hasMatch()) << marker.text().toStdString();
     const int sales = before.captured(1).toInt();
     const int changes = before.captured(2).toInt();
     const QString since = marker.text().section(QStringLiteral(" · "), 0, 0);
 
+    const auto counted = [](int n, const char* noun) {
+        return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(noun)).arg(n == 1 ? "" : "s");
+    };
+    ASSERT_EQ(sales, 0) << "a new file holds no sale";
     sale(false);
+    marker.refresh();
+    EXPECT_TRUE(marker.text().contains(QStringLiteral(" · 1 sale and %1 wait").arg(counted(changes, "change"))))
+        << marker.text().toStdString();
     sale(false);
     sale(true);
     db->connection().execute("INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES ('c-1', 'Ann', 1700000000, 0)");
     marker.refresh();
     // The time it went offline stays; the figures are read again.
-    EXPECT_EQ(marker.text().toStdString(), QStringLiteral("%1 · %2 sales and %3 changes wait for the server")
-                                               .arg(since)
-                                               .arg(sales + 2)
-                                               .arg(changes + 1)
+    EXPECT_EQ(marker.text().toStdString(), QStringLiteral("%1 · %2 and %3 wait for the server")
+                                               .arg(since, counted(sales + 2, "sale"), counted(changes + 1, "change"))
                                                .toStdString());
     marker.adjustSize();
     grabToPng(&marker, QStringLiteral("till_offline_marker_en"));

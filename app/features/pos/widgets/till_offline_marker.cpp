@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/plural_rules.h"
 #include "app/services/sync/server_history.h"
 #include "app/services/sync/sync_backlog.h"
 #include "app/theme/app_theme.h"
@@ -22,6 +23,20 @@ namespace {
 QString markerText(const char* english, const char* arabic)
 {
     return QString::fromUtf8(AppLocalizations::of().localeName() == QLatin1String("ar") ? arabic : english);
+}
+
+// "1 sale and 3 changes": English counts its nouns (each takes an s for
+// more than one); the Arabic line reads the same for every count.
+QString waitingText(const char* englishFormat, const char* arabicFormat, qint64 sales, qint64 changes,
+                    QLatin1String change = QLatin1String("change"))
+{
+    if (AppLocalizations::of().localeName() == QLatin1String("ar"))
+        return QString::fromUtf8(arabicFormat).arg(sales).arg(changes);
+    const auto counted = [](qint64 n, QLatin1String noun) {
+        return PluralRules::select(QStringLiteral("en"), n,
+                                   {.one = QStringLiteral("1 ") + noun, .other = QStringLiteral("%1 %2s").arg(n).arg(noun)});
+    };
+    return QString::fromUtf8(englishFormat).arg(counted(sales, QLatin1String("sale")), counted(changes, change));
 }
 
 struct Waiting {
@@ -92,10 +107,8 @@ void TillOfflineMarker::refresh()
     if (w.sales == 0 && w.changes == 0)
         text += markerText(" · nothing waits for the server", " · لا شيء بانتظار الخادم");
     else
-        text += markerText(" · %1 sales and %2 changes wait for the server",
-                                  " · %1 مبيعات و%2 تغييرات بانتظار الخادم")
-                    .arg(w.sales)
-                    .arg(w.changes);
+        text += waitingText(" · %1 and %2 wait for the server", " · %1 مبيعات و%2 تغييرات بانتظار الخادم", w.sales,
+                            w.changes);
     label_->setText(text);
 }
 
@@ -124,12 +137,11 @@ void TillOfflineMarker::tellRestoredServer()
         if (notice->sales == 0 && notice->others == 0)
             text += markerText(" It had everything this till sent.", " كان لديه كل ما أرسلته نقطة البيع هذه.");
         else
-            text += markerText(" It no longer had %1 sales and %2 other changes of this till: they were sent "
-                                      "again, with their own numbers.",
-                                      " لم يعد لديه %1 مبيعات و%2 تغييرات أخرى من نقطة البيع هذه: أُرسلت مجددًا "
-                                      "بأرقامها نفسها.")
-                        .arg(notice->sales)
-                        .arg(notice->others);
+            text += waitingText(" It no longer had %1 and %2 of this till: they were sent again, with their own "
+                                "numbers.",
+                                " لم يعد لديه %1 مبيعات و%2 تغييرات أخرى من نقطة البيع هذه: أُرسلت مجددًا "
+                                "بأرقامها نفسها.",
+                                notice->sales, notice->others, QLatin1String("other change"));
         EnhancedSnackBar::showInfo(this, text);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Could not read what the sync sent again"), error);
