@@ -8,6 +8,7 @@
 #include "app/l10n/calendar_locale.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/escape_keeps_edits.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/typed_sections.h"
 
@@ -143,8 +144,12 @@ void ScheduledOrdersPrompts::dateTime(QWidget* parent, const QDateTime& initial,
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(text(ar, QStringLiteral("Cancel"), QStringLiteral("إلغاء")), QDialogButtonBox::RejectRole);
     buttons->addButton(text(ar, QStringLiteral("OK"), QStringLiteral("موافق")), QDialogButtonBox::AcceptRole);
+    const auto chosen = [calendar, time] {
+        return QDateTime(calendar->selectedDate(), QTime(time->time().hour(), time->time().minute()));
+    };
+    EscapeKeepsEdits::install(&dialog, [chosen, opened = chosen()] { return chosen() != opened; }, !ar);
     if (!execWithButtons(dialog, layout, buttons)) return answer(std::nullopt);
-    answer(QDateTime(calendar->selectedDate(), QTime(time->time().hour(), time->time().minute())));
+    answer(chosen());
 }
 
 void ScheduledOrdersPrompts::noteText(QWidget* parent, const QString& title, const QString& heading, const QString& hint,
@@ -171,6 +176,7 @@ void ScheduledOrdersPrompts::noteText(QWidget* parent, const QString& title, con
                        QDialogButtonBox::RejectRole);
     buttons->addButton(ScheduledOrdersPrompts::text(ar, QStringLiteral("Save"), QStringLiteral("حفظ")),
                        QDialogButtonBox::AcceptRole);
+    EscapeKeepsEdits::install(&dialog, [field, text] { return field->toPlainText() != text; }, !ar);
     if (!execWithButtons(dialog, layout, buttons, field)) return answer(std::nullopt);
     answer(field->toPlainText());
 }

@@ -40,6 +40,9 @@
 #include <QToolButton>
 #include <QPointer>
 #include <QPlainTextEdit>
+#include <QMessageBox>
+#include <QAbstractButton>
+#include <QTest>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QScrollArea>
@@ -1043,6 +1046,58 @@ TEST(ScheduledOrdersPromptsTest, ThePostponePickerSpeaksThePagesLanguage)
     }
     QLocale::setDefault(QLocale(QLocale::English));
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// The note and the reschedule prompts ask before Escape drops what was typed
+// or moved; untouched, Escape closes at once.
+TEST(ScheduledOrdersPromptsTest, EscapeAsksBeforeDroppingATypedNoteOrAMovedTime)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QDialog*)> edit;  // none: left as it opened
+        bool asks;
+    };
+    const auto typeNote = [](QDialog* d) { d->findChild<QPlainTextEdit*>(QStringLiteral("noteField"))->setPlainText("x"); };
+    const auto moveTime = [](QDialog* d) { d->findChild<QTimeEdit*>()->setTime(QTime(9, 15)); };
+    const Case cases[] = {{"note typed", typeNote, true}, {"note untouched", {}, false},
+                          {"time moved", moveTime, true}, {"time untouched", {}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool note = QByteArray(c.name).startsWith("note");
+        QWidget parent;
+        parent.show();
+        bool asked = false, stayedOpen = false;
+        QTimer look;
+        look.setInterval(10);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog == parent.window() || qobject_cast<QMessageBox*>(dialog)) return;
+            look.stop();
+            if (c.edit) c.edit(dialog);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            auto* question = dialog->findChild<QMessageBox*>(QStringLiteral("discardEditsQuestion"));
+            asked = question != nullptr;
+            stayedOpen = dialog->isVisible();
+            if (question) question->findChild<QAbstractButton*>(QStringLiteral("discard"))->click();
+        });
+        look.start();
+        bool answered = false, empty = false;
+        if (note)
+            ScheduledOrdersPrompts().noteText(&parent, QStringLiteral("Note"), QString(), QStringLiteral("hint"), QString(),
+                                              [&](std::optional<QString> t) {
+                answered = true;
+                empty = !t;
+            });
+        else
+            ScheduledOrdersPrompts().dateTime(&parent, QDateTime(QDate::currentDate().addDays(1), QTime(21, 46)),
+                                              [&](std::optional<QDateTime> t) {
+                answered = true;
+                empty = !t;
+            });
+        EXPECT_EQ(asked, c.asks);
+        EXPECT_EQ(stayedOpen, c.asks) << "Escape closed over a typed edit, or stayed open over none";
+        EXPECT_TRUE(answered && empty) << "a dismissed prompt answers nothing";
+    }
 }
 
 // A confirmation's way back ("Keep Order", "Cancel") is a text button beside the
