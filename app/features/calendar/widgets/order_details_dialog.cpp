@@ -10,6 +10,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/day_picker_dialog.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/escape_keeps_edits.h"
 #include "app/widgets/material_icons.h"
 
 #include <QDialogButtonBox>
@@ -109,6 +110,7 @@ RescheduleOrderDialog::RescheduleOrderDialog(const QDateTime& orderTime, std::op
     connect(rescheduleButton_, &QPushButton::clicked, this, &QDialog::accept);
     pickers_.date = [this](const QDate& p, const QDate& f, const QDate& l) { return pickDateDefault(this, p, f, l); };
     pickers_.time = [this](const QTime& p) { return pickTimeDefault(this, p); };
+    EscapeKeepsEdits::install(this, [this, opened = chosen_] { return chosen_ != opened; }, true);
     refresh();
 }
 

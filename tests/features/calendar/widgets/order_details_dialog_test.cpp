@@ -18,6 +18,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QTest>
 
 using namespace orvo;
@@ -149,6 +151,26 @@ TEST_F(OrderDetailsDialogTest, RescheduleChoicesKeepTheOrdersTimeForADay)
     dialog.chooseDate();
     EXPECT_EQ(dialog.chosen(), QDateTime(day, QTime(9, 30)));
     EXPECT_EQ(parentChoice, QDateTime(day, QTime(9, 30)));
+}
+
+// Escape over a new day or time asks before dropping it; untouched, it closes.
+TEST_F(OrderDetailsDialogTest, EscapeAsksBeforeDroppingAChosenMoment)
+{
+    for (const bool edited : {true, false}) {
+        SCOPED_TRACE(edited);
+        RescheduleOrderDialog dialog(QDateTime(QDate::currentDate().addDays(3), QTime(9, 30)), std::nullopt,
+                                     [](const QDateTime&) {});
+        dialog.setPickers({{}, [](const QTime&) -> std::optional<QTime> { return QTime(14, 5); }});
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        if (edited) dialog.chooseTime();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        auto* question = dialog.findChild<QMessageBox*>(QStringLiteral("discardEditsQuestion"));
+        EXPECT_EQ(question != nullptr, edited);
+        EXPECT_EQ(dialog.isVisible(), edited) << "Escape dropped a chosen time unasked, or stayed over none";
+        if (question) question->findChild<QAbstractButton*>(QStringLiteral("discard"))->click();
+        EXPECT_FALSE(dialog.isVisible());
+    }
 }
 
 TEST_F(OrderDetailsDialogTest, SuccessfulRescheduleClosesAndCallsBackOnce)
