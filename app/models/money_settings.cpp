@@ -3,9 +3,7 @@
 #include "app/core/user_session.h"
 #include "app/models/round_half_away.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -42,17 +40,6 @@ double MoneySettings::lineNet(double price, double quantity, double discountPerc
 {
     const double gross = price * quantity;
     return round(discountPercent > 0 ? gross - gross * discountPercent / 100.0 : gross);
-}
-
-double roundHalfAway(double value)
-{
-    // 9.50 x 11 % is the half cent 1.045, held as 1.04499999999999993: a
-    // hair from the half is binary noise of a decimal figure, still a half.
-    const double whole = std::trunc(value);
-    const double tolerance = std::max(1e-9, 64.0 * std::numeric_limits<double>::epsilon() * std::abs(value));
-    // + 0.0: a rounded zero never shows as "-0".
-    if (std::abs(std::abs(value - whole) - 0.5) <= tolerance) return whole + std::copysign(1.0, value) + 0.0;
-    return std::round(value) + 0.0;
 }
 
 double MoneySettings::round(const QString& currency, double amount) const

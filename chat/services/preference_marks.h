@@ -3,7 +3,8 @@
 // A mark is in the process's store once that thread has run its change; the
 // file is written after the marks taken together, outside the preferences'
 // lock. A mark applied at once (`applyNow`) is in the store when the call
-// returns, on the caller's thread; only its file write goes to the writer. A mark given with `expectMore` (a run's cursor, whose end flag
+// returns, on the caller's thread; only its file write goes to the writer.
+// A mark given with `expectMore` (a run's cursor, whose end flag
 // follows a fraction of a millisecond later) waits up to `kGatherMs` for the
 // next, so both go in one write: each write rewrites and syncs the whole
 // file, half a millisecond of processor or more, beside the run's answer.
