@@ -417,6 +417,7 @@ void DocumentDataService::addPaymentToInvoice(qint64 invoiceId, const std::optio
         const sql::DateTime now = sql::DateTime::currentDateTime();
         change.updatedAt = now;
         change.isPushed = false;
+        recordPaymentAtTheMaking(*row);
         db_.invoices().updateByKey(change);
         // Each payment is kept with its moment and method: a cash payment taken
         // while a cash session is open belongs in that drawer.
@@ -433,6 +434,17 @@ void DocumentDataService::addPaymentToInvoice(qint64 invoiceId, const std::optio
             AppLogger::w(QStringLiteral("Auto-clear table after payment failed: ") + QString::fromUtf8(error.what()));
         }
     }
+}
+
+void DocumentDataService::recordPaymentAtTheMaking(const db::Invoice& row)
+{
+    if (!(row.amountPaid > 0)) return;
+    auto st = db_.connection().prepare("SELECT 1 FROM payments WHERE invoice_id = ? LIMIT 1");
+    st->bind(1, sql::SqlValue(row.id));
+    if (st->step()) return;
+    db_.connection().execute(
+        "INSERT INTO payments (invoice_id, amount, date, payment_method, notes) VALUES (?, ?, ?, ?, ?)",
+        {row.id, row.amountPaid, row.date, row.paymentMethod.value_or(QString()), QString::fromLatin1(kPaidWhenMadeNote)});
 }
 
 void DocumentDataService::clearTablesOfInvoice(qint64 invoiceId)

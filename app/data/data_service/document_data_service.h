@@ -23,6 +23,9 @@
 namespace orvo {
 
 class AppDatabase;
+namespace db {
+struct Invoice;
+}
 
 // The optional arguments of a new document.
 struct InvoiceOptions {
@@ -105,7 +108,10 @@ public:
     void updateInvoice(qint64 invoiceId, const Contact& customer, PricedDocument priced);
 
     // Adds to the amount paid and recomputes the status, in one transaction.
-    // Throws when the document does not exist.
+    // Throws when the document does not exist. The document keeps the last
+    // payment's method, so the first later payment also records what was paid
+    // when the document was made, by its own method, marked with this note.
+    static constexpr char kPaidWhenMadeNote[] = "Paid when made";
     void addPaymentToInvoice(qint64 invoiceId, const std::optional<QString>& paymentMethod, double amount);
     void updateInvoicePaymentStatus(qint64 invoiceId);
 
@@ -114,6 +120,7 @@ private:
                  PaymentStatus paymentStatus, const InvoiceOptions& options, bool cancelled);
     void updatePriced(qint64 invoiceId, const Contact& customer, PricedDocument priced);
     void clearTablesOfInvoice(qint64 invoiceId);
+    void recordPaymentAtTheMaking(const db::Invoice& row);
 
     AppDatabase& db_;
 };

@@ -1,12 +1,14 @@
 #include "app/features/pos/services/cash_session_service.h"
 
 #include "app/data/app_database.h"
+#include "app/data/data_service/document_data_service.h"
 #include "app/data/data_service/settings_data_service.h"
 #include "app/data/queries/pos_session_queries.h"
 #include "app/models/order_type.h"
 
 #include "base/sqlite/connection.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvo {
@@ -103,20 +105,54 @@ CashSessionSummary CashSessionService::summary(const db::PosSession& session) co
     for (const db::Invoice& invoice : sales) {
         salesTotal += invoice.total;
         // A sale paid (in part) at the till brings what was paid.
-        cashSales += cashOf(invoice);
+        cashSales += cashOfSessionDocument(invoice, session);
     }
     double returnsTotal = 0.0;
     double cashRefunds = 0.0;
     for (const db::Invoice& invoice : returns) {
         returnsTotal += invoice.total;
         // A card refund or a credit kept for the customer takes nothing from the drawer.
-        cashRefunds += cashOf(invoice);
+        cashRefunds += cashOfSessionDocument(invoice, session);
     }
     cashSales += cashOfOrdersWithoutSession(session);
     const LaterCash later = laterCashPayments(session);
     return CashSessionSummary::of(session, queries.getPosSessionMovements(session.id), salesTotal,
                                   qint64(sales.size()), returnsTotal, qint64(returns.size()), cashSales,
                                   later.taken, cashRefunds + later.refunded);
+}
+
+double CashSessionService::cashOfSessionDocument(const db::Invoice& document, const db::PosSession& session) const
+{
+    // Once paid in parts the document holds only the last part's method: each
+    // part counts by its own, the first as recorded when the next came. A
+    // part paid after this drawer closed went into the next one.
+    const sql::SqlValue end =
+        session.closedAt ? sql::SqlValue(*session.closedAt) : sql::SqlValue(sql::DateTime::currentDateTime());
+    auto st = db_.connection().prepare(
+        "SELECT amount, payment_method, COALESCE(notes = ?1, 0), date >= ?3 AND date <= ?4 FROM payments "
+        "WHERE invoice_id = ?2");
+    st->bind(1, QString::fromLatin1(DocumentDataService::kPaidWhenMadeNote));
+    st->bind(2, document.id);
+    st->bind(3, sql::SqlValue(session.openedAt));
+    st->bind(4, end);
+    bool parts = false;
+    double later = 0.0;
+    double cash = 0.0;
+    db::Invoice made = document;
+    while (st->step()) {
+        parts = true;
+        const std::optional<QString> method = st->isNull(1) ? std::nullopt : std::optional<QString>(st->columnText(1));
+        if (st->columnInt64(2) != 0) {
+            made.paymentMethod = method;
+            continue;
+        }
+        later += st->columnDouble(0);
+        if (isCashMethod(method) && st->columnInt64(3) != 0) cash += st->columnDouble(0);
+    }
+    if (!parts) return cashOf(document);
+    made.amountPaid = std::max(0.0, document.amountPaid - later);
+    // Nothing paid at the making (a bill paid later) brought nothing then.
+    return (made.amountPaid > 0 ? cashOf(made) : 0.0) + cash;
 }
 
 CashSessionService::LaterCash CashSessionService::laterCashPayments(const db::PosSession& session) const
@@ -130,10 +166,13 @@ CashSessionService::LaterCash CashSessionService::laterCashPayments(const db::Po
     LaterCash sum;
     auto st = db_.connection().prepare(
         "SELECT p.amount, p.payment_method, i.order_type FROM payments p JOIN invoices i ON i.id = p.invoice_id "
-        "WHERE p.date >= ? AND p.date <= ? AND (i.pos_session_id IS NULL OR i.pos_session_id <> ?)");
+        "WHERE p.date >= ? AND p.date <= ? AND (i.pos_session_id IS NULL OR i.pos_session_id <> ?) "
+        "AND (p.notes IS NULL OR p.notes <> ?)");
     st->bind(1, sql::SqlValue(session.openedAt));
     st->bind(2, end);
     st->bind(3, session.id);
+    // What was paid at the making counts with the order (cashOfOrdersWithoutSession).
+    st->bind(4, QString::fromLatin1(DocumentDataService::kPaidWhenMadeNote));
     while (st->step()) {
         const std::optional<QString> method =
             st->isNull(1) ? std::nullopt : std::optional<QString>(st->columnText(1));
@@ -152,11 +191,14 @@ double CashSessionService::cashOfOrdersWithoutSession(const db::PosSession& sess
     // What was paid at the making: the amount paid less the payments taken
     // after it (those count in laterCashPayments while a session is open).
     auto st = db_.connection().prepare(
-        "SELECT i.amount_paid - COALESCE((SELECT SUM(p.amount) FROM payments p WHERE p.invoice_id = i.id), 0), "
-        "i.payment_method FROM invoices i WHERE i.pos_session_id IS NULL AND i.deleted_at IS NULL "
-        "AND i.order_type IN ('salesOrder', 'deliveryOrder') AND i.amount_paid > 0 AND i.date >= ? AND i.date <= ?");
-    st->bind(1, sql::SqlValue(session.openedAt));
-    st->bind(2, end);
+        "SELECT i.amount_paid - COALESCE((SELECT SUM(p.amount) FROM payments p WHERE p.invoice_id = i.id "
+        "AND (p.notes IS NULL OR p.notes <> ?1)), 0), "
+        "COALESCE((SELECT p.payment_method FROM payments p WHERE p.invoice_id = i.id AND p.notes = ?1), "
+        "i.payment_method) FROM invoices i WHERE i.pos_session_id IS NULL AND i.deleted_at IS NULL "
+        "AND i.order_type IN ('salesOrder', 'deliveryOrder') AND i.amount_paid > 0 AND i.date >= ?2 AND i.date <= ?3");
+    st->bind(1, QString::fromLatin1(DocumentDataService::kPaidWhenMadeNote));
+    st->bind(2, sql::SqlValue(session.openedAt));
+    st->bind(3, end);
     double sum = 0.0;
     while (st->step()) {
         const std::optional<QString> method =

@@ -116,6 +116,8 @@ private:
         double taken = 0.0;
         double refunded = 0.0;
     };
+    // What a document of the session brought into (or took from) its drawer.
+    [[nodiscard]] double cashOfSessionDocument(const db::Invoice& document, const db::PosSession& session) const;
     [[nodiscard]] LaterCash laterCashPayments(const db::PosSession& session) const;
     // Cash paid when they were made on sales and delivery orders made while
     // the session was open: they carry no session, yet the money went into

@@ -346,6 +346,48 @@ TEST_F(CashSessionTest, LaterCashOnAReturnOrAPurchaseIsNotTakenIn)
     EXPECT_DOUBLE_EQ(s.expectedClosingBalance, 40 + 6.00 - 6.50);
 }
 
+// A sale of the session paid in two parts by two methods (part at the till,
+// the rest later from the orders page) brings into the drawer only its cash
+// parts, whichever came first.
+TEST_F(CashSessionTest, ASaleSplitBetweenCashAndCardBringsOnlyItsCashParts)
+{
+    orvo::DocumentDataService documents(*db);
+    const QString tea = addProductRow(QStringLiteral("Tea"), 20.00);  // 22.00 with its tax
+    struct Case {
+        const char* why;
+        const char* first;
+        double firstPaid;
+        std::vector<std::pair<const char*, double>> later;
+        double cash;
+    };
+    const Case cases[] = {
+        {"cash at the till, the rest by card", "Cash", 10.00, {{"Credit Card", 12.00}}, 10.00},
+        {"card at the till, the rest in cash", "Credit Card", 10.00, {{"Cash", 12.00}}, 12.00},
+        {"cash, card, then cash", "Cash", 5.00, {{"Credit Card", 6.00}, {"Cash", 11.00}}, 16.00},
+        {"nothing at the till, then cash and card", "", 0.00, {{"Cash", 7.00}, {"Credit Card", 15.00}}, 7.00},
+        {"all at the till in cash", "Cash", 22.00, {}, 22.00},
+    };
+    int till = 0;
+    for (const Case& c : cases) {
+        // Each case its own drawer; the earlier cases' payments are an hour old.
+        db->connection().execute("UPDATE payments SET date = ?",
+                                 {orvo::sql::DateTime::fromQDateTime(QDateTime::currentDateTime().addSecs(-3600))});
+        const auto session = cash().openSession(QStringLiteral("till %1").arg(++till), 30);
+        orvo::InvoiceOptions options;
+        options.paymentMethod = QString::fromLatin1(c.first);
+        options.amountPaid = c.firstPaid;
+        options.posSessionId = session.id;
+        const qint64 id = documents.addInvoice(QDateTime::currentDateTime(), customer(), {line(tea, 1, 20.00)},
+                                               orvo::OrderType::posOrder, orvo::PaymentStatus::partiallyPaid, options);
+        for (const auto& [method, amount] : c.later) documents.addPaymentToInvoice(id, QString::fromLatin1(method), amount);
+        const CashSessionSummary s = cash().summary(session);
+        EXPECT_DOUBLE_EQ(s.totalSales, 22.00) << c.why;
+        EXPECT_DOUBLE_EQ(s.cashSales, c.cash) << c.why;
+        EXPECT_DOUBLE_EQ(s.expectedClosingBalance, 30 + c.cash) << c.why;
+        EXPECT_DOUBLE_EQ(db->invoices().findByKey(id)->amountPaid, 22.00) << c.why;
+    }
+}
+
 TEST_F(CashSessionTest, MovementsOfOtherTypesCountNowhere)
 {
     orvo::db::PosSession session;
