@@ -21,6 +21,7 @@ public:
     std::function<void()> onPlace;
     std::function<void()> onQuick;
 
+    [[nodiscard]] const CartTotalsText& text() const { return text_; }
     [[nodiscard]] bool showsQuickSegment() const;
     [[nodiscard]] QRect quickRect() const;
     [[nodiscard]] QRect placeRect() const;

@@ -293,6 +293,7 @@ CheckoutDialog::Actions TillCheckout::actionsFor(QWidget* parent, const std::sha
             change(*tab);
             shared->tabs->scheduleSave();
         }
+        if (shared->onTabEdited) shared->onTabEdited();
         if (guard) guard->refresh();
     };
     CheckoutDialog::Actions actions;

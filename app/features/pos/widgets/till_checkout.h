@@ -47,6 +47,9 @@ public:
         // till changes the tab's cart (removes them, or sells them as custom
         // lines) and shows it; the order is then placed again.
         std::function<void(const CartTab&, UnavailableLinesChoice)> settleUnavailable;
+        // The dialog changed the tab (customer, note, discount, kitchen flag):
+        // the till redraws its cart behind it.
+        std::function<void()> onTabEdited;
         // The sale was stored (or failed): the till refreshes its catalogue.
         std::function<void(const CompletionResult&)> onFinished;
         // Confirms a tab whose scheduled time is still ahead: the order is kept

@@ -644,6 +644,11 @@ TillCheckout::Context TillPage::checkoutContext()
             else CheckoutRules::sellUnavailableAsCustom(*tab, MoneySettings::current());
         });
     };
+    context.onTabEdited = [page] {
+        if (!page) return;
+        page->refresh();
+        emit page->cartChanged();
+    };
     context.onFinished = [page](const CompletionResult& result) {
         if (!page || result.status != CompletionResult::Status::completed) return;
         page->reloadWarehouseStock();

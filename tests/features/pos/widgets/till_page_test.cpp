@@ -7,7 +7,11 @@
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/invoice_editing.h"
+#include "app/features/pos/widgets/cart_sidebar.h"
+#include "app/features/pos/widgets/cart_sidebar_order_button.h"
+#include "app/features/pos/widgets/checkout_dialog.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
+#include "app/features/pos/widgets/order_discount_dialog.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/product_grid.h"
 #include "app/features/pos/widgets/product_grid_model.h"
@@ -442,6 +446,45 @@ TEST_F(TillPageTest, ChoosingAScheduledTimeRefreshesTheTillWithoutUsingFreedCall
     picker->confirm();  // ran on freed memory before
     ASSERT_TRUE(page.tabs().active()->scheduledTime.has_value());
     EXPECT_EQ(*page.tabs().active()->scheduledTime, when);
+}
+
+// A discount given in the checkout is the tab's: the cart's order button
+// behind the dialog shows the discounted total at once, as the payment asks.
+TEST_F(TillPageTest, ADiscountGivenInTheCheckoutShowsOnTheCartAtOnce)
+{
+    orvo::db::SettingsCompanion settings;
+    settings.id = 1;
+    settings.requirePosSessionBeforeSelling = false;
+    orvo::SettingsQueries(*db).upsertSettings(settings);
+    db->products().insert(orvo::db::ProductsCompanion::insert(QStringLiteral("tea"), QStringLiteral("Tea"), 10.00, 1.0));
+    orvo::TillPage page(*db);
+    page.resize(1200, 760);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+    const auto& products = page.catalogue().products();
+    const auto tea = std::find_if(products.begin(), products.end(), [](const orvo::Product& p) { return p.name == QLatin1String("Tea"); });
+    ASSERT_NE(tea, products.end());
+    page.addToCart(*tea);
+    auto* sidebar = page.findChild<orvo::CartSidebar*>(QStringLiteral("cartSidebar"));
+    ASSERT_TRUE(sidebar);
+    const orvo::CartTotalsText before = sidebar->orderButton()->text();
+    EXPECT_TRUE(before.discount.isEmpty());
+
+    page.openCheckout();
+    auto* checkout = page.findChild<orvo::CheckoutDialog*>();
+    ASSERT_TRUE(checkout);
+    checkout->findChild<QPushButton*>(QStringLiteral("checkoutDiscount"))->click();
+    auto* discount = checkout->findChild<orvo::OrderDiscountDialog*>();
+    ASSERT_TRUE(discount);
+    discount->findChild<QLineEdit*>(QStringLiteral("discountPercentField"))->setText(QStringLiteral("10"));
+    discount->findChild<QPushButton*>(QStringLiteral("discountApply"))->click();
+    ASSERT_EQ(page.tabs().active()->orderDiscountPercent, std::optional<double>(10.0));
+
+    const orvo::CartTotalsText after = sidebar->orderButton()->text();
+    EXPECT_EQ(after.discount, QStringLiteral("-$1.00 Discount"));
+    EXPECT_NE(after.grandTotal, before.grandTotal);
+    checkout->reject();
+    EXPECT_EQ(sidebar->orderButton()->text().discount, QStringLiteral("-$1.00 Discount")) << "closed unpaid, it stays";
 }
 
 TEST_F(TillPageTest, QuickOrderStoresTheSaleAndTheCustomerChoiceSticksUnlessDismissed)
