@@ -175,7 +175,8 @@ TEST_F(CashSessionTest, CashPaidOnOrdersMadeDuringTheSessionIsInTheDrawer)
         double paid;
         int madeSecondsFromOpening;
         bool deleted = false;
-        double laterCash = 0;
+        double later = 0;
+        const char* laterMethod = "Cash";
     };
     const Case cases[] = {
         {"a sales order part paid in cash", orvo::OrderType::salesOrder, "Cash", 5.00, 10},
@@ -185,6 +186,7 @@ TEST_F(CashSessionTest, CashPaidOnOrdersMadeDuringTheSessionIsInTheDrawer)
         {"deleted since", orvo::OrderType::salesOrder, "Cash", 3.00, 40, true},
         {"a quotation takes no money", orvo::OrderType::quotation, "Cash", 0.00, 50},
         {"part paid, then more in cash later", orvo::OrderType::salesOrder, "Cash", 2.00, 60, false, 4.00},
+        {"part paid in cash, the rest later by card", orvo::OrderType::salesOrder, "Cash", 3.00, 70, false, 8.00, "Card"},
     };
     const auto opened = QDateTime::currentDateTime().addSecs(-600);
     db->connection().execute("INSERT INTO pos_sessions (id, user_id, opened_at, opening_balance) VALUES ('s', 'test', ?, 20)",
@@ -197,12 +199,12 @@ TEST_F(CashSessionTest, CashPaidOnOrdersMadeDuringTheSessionIsInTheDrawer)
                                                c.paid > 0 ? orvo::PaymentStatus::partiallyPaid : orvo::PaymentStatus::unpaid,
                                                options);
         if (c.deleted) db->connection().execute("UPDATE invoices SET deleted_at = 1 WHERE id = ?", {id});
-        if (c.laterCash > 0) documents.addPaymentToInvoice(id, QStringLiteral("Cash"), c.laterCash);
+        if (c.later > 0) documents.addPaymentToInvoice(id, QString::fromLatin1(c.laterMethod), c.later);
     }
     const CashSessionSummary s = cash().summary(*db->posSessions().findByKey(QStringLiteral("s")));
-    EXPECT_DOUBLE_EQ(s.cashSales, 5.00 + 11.00 + 2.00) << "at the making, in cash, while open, not deleted";
+    EXPECT_DOUBLE_EQ(s.cashSales, 5.00 + 11.00 + 2.00 + 3.00) << "at the making, in cash, while open, not deleted";
     EXPECT_DOUBLE_EQ(s.laterCashPayments, 4.00) << "the later payment counts once, as a payment";
-    EXPECT_DOUBLE_EQ(s.expectedClosingBalance, 20 + 18 + 4);
+    EXPECT_DOUBLE_EQ(s.expectedClosingBalance, 20 + 21 + 4);
 }
 
 // What a document moved through the drawer, by its stored method and amount.
