@@ -34,6 +34,20 @@ struct Sent {
     std::string refusal;              // the server's error, if it refused the batch
 };
 
+// Sends the rows plain (an upsert setting `assignments`) or guarded (based on nothing: all new).
+void sendRows(pqxx::work& tx, const QString& table, const QStringList& columns, const QString& assignments,
+              const std::vector<std::optional<std::string>>& ids, std::size_t rows, const push_copy::RowSource& source,
+              bool guarded)
+{
+    if (!guarded) {
+        push_copy::upsert(tx, table, columns, assignments, ids, rows, source);
+        return;
+    }
+    const auto accepted = push_copy::guardedUpsert(tx, table, columns, ids, rows, source,
+                                                   std::vector<push_copy::RowGuard>(rows), push_copy::Ids::maybeThere);
+    EXPECT_EQ(accepted.size(), rows);
+}
+
 Sent sendBatch(pqxx::connection& c, std::size_t rows, const std::string& code, bool guarded)
 {
     pqxx::nontransaction(c).exec0(
@@ -53,15 +67,8 @@ Sent sendBatch(pqxx::connection& c, std::size_t rows, const std::string& code, b
     Sent sent;
     try {
         pqxx::work tx(c);
-        if (guarded) {
-            const auto accepted = push_copy::guardedUpsert(tx, QStringLiteral("public.push_kinds"), kColumns, ids, rows,
-                                                           source, std::vector<push_copy::RowGuard>(rows),
-                                                           push_copy::Ids::maybeThere);
-            EXPECT_EQ(accepted.size(), rows);
-        } else {
-            push_copy::upsert(tx, QStringLiteral("public.push_kinds"), kColumns,
-                              QStringLiteral("code = excluded.code, price = excluded.price"), ids, rows, source);
-        }
+        sendRows(tx, QStringLiteral("public.push_kinds"), kColumns, QStringLiteral("code = excluded.code, price = excluded.price"),
+                 ids, rows, source, guarded);
         tx.commit();
     } catch (const pqxx::sql_error& error) {
         sent.refusal = error.sqlstate();
@@ -132,16 +139,9 @@ TEST(PushCopyTest, ACopiedBatchStoresEveryTextAsSent)
                 if (!single) row[1] = texts[i % texts.size()];
             };
             pqxx::work tx(*c);
-            if (guarded) {
-                const auto accepted = push_copy::guardedUpsert(tx, QStringLiteral("public.push_texts"), sent, ids, kRows,
-                                                               source, std::vector<push_copy::RowGuard>(kRows),
-                                                               push_copy::Ids::maybeThere);
-                EXPECT_EQ(accepted.size(), kRows);
-            } else {
-                push_copy::upsert(tx, QStringLiteral("public.push_texts"), sent,
-                                  single ? QStringLiteral("id = excluded.id") : QStringLiteral("note = excluded.note"), ids,
-                                  kRows, source);
-            }
+            sendRows(tx, QStringLiteral("public.push_texts"), sent,
+                     single ? QStringLiteral("id = excluded.id") : QStringLiteral("note = excluded.note"), ids, kRows, source,
+                     guarded);
             tx.commit();
             std::map<std::string, std::optional<std::string>> stored;
             for (const auto& row : pqxx::nontransaction(*c).exec("SELECT id, note FROM public.push_texts"))
