@@ -11,6 +11,7 @@
 #include <QCalendarWidget>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTableView>
@@ -19,6 +20,9 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -33,6 +37,12 @@ public:
     {
         setLocale(calendarLocale());
         CalendarDaysAccessible::showOnlyItsMonth(this);
+        // The day under the pointer is drawn lighter or tinted, so the table reports every move.
+        if ((view_ = findChild<QTableView*>())) {
+            view_->setMouseTracking(true);
+            view_->viewport()->setMouseTracking(true);
+            view_->viewport()->installEventFilter(this);
+        }
     }
 
     CalendarSidebar::CountOf counts;
@@ -65,32 +75,70 @@ private:
     }
 
     ShownCounts drawn_;
+    QTableView* view_ = nullptr;
+    QDate hovered_;
+    // Where each cell was last drawn, in the table's viewport, and the day it showed (none for an empty cell).
+    mutable std::map<std::pair<int, int>, std::pair<QRect, QDate>> drawnCells_;
+
+    [[nodiscard]] QDate dayAt(const QPoint& at) const
+    {
+        const QRect cell = view_->visualRect(view_->indexAt(at));
+        const auto drawn = drawnCells_.find({cell.x(), cell.y()});
+        return drawn != drawnCells_.end() && drawn->second.first == cell ? drawn->second.second : QDate();
+    }
+
+    void hover(QDate day)
+    {
+        if (day.isValid() && (day < minimumDate() || day > maximumDate())) day = {};
+        if (day == hovered_) return;
+        hovered_ = day;
+        view_->viewport()->setCursor(day.isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        view_->viewport()->update();
+    }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (view_ && watched == view_->viewport()) {
+            if (event->type() == QEvent::MouseMove) hover(dayAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+            else if (event->type() == QEvent::Leave) hover({});
+        }
+        return QCalendarWidget::eventFilter(watched, event);
+    }
+
     void paintCell(QPainter* painter, const QRect& rect, QDate date) const override
     {
-        if (date.month() != monthShown() || date.year() != yearShown()) return;
+        const bool inMonth = date.month() == monthShown() && date.year() == yearShown();
+        drawnCells_[{rect.x(), rect.y()}] = {rect, inMonth ? date : QDate()};
+        if (!inMonth) return;
         const ThemeData& theme = AppTheme::current();
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const bool selected = date == selectedDate();
         const bool today = date == QDate::currentDate();
         const bool allowed = date >= minimumDate() && date <= maximumDate();
+        const bool hovered = allowed && date == hovered_;
         const CalendarSidebar::DayCell cell = CalendarSidebar::dayCell(rect);
         const QRectF circle = cell.circle;
         QColor text = theme.scheme.onSurface;
         if (selected) {
             painter->setPen(Qt::NoPen);
-            painter->setBrush(theme.scheme.primary);
+            painter->setBrush(hovered ? CalendarSidebar::hoveredSelectedFill(theme.scheme.primary) : theme.scheme.primary);
             painter->drawEllipse(circle);
             text = theme.cardColor;
         } else if (today) {
             QColor fill = theme.scheme.primary;
-            fill.setAlphaF(0.15f);
+            fill.setAlphaF(hovered ? 0.25f : 0.15f);
             painter->setPen(QPen(theme.scheme.primary, 1));
             painter->setBrush(fill);
             painter->drawEllipse(circle);
             text = theme.scheme.primary;
+        } else if (hovered) {
+            QColor fill = theme.scheme.primary;
+            fill.setAlphaF(0.12f);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            painter->drawEllipse(circle);
         }
         if (!allowed) text = theme.colors.textDisabled;
         QFont font = painter->font();
@@ -246,6 +294,12 @@ void CalendarSidebar::paintFill(std::size_t index)
     QColor fill = AppTheme::current().scheme.primary;
     fill.setAlphaF(float(fills_.at(index)));
     modes_.at(index)->setStyleSheet(QStringLiteral("QPushButton { background: %1; }").arg(fill.name(QColor::HexArgb)));
+}
+
+QColor CalendarSidebar::hoveredSelectedFill(const QColor& primary)
+{
+    const auto lift = [](int channel) { return int(std::lround(channel * 0.85 + 255 * 0.15)); };
+    return QColor(lift(primary.red()), lift(primary.green()), lift(primary.blue()));
 }
 
 CalendarSidebar::DayCell CalendarSidebar::dayCell(const QRect& cell)

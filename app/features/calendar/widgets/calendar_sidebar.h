@@ -6,6 +6,7 @@
 
 #include "app/features/calendar/services/time_slot_settings_service.h"
 
+#include <QColor>
 #include <QDate>
 #include <QFrame>
 #include <QRect>
@@ -44,6 +45,8 @@ public:
         QRect count;
     };
     [[nodiscard]] static DayCell dayCell(const QRect& cell);
+    // The selected day's circle under the pointer: the primary lifted by 15 % white.
+    [[nodiscard]] static QColor hoveredSelectedFill(const QColor& primary);
 
 signals:
     void daySelected(const QDate& day);

@@ -10,6 +10,7 @@
 #include "app/features/calendar/widgets/calendar_month_view.h"
 #include "app/features/calendar/widgets/calendar_sidebar.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/app_look_guard.h"
@@ -20,7 +21,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -334,6 +337,67 @@ TEST(CalendarSidebarDayCell, TheCountSitsInsideTheCircleUnderTheNumber)
         EXPECT_GT(day.count.top(), day.circle.center().y() + 4);
         EXPECT_LT(day.count.bottom(), day.circle.bottom() - 1);
     }
+}
+
+
+// A day under the pointer answers it: a plain day takes a primary tint, the
+// selected day's circle lightens, and leaving the calendar puts both back.
+TEST(CalendarSidebarDayCell, TheDayUnderThePointerIsTintedAndLeavingRestoresIt)
+{
+    const ThemeData& theme = AppTheme::current();
+    CalendarSidebar sidebar;
+    // A month away from today, its first day selected: the middle of the grid holds plain days only.
+    const QDate first = QDate::currentDate().addMonths(5).addDays(1 - QDate::currentDate().addMonths(5).day());
+    sidebar.setState(first, first, CalendarViewMode::month);
+    sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+    auto* table = sidebar.calendar()->findChild<QTableView*>();
+    ASSERT_TRUE(table);
+    QWidget* viewport = table->viewport();
+    const auto move = [&](const QPoint& at) {
+        QMouseEvent event(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    const auto leave = [&] {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(viewport, &event);
+    };
+    // A point inside the circle, clear of the number at its middle.
+    const auto sample = [&](const QRect& cell) {
+        const QRectF circle = CalendarSidebar::dayCell(cell).circle;
+        const QPoint at(int(circle.left() + circle.width() * 0.22), int(circle.center().y()));
+        return viewport->grab().toImage().pixelColor(at * viewport->devicePixelRatioF());
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 9;
+    };
+    const auto over = [&](const QColor& ink, double alpha) {
+        const auto mix = [&](int i, int b) { return int(std::lround(i * alpha + b * (1 - alpha))); };
+        return QColor(mix(ink.red(), theme.cardColor.red()), mix(ink.green(), theme.cardColor.green()),
+                      mix(ink.blue(), theme.cardColor.blue()));
+    };
+
+    const QRect plain = table->visualRect(table->model()->index(4, 3));
+    EXPECT_TRUE(near(sample(plain), theme.cardColor)) << sample(plain).name().toStdString();
+    move(plain.center());
+    EXPECT_TRUE(near(sample(plain), over(theme.scheme.primary, 0.12))) << sample(plain).name().toStdString();
+    EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);
+
+    // The selected first day: wherever the grid puts it, the one cell drawn in the full primary.
+    QRect selected;
+    for (int row = 1; row < table->model()->rowCount() && selected.isNull(); ++row)
+        for (int column = 0; column < 7; ++column) {
+            const QRect cell = table->visualRect(table->model()->index(row, column));
+            if (near(sample(cell), theme.scheme.primary)) selected = cell;
+        }
+    ASSERT_FALSE(selected.isNull());
+    move(selected.center());
+    EXPECT_TRUE(near(sample(selected), CalendarSidebar::hoveredSelectedFill(theme.scheme.primary)))
+        << sample(selected).name().toStdString();
+    EXPECT_TRUE(near(sample(plain), theme.cardColor)) << "the day left goes back";
+    leave();
+    EXPECT_TRUE(near(sample(selected), theme.scheme.primary));
+    EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
 }
 
 }  // namespace
