@@ -292,6 +292,34 @@ TEST_F(CalendarPageReadability, AddTaskIsAPillAndACutLatinTitleEndsInItsEllipsis
     EXPECT_GE(tallest, int(6 * dpr)) << "the title's first ink is " << tallest << " px tall";
 }
 
+// Opening the search leaves the top bar as high as it was, so the view under
+// it stays put, and a typed word reads whole in the field; the program's full
+// field was taller than the bar and pushed everything down by 15 px.
+TEST_F(CalendarPageReadability, OpeningTheSearchKeepsTheTopBarsHeight)
+{
+    for (const auto& look : orvo::test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        auto page = std::make_unique<CalendarPage>(*db, nullptr);
+        page->resize(1280, 800);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->controller().isLoading(); }, 20000));
+        QApplication::processEvents();
+        QWidget* bar = page->searchField()->parentWidget();
+        const int closed = bar->height();
+        const int viewTop = page->sidebar()->mapTo(page.get(), QPoint()).y();
+        page->toggleSearch();
+        QTest::keyClicks(page->searchField(), QStringLiteral("Pay rent"));
+        QApplication::processEvents();
+        ASSERT_TRUE(page->searchField()->isVisible());
+        EXPECT_EQ(bar->height(), closed);
+        EXPECT_EQ(page->sidebar()->mapTo(page.get(), QPoint()).y(), viewTop);
+        const QStringList cut = test::unreadableTexts(page->searchField());
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // The month bar's previous and next are chevrons in the primary colour, as
 // the sidebar's, each pointing outwards, in either direction and after the
 // page's direction changes; they were the toolkit's small triangles.

@@ -17,6 +17,7 @@
 #include "app/widgets/theme_change.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
@@ -134,6 +135,38 @@ TEST_F(ScheduledOrdersReadability, ListAndPanelReadInBothThemesAndLanguages)
         }
     }
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// Opening the search leaves the header as high as it was, so the chips and the
+// list stay put, and a typed word reads whole in the field; the program's full
+// field was taller than the header and pushed them down by 15 px.
+TEST_F(ScheduledOrdersReadability, OpeningTheSearchKeepsTheHeadersHeight)
+{
+    for (const auto& look : orvo::test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        ScheduledOrdersPage page(*db, {.openSessionId = [] { return std::optional<QString>(); },
+                                       .onOrdersChanged = [] { return QtFuture::makeReadyFuture(); }});
+        page.resize(1100, 700);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 20000));
+        QApplication::processEvents();
+        auto* header = page.findChild<QWidget*>(QStringLiteral("headerRow"));
+        auto* chips = page.findChild<QWidget*>(QStringLiteral("chipStrip"));
+        auto* field = page.findChild<QLineEdit*>(QStringLiteral("searchField"));
+        ASSERT_TRUE(header && chips && field);
+        const int closed = header->height();
+        const int chipsTop = chips->y();
+        page.findChild<QToolButton*>(QStringLiteral("searchToggle"))->click();
+        QTest::keyClicks(field, QStringLiteral("Sara"));
+        QApplication::processEvents();
+        ASSERT_TRUE(field->isVisible());
+        EXPECT_EQ(header->height(), closed);
+        EXPECT_EQ(chips->y(), chipsTop);
+        const QStringList cut = test::unreadableTexts(field);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 // The header's search and filter are drawn icons, the empty view shows its
