@@ -169,6 +169,37 @@ TEST_F(ScheduledOrdersReadability, OpeningTheSearchKeepsTheHeadersHeight)
     }
 }
 
+// Each section of the details panel carries an icon that stands out from its
+// tile in either theme; the schedule's icon takes the POS order's dark grey,
+// which on the dark panel was 1.4:1.
+TEST_F(ScheduledOrdersReadability, ThePanelsSectionIconsStandOutInBothThemes)
+{
+    const qint64 id = store(QStringLiteral("Sara Haddad"), QDateTime::currentDateTime().addSecs(4 * 3600));
+    for (const auto& look : orvo::test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        ScheduledOrdersPage page(*db, {.openSessionId = [] { return std::optional<QString>(); },
+                                       .onOrdersChanged = [] { return QtFuture::makeReadyFuture(); }});
+        page.resize(1280, 760);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 20000));
+        for (OrderEvent o : page.proxy().orders()) {
+            // A POS order: its type's colour is the darkest of them.
+            o.orderType = OrderType::posOrder;
+            o.title = QStringLiteral("POS Order #%1 - Sara Haddad").arg(id);
+            if (o.id == QString::number(id)) page.openOrder(o);
+        }
+        QApplication::processEvents();
+        const QList<QLabel*> icons = page.findChildren<QLabel*>(QStringLiteral("sectionIcon"));
+        ASSERT_GE(icons.size(), 4);
+        for (QLabel* icon : icons) {
+            const QImage tile = page.grab(QRect(icon->mapTo(&page, QPoint()), icon->size())).toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_GE(test::inkContrast(tile, tile.rect()), 3.0) << "section icon " << icons.indexOf(icon);
+        }
+    }
+}
+
 // The header's search and filter are drawn icons, the empty view shows its
 // symbol, and the grouping chip is a tint of the page it stands on, also
 // after a theme switch on the open page. The search was a typed emoji and
