@@ -11,6 +11,7 @@
 #include <QCalendarWidget>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -171,6 +172,7 @@ void styleNavigation(QCalendarWidget* calendar)
                        "#qt_calendar_navigationbar QToolButton { background: transparent; border: none; color: %2; "
                        "font-size: 14pt; font-weight: 700; }"
                        "#qt_calendar_navigationbar QToolButton:disabled { color: %2; }"
+                       "#qt_calendar_navigationbar QLabel { color: %2; font-size: 14pt; font-weight: 700; }"
                        "#qt_calendar_navigationbar QToolButton::menu-indicator { image: none; width: 0; }"
                        "QTableView { background: %1; selection-background-color: transparent; "
                        "selection-color: %2; outline: 0; }")
@@ -183,6 +185,23 @@ void styleNavigation(QCalendarWidget* calendar)
     if (auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton")))
         month->setEnabled(false);
     if (auto* year = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"))) year->setEnabled(false);
+}
+
+// One centred title of month and year: the toolkit draws them as two padded buttons with a gap between.
+QLabel* joinTitle(QCalendarWidget* calendar)
+{
+    auto* bar = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+    auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    auto* year = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+    auto* row = bar ? qobject_cast<QBoxLayout*>(bar->layout()) : nullptr;
+    if (!row || !month || !year) return nullptr;
+    auto* title = new QLabel(bar);
+    title->setObjectName(QStringLiteral("sidebarMonthTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    row->insertWidget(row->indexOf(month), title);
+    month->hide();
+    year->hide();
+    return title;
 }
 
 }  // namespace
@@ -223,6 +242,9 @@ CalendarSidebar::CalendarSidebar(QWidget* parent) : QFrame(parent)
     header.setBackground(theme.cardColor);
     calendar_->setHeaderTextFormat(header);
     styleNavigation(calendar_);
+    monthTitle_ = joinTitle(calendar_);
+    connect(calendar_, &QCalendarWidget::currentPageChanged, this, &CalendarSidebar::showMonthTitle);
+    showMonthTitle();
     connect(calendar_, &QCalendarWidget::clicked, this, &CalendarSidebar::daySelected);
     column->addWidget(calendar_);
     column->addWidget(buildModeSwitch());
@@ -296,6 +318,14 @@ void CalendarSidebar::paintFill(std::size_t index)
     modes_.at(index)->setStyleSheet(QStringLiteral("QPushButton { background: %1; }").arg(fill.name(QColor::HexArgb)));
 }
 
+void CalendarSidebar::showMonthTitle()
+{
+    if (!monthTitle_) return;
+    const QString text =
+        calendar_->locale().toString(QDate(calendar_->yearShown(), calendar_->monthShown(), 1), QStringLiteral("MMMM yyyy"));
+    if (monthTitle_->text() != text) monthTitle_->setText(text);
+}
+
 QColor CalendarSidebar::hoveredSelectedFill(const QColor& primary)
 {
     const auto lift = [](int channel) { return int(std::lround(channel * 0.85 + 255 * 0.15)); };
@@ -320,6 +350,7 @@ void CalendarSidebar::setState(const QDate& focused, const QDate& selected, Cale
     if (calendar_->selectedDate() != selected) calendar_->setSelectedDate(selected);
     if (calendar_->yearShown() != focused.year() || calendar_->monthShown() != focused.month())
         calendar_->setCurrentPage(focused.year(), focused.month());
+    showMonthTitle();
     modeButton(mode)->setChecked(true);
     stateGiven_ = true;
 }

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QCalendarWidget;
+class QLabel;
 class QPushButton;
 class QVariantAnimation;
 
@@ -56,8 +57,11 @@ private:
     QWidget* buildModeSwitch();
     void fillSegment(std::size_t index, bool chosen);
     void paintFill(std::size_t index);
+    // The month and year in sight, as one title.
+    void showMonthTitle();
 
     QCalendarWidget* calendar_ = nullptr;
+    QLabel* monthTitle_ = nullptr;
     std::array<QPushButton*, 4> modes_{};
     std::array<double, 4> fills_{};
     std::array<QVariantAnimation*, 4> fading_{};

@@ -19,6 +19,7 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
@@ -367,6 +368,34 @@ TEST(CalendarSidebarDayCell, TheCountSitsInsideTheCircleUnderTheNumber)
     }
 }
 
+
+// The sidebar's month reads as one centred title in the program's language,
+// following the chevrons; the toolkit drew month and year as two buttons
+// with a wide gap between them.
+TEST(CalendarSidebarDayCell, TheMonthAndYearAreOneCentredTitle)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        CalendarSidebar sidebar;
+        sidebar.setState(QDate(2026, 12, 28), QDate(2026, 12, 28), CalendarViewMode::week);
+        sidebar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+        QCalendarWidget* calendar = sidebar.calendar();
+        auto* title = calendar->findChild<QLabel*>(QStringLiteral("sidebarMonthTitle"));
+        ASSERT_TRUE(title);
+        EXPECT_TRUE(title->isVisible());
+        for (const char* name : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"})
+            EXPECT_FALSE(calendar->findChild<QToolButton*>(QString::fromLatin1(name))->isVisible()) << name;
+        EXPECT_EQ(title->text(), calendar->locale().toString(QDate(2026, 12, 1), QStringLiteral("MMMM yyyy")));
+        auto* bar = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+        EXPECT_NEAR(title->geometry().center().x(), bar->width() / 2, 4);
+        EXPECT_GE(title->width(), title->sizeHint().width()) << "the title is not cut";
+        calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"))->click();
+        EXPECT_EQ(title->text(), calendar->locale().toString(QDate(2027, 1, 1), QStringLiteral("MMMM yyyy")));
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
 
 // A day under the pointer answers it: a plain day takes a primary tint, the
 // selected day's circle lightens, and leaving the calendar puts both back.
