@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <memory>
 #include <optional>
 
 namespace orvo {
@@ -78,6 +79,16 @@ protected:
         for (const QString& finding : test::unreadableTexts(window))
             if (!finding.endsWith(QLatin1String("turns under the wheel"))) found << shot + QStringLiteral(": ") + finding;
         return found;
+    }
+    // The page at 1280 x 800 with its first load done; null when it did not come up.
+    std::unique_ptr<CalendarPage> shownPage()
+    {
+        auto page = std::make_unique<CalendarPage>(*db, nullptr);
+        page->resize(1280, 800);
+        page->show();
+        const bool up = QTest::qWaitForWindowExposed(page.get()) &&
+                        QTest::qWaitFor([&] { return !page->controller().isLoading(); }, 20000);
+        return up ? std::move(page) : nullptr;
     }
     test::TempPreferences prefs;
     std::optional<test::AppLookGuard> look_;
@@ -301,11 +312,8 @@ TEST_F(CalendarPageReadability, OpeningTheSearchKeepsTheTopBarsHeight)
     for (const auto& look : orvo::test::kLightAndDark) {
         SCOPED_TRACE(look.name);
         test::applyTheme(look.theme());
-        auto page = std::make_unique<CalendarPage>(*db, nullptr);
-        page->resize(1280, 800);
-        page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->controller().isLoading(); }, 20000));
+        const auto page = shownPage();
+        ASSERT_TRUE(page);
         QApplication::processEvents();
         QWidget* bar = page->searchField()->parentWidget();
         const int closed = bar->height();

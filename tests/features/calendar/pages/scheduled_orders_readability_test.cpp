@@ -29,6 +29,7 @@
 #include <QListView>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <optional>
 #include <QHash>
 #include <tuple>
@@ -69,6 +70,17 @@ protected:
         o.orderType = OrderType::salesOrder;
         o.notes = note;
         return CalendarService(*db).addOrderEvent(o).id;
+    }
+    // The page at `size` with its first load done; null when it did not come up.
+    std::unique_ptr<ScheduledOrdersPage> shownPage(QSize size)
+    {
+        auto page = std::make_unique<ScheduledOrdersPage>(
+            *db, ScheduledOrdersPageOptions{.openSessionId = [] { return std::optional<QString>(); },
+                                            .onOrdersChanged = [] { return QtFuture::makeReadyFuture(); }});
+        page->resize(size);
+        page->show();
+        const bool up = QTest::qWaitForWindowExposed(page.get()) && QTest::qWaitFor([&] { return !page->isLoading(); }, 20000);
+        return up ? std::move(page) : nullptr;
     }
     int number = 0;
     std::optional<test::AppLookGuard> look_;
@@ -145,20 +157,16 @@ TEST_F(ScheduledOrdersReadability, OpeningTheSearchKeepsTheHeadersHeight)
     for (const auto& look : orvo::test::kLightAndDark) {
         SCOPED_TRACE(look.name);
         test::applyTheme(look.theme());
-        ScheduledOrdersPage page(*db, {.openSessionId = [] { return std::optional<QString>(); },
-                                       .onOrdersChanged = [] { return QtFuture::makeReadyFuture(); }});
-        page.resize(1100, 700);
-        page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 20000));
+        const auto page = shownPage(QSize(1100, 700));
+        ASSERT_TRUE(page);
         QApplication::processEvents();
-        auto* header = page.findChild<QWidget*>(QStringLiteral("headerRow"));
-        auto* chips = page.findChild<QWidget*>(QStringLiteral("chipStrip"));
-        auto* field = page.findChild<QLineEdit*>(QStringLiteral("searchField"));
+        auto* header = page->findChild<QWidget*>(QStringLiteral("headerRow"));
+        auto* chips = page->findChild<QWidget*>(QStringLiteral("chipStrip"));
+        auto* field = page->findChild<QLineEdit*>(QStringLiteral("searchField"));
         ASSERT_TRUE(header && chips && field);
         const int closed = header->height();
         const int chipsTop = chips->y();
-        page.findChild<QToolButton*>(QStringLiteral("searchToggle"))->click();
+        page->findChild<QToolButton*>(QStringLiteral("searchToggle"))->click();
         QTest::keyClicks(field, QStringLiteral("Sara"));
         QApplication::processEvents();
         ASSERT_TRUE(field->isVisible());
@@ -178,23 +186,19 @@ TEST_F(ScheduledOrdersReadability, ThePanelsSectionIconsStandOutInBothThemes)
     for (const auto& look : orvo::test::kLightAndDark) {
         SCOPED_TRACE(look.name);
         test::applyTheme(look.theme());
-        ScheduledOrdersPage page(*db, {.openSessionId = [] { return std::optional<QString>(); },
-                                       .onOrdersChanged = [] { return QtFuture::makeReadyFuture(); }});
-        page.resize(1280, 760);
-        page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 20000));
-        for (OrderEvent o : page.proxy().orders()) {
+        const auto page = shownPage(QSize(1280, 760));
+        ASSERT_TRUE(page);
+        for (OrderEvent o : page->proxy().orders()) {
             // A POS order: its type's colour is the darkest of them.
             o.orderType = OrderType::posOrder;
             o.title = QStringLiteral("POS Order #%1 - Sara Haddad").arg(id);
-            if (o.id == QString::number(id)) page.openOrder(o);
+            if (o.id == QString::number(id)) page->openOrder(o);
         }
         QApplication::processEvents();
-        const QList<QLabel*> icons = page.findChildren<QLabel*>(QStringLiteral("sectionIcon"));
+        const QList<QLabel*> icons = page->findChildren<QLabel*>(QStringLiteral("sectionIcon"));
         ASSERT_GE(icons.size(), 4);
         for (QLabel* icon : icons) {
-            const QImage tile = page.grab(QRect(icon->mapTo(&page, QPoint()), icon->size())).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage tile = page->grab(QRect(icon->mapTo(page.get(), QPoint()), icon->size())).toImage().convertToFormat(QImage::Format_RGB32);
             EXPECT_GE(test::inkContrast(tile, tile.rect()), 3.0) << "section icon " << icons.indexOf(icon);
         }
     }
@@ -202,9 +206,9 @@ TEST_F(ScheduledOrdersReadability, ThePanelsSectionIconsStandOutInBothThemes)
 
 // The header's search and filter are drawn icons, the empty view shows its
 // symbol, and the grouping chip is a tint of the page it stands on, also
-// after a theme switch on the open page. The search was a typed emoji and
+// after a theme switch on the open page-> The search was a typed emoji and
 // the filter a typed "☰" at the text's size, the empty view had no symbol,
-// and the chip stayed a fixed pale blue on the dark page.
+// and the chip stayed a fixed pale blue on the dark page->
 TEST_F(ScheduledOrdersReadability, TheHeadersIconsTheEmptySymbolAndTheGroupingChipFollowTheTheme)
 {
     test::applyTheme(AppTheme::oceanBlueTheme());
