@@ -147,6 +147,10 @@ QWidget* CalendarPage::buildTopBar()
     search_ = new QLineEdit(topBar_);
     search_->setObjectName(QStringLiteral("calendarSearch"));
     search_->addAction(MaterialIcons::icon(0xe8b6, theme.colors.textSecondary, 18), QLineEdit::LeadingPosition);
+    // As high as the bar's other controls: the program's full field is taller, and the bar grew
+    // when the search opened, moving everything under it.
+    search_->setFixedHeight(38);
+    search_->setStyleSheet(QStringLiteral("QLineEdit { padding: 4px 10px; font-size: 14px; }"));
     search_->hide();
     connect(search_, &QLineEdit::textChanged, controller_, &CalendarPageController::setSearchText);
     row->addWidget(search_);

@@ -54,8 +54,10 @@ QFrame* section(const QString& title, QWidget* content, char16_t icon = 0, const
     auto* l = new QVBoxLayout(f);
     auto* head = new QHBoxLayout;
     if (icon != 0) {
-        // The section's icon on a light tint of its colour.
-        const QColor c = iconColor.isValid() ? iconColor : pal::primary();
+        // The section's icon on a light tint of its colour, shaded until it stands out from that tint
+        // (a POS order's dark grey was lost on the dark card, an orange faint on the light one).
+        const QColor hue = iconColor.isValid() ? iconColor : pal::primary();
+        const QColor c = readableTone(hue, toneOver(pal::tint(hue, 0.1), pal::surface()));
         auto* mark = new QLabel;
         mark->setObjectName(QStringLiteral("sectionIcon"));
         mark->setPixmap(MaterialIcons::pixmap(icon, c, 16));

@@ -259,6 +259,10 @@ void ScheduledOrdersPage::buildHeader(QHBoxLayout* row)
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("searchField"));
     search_->setFixedWidth(250);
+    // The header's height: the program's full field is taller, and the header grew when the
+    // search opened, moving the chips and the list down.
+    search_->setFixedHeight(36);
+    search_->setStyleSheet(QStringLiteral("QLineEdit { padding: 4px 10px; font-size: 14px; }"));
     search_->hide();
     connect(search_, &QLineEdit::textChanged, proxy_, &ScheduledOrdersProxy::setSearchQuery);
     row->addWidget(search_);

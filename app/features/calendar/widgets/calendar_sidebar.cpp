@@ -11,6 +11,8 @@
 #include <QCalendarWidget>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTableView>
@@ -19,6 +21,9 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -33,6 +38,12 @@ public:
     {
         setLocale(calendarLocale());
         CalendarDaysAccessible::showOnlyItsMonth(this);
+        // The day under the pointer is drawn lighter or tinted, so the table reports every move.
+        if ((view_ = findChild<QTableView*>())) {
+            view_->setMouseTracking(true);
+            view_->viewport()->setMouseTracking(true);
+            view_->viewport()->installEventFilter(this);
+        }
     }
 
     CalendarSidebar::CountOf counts;
@@ -65,32 +76,70 @@ private:
     }
 
     ShownCounts drawn_;
+    QTableView* view_ = nullptr;
+    QDate hovered_;
+    // Where each cell was last drawn, in the table's viewport, and the day it showed (none for an empty cell).
+    mutable std::map<std::pair<int, int>, std::pair<QRect, QDate>> drawnCells_;
+
+    [[nodiscard]] QDate dayAt(const QPoint& at) const
+    {
+        const QRect cell = view_->visualRect(view_->indexAt(at));
+        const auto drawn = drawnCells_.find({cell.x(), cell.y()});
+        return drawn != drawnCells_.end() && drawn->second.first == cell ? drawn->second.second : QDate();
+    }
+
+    void hover(QDate day)
+    {
+        if (day.isValid() && (day < minimumDate() || day > maximumDate())) day = {};
+        if (day == hovered_) return;
+        hovered_ = day;
+        view_->viewport()->setCursor(day.isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        view_->viewport()->update();
+    }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (view_ && watched == view_->viewport()) {
+            if (event->type() == QEvent::MouseMove) hover(dayAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+            else if (event->type() == QEvent::Leave) hover({});
+        }
+        return QCalendarWidget::eventFilter(watched, event);
+    }
+
     void paintCell(QPainter* painter, const QRect& rect, QDate date) const override
     {
-        if (date.month() != monthShown() || date.year() != yearShown()) return;
+        const bool inMonth = date.month() == monthShown() && date.year() == yearShown();
+        drawnCells_[{rect.x(), rect.y()}] = {rect, inMonth ? date : QDate()};
+        if (!inMonth) return;
         const ThemeData& theme = AppTheme::current();
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const bool selected = date == selectedDate();
         const bool today = date == QDate::currentDate();
         const bool allowed = date >= minimumDate() && date <= maximumDate();
+        const bool hovered = allowed && date == hovered_;
         const CalendarSidebar::DayCell cell = CalendarSidebar::dayCell(rect);
         const QRectF circle = cell.circle;
         QColor text = theme.scheme.onSurface;
         if (selected) {
             painter->setPen(Qt::NoPen);
-            painter->setBrush(theme.scheme.primary);
+            painter->setBrush(hovered ? CalendarSidebar::hoveredSelectedFill(theme.scheme.primary) : theme.scheme.primary);
             painter->drawEllipse(circle);
             text = theme.cardColor;
         } else if (today) {
             QColor fill = theme.scheme.primary;
-            fill.setAlphaF(0.15f);
+            fill.setAlphaF(hovered ? 0.25f : 0.15f);
             painter->setPen(QPen(theme.scheme.primary, 1));
             painter->setBrush(fill);
             painter->drawEllipse(circle);
             text = theme.scheme.primary;
+        } else if (hovered) {
+            QColor fill = theme.scheme.primary;
+            fill.setAlphaF(0.12f);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            painter->drawEllipse(circle);
         }
         if (!allowed) text = theme.colors.textDisabled;
         QFont font = painter->font();
@@ -123,6 +172,7 @@ void styleNavigation(QCalendarWidget* calendar)
                        "#qt_calendar_navigationbar QToolButton { background: transparent; border: none; color: %2; "
                        "font-size: 14pt; font-weight: 700; }"
                        "#qt_calendar_navigationbar QToolButton:disabled { color: %2; }"
+                       "#qt_calendar_navigationbar QLabel { color: %2; font-size: 14pt; font-weight: 700; }"
                        "#qt_calendar_navigationbar QToolButton::menu-indicator { image: none; width: 0; }"
                        "QTableView { background: %1; selection-background-color: transparent; "
                        "selection-color: %2; outline: 0; }")
@@ -135,6 +185,23 @@ void styleNavigation(QCalendarWidget* calendar)
     if (auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton")))
         month->setEnabled(false);
     if (auto* year = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"))) year->setEnabled(false);
+}
+
+// One centred title of month and year: the toolkit draws them as two padded buttons with a gap between.
+QLabel* joinTitle(QCalendarWidget* calendar)
+{
+    auto* bar = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+    auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    auto* year = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+    auto* row = bar ? qobject_cast<QBoxLayout*>(bar->layout()) : nullptr;
+    if (!row || !month || !year) return nullptr;
+    auto* title = new QLabel(bar);
+    title->setObjectName(QStringLiteral("sidebarMonthTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    row->insertWidget(row->indexOf(month), title);
+    month->hide();
+    year->hide();
+    return title;
 }
 
 }  // namespace
@@ -175,6 +242,9 @@ CalendarSidebar::CalendarSidebar(QWidget* parent) : QFrame(parent)
     header.setBackground(theme.cardColor);
     calendar_->setHeaderTextFormat(header);
     styleNavigation(calendar_);
+    monthTitle_ = joinTitle(calendar_);
+    connect(calendar_, &QCalendarWidget::currentPageChanged, this, &CalendarSidebar::showMonthTitle);
+    showMonthTitle();
     connect(calendar_, &QCalendarWidget::clicked, this, &CalendarSidebar::daySelected);
     column->addWidget(calendar_);
     column->addWidget(buildModeSwitch());
@@ -248,6 +318,20 @@ void CalendarSidebar::paintFill(std::size_t index)
     modes_.at(index)->setStyleSheet(QStringLiteral("QPushButton { background: %1; }").arg(fill.name(QColor::HexArgb)));
 }
 
+void CalendarSidebar::showMonthTitle()
+{
+    if (!monthTitle_) return;
+    const QString text =
+        calendar_->locale().toString(QDate(calendar_->yearShown(), calendar_->monthShown(), 1), QStringLiteral("MMMM yyyy"));
+    if (monthTitle_->text() != text) monthTitle_->setText(text);
+}
+
+QColor CalendarSidebar::hoveredSelectedFill(const QColor& primary)
+{
+    const auto lift = [](int channel) { return int(std::lround(channel * 0.85 + 255 * 0.15)); };
+    return QColor(lift(primary.red()), lift(primary.green()), lift(primary.blue()));
+}
+
 CalendarSidebar::DayCell CalendarSidebar::dayCell(const QRect& cell)
 {
     // The circle fills the cell but a 1-px margin; the count's line sits in the circle's lower part, clear of the
@@ -266,6 +350,7 @@ void CalendarSidebar::setState(const QDate& focused, const QDate& selected, Cale
     if (calendar_->selectedDate() != selected) calendar_->setSelectedDate(selected);
     if (calendar_->yearShown() != focused.year() || calendar_->monthShown() != focused.month())
         calendar_->setCurrentPage(focused.year(), focused.month());
+    showMonthTitle();
     modeButton(mode)->setChecked(true);
     stateGiven_ = true;
 }

@@ -6,6 +6,7 @@
 
 #include "app/features/calendar/services/time_slot_settings_service.h"
 
+#include <QColor>
 #include <QDate>
 #include <QFrame>
 #include <QRect>
@@ -14,6 +15,7 @@
 #include <functional>
 
 class QCalendarWidget;
+class QLabel;
 class QPushButton;
 class QVariantAnimation;
 
@@ -44,6 +46,8 @@ public:
         QRect count;
     };
     [[nodiscard]] static DayCell dayCell(const QRect& cell);
+    // The selected day's circle under the pointer: the primary lifted by 15 % white.
+    [[nodiscard]] static QColor hoveredSelectedFill(const QColor& primary);
 
 signals:
     void daySelected(const QDate& day);
@@ -53,8 +57,11 @@ private:
     QWidget* buildModeSwitch();
     void fillSegment(std::size_t index, bool chosen);
     void paintFill(std::size_t index);
+    // The month and year in sight, as one title.
+    void showMonthTitle();
 
     QCalendarWidget* calendar_ = nullptr;
+    QLabel* monthTitle_ = nullptr;
     std::array<QPushButton*, 4> modes_{};
     std::array<double, 4> fills_{};
     std::array<QVariantAnimation*, 4> fading_{};

@@ -10,6 +10,7 @@
 #include "app/features/calendar/widgets/calendar_month_view.h"
 #include "app/features/calendar/widgets/calendar_sidebar.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/app_look_guard.h"
@@ -18,12 +19,16 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
+#include <memory>
 #include <optional>
 
 namespace orvo {
@@ -74,6 +79,16 @@ protected:
         for (const QString& finding : test::unreadableTexts(window))
             if (!finding.endsWith(QLatin1String("turns under the wheel"))) found << shot + QStringLiteral(": ") + finding;
         return found;
+    }
+    // The page at 1280 x 800 with its first load done; null when it did not come up.
+    std::unique_ptr<CalendarPage> shownPage()
+    {
+        auto page = std::make_unique<CalendarPage>(*db, nullptr);
+        page->resize(1280, 800);
+        page->show();
+        const bool up = QTest::qWaitForWindowExposed(page.get()) &&
+                        QTest::qWaitFor([&] { return !page->controller().isLoading(); }, 20000);
+        return up ? std::move(page) : nullptr;
     }
     test::TempPreferences prefs;
     std::optional<test::AppLookGuard> look_;
@@ -289,6 +304,31 @@ TEST_F(CalendarPageReadability, AddTaskIsAPillAndACutLatinTitleEndsInItsEllipsis
     EXPECT_GE(tallest, int(6 * dpr)) << "the title's first ink is " << tallest << " px tall";
 }
 
+// Opening the search leaves the top bar as high as it was, so the view under
+// it stays put, and a typed word reads whole in the field; the program's full
+// field was taller than the bar and pushed everything down by 15 px.
+TEST_F(CalendarPageReadability, OpeningTheSearchKeepsTheTopBarsHeight)
+{
+    for (const auto& look : orvo::test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        const auto page = shownPage();
+        ASSERT_TRUE(page);
+        QApplication::processEvents();
+        QWidget* bar = page->searchField()->parentWidget();
+        const int closed = bar->height();
+        const int viewTop = page->sidebar()->mapTo(page.get(), QPoint()).y();
+        page->toggleSearch();
+        QTest::keyClicks(page->searchField(), QStringLiteral("Pay rent"));
+        QApplication::processEvents();
+        ASSERT_TRUE(page->searchField()->isVisible());
+        EXPECT_EQ(bar->height(), closed);
+        EXPECT_EQ(page->sidebar()->mapTo(page.get(), QPoint()).y(), viewTop);
+        const QStringList cut = test::unreadableTexts(page->searchField());
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // The month bar's previous and next are chevrons in the primary colour, as
 // the sidebar's, each pointing outwards, in either direction and after the
 // page's direction changes; they were the toolkit's small triangles.
@@ -334,6 +374,95 @@ TEST(CalendarSidebarDayCell, TheCountSitsInsideTheCircleUnderTheNumber)
         EXPECT_GT(day.count.top(), day.circle.center().y() + 4);
         EXPECT_LT(day.count.bottom(), day.circle.bottom() - 1);
     }
+}
+
+
+// The sidebar's month reads as one centred title in the program's language,
+// following the chevrons; the toolkit drew month and year as two buttons
+// with a wide gap between them.
+TEST(CalendarSidebarDayCell, TheMonthAndYearAreOneCentredTitle)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        CalendarSidebar sidebar;
+        sidebar.setState(QDate(2026, 12, 28), QDate(2026, 12, 28), CalendarViewMode::week);
+        sidebar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+        QCalendarWidget* calendar = sidebar.calendar();
+        auto* title = calendar->findChild<QLabel*>(QStringLiteral("sidebarMonthTitle"));
+        ASSERT_TRUE(title);
+        EXPECT_TRUE(title->isVisible());
+        for (const char* name : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"})
+            EXPECT_FALSE(calendar->findChild<QToolButton*>(QString::fromLatin1(name))->isVisible()) << name;
+        EXPECT_EQ(title->text(), calendar->locale().toString(QDate(2026, 12, 1), QStringLiteral("MMMM yyyy")));
+        auto* bar = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+        EXPECT_NEAR(title->geometry().center().x(), bar->width() / 2, 4);
+        EXPECT_GE(title->width(), title->sizeHint().width()) << "the title is not cut";
+        calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"))->click();
+        EXPECT_EQ(title->text(), calendar->locale().toString(QDate(2027, 1, 1), QStringLiteral("MMMM yyyy")));
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// A day under the pointer answers it: a plain day takes a primary tint, the
+// selected day's circle lightens, and leaving the calendar puts both back.
+TEST(CalendarSidebarDayCell, TheDayUnderThePointerIsTintedAndLeavingRestoresIt)
+{
+    const ThemeData& theme = AppTheme::current();
+    CalendarSidebar sidebar;
+    // A month away from today, its first day selected: the middle of the grid holds plain days only.
+    const QDate first = QDate::currentDate().addMonths(5).addDays(1 - QDate::currentDate().addMonths(5).day());
+    sidebar.setState(first, first, CalendarViewMode::month);
+    sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+    auto* table = sidebar.calendar()->findChild<QTableView*>();
+    ASSERT_TRUE(table);
+    QWidget* viewport = table->viewport();
+    const auto move = [&](const QPoint& at) {
+        QMouseEvent event(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    const auto leave = [&] {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(viewport, &event);
+    };
+    // A point inside the circle, clear of the number at its middle.
+    const auto sample = [&](const QRect& cell) {
+        const QRectF circle = CalendarSidebar::dayCell(cell).circle;
+        const QPoint at(int(circle.left() + circle.width() * 0.22), int(circle.center().y()));
+        return viewport->grab().toImage().pixelColor(at * viewport->devicePixelRatioF());
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 9;
+    };
+    const auto over = [&](const QColor& ink, double alpha) {
+        const auto mix = [&](int i, int b) { return int(std::lround(i * alpha + b * (1 - alpha))); };
+        return QColor(mix(ink.red(), theme.cardColor.red()), mix(ink.green(), theme.cardColor.green()),
+                      mix(ink.blue(), theme.cardColor.blue()));
+    };
+
+    const QRect plain = table->visualRect(table->model()->index(4, 3));
+    EXPECT_TRUE(near(sample(plain), theme.cardColor)) << sample(plain).name().toStdString();
+    move(plain.center());
+    EXPECT_TRUE(near(sample(plain), over(theme.scheme.primary, 0.12))) << sample(plain).name().toStdString();
+    EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);
+
+    // The selected first day: wherever the grid puts it, the one cell drawn in the full primary.
+    QRect selected;
+    for (int row = 1; row < table->model()->rowCount() && selected.isNull(); ++row)
+        for (int column = 0; column < 7; ++column) {
+            const QRect cell = table->visualRect(table->model()->index(row, column));
+            if (near(sample(cell), theme.scheme.primary)) selected = cell;
+        }
+    ASSERT_FALSE(selected.isNull());
+    move(selected.center());
+    EXPECT_TRUE(near(sample(selected), CalendarSidebar::hoveredSelectedFill(theme.scheme.primary)))
+        << sample(selected).name().toStdString();
+    EXPECT_TRUE(near(sample(plain), theme.cardColor)) << "the day left goes back";
+    leave();
+    EXPECT_TRUE(near(sample(selected), theme.scheme.primary));
+    EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
 }
 
 }  // namespace

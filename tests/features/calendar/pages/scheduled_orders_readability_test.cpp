@@ -17,6 +17,7 @@
 #include "app/widgets/theme_change.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
@@ -28,6 +29,7 @@
 #include <QListView>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <optional>
 #include <QHash>
 #include <tuple>
@@ -68,6 +70,17 @@ protected:
         o.orderType = OrderType::salesOrder;
         o.notes = note;
         return CalendarService(*db).addOrderEvent(o).id;
+    }
+    // The page at `size` with its first load done; null when it did not come up.
+    std::unique_ptr<ScheduledOrdersPage> shownPage(QSize size)
+    {
+        auto page = std::make_unique<ScheduledOrdersPage>(
+            *db, ScheduledOrdersPageOptions{.openSessionId = [] { return std::optional<QString>(); },
+                                            .onOrdersChanged = [] { return QtFuture::makeReadyFuture(); }});
+        page->resize(size);
+        page->show();
+        const bool up = QTest::qWaitForWindowExposed(page.get()) && QTest::qWaitFor([&] { return !page->isLoading(); }, 20000);
+        return up ? std::move(page) : nullptr;
     }
     int number = 0;
     std::optional<test::AppLookGuard> look_;
@@ -136,11 +149,66 @@ TEST_F(ScheduledOrdersReadability, ListAndPanelReadInBothThemesAndLanguages)
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }
 
+// Opening the search leaves the header as high as it was, so the chips and the
+// list stay put, and a typed word reads whole in the field; the program's full
+// field was taller than the header and pushed them down by 15 px.
+TEST_F(ScheduledOrdersReadability, OpeningTheSearchKeepsTheHeadersHeight)
+{
+    for (const auto& look : orvo::test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        const auto page = shownPage(QSize(1100, 700));
+        ASSERT_TRUE(page);
+        QApplication::processEvents();
+        auto* header = page->findChild<QWidget*>(QStringLiteral("headerRow"));
+        auto* chips = page->findChild<QWidget*>(QStringLiteral("chipStrip"));
+        auto* field = page->findChild<QLineEdit*>(QStringLiteral("searchField"));
+        ASSERT_TRUE(header && chips && field);
+        const int closed = header->height();
+        const int chipsTop = chips->y();
+        page->findChild<QToolButton*>(QStringLiteral("searchToggle"))->click();
+        QTest::keyClicks(field, QStringLiteral("Sara"));
+        QApplication::processEvents();
+        ASSERT_TRUE(field->isVisible());
+        EXPECT_EQ(header->height(), closed);
+        EXPECT_EQ(chips->y(), chipsTop);
+        const QStringList cut = test::unreadableTexts(field);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// Each section of the details panel carries an icon that stands out from its
+// tile in either theme; the schedule's icon takes the POS order's dark grey,
+// which on the dark panel was 1.4:1.
+TEST_F(ScheduledOrdersReadability, ThePanelsSectionIconsStandOutInBothThemes)
+{
+    const qint64 id = store(QStringLiteral("Sara Haddad"), QDateTime::currentDateTime().addSecs(4 * 3600));
+    for (const auto& look : orvo::test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        const auto page = shownPage(QSize(1280, 760));
+        ASSERT_TRUE(page);
+        for (OrderEvent o : page->proxy().orders()) {
+            // A POS order: its type's colour is the darkest of them.
+            o.orderType = OrderType::posOrder;
+            o.title = QStringLiteral("POS Order #%1 - Sara Haddad").arg(id);
+            if (o.id == QString::number(id)) page->openOrder(o);
+        }
+        QApplication::processEvents();
+        const QList<QLabel*> icons = page->findChildren<QLabel*>(QStringLiteral("sectionIcon"));
+        ASSERT_GE(icons.size(), 4);
+        for (QLabel* icon : icons) {
+            const QImage tile = page->grab(QRect(icon->mapTo(page.get(), QPoint()), icon->size())).toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_GE(test::inkContrast(tile, tile.rect()), 3.0) << "section icon " << icons.indexOf(icon);
+        }
+    }
+}
+
 // The header's search and filter are drawn icons, the empty view shows its
 // symbol, and the grouping chip is a tint of the page it stands on, also
-// after a theme switch on the open page. The search was a typed emoji and
+// after a theme switch on the open page-> The search was a typed emoji and
 // the filter a typed "☰" at the text's size, the empty view had no symbol,
-// and the chip stayed a fixed pale blue on the dark page.
+// and the chip stayed a fixed pale blue on the dark page->
 TEST_F(ScheduledOrdersReadability, TheHeadersIconsTheEmptySymbolAndTheGroupingChipFollowTheTheme)
 {
     test::applyTheme(AppTheme::oceanBlueTheme());
