@@ -16,6 +16,7 @@
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
 #include "app/features/warehouse/pages/warehouse_management_page.h"
 #include "app/features/warehouse/services/stock_count_records.h"
+#include "app/features/warehouse/services/warehouse_service.h"
 #include "app/features/warehouse/widgets/quick_transfer_dialog.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
 #include "app/features/warehouse/warehouse_registration.h"
@@ -102,6 +103,39 @@ TEST_F(WarehouseStockPageTest, ProductsAndStockChangedElsewhereShowAtOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && page->listModel()->stockOf(tea) == 12; }, 5000));
 }
 
+// A warehouse made or switched off while the page is open is offered (or no
+// longer offered) by the chips at once, and the user's choice stays.
+TEST_F(WarehouseStockPageTest, WarehousesChangedElsewhereShowInTheChips)
+{
+    const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    auto page = open({addProduct(QStringLiteral("Tea"))});
+    settle(*page);
+    ASSERT_EQ(page->chips()->warehouses().size(), 1u);
+    EXPECT_EQ(page->selectedWarehouseId(), main);
+
+    const auto chipNames = [&] {
+        QStringList names;
+        for (const auto& w : page->chips()->warehouses()) names << w.name;
+        return names;
+    };
+    addWarehouse(QStringLiteral("shop"), QStringLiteral("Shop Floor"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chipNames().contains(QStringLiteral("Shop Floor")); }, 5000));
+    settle(*page);
+    EXPECT_EQ(page->selectedWarehouseId(), main) << "the choice stays";
+
+    page->chips()->tap(std::nullopt);
+    settle(*page);
+    WarehouseService(*db).updateWarehouse([] {
+        db::WarehousesCompanion off;
+        off.id = QStringLiteral("shop");
+        off.isActive = false;
+        return off;
+    }());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !chipNames().contains(QStringLiteral("Shop Floor")); }, 5000));
+    settle(*page);
+    EXPECT_EQ(page->selectedWarehouseId(), std::nullopt) << "All Warehouses stays chosen; no second choice by itself";
+}
+
 TEST_F(WarehouseStockPageTest, ShowsThirtyAtATimeAndGroupsEveryMatch)
 {
     const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
@@ -176,7 +210,7 @@ TEST_F(WarehouseStockPageTest, TheMatrixAndTheWarehouseChoice)
     ASSERT_EQ(matrix->columnCount(), 4);
     EXPECT_EQ(matrix->cell(0, 1), 5);
     EXPECT_EQ(matrix->cell(0, 2), 3);
-    EXPECT_EQ(matrix->cell(0, 3), 3) << "the chosen warehouse's figure, not the sum";
+    EXPECT_EQ(matrix->cell(0, 3), 8) << "the sum of the row, whichever warehouse the list was showing";
     test::grabToPng(page.get(), QStringLiteral("warehouse_stock_matrix_en"));
     {
         // The default warehouse's heading carries a light-blue "Default" badge; the others none.
