@@ -24,6 +24,7 @@
 #include "app/core/routes.h"
 #include "app/widgets/warehouse_selector.h"
 #include "app/services/money/currency_service.h"
+#include "app/theme/app_theme.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -495,6 +496,45 @@ TEST_F(WarehouseStockPageTest, ACategoryHeadersChevronTurnsAsItsGroupFolds)
 // The stock header's menu buttons and a warehouse card's dots show their icon
 // alone: the toolkit drew a small arrow under each, at the button's foot
 // (out of the card button's circle).
+// The view menu's heading reads dimmed, as the entry no one can choose, and the
+// mode in force is drawn in the primary colour; the other mode is not.
+TEST_F(WarehouseStockPageTest, TheViewMenuDimsItsHeadingAndColoursTheModeInForce)
+{
+    addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    auto page = open({addProduct(QStringLiteral("Oil"))});
+    settle(*page);
+    QMenu* menu = page->findChild<QToolButton*>(QStringLiteral("viewModeButton"))->menu();
+    menu->popup(page->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+    const QList<QAction*> entries = menu->actions();
+    ASSERT_EQ(entries.size(), 3);
+    const QImage shot = menu->grab().toImage();
+    const QColor primary = AppTheme::current().scheme.primary;
+    struct Ink {
+        int primaryPixels = 0;
+        double strongest = 1;
+    };
+    const auto inkOf = [&](QAction* entry) {
+        const QRect row = menu->actionGeometry(entry);
+        const QRgb ground = shot.pixel(row.left() + 2, row.center().y());
+        Ink ink;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                ink.strongest = std::max(ink.strongest, test::contrastRatio(c.rgb(), ground));
+                ink.primaryPixels += std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green()) +
+                                         std::abs(c.blue() - primary.blue()) < 40;
+            }
+        return ink;
+    };
+    const Ink heading = inkOf(entries[0]), current = inkOf(entries[1]), other = inkOf(entries[2]);
+    EXPECT_EQ(entries[1]->text(), QStringLiteral("Product View"));
+    EXPECT_GT(current.primaryPixels, 20) << "the mode in force";
+    EXPECT_EQ(other.primaryPixels, 0);
+    EXPECT_LT(heading.strongest, other.strongest * 0.75) << "the heading is dimmed";
+    menu->hide();
+}
+
 TEST_F(WarehouseStockPageTest, TheHeadersMenuButtonsShowTheirIconAlone)
 {
     addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
