@@ -70,9 +70,9 @@ void TransferOrdersPage::buildHeader()
     auto* create = makeHeaderAddButton(header, QStringLiteral("newTransferButton"), warehouseText("New Transfer", "تحويل جديد"));
     const QColor primary = palette().color(QPalette::Highlight);
     // Tall enough for its radius: one above half the height is drawn square.
-    create->setStyleSheet(QStringLiteral("QPushButton#newTransferButton { background: %1; color: white; border: none; "
+    create->setStyleSheet(QStringLiteral("QPushButton#newTransferButton { background: %1; color: %2; border: none; "
                                          "border-radius: 16px; padding: 6px 14px; min-height: 20px; }")
-                              .arg(primary.name()));
+                              .arg(primary.name(), palette().color(QPalette::HighlightedText).name()));
     connect(create, &QPushButton::clicked, this, &TransferOrdersPage::showCreateTransferOrderDialog);
     row->addWidget(create);
     layout()->addWidget(header);

@@ -88,9 +88,9 @@ void WarehouseManagementPage::buildHeader()
     connect(refresh, &QToolButton::clicked, this, &WarehouseManagementPage::loadWarehouses);
     row->addWidget(refresh);
     auto* add = makeHeaderAddButton(header, QStringLiteral("addWarehouseButton"), warehouseText("Add Warehouse", "إضافة مستودع"));
-    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 6px 14px; "
+    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; padding: 6px 14px; "
                                       "font-weight: 600; }")
-                           .arg(AppTheme::current().scheme.primary.name()));
+                           .arg(AppTheme::current().scheme.primary.name(), AppTheme::current().scheme.onPrimary.name()));
     connect(add, &QPushButton::clicked, this, &WarehouseManagementPage::showCreateWarehouseDialog);
     row->addWidget(add);
     layout()->addWidget(header);

@@ -87,7 +87,8 @@ QStackedWidget* makeLoadingStack(QWidget* parent)
 
 QPushButton* makeHeaderAddButton(QWidget* parent, const QString& objectName, const QString& text)
 {
-    auto* add = new QPushButton(MaterialIcons::icon(0xe145, Qt::white, 18), text, parent);
+    // Drawn on the primary fill, so in the colour made for it (dark on the dark theme's light grey).
+    auto* add = new QPushButton(MaterialIcons::icon(0xe145, AppTheme::current().scheme.onPrimary, 18), text, parent);
     add->setObjectName(objectName);
     add->setToolTip(text);
     return add;
