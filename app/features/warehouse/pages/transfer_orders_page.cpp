@@ -3,6 +3,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "base/sqlite/connection.h"
 #include "app/features/warehouse/pages/transfer_order_card_delegate.h"
 #include "app/features/warehouse/pages/transfer_order_list_model.h"
 #include "app/features/warehouse/pages/warehouse_page_parts.h"
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,7 +55,10 @@ TransferOrdersPage::TransferOrdersPage(AppDatabase& db, QWidget* parent)
     buildBody();
     connect(model_, &QAbstractItemModel::modelReset, this, &TransferOrdersPage::refreshLook);
     loadTransfers();
+    watchTables();
 }
+
+TransferOrdersPage::~TransferOrdersPage() = default;
 
 void TransferOrdersPage::buildHeader()
 {
@@ -107,6 +112,32 @@ void TransferOrdersPage::loadTransfers()
 {
     loading_ = true;
     refreshLook();
+    readTransfers();
+}
+
+void TransferOrdersPage::watchTables()
+{
+    // Orders made or moved elsewhere (the stock page's quick transfer, another
+    // device through sync) show without a reload by hand; the list stays up
+    // while it is read again.
+    changeBatch_ = new QTimer(this);
+    changeBatch_->setSingleShot(true);
+    changeBatch_->setInterval(0);
+    connect(changeBatch_, &QTimer::timeout, this, &TransferOrdersPage::readTransfers);
+    QPointer<TransferOrdersPage> self(this);
+    tableChanges_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
+        if (!self) return;
+        for (const char* table : {"transfer_orders", "transfer_order_lines", "warehouses"}) {
+            if (tables.contains(QLatin1String(table))) {
+                self->changeBatch_->start();
+                return;
+            }
+        }
+    }));
+}
+
+void TransferOrdersPage::readTransfers()
+{
     const auto read = [](AppDatabase& db) {
         TransferPageData data;
         data.orders = TransferService(db).getTransferHistory();

@@ -7,9 +7,16 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QListView;
 class QStackedWidget;
+class QTimer;
+
+namespace orvo::sql {
+class ChangeSubscription;
+}
 
 namespace orvo {
 
@@ -20,6 +27,7 @@ class TransferOrdersPage : public QWidget {
     Q_OBJECT
 public:
     explicit TransferOrdersPage(AppDatabase& db, QWidget* parent = nullptr);
+    ~TransferOrdersPage() override;
 
     void loadTransfers();
     void updateStatus(const QString& orderId, const QString& newStatus);
@@ -43,6 +51,8 @@ private:
     void buildHeader();
     void buildBody();
     void refreshLook();
+    void watchTables();
+    void readTransfers();
     void cancelOrder(const QString& orderId, const QString& reason);
 
     AppDatabase& db_;
@@ -52,6 +62,8 @@ private:
     QLabel* badge_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QListView* list_ = nullptr;
+    std::unique_ptr<sql::ChangeSubscription> tableChanges_;
+    QTimer* changeBatch_ = nullptr;
 };
 
 }  // namespace orvo
