@@ -3,6 +3,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "base/sqlite/connection.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/warehouse/pages/create_warehouse_dialog.h"
 #include "app/features/warehouse/pages/warehouse_page_parts.h"
@@ -14,6 +15,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFormLayout>
 #include <QFrame>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -74,6 +77,7 @@ WarehouseManagementPage::WarehouseManagementPage(AppDatabase& db, std::function<
     buildHeader();
     buildBody();
     loadWarehouses();
+    watchTables();
 }
 
 void WarehouseManagementPage::buildHeader()
@@ -115,6 +119,29 @@ void WarehouseManagementPage::buildBody()
     scroll->setWidget(list);
     body_->addWidget(scroll);
     layout()->addWidget(body_);
+}
+
+WarehouseManagementPage::~WarehouseManagementPage() = default;
+
+void WarehouseManagementPage::watchTables()
+{
+    // Warehouses made or changed elsewhere (another device, the settings) show
+    // without a reload by hand; not while a card's menu is open over its button.
+    changeBatch_ = new QTimer(this);
+    changeBatch_->setSingleShot(true);
+    changeBatch_->setInterval(0);
+    connect(changeBatch_, &QTimer::timeout, this, [this] {
+        if (QApplication::activePopupWidget()) {
+            changeBatch_->start(300);
+            return;
+        }
+        changeBatch_->setInterval(0);
+        loadWarehouses();
+    });
+    QPointer<WarehouseManagementPage> self(this);
+    tableChanges_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
+        if (self && tables.contains(QStringLiteral("warehouses")) && !self->changeBatch_->isActive()) self->changeBatch_->start();
+    }));
 }
 
 void WarehouseManagementPage::loadWarehouses()
