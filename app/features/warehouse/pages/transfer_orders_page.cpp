@@ -27,7 +27,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -120,20 +119,9 @@ void TransferOrdersPage::watchTables()
     // Orders made or moved elsewhere (the stock page's quick transfer, another
     // device through sync) show without a reload by hand; the list stays up
     // while it is read again.
-    changeBatch_ = new QTimer(this);
-    changeBatch_->setSingleShot(true);
-    changeBatch_->setInterval(0);
-    connect(changeBatch_, &QTimer::timeout, this, &TransferOrdersPage::readTransfers);
-    QPointer<TransferOrdersPage> self(this);
-    tableChanges_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
-        if (!self) return;
-        for (const char* table : {"transfer_orders", "transfer_order_lines", "warehouses"}) {
-            if (tables.contains(QLatin1String(table))) {
-                self->changeBatch_->start();
-                return;
-            }
-        }
-    }));
+    tableChanges_ = watchTablesOf(this, db_, {QStringLiteral("transfer_orders"), QStringLiteral("transfer_order_lines"),
+                                              QStringLiteral("warehouses")},
+                                  [this] { readTransfers(); });
 }
 
 void TransferOrdersPage::readTransfers()

@@ -12,7 +12,6 @@
 class QLabel;
 class QListView;
 class QStackedWidget;
-class QTimer;
 
 namespace orvo::sql {
 class ChangeSubscription;
@@ -63,7 +62,6 @@ private:
     QStackedWidget* body_ = nullptr;
     QListView* list_ = nullptr;
     std::unique_ptr<sql::ChangeSubscription> tableChanges_;
-    QTimer* changeBatch_ = nullptr;
 };
 
 }  // namespace orvo

@@ -126,22 +126,22 @@ WarehouseManagementPage::~WarehouseManagementPage() = default;
 void WarehouseManagementPage::watchTables()
 {
     // Warehouses made or changed elsewhere (another device, the settings) show
-    // without a reload by hand; not while a card's menu is open over its button.
-    changeBatch_ = new QTimer(this);
-    changeBatch_->setSingleShot(true);
-    changeBatch_->setInterval(0);
-    connect(changeBatch_, &QTimer::timeout, this, [this] {
-        if (QApplication::activePopupWidget()) {
-            changeBatch_->start(300);
-            return;
-        }
-        changeBatch_->setInterval(0);
-        loadWarehouses();
-    });
-    QPointer<WarehouseManagementPage> self(this);
-    tableChanges_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
-        if (self && tables.contains(QStringLiteral("warehouses")) && !self->changeBatch_->isActive()) self->changeBatch_->start();
-    }));
+    // without a reload by hand.
+    tableChanges_ = watchTablesOf(this, db_, {QStringLiteral("warehouses")}, [this] { reloadWhenNoMenuIsOpen(); });
+}
+
+void WarehouseManagementPage::reloadWhenNoMenuIsOpen()
+{
+    // Not while a card's menu is open: the reload rebuilds the button it hangs from.
+    if (QApplication::activePopupWidget()) {
+        if (!reloadWaits_) QTimer::singleShot(300, this, [this] {
+            reloadWaits_ = false;
+            reloadWhenNoMenuIsOpen();
+        });
+        reloadWaits_ = true;
+        return;
+    }
+    loadWarehouses();
 }
 
 void WarehouseManagementPage::loadWarehouses()

@@ -18,7 +18,6 @@ class QStackedWidget;
 class QVBoxLayout;
 
 class QDialog;
-class QTimer;
 
 namespace orvo::sql {
 class ChangeSubscription;
@@ -62,6 +61,7 @@ private:
     void buildBody();
     void rebuildCards();
     void watchTables();
+    void reloadWhenNoMenuIsOpen();
     [[nodiscard]] QWidget* buildCard(const db::Warehouse& w);
     [[nodiscard]] QWidget* buildWarehouseActionButton(const db::Warehouse& w);
     void createFromDialog(const CreateWarehouseDialog& dialog);
@@ -78,7 +78,7 @@ private:
     QStackedWidget* body_ = nullptr;
     QVBoxLayout* cards_ = nullptr;
     std::unique_ptr<sql::ChangeSubscription> tableChanges_;
-    QTimer* changeBatch_ = nullptr;
+    bool reloadWaits_ = false;
 };
 
 }  // namespace orvo
