@@ -107,6 +107,29 @@ TEST_F(TransferScreensTest, AnEmptyListSaysSo)
     test::grabToPng(page.get(), QStringLiteral("transfer_orders_empty_en"));
 }
 
+// An order made or moved elsewhere (the stock page's quick transfer, a pull
+// from another device) joins the open list without a reload by hand, and the
+// list stays shown while it is read again.
+TEST_F(TransferScreensTest, OrdersChangedElsewhereShowAtOnce)
+{
+    auto page = openPage();
+    ASSERT_TRUE(page->showsEmptyState());
+    const QString quick = service().quickTransfer(QStringLiteral("main"), QStringLiteral("shop"), bolt, 5, QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->model()->rowCount() == 1; }, 5000));
+    EXPECT_EQ(page->badgeText(), QStringLiteral("1"));
+    EXPECT_EQ(page->model()->orderAt(0).status, QStringLiteral("completed"));
+
+    const QString other = order(QStringLiteral("draft"), {{bolt, 2}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->model()->rowCount() == 2; }, 5000));
+    service().updateTransferOrderStatus(other, QStringLiteral("requested"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (int row = 0; row < page->model()->rowCount(); ++row)
+            if (page->model()->orderAt(row).id == other) return page->model()->orderAt(row).status == QLatin1String("requested");
+        return false;
+    }, 5000));
+    EXPECT_NE(quick, other);
+}
+
 // "New Transfer" is a rounded pill over the header: its corners show the
 // header, its middle the primary fill (a radius above half its height drew it
 // square).

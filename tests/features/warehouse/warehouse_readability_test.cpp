@@ -24,10 +24,12 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QPushButton>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace orvo {
@@ -141,6 +143,45 @@ TEST_F(WarehouseReadability, ScreensAndDialogsReadInBothThemesAndLanguages)
         }
     }
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// The buttons filled with the primary colour ("New Transfer", "Add Warehouse",
+// the adjustment's active mode) write in the colour made for that fill: white
+// on the dark theme's light grey read at 1.9:1.
+TEST_F(WarehouseReadability, ButtonsOnThePrimaryFillReadInEveryTheme)
+{
+    addWarehouse(QStringLiteral("main"), QStringLiteral("Main Store"), true, true);
+    const Product salt = addProduct(QStringLiteral("Salt"), 2.0);
+    const auto named = [](QWidget* screen, const QString& name) { return screen->findChild<QPushButton*>(name); };
+    const auto reading = [](QWidget* screen, const QString& text) -> QPushButton* {
+        for (auto* b : screen->findChildren<QPushButton*>())
+            if (b->text() == text) return b;
+        return nullptr;
+    };
+    for (const auto& look : orvo::test::kLightAndDark) {
+        test::applyTheme(look.theme());
+        const std::tuple<const char*, std::function<QWidget*()>, std::function<QPushButton*(QWidget*, const QString&)>>
+            screens[] = {
+                {"newTransferButton", [&] { return new TransferOrdersPage(*db); }, named},
+                {"addWarehouseButton", [&] { return new WarehouseManagementPage(*db); }, named},
+                {"New Total",
+                 [&] { return new StockAdjustmentDialog(*db, salt.id, salt.name, QStringLiteral("main")); }, reading},
+            };
+        for (const auto& [name, make, find] : screens) {
+            SCOPED_TRACE(std::string(look.name) + " " + name);
+            std::unique_ptr<QWidget> screen(make());
+            if (!qobject_cast<QDialog*>(screen.get())) screen->resize(1000, 600);
+            screen->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+            QPushButton* button = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (button = find(screen.get(), QString::fromLatin1(name))) &&
+                                                     button->isVisible(); }, 5000));
+            const QImage face = button->grab().toImage();
+            // Inside the rounded ends, so what lies behind them does not count.
+            const int inset = face.height() / 2;
+            EXPECT_GE(test::textContrast(face, face.rect().adjusted(inset, 3, -inset, -3)), 4.5);
+        }
+    }
 }
 
 // A category header's stock and value pills read on their tint in either

@@ -16,6 +16,7 @@
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
 #include "app/features/warehouse/pages/warehouse_management_page.h"
 #include "app/features/warehouse/services/stock_count_records.h"
+#include "app/features/warehouse/services/warehouse_service.h"
 #include "app/features/warehouse/widgets/quick_transfer_dialog.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
 #include "app/features/warehouse/warehouse_registration.h"
@@ -23,6 +24,7 @@
 #include "app/core/routes.h"
 #include "app/widgets/warehouse_selector.h"
 #include "app/services/money/currency_service.h"
+#include "app/theme/app_theme.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -102,6 +104,39 @@ TEST_F(WarehouseStockPageTest, ProductsAndStockChangedElsewhereShowAtOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && page->listModel()->stockOf(tea) == 12; }, 5000));
 }
 
+// A warehouse made or switched off while the page is open is offered (or no
+// longer offered) by the chips at once, and the user's choice stays.
+TEST_F(WarehouseStockPageTest, WarehousesChangedElsewhereShowInTheChips)
+{
+    const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    auto page = open({addProduct(QStringLiteral("Tea"))});
+    settle(*page);
+    ASSERT_EQ(page->chips()->warehouses().size(), 1u);
+    EXPECT_EQ(page->selectedWarehouseId(), main);
+
+    const auto chipNames = [&] {
+        QStringList names;
+        for (const auto& w : page->chips()->warehouses()) names << w.name;
+        return names;
+    };
+    addWarehouse(QStringLiteral("shop"), QStringLiteral("Shop Floor"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chipNames().contains(QStringLiteral("Shop Floor")); }, 5000));
+    settle(*page);
+    EXPECT_EQ(page->selectedWarehouseId(), main) << "the choice stays";
+
+    page->chips()->tap(std::nullopt);
+    settle(*page);
+    WarehouseService(*db).updateWarehouse([] {
+        db::WarehousesCompanion off;
+        off.id = QStringLiteral("shop");
+        off.isActive = false;
+        return off;
+    }());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !chipNames().contains(QStringLiteral("Shop Floor")); }, 5000));
+    settle(*page);
+    EXPECT_EQ(page->selectedWarehouseId(), std::nullopt) << "All Warehouses stays chosen; no second choice by itself";
+}
+
 TEST_F(WarehouseStockPageTest, ShowsThirtyAtATimeAndGroupsEveryMatch)
 {
     const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
@@ -176,7 +211,7 @@ TEST_F(WarehouseStockPageTest, TheMatrixAndTheWarehouseChoice)
     ASSERT_EQ(matrix->columnCount(), 4);
     EXPECT_EQ(matrix->cell(0, 1), 5);
     EXPECT_EQ(matrix->cell(0, 2), 3);
-    EXPECT_EQ(matrix->cell(0, 3), 3) << "the chosen warehouse's figure, not the sum";
+    EXPECT_EQ(matrix->cell(0, 3), 8) << "the sum of the row, whichever warehouse the list was showing";
     test::grabToPng(page.get(), QStringLiteral("warehouse_stock_matrix_en"));
     {
         // The default warehouse's heading carries a light-blue "Default" badge; the others none.
@@ -461,6 +496,45 @@ TEST_F(WarehouseStockPageTest, ACategoryHeadersChevronTurnsAsItsGroupFolds)
 // The stock header's menu buttons and a warehouse card's dots show their icon
 // alone: the toolkit drew a small arrow under each, at the button's foot
 // (out of the card button's circle).
+// The view menu's heading reads dimmed, as the entry no one can choose, and the
+// mode in force is drawn in the primary colour; the other mode is not.
+TEST_F(WarehouseStockPageTest, TheViewMenuDimsItsHeadingAndColoursTheModeInForce)
+{
+    addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    auto page = open({addProduct(QStringLiteral("Oil"))});
+    settle(*page);
+    QMenu* menu = page->findChild<QToolButton*>(QStringLiteral("viewModeButton"))->menu();
+    menu->popup(page->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+    const QList<QAction*> entries = menu->actions();
+    ASSERT_EQ(entries.size(), 3);
+    const QImage shot = menu->grab().toImage();
+    const QColor primary = AppTheme::current().scheme.primary;
+    struct Ink {
+        int primaryPixels = 0;
+        double strongest = 1;
+    };
+    const auto inkOf = [&](QAction* entry) {
+        const QRect row = menu->actionGeometry(entry);
+        const QRgb ground = shot.pixel(row.left() + 2, row.center().y());
+        Ink ink;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                ink.strongest = std::max(ink.strongest, test::contrastRatio(c.rgb(), ground));
+                ink.primaryPixels += std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green()) +
+                                         std::abs(c.blue() - primary.blue()) < 40;
+            }
+        return ink;
+    };
+    const Ink heading = inkOf(entries[0]), current = inkOf(entries[1]), other = inkOf(entries[2]);
+    EXPECT_EQ(entries[1]->text(), QStringLiteral("Product View"));
+    EXPECT_GT(current.primaryPixels, 20) << "the mode in force";
+    EXPECT_EQ(other.primaryPixels, 0);
+    EXPECT_LT(heading.strongest, other.strongest * 0.75) << "the heading is dimmed";
+    menu->hide();
+}
+
 TEST_F(WarehouseStockPageTest, TheHeadersMenuButtonsShowTheirIconAlone)
 {
     addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);

@@ -415,6 +415,24 @@ TEST_F(HistoryPageTest, AThinLinePartsTheSearchFromTheFilterButton)
 
 class ManagementPageTest : public WarehouseWidgetsTest {};
 
+// A warehouse made or switched off elsewhere (another device's pull, the
+// settings) shows on the open page without a reload by hand.
+TEST_F(ManagementPageTest, WarehousesChangedElsewhereShowAtOnce)
+{
+    WarehouseManagementPage page(*db);
+    page.resize(800, 500);
+    page.show();
+    EXPECT_TRUE(page.showsEmptyState());
+    addWarehouse(QStringLiteral("shop"), QStringLiteral("Shop"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.badgeText() == QLatin1String("1"); }, 5000));
+    EXPECT_FALSE(page.showsEmptyState());
+    db::WarehousesCompanion off;
+    off.id = QStringLiteral("shop");
+    off.isActive = false;
+    warehouses().updateWarehouse(off);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.warehouses().size() == 1 && !page.warehouses().front().isActive; }, 5000));
+}
+
 TEST_F(ManagementPageTest, ListsActsAndSetsTheOrdersWarehouse)
 {
     int changed = 0;

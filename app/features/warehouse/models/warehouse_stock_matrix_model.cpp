@@ -62,7 +62,15 @@ int WarehouseStockMatrixModel::columnCount(const QModelIndex& parent) const
 qint64 WarehouseStockMatrixModel::cell(int row, int column) const
 {
     const Product& product = list_.filteredProduct(row);
-    if (column == columnCount() - 1) return list_.stockAt(row);
+    if (column == columnCount() - 1) {
+        // The sum of the row's own columns: the page's warehouse choice would
+        // otherwise put one warehouse's figure under "Total".
+        const auto found = breakdowns_.constFind(product.id);
+        if (found == breakdowns_.constEnd()) return list_.stockAt(row);
+        qint64 total = 0;
+        for (int c = 1; c < columnCount() - 1; ++c) total += cell(row, c);
+        return total;
+    }
     const QString& warehouseId = warehouses_[static_cast<size_t>(column - 1)].id;
     for (const auto& info : breakdowns_.value(product.id)) {
         if (info.warehouseId == warehouseId) return info.displayStockQuantity;

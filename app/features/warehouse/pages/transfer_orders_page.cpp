@@ -3,6 +3,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "base/sqlite/connection.h"
 #include "app/features/warehouse/pages/transfer_order_card_delegate.h"
 #include "app/features/warehouse/pages/transfer_order_list_model.h"
 #include "app/features/warehouse/pages/warehouse_page_parts.h"
@@ -53,7 +54,10 @@ TransferOrdersPage::TransferOrdersPage(AppDatabase& db, QWidget* parent)
     buildBody();
     connect(model_, &QAbstractItemModel::modelReset, this, &TransferOrdersPage::refreshLook);
     loadTransfers();
+    watchTables();
 }
+
+TransferOrdersPage::~TransferOrdersPage() = default;
 
 void TransferOrdersPage::buildHeader()
 {
@@ -70,9 +74,9 @@ void TransferOrdersPage::buildHeader()
     auto* create = makeHeaderAddButton(header, QStringLiteral("newTransferButton"), warehouseText("New Transfer", "تحويل جديد"));
     const QColor primary = palette().color(QPalette::Highlight);
     // Tall enough for its radius: one above half the height is drawn square.
-    create->setStyleSheet(QStringLiteral("QPushButton#newTransferButton { background: %1; color: white; border: none; "
+    create->setStyleSheet(QStringLiteral("QPushButton#newTransferButton { background: %1; color: %2; border: none; "
                                          "border-radius: 16px; padding: 6px 14px; min-height: 20px; }")
-                              .arg(primary.name()));
+                              .arg(primary.name(), palette().color(QPalette::HighlightedText).name()));
     connect(create, &QPushButton::clicked, this, &TransferOrdersPage::showCreateTransferOrderDialog);
     row->addWidget(create);
     layout()->addWidget(header);
@@ -107,6 +111,21 @@ void TransferOrdersPage::loadTransfers()
 {
     loading_ = true;
     refreshLook();
+    readTransfers();
+}
+
+void TransferOrdersPage::watchTables()
+{
+    // Orders made or moved elsewhere (the stock page's quick transfer, another
+    // device through sync) show without a reload by hand; the list stays up
+    // while it is read again.
+    tableChanges_ = watchTablesOf(this, db_, {QStringLiteral("transfer_orders"), QStringLiteral("transfer_order_lines"),
+                                              QStringLiteral("warehouses")},
+                                  [this] { readTransfers(); });
+}
+
+void TransferOrdersPage::readTransfers()
+{
     const auto read = [](AppDatabase& db) {
         TransferPageData data;
         data.orders = TransferService(db).getTransferHistory();

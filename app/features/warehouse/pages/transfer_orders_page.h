@@ -7,9 +7,15 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QListView;
 class QStackedWidget;
+
+namespace orvo::sql {
+class ChangeSubscription;
+}
 
 namespace orvo {
 
@@ -20,6 +26,7 @@ class TransferOrdersPage : public QWidget {
     Q_OBJECT
 public:
     explicit TransferOrdersPage(AppDatabase& db, QWidget* parent = nullptr);
+    ~TransferOrdersPage() override;
 
     void loadTransfers();
     void updateStatus(const QString& orderId, const QString& newStatus);
@@ -43,6 +50,8 @@ private:
     void buildHeader();
     void buildBody();
     void refreshLook();
+    void watchTables();
+    void readTransfers();
     void cancelOrder(const QString& orderId, const QString& reason);
 
     AppDatabase& db_;
@@ -52,6 +61,7 @@ private:
     QLabel* badge_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QListView* list_ = nullptr;
+    std::unique_ptr<sql::ChangeSubscription> tableChanges_;
 };
 
 }  // namespace orvo

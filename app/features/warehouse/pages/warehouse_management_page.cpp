@@ -3,6 +3,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "base/sqlite/connection.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/warehouse/pages/create_warehouse_dialog.h"
 #include "app/features/warehouse/pages/warehouse_page_parts.h"
@@ -14,6 +15,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFormLayout>
 #include <QFrame>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -74,6 +77,7 @@ WarehouseManagementPage::WarehouseManagementPage(AppDatabase& db, std::function<
     buildHeader();
     buildBody();
     loadWarehouses();
+    watchTables();
 }
 
 void WarehouseManagementPage::buildHeader()
@@ -88,9 +92,9 @@ void WarehouseManagementPage::buildHeader()
     connect(refresh, &QToolButton::clicked, this, &WarehouseManagementPage::loadWarehouses);
     row->addWidget(refresh);
     auto* add = makeHeaderAddButton(header, QStringLiteral("addWarehouseButton"), warehouseText("Add Warehouse", "إضافة مستودع"));
-    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 6px 14px; "
+    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; padding: 6px 14px; "
                                       "font-weight: 600; }")
-                           .arg(AppTheme::current().scheme.primary.name()));
+                           .arg(AppTheme::current().scheme.primary.name(), AppTheme::current().scheme.onPrimary.name()));
     connect(add, &QPushButton::clicked, this, &WarehouseManagementPage::showCreateWarehouseDialog);
     row->addWidget(add);
     layout()->addWidget(header);
@@ -115,6 +119,29 @@ void WarehouseManagementPage::buildBody()
     scroll->setWidget(list);
     body_->addWidget(scroll);
     layout()->addWidget(body_);
+}
+
+WarehouseManagementPage::~WarehouseManagementPage() = default;
+
+void WarehouseManagementPage::watchTables()
+{
+    // Warehouses made or changed elsewhere (another device, the settings) show
+    // without a reload by hand.
+    tableChanges_ = watchTablesOf(this, db_, {QStringLiteral("warehouses")}, [this] { reloadWhenNoMenuIsOpen(); });
+}
+
+void WarehouseManagementPage::reloadWhenNoMenuIsOpen()
+{
+    // Not while a card's menu is open: the reload rebuilds the button it hangs from.
+    if (QApplication::activePopupWidget()) {
+        if (!reloadWaits_) QTimer::singleShot(300, this, [this] {
+            reloadWaits_ = false;
+            reloadWhenNoMenuIsOpen();
+        });
+        reloadWaits_ = true;
+        return;
+    }
+    loadWarehouses();
 }
 
 void WarehouseManagementPage::loadWarehouses()

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -17,6 +18,10 @@ class QStackedWidget;
 class QVBoxLayout;
 
 class QDialog;
+
+namespace orvo::sql {
+class ChangeSubscription;
+}
 
 namespace orvo {
 
@@ -31,6 +36,7 @@ public:
 
     WarehouseManagementPage(AppDatabase& db, std::function<void()> onWarehousesChanged = {},
                             QWidget* parent = nullptr);
+    ~WarehouseManagementPage() override;
 
     void loadWarehouses();
     void showCreateWarehouseDialog();
@@ -54,6 +60,8 @@ private:
     void buildHeader();
     void buildBody();
     void rebuildCards();
+    void watchTables();
+    void reloadWhenNoMenuIsOpen();
     [[nodiscard]] QWidget* buildCard(const db::Warehouse& w);
     [[nodiscard]] QWidget* buildWarehouseActionButton(const db::Warehouse& w);
     void createFromDialog(const CreateWarehouseDialog& dialog);
@@ -69,6 +77,8 @@ private:
     QLabel* badge_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QVBoxLayout* cards_ = nullptr;
+    std::unique_ptr<sql::ChangeSubscription> tableChanges_;
+    bool reloadWaits_ = false;
 };
 
 }  // namespace orvo

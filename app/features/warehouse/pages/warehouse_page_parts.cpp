@@ -1,6 +1,8 @@
 #include "app/features/warehouse/pages/warehouse_page_parts.h"
 
+#include "app/data/app_database.h"
 #include "app/pages/busy_spinner.h"
+#include "base/sqlite/connection.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -9,7 +11,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -87,7 +91,8 @@ QStackedWidget* makeLoadingStack(QWidget* parent)
 
 QPushButton* makeHeaderAddButton(QWidget* parent, const QString& objectName, const QString& text)
 {
-    auto* add = new QPushButton(MaterialIcons::icon(0xe145, Qt::white, 18), text, parent);
+    // Drawn on the primary fill, so in the colour made for it (dark on the dark theme's light grey).
+    auto* add = new QPushButton(MaterialIcons::icon(0xe145, AppTheme::current().scheme.onPrimary, 18), text, parent);
     add->setObjectName(objectName);
     add->setToolTip(text);
     return add;
@@ -130,6 +135,26 @@ QWidget* makeCardListBox(QWidget* parent, QListView* list, const QString& object
     layout->setContentsMargins(margins);
     layout->addWidget(list);
     return box;
+}
+
+std::unique_ptr<sql::ChangeSubscription> watchTablesOf(QObject* owner, AppDatabase& db, QStringList tables,
+                                                       std::function<void()> changed)
+{
+    auto* batch = new QTimer(owner);
+    batch->setSingleShot(true);
+    batch->setInterval(0);
+    QObject::connect(batch, &QTimer::timeout, owner, std::move(changed));
+    QPointer<QTimer> guard(batch);
+    return std::make_unique<sql::ChangeSubscription>(
+        db.connection().subscribe([guard, tables = std::move(tables)](const QSet<QString>& touched) {
+            if (!guard) return;
+            for (const QString& table : tables) {
+                if (touched.contains(table)) {
+                    guard->start();
+                    return;
+                }
+            }
+        }));
 }
 
 }  // namespace orvo

@@ -8,7 +8,10 @@
 
 #include <QMargins>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -23,6 +26,10 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class QWidget;
+
+namespace orvo::sql {
+class ChangeSubscription;
+}
 
 namespace orvo {
 
@@ -66,6 +73,11 @@ struct EmptyState {
 // and puts it in a box with the page's `margins`; returns the box.
 [[nodiscard]] QWidget* makeCardListBox(QWidget* parent, QListView* list, const QString& objectName,
                                        QAbstractItemModel* model, QAbstractItemDelegate* delegate, QMargins margins);
+
+// Runs `changed` once per turn of the loop after committed writes touched any
+// of `tables`, while `owner` lives; the watch ends with the returned handle.
+[[nodiscard]] std::unique_ptr<sql::ChangeSubscription> watchTablesOf(QObject* owner, AppDatabase& db, QStringList tables,
+                                                                     std::function<void()> changed);
 
 // readOnWorker, where only the newest of a page's loads shows: `serial`
 // counts them, and a load that a newer one has overtaken is dropped.

@@ -185,6 +185,7 @@ void WarehouseStockPage::watchTables()
     changeBatch_->setSingleShot(true);
     changeBatch_->setInterval(0);
     connect(changeBatch_, &QTimer::timeout, this, [this] {
+        if (std::exchange(warehousesChanged_, false) && chips_) chips_->reload();
         if (std::exchange(productsChanged_, false)) emit productsChanged();
         else refreshData();
     });
@@ -197,6 +198,7 @@ void WarehouseStockPage::watchTables()
             !tables.contains(QStringLiteral("warehouses")))
             return;
         self->productsChanged_ |= products;
+        self->warehousesChanged_ |= tables.contains(QStringLiteral("warehouses"));
         self->changeBatch_->start();
     }));
 }

@@ -127,6 +127,7 @@ private:
     std::unique_ptr<sql::ChangeSubscription> tableChanges_;
     QTimer* changeBatch_ = nullptr;
     bool productsChanged_ = false;
+    bool warehousesChanged_ = false;
     // The owner's list; the loads' workers prepare it for search once.
     std::shared_ptr<WarehouseStockIndexSource> products_;
     std::optional<QString> selected_;

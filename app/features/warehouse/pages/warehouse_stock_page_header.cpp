@@ -39,6 +39,14 @@ QToolButton* headerButton(QWidget* parent, const char* name, char16_t icon, cons
     return b;
 }
 
+// A menu's heading reads dimmed as the disabled entry it is, and the entry in
+// force takes the given colour; set at each opening so a theme change shows.
+void colourMenu(QMenu* menu, const QColor& current)
+{
+    menu->setStyleSheet(QStringLiteral("QMenu::item:disabled { color: %1; } QMenu::item:checked { color: %2; }")
+                            .arg(appColors().textSecondary.name(), current.name()));
+}
+
 QAction* menuHeading(QMenu* menu, const QString& title)
 {
     QAction* heading = menu->addAction(title);
@@ -138,6 +146,7 @@ void WarehouseStockPage::buildHeader(QWidget* content)
 void WarehouseStockPage::fillFilterMenu()
 {
     filterMenu_->clear();
+    colourMenu(filterMenu_, palette().color(QPalette::Highlight));
     filterMenu_->setMinimumWidth(180);
     menuHeading(filterMenu_, text("Group By", "تجميع حسب"));
     QAction* group = filterMenu_->addAction(MaterialIcons::icon(0xe574, appColors().textSecondary, 18),
@@ -153,6 +162,7 @@ void WarehouseStockPage::fillFilterMenu()
 void WarehouseStockPage::fillViewMenu()
 {
     viewMenu_->clear();
+    colourMenu(viewMenu_, AppTheme::current().scheme.primary);
     menuHeading(viewMenu_, text("View", "عرض"));
     for (const auto& [value, english, arabicLabel] :
          {std::tuple{"product", "Product View", "عرض المنتجات"}, std::tuple{"matrix", "Matrix View", "عرض المصفوفة"}}) {
@@ -168,6 +178,7 @@ void WarehouseStockPage::fillViewMenu()
 void WarehouseStockPage::fillActionsMenu()
 {
     actionsMenu_->clear();
+    colourMenu(actionsMenu_, AppTheme::current().scheme.primary);
     menuHeading(actionsMenu_, text("Actions", "الإجراءات"));
     connect(actionsMenu_->addAction(MaterialIcons::icon(0xe5d5, appColors().textSecondary, 18), text("Refresh", "تحديث")),
             &QAction::triggered, this, &WarehouseStockPage::refreshData);

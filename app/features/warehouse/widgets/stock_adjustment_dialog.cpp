@@ -189,9 +189,10 @@ void StockAdjustmentDialog::refreshLook()
     auto half = [&](QPushButton* b, bool active, bool left) {
         const QString radius = left ? QStringLiteral("border-top-left-radius: 6px; border-bottom-left-radius: 6px;")
                                     : QStringLiteral("border-top-right-radius: 6px; border-bottom-right-radius: 6px;");
-        b->setStyleSheet(active ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; "
+        // The active half writes in the colour made for the primary fill (dark on the dark theme's light grey).
+        b->setStyleSheet(active ? QStringLiteral("QPushButton { background: %1; color: %3; font-weight: bold; "
                                                  "border: 1px solid %1; padding: 6px; %2 }")
-                                      .arg(primary.name(), radius)
+                                      .arg(primary.name(), radius, palette().color(QPalette::HighlightedText).name())
                                 : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
                                                  "padding: 6px; %4 }")
                                       .arg(appColors().surfaceVariant.name(), appColors().textSecondary.name(),

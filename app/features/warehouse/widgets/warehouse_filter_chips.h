@@ -34,6 +34,9 @@ public:
     [[nodiscard]] const std::vector<db::Warehouse>& warehouses() const { return warehouses_; }
     // The chip of a warehouse (empty: "All Warehouses") as a tap would.
     void tap(const std::optional<QString>& id);
+    // Reads the active warehouses again (one made, renamed or switched off
+    // meanwhile); the choice stays, and the default is chosen by itself only once.
+    void reload() { loadWarehouses(); }
 
 signals:
     void loaded();
