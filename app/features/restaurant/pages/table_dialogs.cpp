@@ -60,7 +60,11 @@ QHBoxLayout* capacityRow(QWidget* owner, qint64& capacity, QLabel*& label, QPush
 QDialogButtonBox* dialogActions(QDialog* dialog, const QString& confirmText, const std::function<void()>& confirm)
 {
     auto* box = new QDialogButtonBox(dialog);
-    auto* cancel = box->addButton(pick("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
+    // The way out is a quiet text action, as in the program's other dialogs; only the confirming one is
+    // filled. Marked before the box takes it: the box polishes its buttons as it lays them out.
+    auto* cancel = new QPushButton(pick("Cancel", "إلغاء"), box);
+    cancel->setProperty("variant", QStringLiteral("text"));
+    box->addButton(cancel, QDialogButtonBox::RejectRole);
     auto* ok = box->addButton(confirmText, QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("confirm"));
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);

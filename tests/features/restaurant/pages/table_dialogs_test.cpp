@@ -1,0 +1,74 @@
+// The floor, section, table and transfer dialogs as the program draws them:
+// the way out is a quiet text action, only the confirming one is filled.
+#include "app/features/restaurant/pages/table_dialogs.h"
+#include "app/l10n/app_localizations.h"
+#include "tests/pages/page_test_theme.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace orvo;
+
+namespace {
+
+db::RestaurantTable sampleTable()
+{
+    db::RestaurantTable table;
+    table.id = QStringLiteral("t1");
+    table.sectionId = QStringLiteral("hall");
+    table.name = QStringLiteral("T1");
+    table.capacity = 4;
+    table.shape = QStringLiteral("rectangle");
+    table.status = QStringLiteral("available");
+    return table;
+}
+
+// The colour a button shows on its dialog, read beside its label's start.
+QColor fillOf(QDialog* dialog, QPushButton* button)
+{
+    const QImage drawn = dialog->grab().toImage();
+    return QColor(drawn.pixel(button->mapTo(dialog, QPoint(4, button->height() / 2))));
+}
+
+TEST(TableDialogsTest, OnlyTheConfirmingActionIsFilled)
+{
+    const test::KeptTheme kept;
+    const std::function<std::unique_ptr<QDialog>()> dialogs[] = {
+        [] { return std::make_unique<TableNameDialog>(QStringLiteral("Add floor"), QStringLiteral("e.g. Ground floor"), false); },
+        [] { return std::make_unique<TableNameDialog>(QStringLiteral("Add table"), QStringLiteral("e.g. T1, Table 5"), true); },
+        [] { return std::make_unique<EditTableDialog>(sampleTable(), true); },
+        [] { return std::make_unique<TransferTableDialog>(std::vector<db::RestaurantTable>{sampleTable()}, QStringList()); },
+    };
+    for (const char* language : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        for (const test::NamedLook& look : test::kLightAndDark) {
+            test::applyTheme(look.theme());
+            for (std::size_t i = 0; i < std::size(dialogs); ++i) {
+                SCOPED_TRACE(std::string(language) + " " + look.name + " dialog " + std::to_string(i));
+                const std::unique_ptr<QDialog> dialog = dialogs[i]();
+                dialog->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+                auto* box = dialog->findChild<QDialogButtonBox*>();
+                ASSERT_TRUE(box);
+                QPushButton* cancel = nullptr;
+                for (QAbstractButton* b : box->buttons())
+                    if (box->buttonRole(b) == QDialogButtonBox::RejectRole) cancel = qobject_cast<QPushButton*>(b);
+                auto* confirm = dialog->findChild<QPushButton*>(QStringLiteral("confirm"));
+                ASSERT_TRUE(cancel && confirm);
+                const QColor page = dialog->palette().color(QPalette::Window);
+                const QColor primary = AppTheme::current().components.raisedButton.background;
+                EXPECT_EQ(fillOf(dialog.get(), cancel).name(), page.name()) << "Cancel stands on the dialog, unfilled";
+                if (confirm->isEnabled()) EXPECT_EQ(fillOf(dialog.get(), confirm).name(), primary.name()) << "the confirming action is filled";
+            }
+        }
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+}  // namespace
