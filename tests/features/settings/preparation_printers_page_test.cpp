@@ -451,6 +451,13 @@ TEST_F(PreparationPrintersPageTest, TheListAndTheFormReadUnderTheLightAndTheDark
             // The program's start-up filter keeps the wheel from unfocused boxes; not installed here.
             findings.removeIf([](const QString& finding) { return finding.endsWith(QLatin1String("turns under the wheel")); });
             EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+            // The scrolled fields stand on the dialog's own surface, not on a panel of the page's colour.
+            auto* scroll = dialog->findChild<QScrollArea*>();
+            ASSERT_TRUE(scroll && scroll->widget());
+            const QImage drawn = dialog->grab().toImage();
+            const QColor surface(drawn.pixel(2, drawn.height() / 2));
+            const QPoint inBody = scroll->widget()->mapTo(dialog, QPoint(scroll->widget()->width() / 2, 2));
+            EXPECT_EQ(QColor(drawn.pixel(inBody)).name(), surface.name());
             grabToPng(dialog, QStringLiteral("preparation_printer_form_%1_%2").arg(QLatin1String(name), QLatin1String(locale)));
             dialog->reject();
         }
