@@ -226,6 +226,18 @@ TEST_F(PreparationPrintersPageTest, DeletingAsksThenSoftDeletesForTheSync)
     page->deletePrinter(row("a"));
     ASSERT_NE(page->deleteDialog(), nullptr);
     EXPECT_EQ(page->deleteDialog()->text(), QStringLiteral("Delete printer \"Bar\"?"));
+    {
+        // Only the answer that deletes is filled; Cancel stands on the question's surface.
+        QMessageBox* box = page->deleteDialog();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        auto* cancel = box->findChild<QPushButton*>(QStringLiteral("cancelDelete"));
+        auto* yes = box->findChild<QPushButton*>(QStringLiteral("confirmDelete"));
+        ASSERT_TRUE(cancel && yes);
+        const QImage drawn = box->grab().toImage();
+        const auto fill = [&](QPushButton* b) { return QColor(drawn.pixel(b->mapTo(box, QPoint(4, b->height() / 2)))).name(); };
+        EXPECT_EQ(fill(cancel), QColor(drawn.pixel(2, 2)).name());
+        EXPECT_NE(fill(yes), QColor(drawn.pixel(2, 2)).name());
+    }
     page->deleteDialog()->reject();
     QCoreApplication::processEvents();
     EXPECT_FALSE(row("a").deletedAt.has_value());
