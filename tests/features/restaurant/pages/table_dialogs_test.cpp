@@ -23,7 +23,6 @@ db::RestaurantTable sampleTable()
 {
     db::RestaurantTable table;
     table.id = QStringLiteral("t1");
-    table.sectionId = QStringLiteral("hall");
     table.name = QStringLiteral("T1");
     table.capacity = 4;
     table.shape = QStringLiteral("rectangle");
