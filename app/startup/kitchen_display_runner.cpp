@@ -19,6 +19,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace orvo {
 
 std::optional<QString> KitchenDisplayRunner::usernameFrom(const QStringList& arguments)
@@ -62,8 +64,12 @@ void KitchenDisplayRunner::prepareWindow(QWidget* window)
 {
     window->resize(kWidth, kHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // On a screen smaller than the window it is made to fit: centred as it stands, its header
+        // (the title and the filter) would start above the screen's top, out of reach.
+        const QRect available = screen->availableGeometry();
+        window->resize(std::min(kWidth, available.width()), std::min(kHeight, available.height()));
         QRect frame(QPoint(0, 0), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
+        frame.moveCenter(available.center());
         window->move(frame.topLeft());
     }
     window->setWindowTitle(QLatin1String(kTitle));

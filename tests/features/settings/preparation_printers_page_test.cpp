@@ -226,6 +226,18 @@ TEST_F(PreparationPrintersPageTest, DeletingAsksThenSoftDeletesForTheSync)
     page->deletePrinter(row("a"));
     ASSERT_NE(page->deleteDialog(), nullptr);
     EXPECT_EQ(page->deleteDialog()->text(), QStringLiteral("Delete printer \"Bar\"?"));
+    {
+        // Only the answer that deletes is filled; Cancel stands on the question's surface.
+        QMessageBox* box = page->deleteDialog();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        auto* cancel = box->findChild<QPushButton*>(QStringLiteral("cancelDelete"));
+        auto* yes = box->findChild<QPushButton*>(QStringLiteral("confirmDelete"));
+        ASSERT_TRUE(cancel && yes);
+        const QImage drawn = box->grab().toImage();
+        const auto fill = [&](QPushButton* b) { return QColor(drawn.pixel(b->mapTo(box, QPoint(4, b->height() / 2)))).name(); };
+        EXPECT_EQ(fill(cancel), QColor(drawn.pixel(2, 2)).name());
+        EXPECT_NE(fill(yes), QColor(drawn.pixel(2, 2)).name());
+    }
     page->deleteDialog()->reject();
     QCoreApplication::processEvents();
     EXPECT_FALSE(row("a").deletedAt.has_value());
@@ -451,6 +463,13 @@ TEST_F(PreparationPrintersPageTest, TheListAndTheFormReadUnderTheLightAndTheDark
             // The program's start-up filter keeps the wheel from unfocused boxes; not installed here.
             findings.removeIf([](const QString& finding) { return finding.endsWith(QLatin1String("turns under the wheel")); });
             EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+            // The scrolled fields stand on the dialog's own surface, not on a panel of the page's colour.
+            auto* scroll = dialog->findChild<QScrollArea*>();
+            ASSERT_TRUE(scroll && scroll->widget());
+            const QImage drawn = dialog->grab().toImage();
+            const QColor surface(drawn.pixel(2, drawn.height() / 2));
+            const QPoint inBody = scroll->widget()->mapTo(dialog, QPoint(scroll->widget()->width() / 2, 2));
+            EXPECT_EQ(QColor(drawn.pixel(inBody)).name(), surface.name());
             grabToPng(dialog, QStringLiteral("preparation_printer_form_%1_%2").arg(QLatin1String(name), QLatin1String(locale)));
             dialog->reject();
         }

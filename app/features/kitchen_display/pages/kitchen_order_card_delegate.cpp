@@ -18,6 +18,8 @@ namespace {
 constexpr int kPad = 12;
 constexpr int kHeaderRow = 32;
 constexpr int kTimeRow = 20;
+// The narrowest customer pill that still shows a few letters beside its icon.
+constexpr int kMinCustomerPill = 90;
 constexpr int kNoteBox = 30;
 constexpr int kDivider = 13;
 constexpr int kLineName = 24;
@@ -89,6 +91,14 @@ struct CardLayout {
             // Icon and padding, plus slack: the rounded advance can be a pixel short of the painted text.
             const int wanted = small.horizontalAdvance(*order.customerName) + 40;
             customer = QRect(x, kPad + 5, std::max(0, std::min(wanted, badge.left() - 8 - x)), 22);
+            // A long order number and a table chip can leave the header no room for the name:
+            // then it stands at the end of the time row rather than being dropped.
+            if (customer.width() < kMinCustomerPill && order.date.type() == sql::SqlValue::Type::integer) {
+                const int timeWidth = QFontMetrics(font(12)).horizontalAdvance(order.timeText());
+                const int room = width - 2 * kPad - timeWidth - 12;
+                const int w = std::max(0, std::min(wanted, room));
+                customer = QRect(width - kPad - w, kPad + kHeaderRow, w, kTimeRow);
+            }
         }
         time = QRect(kPad, kPad + kHeaderRow, width - 2 * kPad, kTimeRow);
         if (!order.notes.isEmpty()) {
@@ -257,7 +267,7 @@ void KitchenOrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     }
     if (layout.customer.width() > 30) {
         cp.pill(layout.customer, alpha(onSurface, 0.06));
-        cp.icon(QRect(layout.customer.left() + 6, layout.customer.top() + 3, 16, 16), MaterialIcons::person, secondary);
+        cp.icon(QRect(layout.customer.left() + 6, layout.customer.center().y() - 7, 16, 16), MaterialIcons::person, secondary);
         cp.text(customerTextRect(layout.customer), *order.customerName, font(12, QFont::Medium), onSurface);
     }
     const QColor statusColor = kitchen_text::statusColor(order.status);

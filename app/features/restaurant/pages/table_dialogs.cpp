@@ -5,15 +5,16 @@
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/material_icons.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -22,30 +23,44 @@ using tables_text::pick;
 
 namespace {
 
-// "Capacity  [-] n [+]"; minus only above 1.
-QHBoxLayout* capacityRow(QWidget* owner, qint64& capacity, QLabel*& label, QPushButton*& minusOut)
+constexpr char16_t kStepUpGlyph = 0xe145;
+constexpr char16_t kStepDownGlyph = 0xe15b;
+
+// "Capacity  (-) n (+)"; minus only above 1. Round quiet buttons with drawn
+// glyphs: a typed sign on a filled button read as a speck.
+QToolButton* stepButton(QWidget* owner, char16_t glyph, const char* name)
+{
+    const ThemeData& theme = AppTheme::current();
+    auto* button = new QToolButton(owner);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(MaterialIcons::icon(glyph, readableTone(theme.scheme.primary, theme.components.dialog.background), 20));
+    button->setIconSize(QSize(20, 20));
+    button->setFixedSize(36, 36);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 18px; }")
+                              .arg(theme.colors.border.name()));
+    return button;
+}
+
+QHBoxLayout* capacityRow(QWidget* owner, qint64& capacity, QLabel*& label, QToolButton*& minusOut)
 {
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(pick("Capacity", "السعة"), owner));
     row->addStretch();
-    auto* minus = new QPushButton(QStringLiteral("−"), owner);
-    auto* plus = new QPushButton(QStringLiteral("+"), owner);
+    auto* minus = stepButton(owner, kStepDownGlyph, "capacityMinus");
+    auto* plus = stepButton(owner, kStepUpGlyph, "capacityPlus");
     label = new QLabel(QString::number(capacity), owner);
     label->setFont(AppFonts::scaled(label->font(), 1.4));
     label->setMinimumWidth(36);
     label->setAlignment(Qt::AlignCenter);
-    // At least square, else as wide as the style's padding needs: a fixed
-    // width squeezed the sign to a speck between the padding.
-    for (auto* b : {minus, plus}) b->setMinimumWidth(36);
     auto refresh = [&capacity, label, minus] {
         label->setText(QString::number(capacity));
         minus->setEnabled(capacity > 1);
     };
-    QObject::connect(minus, &QPushButton::clicked, owner, [&capacity, refresh] {
+    QObject::connect(minus, &QToolButton::clicked, owner, [&capacity, refresh] {
         if (capacity > 1) --capacity;
         refresh();
     });
-    QObject::connect(plus, &QPushButton::clicked, owner, [&capacity, refresh] {
+    QObject::connect(plus, &QToolButton::clicked, owner, [&capacity, refresh] {
         ++capacity;
         refresh();
     });
@@ -57,15 +72,24 @@ QHBoxLayout* capacityRow(QWidget* owner, qint64& capacity, QLabel*& label, QPush
     return row;
 }
 
-QDialogButtonBox* dialogActions(QDialog* dialog, const QString& confirmText, const std::function<void()>& confirm)
+// Cancel, then the confirming action at the row's end. The way out is a quiet
+// text action, as in the program's other dialogs; only the confirming one is filled.
+QHBoxLayout* dialogActions(QDialog* dialog, const QString& confirmText, const std::function<void()>& confirm)
 {
-    auto* box = new QDialogButtonBox(dialog);
-    auto* cancel = box->addButton(pick("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
-    auto* ok = box->addButton(confirmText, QDialogButtonBox::AcceptRole);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* cancel = new QPushButton(pick("Cancel", "إلغاء"), dialog);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    cancel->setAutoDefault(false);
+    auto* ok = new QPushButton(confirmText, dialog);
     ok->setObjectName(QStringLiteral("confirm"));
+    ok->setAutoDefault(false);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, dialog, confirm);
-    return box;
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    return row;
 }
 
 }  // namespace
@@ -86,7 +110,7 @@ TableNameDialog::TableNameDialog(const QString& title, const QString& hint, bool
     if (withCapacity) column->addLayout(capacityRow(this, capacity_, capacityLabel_, minus_));
     // Enter confirms whatever the field holds; an empty name then writes nothing.
     connect(name_, &QLineEdit::returnPressed, this, &QDialog::accept);
-    column->addWidget(dialogActions(this, pick("Add", "إضافة"), [this] { confirm(); }));
+    column->addLayout(dialogActions(this, pick("Add", "إضافة"), [this] { confirm(); }));
     name_->setFocus();
     setMinimumWidth(340);
 }
@@ -118,7 +142,7 @@ EditTableDialog::EditTableDialog(const db::RestaurantTable& table, bool enableRe
     name_ = new QLineEdit(table.name, this);
     column->addWidget(name_);
     QLabel* capacityLabel = nullptr;
-    QPushButton* minus = nullptr;
+    QToolButton* minus = nullptr;
     column->addLayout(capacityRow(this, capacity_, capacityLabel, minus));
     // A place on the plan, not a job post.
     column->addWidget(new QLabel(pick("Position (optional)", "الموضع (اختياري)"), this));
@@ -167,7 +191,7 @@ EditTableDialog::EditTableDialog(const db::RestaurantTable& table, bool enableRe
         readableTone(theme.colors.error, theme.components.dialog.background).name()));
     positionError_->hide();
     column->addWidget(positionError_);
-    column->addWidget(dialogActions(this, pick("Save", "حفظ"), [this] {
+    column->addLayout(dialogActions(this, pick("Save", "حفظ"), [this] {
         if (name().isEmpty()) return;
         // Kept open with what was typed, so the user can correct it.
         const bool off = TablesManagementController::offThePlan(xText()) ||
@@ -204,10 +228,10 @@ TransferTableDialog::TransferTableDialog(const std::vector<db::RestaurantTable>&
     auto* buttons = dialogActions(this, pick("Transfer", "تحويل"), [this] {
         if (box_->currentIndex() >= 0) accept();
     });
-    auto* ok = buttons->findChild<QPushButton*>(QStringLiteral("confirm"));
+    auto* ok = findChild<QPushButton*>(QStringLiteral("confirm"));
     ok->setEnabled(false);
     connect(box_, &QComboBox::currentIndexChanged, ok, [ok](int index) { ok->setEnabled(index >= 0); });
-    column->addWidget(buttons);
+    column->addLayout(buttons);
     setMinimumWidth(300);
 }
 

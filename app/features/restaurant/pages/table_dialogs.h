@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace orvo {
 
@@ -31,7 +32,7 @@ private:
     void confirm();
     QLineEdit* name_ = nullptr;
     QLabel* capacityLabel_ = nullptr;
-    QPushButton* minus_ = nullptr;
+    QToolButton* minus_ = nullptr;
     qint64 capacity_ = 2;
 };
 

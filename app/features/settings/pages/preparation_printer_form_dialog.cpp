@@ -55,6 +55,12 @@ PreparationPrinterFormDialog::PreparationPrinterFormDialog(const Fields& fields,
     scroll->setMaximumHeight(screen ? int(screen->availableGeometry().height() * 0.6) : 480);
     QWidget* content = area.body;
     QVBoxLayout* column = area.column;
+    // The fields stand on the dialog's own surface, not on the page colour the theme gives scroll areas.
+    content->setObjectName(QStringLiteral("printerFormBody"));
+    scroll->setObjectName(QStringLiteral("printerFormScroll"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea#printerFormScroll, QWidget#printerFormBody { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     name_ = new QLineEdit(fields.name, content);
     name_->setObjectName(QStringLiteral("printerNameField"));
     name_->setPlaceholderText(tr2("Printer name", "اسم الطابعة"));

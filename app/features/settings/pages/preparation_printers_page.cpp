@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStyle>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -316,7 +317,13 @@ void PreparationPrintersPage::deletePrinter(const db::PreparationPrinter& printe
                                       : QStringLiteral("حذف الطابعة \"%1\"؟").arg(printer.name);
     confirm_ = new QMessageBox(QMessageBox::NoIcon, tr2("Delete", "حذف"), question, QMessageBox::NoButton, this);
     confirm_->setAttribute(Qt::WA_DeleteOnClose);
-    confirm_->addButton(tr2("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    // The way out is a quiet text action; only the answer that deletes is filled. Polished again as the
+    // box took it, so the program's sheet reads the property.
+    QPushButton* cancel = confirm_->addButton(tr2("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelDelete"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    cancel->style()->unpolish(cancel);
+    cancel->style()->polish(cancel);
     QPushButton* yes = confirm_->addButton(tr2("Delete", "حذف"), QMessageBox::AcceptRole);
     yes->setObjectName(QStringLiteral("confirmDelete"));
     const QString id = printer.id;

@@ -130,15 +130,22 @@ TEST_F(KitchenDisplayPageTest, CustomerNamesAreCutOnlyWhenTheRowIsFull)
         const char* status;
         bool multiSelect;
         bool whole;
+        std::optional<QString> number = std::nullopt;
     } cases[] = {
         {QStringLiteral("Walk-in Customer"), std::nullopt, "preparing", false, true},
         {QStringLiteral("Walk-in Customer"), std::nullopt, "preparing", true, true},
         {QStringLiteral("Rana Haddad"), QStringLiteral("T4"), "new", false, true},
         {longName, QStringLiteral("T4"), "new", false, false},
+        // A synced document number and a table leave the header no room: the name moves down, kept.
+        {QStringLiteral("Nour Haddad"), QStringLiteral("T2"), "preparing", false, true, QStringLiteral("96B8-006")},
+        {QStringLiteral("Nour Haddad"), QStringLiteral("Terrace 12"), "preparing", true, true, QStringLiteral("96B8-006")},
+        {longName, QStringLiteral("T2"), "preparing", false, false, QStringLiteral("96B8-006")},
     };
     for (const auto& c : cases) {
         KitchenOrder order;
         order.id = 12;
+        order.orderNumber = c.number;
+        order.date = sql::SqlValue(qint64(1714572600));
         order.status = QString::fromLatin1(c.status);
         order.tableName = c.table;
         order.customerName = c.name;

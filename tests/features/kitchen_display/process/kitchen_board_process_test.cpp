@@ -134,4 +134,30 @@ TEST(KitchenBoardProcess, TheWindowOnARealDisplay)
     }
 }
 
+// On screens lower than the board's 1024x768 the window fits the screen, so its header
+// (title, selection count, filter) stays on it.
+TEST(KitchenBoardProcess, TheWindowFitsASmallScreen)
+{
+    for (const QSize screen : {QSize(1280, 720), QSize(1024, 600)}) {
+        SCOPED_TRACE(screen.width());
+        orvo::test::XDisplay display(screen.width(), screen.height());
+        if (display.name().isEmpty()) GTEST_SKIP() << display.error().toStdString();
+        OrvoInstallation installation;
+        orvo::test::ScopedEnv localAppData("LOCALAPPDATA", installation.localAppData().toUtf8());
+        auto till = orvo::AppDatabase::open(orvo::AppDatabase::pathFor(QStringLiteral("amira")));
+        sendOrder(*till, 1000);
+        OrvoRun kitchen(installation, kitchenArguments(QStringLiteral("amira")), display.environmentFor(installation.environment()));
+        ASSERT_TRUE(kitchen.waitForLine(installLine(1))) << kitchen.output().toStdString();
+        const auto window = display.findWindow(QStringLiteral("Kitchen Display"));
+        ASSERT_TRUE(window);
+        const std::optional<QRect> placed = display.windowGeometry(*window);
+        ASSERT_TRUE(placed);
+        EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(*placed))
+            << placed->x() << "," << placed->y() << " " << placed->width() << "x" << placed->height();
+        // Centred where it fits.
+        EXPECT_EQ(placed->width(), std::min(1024, screen.width()));
+        EXPECT_EQ(placed->x(), (screen.width() - placed->width()) / 2);
+    }
+}
+
 }  // namespace
