@@ -137,7 +137,7 @@ void ScheduledOrdersPrompts::dateTime(QWidget* parent, const QDateTime& initial,
     // brings its own first weekday, so Monday is set again after it.
     calendar->setLocale(calendarLocale(!ar));
     calendar->setFirstDayOfWeek(Qt::Monday);
-    TypedSections::install(time);  // a typed time replaces the section clicked
+    TypedSections::installTime(time);  // "8:00", "0800", "13:00" typed whole, or into the section clicked
     layout->addWidget(calendar);
     layout->addWidget(time);
     // Worded in the page's language, without the platform's button icons.

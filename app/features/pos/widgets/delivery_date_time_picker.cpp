@@ -70,7 +70,7 @@ void DeliveryDateTimePicker::pickTime(QWidget* parent, const QDate& day, const Q
     clock->setObjectName(QStringLiteral("deliveryTimeEdit"));
     clock->setDisplayFormat(QStringLiteral("HH:mm"));
     clock->setTime(QTime(first.hour(), first.minute()));
-    TypedSections::install(clock);  // a typed time replaces the section clicked
+    TypedSections::installTime(clock);  // "8:00", "0800", "13:00" typed whole, or into the section clicked
     column->addWidget(clock);
     addButtons(dialog, column, "deliveryTimeOk");
     openDialogForResult(dialog, parent, std::function<void(int)>([day, clock, onPicked](int code) {

@@ -49,9 +49,9 @@ ScheduledTimePicker::ScheduledTimePicker(const std::optional<QDateTime>& initial
     timeEdit_->setDisplayFormat(QStringLiteral("HH:mm"));
     const QTime start = initial ? initial->time() : now.time();
     timeEdit_->setTime(QTime(start.hour(), start.minute()));
-    // A click leaves a bare cursor, where a typed "10" lands beside the shown
-    // hour and is refused: what is typed replaces the section clicked.
-    TypedSections::install(timeEdit_);
+    // Typed as everywhere: a whole time over the box or its hours ("8:00",
+    // "0800", "13:00"), or into the section clicked.
+    TypedSections::installTime(timeEdit_);
     column->addWidget(timeEdit_);
 
     error_ = new QLabel(this);

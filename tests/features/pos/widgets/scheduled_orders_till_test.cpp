@@ -36,6 +36,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QLineEdit>
+#include <QTimeEdit>
+
 #include <gtest/gtest.h>
 
 namespace orvo {
@@ -406,6 +409,43 @@ TEST_F(ScheduledTillTest, CancellingMarksTheOrderCancelledAndDismissingChangesNo
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM order_events WHERE is_cancelled = 1"), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 0);
     EXPECT_EQ(page->scheduledOrders().orders().totalCount(), 0);
+}
+
+// The picker's clock takes a time as staff type it: over the whole box (as
+// a Tab into it leaves it), from its hours, or into the minutes clicked.
+TEST(ScheduledTimePickerTest, TheClockTakesATimeTypedWholeFromItsHoursOrIntoItsMinutes)
+{
+    struct Case {
+        const char* name;
+        QDateTimeEdit::Section section;  // NoSection: the whole box selected
+        const char* typed;
+        QTime expected;
+    };
+    const Case cases[] = {
+        {"whole box", QDateTimeEdit::NoSection, "15:30", QTime(15, 30)},
+        {"whole box, no colon", QDateTimeEdit::NoSection, "0815", QTime(8, 15)},
+        {"hours", QDateTimeEdit::HourSection, "15:30", QTime(15, 30)},
+        {"minutes", QDateTimeEdit::MinuteSection, "45", QTime(9, 45)},
+    };
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScheduledTimePicker picker(QDateTime(tomorrow, QTime(9, 0)));
+        picker.show();
+        auto* clock = picker.findChild<QTimeEdit*>(QStringLiteral("scheduledClock"));
+        ASSERT_TRUE(clock);
+        clock->setFocus();
+        QCoreApplication::processEvents();
+        auto* line = clock->findChild<QLineEdit*>();
+        ASSERT_TRUE(line);
+        if (c.section == QDateTimeEdit::NoSection) line->selectAll();
+        else clock->setSelectedSection(c.section);
+        for (const QChar k : QString::fromLatin1(c.typed))
+            QTest::keyClick(clock, k.toLatin1());
+        picker.confirm();
+        ASSERT_TRUE(picker.result().has_value()) << picker.errorText().toStdString();
+        EXPECT_EQ(*picker.result(), QDateTime(tomorrow, c.expected));
+    }
 }
 
 }  // namespace
