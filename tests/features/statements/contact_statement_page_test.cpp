@@ -149,6 +149,24 @@ TEST_F(ContactStatementPageTest, SettledWithinACentAndQuotationsAreNotCounted)
     }
 }
 
+// A confirmed quotation's badge names its sales order by the number the
+// order is listed under, not by the file's row id.
+TEST_F(ContactStatementPageTest, AConfirmedQuotationNamesItsOrderByItsNumber)
+{
+    const qint64 order = addDoc({.total = 66, .paid = 66, .status = QStringLiteral("paid"),
+                                 .number = QStringLiteral("2C9A-O001")});
+    const qint64 quotation = addDoc({.type = QStringLiteral("quotation_CONFIRMED"), .total = 66,
+                                     .number = QStringLiteral("2C9A-Q001"), .confirmedSalesOrder = order});
+    ContactStatementPage& p = open();
+    p.setShowUnpaidOnly(false);
+    const auto* delegate = qobject_cast<OrderCardDelegate*>(p.listView()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const auto found = std::find_if(p.filteredInvoices().begin(), p.filteredInvoices().end(),
+                                    [&](const Invoice& i) { return i.id == quotation; });
+    ASSERT_NE(found, p.filteredInvoices().end());
+    EXPECT_EQ(delegate->stateOf(*found).linkedNumber, QStringLiteral("2C9A-O001"));
+}
+
 TEST_F(ContactStatementPageTest, DateRangeKeepsTheWholeEndDay)
 {
     const qint64 lastSecond = addDoc({.total = 10, .date = QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59))});
