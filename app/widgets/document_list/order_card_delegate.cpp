@@ -343,9 +343,13 @@ std::vector<QRect> OrderCardDelegate::paintBadges(QPainter* painter, const QStyl
     const bool rtl = option.direction == Qt::RightToLeft;
     int x = rtl ? line.right() : line.left();
     const QFont bold = sized(option.font, 10, QFont::Bold);
-    for (const OrderBadge& badge : badges) {
+    const auto fits = [&](int width) { return rtl ? x - width >= line.left() : x + width <= line.right() + 1; };
+    for (OrderBadge badge : badges) {
+        // On a narrow card a chip that only names the linked document gives
+        // way, so the status word itself still shows; a tappable one stays whole.
+        if (badge.chipId && !badge.tappable && !fits(badgeWidths(option.font, badge).first)) badge.chipId.reset();
         const auto [width, chip] = badgeWidths(option.font, badge);
-        if ((rtl && x - width < line.left()) || (!rtl && x + width > line.right() + 1)) break;
+        if (!fits(width)) break;
         const QRect r(rtl ? x - width : x, line.center().y() - 10, width, 20);
         const QColor color = argb(badge.color);
         fillRounded(painter, QRectF(r).adjusted(0.75, 0.75, -0.75, -0.75), 10, tinted(color, 13),

@@ -149,6 +149,53 @@ TEST_F(ContactStatementPageTest, SettledWithinACentAndQuotationsAreNotCounted)
     }
 }
 
+// A confirmed quotation's badge names its sales order by the number the
+// order is listed under, not by the file's row id.
+TEST_F(ContactStatementPageTest, AConfirmedQuotationNamesItsOrderByItsNumber)
+{
+    const qint64 order = addDoc({.total = 66, .paid = 66, .status = QStringLiteral("paid"),
+                                 .number = QStringLiteral("2C9A-O001")});
+    const qint64 quotation = addDoc({.type = QStringLiteral("quotation_CONFIRMED"), .total = 66,
+                                     .number = QStringLiteral("2C9A-Q001"), .confirmedSalesOrder = order});
+    ContactStatementPage& p = open();
+    p.setShowUnpaidOnly(false);
+    const auto* delegate = qobject_cast<OrderCardDelegate*>(p.listView()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const auto found = std::find_if(p.filteredInvoices().begin(), p.filteredInvoices().end(),
+                                    [&](const Invoice& i) { return i.id == quotation; });
+    ASSERT_NE(found, p.filteredInvoices().end());
+    EXPECT_EQ(delegate->stateOf(*found).linkedNumber, QStringLiteral("2C9A-O001"));
+}
+
+// On the statement's narrow cards the word "CONFIRMED" with its order's chip
+// does not fit: the chip gives way and the word stays (it was dropped whole).
+TEST_F(ContactStatementPageTest, ANarrowCardKeepsAConfirmedQuotationsWord)
+{
+    const qint64 order = addDoc({.total = 66, .paid = 66, .date = QDateTime(QDate(2026, 3, 9), QTime(12, 0)),
+                                 .status = QStringLiteral("paid"), .number = QStringLiteral("2C9A-O001")});
+    const qint64 quotation = addDoc({.type = QStringLiteral("quotation_CONFIRMED"), .total = 66,
+                                     .number = QStringLiteral("2C9A-Q001"), .confirmedSalesOrder = order});
+    ContactStatementPage& p = open(400);
+    p.setShowUnpaidOnly(false);
+    ASSERT_FALSE(p.filteredInvoices().empty());
+    ASSERT_EQ(p.filteredInvoices().front().id, quotation);  // the newest, first row
+    QAbstractItemView* list = p.listView();
+    const QRect card = list->visualRect(list->model()->index(0, 0));
+    ASSERT_TRUE(card.isValid());
+    const QImage shot = list->viewport()->grab(card).toImage();
+    const QColor green = QColor::fromRgba(order_colors::successGreen);
+    int greenPixels = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - green.red()) + std::abs(c.green() - green.green()) +
+                    std::abs(c.blue() - green.blue()) < 40)
+                ++greenPixels;
+        }
+    }
+    EXPECT_GT(greenPixels, 20) << "no \"CONFIRMED\" badge drawn on the quotation's card";
+}
+
 TEST_F(ContactStatementPageTest, DateRangeKeepsTheWholeEndDay)
 {
     const qint64 lastSecond = addDoc({.total = 10, .date = QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59))});

@@ -33,6 +33,15 @@ Invoice paidDoc(qint64 id, const QString& raw, double total)
     return invoice;
 }
 
+// A return of an order paid in part: it gives back what was paid and the rest
+// settles what was still owed, so it is stored as paid with less handed back.
+Invoice settlingReturn(qint64 id, double total, double givenBack)
+{
+    Invoice invoice = doc(id, QStringLiteral("salesReturn"), total, givenBack);
+    invoice.paymentStatus = PaymentStatus::paid;
+    return invoice;
+}
+
 std::vector<qint64> idsOf(const std::vector<Invoice>& invoices, const std::vector<int>& rows)
 {
     std::vector<qint64> out;
@@ -77,6 +86,12 @@ TEST(StatementFiguresTest, TotalsOfTheFilteredDocuments)
         {"a credit note lowers the balance",
          {doc(2, QStringLiteral("salesOrder"), 100, 40), doc(8, QStringLiteral("creditNote"), 20, 0)}, true, {8, 2},
          80, 40, 40, false},
+        {"a return that settles the rest of a part-paid order clears it",
+         {doc(2, QStringLiteral("salesOrder"), 22, 10), settlingReturn(8, 22, 10)}, false, {8, 2}, 0, 0, 0, false},
+        {"the same, listed and cleared on the unpaid view",
+         {doc(2, QStringLiteral("salesOrder"), 22, 10), settlingReturn(8, 22, 10)}, true, {8, 2}, 0, 0, 0, false},
+        {"a return paid back in full is settled", {paidDoc(8, QStringLiteral("salesReturn"), 22)}, true, {}, 0, 0,
+         0, false},
         {"a deleted document is absent", {doc(2, QStringLiteral("salesOrder"), 100, 40), deleted}, false, {2}, 100,
          40, 60, false},
         {"a negative sale lowers both sums", {doc(10, QStringLiteral("posOrder"), -50, 0)}, false, {10}, -50, 0, -50,
@@ -168,6 +183,8 @@ TEST(StatementFiguresTest, PrintedRowFigures)
         {"negative open", doc(4, QStringLiteral("posOrder"), -50, 0), -50, 0, -50, true, false},
         {"open sales return is owed to the contact", doc(5, QStringLiteral("salesReturn"), 20, 0), 20, 0, -20, false,
          false},
+        {"a return that settled what was owed shows what it credits", settlingReturn(7, 22, 10), 22, 10, -12,
+         false, false},
         {"cancelled sale", doc(6, QStringLiteral("salesOrder_CANCELLED"), 70, 0), 70, 0, 70, false, true},
     };
     for (const Case& c : cases) {

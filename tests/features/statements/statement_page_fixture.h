@@ -24,6 +24,8 @@ struct DocSpec {
     QString currency = QStringLiteral("USD");
     double rate = 1;
     bool deleted = false;
+    std::optional<QString> number;              // the till's number, when it has one
+    std::optional<qint64> confirmedSalesOrder;  // a confirmed quotation's order
 };
 
 class StatementPageFixture : public DataServiceFixture {
@@ -50,6 +52,8 @@ protected:
         row.paymentStatus = spec.status;
         row.historicalMainCurrency = spec.currency;
         row.historicalExchangeRate = spec.rate;
+        row.orderNumber = spec.number;
+        row.confirmedSalesOrderId = spec.confirmedSalesOrder;
         if (spec.deleted) row.deletedAt = std::optional(sql::DateTime::fromQDateTime(spec.date));
         return db->invoices().insert(row);
     }

@@ -281,6 +281,11 @@ QWidget* ContactStatementPage::buildBody()
             state.amountLabel = QString();
             state.amountOverride = StatementFigures::remainingBalance(invoice);
             if (invoice.subscriptionId) state.studentName = studentNames_.value(*invoice.subscriptionId);
+            // Named as the order is listed; without it the badge showed the file's row id.
+            if (invoice.confirmedSalesOrderId) {
+                for (const Invoice& other : invoices_)
+                    if (other.id == invoice.confirmedSalesOrderId) state.linkedNumber = other.number();
+            }
             state.hideCustomer = state.hideItemCount = state.compact = state.compactBadges = true;
             return state;
         },

@@ -77,8 +77,19 @@ QSet<qint64> StatementFigures::purchaseCreditNotes(const std::vector<Invoice>& a
 
 bool StatementFigures::isSettled(const Invoice& invoice)
 {
-    return invoice.paymentStatus == PaymentStatus::paid ||
-           std::abs(invoice.total - invoice.amountPaid) <= kSettledTolerance;
+    const bool byAmounts = std::abs(invoice.total - invoice.amountPaid) <= kSettledTolerance;
+    // A return of an order paid in part is stored as paid once it gives back
+    // all that was paid: the rest of it settled what was still owed, which
+    // only its amounts tell. Read as settled, that part was lost and the
+    // original's open rest stayed on the statement.
+    if (isRefund(invoice.rawOrderType)) return byAmounts;
+    return invoice.paymentStatus == PaymentStatus::paid || byAmounts;
+}
+
+bool StatementFigures::isRefund(const QString& rawType)
+{
+    return isKind(rawType, QLatin1String("salesReturn")) || isKind(rawType, QLatin1String("purchaseReturn")) ||
+           isKind(rawType, QLatin1String("creditNote"));
 }
 
 bool StatementFigures::isCounted(const Invoice& invoice)
