@@ -306,10 +306,16 @@ double ContactDataService::getContactBalance(const QString& contactId) const
         if (row.orderType == QLatin1String("purchaseOrder") || row.orderType.startsWith(QLatin1String("purchaseOrder_")))
             purchases.insert(row.id);
     }
+    const auto kind = [](const QString& t, QLatin1String k) { return t == k || (t.startsWith(k) && t.at(k.size()) == u'_'); };
     for (const auto& row : rows) {
         const QString& t = row.orderType;
+        // A return that gives back all that was paid on a part-paid order is
+        // stored as paid, its rest settling what was owed: only its amounts
+        // say what it still credits, as on the statement.
+        const bool refund = kind(t, QLatin1String("salesReturn")) || kind(t, QLatin1String("purchaseReturn")) ||
+                            kind(t, QLatin1String("creditNote"));
         if (isCancelledOrderText(t) || t == QLatin1String("quotation") || t.startsWith(QLatin1String("quotation_")) ||
-            row.paymentStatus == QLatin1String("paid")) {
+            (!refund && row.paymentStatus == QLatin1String("paid"))) {
             continue;
         }
         const double open = row.total - row.amountPaid;

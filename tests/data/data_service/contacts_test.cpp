@@ -200,6 +200,19 @@ TEST_F(ContactsTest, OrderCountLeavesOutDeletedDocuments)
     EXPECT_EQ(ds().contacts().getContactOrderCount(id), 2);
 }
 
+// The return of a part-paid order's last units gives back what was paid and
+// is stored as paid, the rest of it settling what was still owed: read as
+// settled, the order's open rest stayed in the balance.
+TEST_F(ContactsTest, AReturnThatSettledAPartPaidOrderLeavesNothingOwed)
+{
+    const QString id = *customer().id;
+    addDocument(id, "posOrder", 22, 10, "partiallyPaid");
+    addDocument(id, "salesReturn", 22, 10, "paid");
+    EXPECT_NEAR(ds().contacts().getContactBalance(id), 0, 1e-9);
+    addDocument(id, "salesReturn", 15, 15, "paid");  // paid back in full: settled
+    EXPECT_NEAR(ds().contacts().getContactBalance(id), 0, 1e-9);
+}
+
 TEST_F(ContactsTest, BalanceConvertsEachDocumentWithItsOwnCurrency)
 {
     const QString id = *customer().id;
