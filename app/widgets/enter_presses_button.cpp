@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace orvo {
@@ -26,7 +27,9 @@ void EnterPressesButton::install(QApplication& app)
 bool EnterPressesButton::reaches(const QAbstractButton& button)
 {
     if (qobject_cast<const QCheckBox*>(&button) || qobject_cast<const QRadioButton*>(&button)) return false;
-    if (qobject_cast<const QDialog*>(button.window())) return false;
+    // A dialog's push buttons answer Enter themselves (auto-default) or leave
+    // it to the dialog's default button; its tool buttons have no such say.
+    if (qobject_cast<const QDialog*>(button.window()) && qobject_cast<const QPushButton*>(&button)) return false;
     return button.isVisible() && button.isEnabled();
 }
 

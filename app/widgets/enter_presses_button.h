@@ -3,8 +3,9 @@
 // the key did nothing. The rule hears the key only once the button has let
 // it go by (the key travels on to the button's parent): whatever takes
 // Enter itself (a default button, a button with keys of its own, the
-// application's key chain) keeps it. A dialog's Enter stays the dialog's
-// (its default button), and check boxes and radio buttons stay Space's.
+// application's key chain) keeps it. A dialog's push buttons keep Qt's own
+// way (auto-default, else the dialog's default button) and its tool buttons
+// are pressed as a page's are; check boxes and radio buttons stay Space's.
 // Installed once on the application; UI thread.
 #pragma once
 

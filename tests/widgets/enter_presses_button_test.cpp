@@ -45,13 +45,13 @@ QWidget* onPage(QWidget& page, QWidget* control)
     return control;
 }
 
-// A dialog with a default OK and a plain button; `watchDefault` counts OK's presses.
-Made inDialog(QWidget& page, bool watchDefault)
+// A dialog with a default OK and `other` focused; `watchDefault` counts OK's
+// presses, else the other button's.
+Made inDialog(QWidget& page, QAbstractButton* other, bool watchDefault)
 {
     auto* dialog = new QDialog(&page);
     auto* column = new QVBoxLayout(dialog);
     auto* ok = new QPushButton(QStringLiteral("OK"));
-    auto* other = new QToolButton;
     column->addWidget(other);
     column->addWidget(ok);
     ok->setDefault(true);
@@ -59,6 +59,13 @@ Made inDialog(QWidget& page, bool watchDefault)
     Made made = counted(watchDefault ? static_cast<QAbstractButton*>(ok) : other);
     made.focus = other;
     return made;
+}
+
+QPushButton* notAutoDefault()
+{
+    auto* button = new QPushButton(QStringLiteral("More"));
+    button->setAutoDefault(false);
+    return button;
 }
 
 struct Case {
@@ -98,8 +105,12 @@ TEST(EnterPressesButton, PressesTheFocusedButtonOfAPageAndLeavesWhatTakesEnterIt
          1},
         {"a check box", [](QWidget& p) { return counted(static_cast<QCheckBox*>(onPage(p, new QCheckBox("Paid")))); }, 0},
         {"a radio button", [](QWidget& p) { return counted(static_cast<QRadioButton*>(onPage(p, new QRadioButton("A")))); }, 0},
-        {"a plain button of a dialog", [](QWidget& p) { return inDialog(p, false); }, 0},
-        {"the dialog's default button, the plain one focused", [](QWidget& p) { return inDialog(p, true); }, 1},
+        {"a tool button of a dialog", [](QWidget& p) { return inDialog(p, new QToolButton, false); }, 1},
+        {"the dialog's default, a tool button focused", [](QWidget& p) { return inDialog(p, new QToolButton, true); }, 0},
+        {"a dialog's push button that is not auto-default", [](QWidget& p) { return inDialog(p, notAutoDefault(), false); },
+         0},
+        {"the dialog's default, such a push button focused",
+         [](QWidget& p) { return inDialog(p, notAutoDefault(), true); }, 1},
         {"a line edit beside a button",
          [](QWidget& p) {
              auto* field = static_cast<QLineEdit*>(onPage(p, new QLineEdit));
