@@ -339,6 +339,47 @@ TEST_F(SettingsMainPageTest, ALanguageChangeMakesCleanPagesAgainAndKeepsOneWithE
     EXPECT_TRUE(companies.back()->dirty);
 }
 
+// The keys on the page shown (the language tile just pressed) stay at their
+// place as a language change makes the page again.
+TEST_F(SettingsMainPageTest, ALanguageChangeKeepsTheKeysWhereTheyWereOnThePageMadeAgain)
+{
+    SettingsMainPageOptions options;
+    options.timeline = &clock;
+    options.restaurantEnabled = [] { return true; };
+    for (int index : {1, 2})
+        options.pages[index] = [](const SettingsPageContext&) {
+            auto* page = new QWidget;
+            auto* column = new QVBoxLayout(page);
+            for (const char* name : {"firstOption", "secondOption"}) {
+                auto* option = new QPushButton(QString::fromLatin1(name), page);
+                option->setObjectName(QString::fromLatin1(name));
+                column->addWidget(option);
+            }
+            return page;
+        };
+    hub = std::make_unique<SettingsMainPage>(test::settingsServices(), std::move(options));
+    hub->resize(1100, 720);
+    hub->show();
+    QApplication::setActiveWindow(hub.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(hub.get()));
+    // Another page made first stands, hidden, before it in the stack.
+    tapCategory(2);
+    tapCategory(1);
+    QWidget* before = hub->page(1);
+    auto* second = before->findChild<QPushButton*>(QStringLiteral("secondOption"));
+    ASSERT_NE(second, nullptr);
+    second->setFocus(Qt::TabFocusReason);
+    QEvent change(QEvent::LanguageChange);
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QCoreApplication::sendEvent(hub.get(), &change);
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    ASSERT_NE(hub->page(1), before) << "the page was not made again";
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && focus->objectName() == QLatin1String("secondOption") && hub->page(1)->isAncestorOf(focus);
+    })) << "the keys went to " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+}
+
 // Tab reads the sections before the options of the one shown, in either
 // language, also after another section was chosen (its page made anew).
 TEST_F(SettingsMainPageTest, TabReadsTheSectionsBeforeTheOptionsOfTheOneShown)
