@@ -125,6 +125,31 @@ TEST_F(GeneralPageTest, ToolsReadTheChosenTileAsSelectedAndKeysChooseAnother)
     EXPECT_TRUE(FocusRing::ringsWidget(p.tile(QStringLiteral("Dark"))));
 }
 
+// A language chosen by keys is told to the program while the keys are still
+// on the tile that chose it: the settings make the page again in the new
+// language and give them back to that place (told after the row was drawn
+// anew, they had already fallen off the page).
+TEST_F(GeneralPageTest, ALanguageIsToldWhileTheKeysAreOnTheTileThatChoseIt)
+{
+    // As the program presses a focused tile by keys.
+    AccessibleNames::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    auto& p = open();
+    QApplication::setActiveWindow(p.window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.window()));
+    QWidget* arabic = p.tile(QStringLiteral("Arabic"));
+    ASSERT_TRUE(arabic);
+    arabic->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([arabic] { return arabic->hasFocus(); }, 5000));
+    std::optional<QString> keysAtTelling;
+    QObject::connect(&LocaleService::instance(), &LocaleService::changed, &p, [&keysAtTelling] {
+        const auto* tile = qobject_cast<SettingsOptionTile*>(QApplication::focusWidget());
+        keysAtTelling = tile ? tile->label() : QStringLiteral("no tile");
+    });
+    QTest::keyClick(arabic, Qt::Key_Space);
+    ASSERT_EQ(LocaleService::instance().locale(), QStringLiteral("ar")) << "Space chose no language";
+    EXPECT_EQ(keysAtTelling, std::optional<QString>(QStringLiteral("Arabic")));
+}
+
 TEST_F(GeneralPageTest, DrawerAndGridHideTheDisplayModeWhichKeepsItsValue)
 {
     auto& p = open();

@@ -141,6 +141,31 @@ protected:
             if (c->index() == index) QTest::mouseClick(c, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
+    // The hub whose sections 1 and 2 are two stops of the kind `Stop` each,
+    // "firstOption" and "secondOption"; shown with the keys.
+    template <typename Stop>
+    void openWithTwoStopPages()
+    {
+        SettingsMainPageOptions options;
+        options.timeline = &clock;
+        options.restaurantEnabled = [] { return true; };
+        for (int index : {1, 2})
+            options.pages[index] = [](const SettingsPageContext&) {
+                auto* page = new QWidget;
+                auto* column = new QVBoxLayout(page);
+                for (const char* name : {"firstOption", "secondOption"}) {
+                    auto* option = new Stop(page);
+                    option->setObjectName(QString::fromLatin1(name));
+                    column->addWidget(option);
+                }
+                return page;
+            };
+        hub = std::make_unique<SettingsMainPage>(test::settingsServices(), std::move(options));
+        hub->resize(1100, 720);
+        hub->show();
+        QApplication::setActiveWindow(hub.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(hub.get()));
+    }
     ModalBarrier* barrier() const { return hub->findChild<ModalBarrier*>(); }
     void answer(const char* button)
     {
@@ -343,25 +368,8 @@ TEST_F(SettingsMainPageTest, ALanguageChangeMakesCleanPagesAgainAndKeepsOneWithE
 // place as a language change makes the page again.
 TEST_F(SettingsMainPageTest, ALanguageChangeKeepsTheKeysWhereTheyWereOnThePageMadeAgain)
 {
-    SettingsMainPageOptions options;
-    options.timeline = &clock;
-    options.restaurantEnabled = [] { return true; };
-    for (int index : {1, 2})
-        options.pages[index] = [](const SettingsPageContext&) {
-            auto* page = new QWidget;
-            auto* column = new QVBoxLayout(page);
-            for (const char* name : {"firstOption", "secondOption"}) {
-                auto* option = new QPushButton(QString::fromLatin1(name), page);
-                option->setObjectName(QString::fromLatin1(name));
-                column->addWidget(option);
-            }
-            return page;
-        };
-    hub = std::make_unique<SettingsMainPage>(test::settingsServices(), std::move(options));
-    hub->resize(1100, 720);
-    hub->show();
-    QApplication::setActiveWindow(hub.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(hub.get()));
+    openWithTwoStopPages<QPushButton>();
+    ASSERT_FALSE(HasFatalFailure());
     // Another page made first stands, hidden, before it in the stack.
     tapCategory(2);
     tapCategory(1);
@@ -387,25 +395,8 @@ TEST_F(SettingsMainPageTest, TabReadsTheSectionsBeforeTheOptionsOfTheOneShown)
     for (const char* language : {"en", "ar"}) {
         SCOPED_TRACE(language);
         AppLocalizations::setActiveLocale(QString::fromLatin1(language));
-        SettingsMainPageOptions options;
-        options.timeline = &clock;
-        options.restaurantEnabled = [] { return true; };
-        for (int index : {1, 2})
-            options.pages[index] = [](const SettingsPageContext&) {
-                auto* page = new QWidget;
-                auto* column = new QVBoxLayout(page);
-                for (const char* name : {"firstOption", "secondOption"}) {
-                    auto* option = new QLineEdit(page);
-                    option->setObjectName(QString::fromLatin1(name));
-                    column->addWidget(option);
-                }
-                return page;
-            };
-        hub = std::make_unique<SettingsMainPage>(test::settingsServices(), std::move(options));
-        hub->resize(1100, 720);
-        hub->show();
-        QApplication::setActiveWindow(hub.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(hub.get()));
+        openWithTwoStopPages<QLineEdit>();
+        ASSERT_FALSE(HasFatalFailure());
         for (int section : {1, 2}) {
             tapCategory(section);
             ASSERT_EQ(hub->selectedCategory(), section);

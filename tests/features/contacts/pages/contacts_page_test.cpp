@@ -213,6 +213,15 @@ protected:
         return page;
     }
 
+    // A contact kept in the business file.
+    Contact storedContact(const QString& name)
+    {
+        Contact contact;
+        contact.name = name;
+        contact.id = ds().contacts().addContact(contact);
+        return contact;
+    }
+
     qint64 now = 1000;
     // The business file behind the contact form and the details page.
     bool withFile = false;
@@ -455,10 +464,7 @@ TEST_F(ContactsPageTest, TheDetailsPageEditsCountAsThePagesUnsavedChanges)
 TEST_F(ContactsPageTest, TheKeyboardReachesTheSelectedCardsActionsAndDetails)
 {
     withFile = true;
-    Contact rana;
-    rana.name = QStringLiteral("Rana");
-    rana.id = ds().contacts().addContact(rana);
-    auto page = makePage({rana});
+    auto page = makePage({storedContact(QStringLiteral("Rana"))});
     ASSERT_TRUE(page->selectedContact());
     const auto shownForm = [] {
         const auto all = QApplication::topLevelWidgets();
