@@ -162,8 +162,9 @@ void keepFocusAcross(QWidget* container, const std::function<void()>& rebuild)
     QList<QWidget*> before = tabStopsLaidOut(container);
     before.removeIf([container](QWidget* w) { return !w->isVisibleTo(container); });
     const qsizetype place = focused && container && container->isAncestorOf(focused) ? before.indexOf(focused) : -1;
-    // A rebuild while the keys wait for the last one keeps the place they wait at.
-    if (place >= 0) {
+    // A rebuild while the keys wait for the last one keeps the place they wait
+    // at (where they are meanwhile is where the toolkit put them as the old stop hid).
+    if (place >= 0 && !container->property(kKeysPlace).isValid()) {
         container->setProperty(kKeysPlace, int(place));
         container->setProperty(kKeysRing, int(FocusRing::ringsWidget(focused) ? Qt::TabFocusReason : Qt::OtherFocusReason));
     }
