@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace orvo {
 
 namespace {
@@ -28,8 +30,13 @@ bool EnterPressesButton::reaches(const QAbstractButton& button)
 {
     if (qobject_cast<const QCheckBox*>(&button) || qobject_cast<const QRadioButton*>(&button)) return false;
     // A dialog's push buttons answer Enter themselves (auto-default) or leave
-    // it to the dialog's default button; its tool buttons have no such say.
-    if (qobject_cast<const QDialog*>(button.window()) && qobject_cast<const QPushButton*>(&button)) return false;
+    // it to the dialog's default button; with no default there, the key would
+    // do nothing. Its tool buttons have no such say.
+    if (qobject_cast<const QDialog*>(button.window()) && qobject_cast<const QPushButton*>(&button)) {
+        const auto pushes = button.window()->findChildren<QPushButton*>();
+        if (std::any_of(pushes.begin(), pushes.end(), [](const QPushButton* b) { return b->isDefault() && b->isVisible(); }))
+            return false;
+    }
     return button.isVisible() && button.isEnabled();
 }
 

@@ -4,8 +4,9 @@
 // it go by (the key travels on to the button's parent): whatever takes
 // Enter itself (a default button, a button with keys of its own, the
 // application's key chain) keeps it. A dialog's push buttons keep Qt's own
-// way (auto-default, else the dialog's default button) and its tool buttons
-// are pressed as a page's are; check boxes and radio buttons stay Space's.
+// way (auto-default, else the dialog's default button) where the dialog has
+// a default; its tool buttons, and its push buttons where it has none, are
+// pressed as a page's are. Check boxes and radio buttons stay Space's.
 // Installed once on the application; UI thread.
 #pragma once
 

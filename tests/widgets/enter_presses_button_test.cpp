@@ -45,16 +45,17 @@ QWidget* onPage(QWidget& page, QWidget* control)
     return control;
 }
 
-// A dialog with a default OK and `other` focused; `watchDefault` counts OK's
-// presses, else the other button's.
-Made inDialog(QWidget& page, QAbstractButton* other, bool watchDefault)
+// A dialog with an OK (its default unless `noDefault`) and `other` focused;
+// `watchDefault` counts OK's presses, else the other button's.
+Made inDialog(QWidget& page, QAbstractButton* other, bool watchDefault, bool noDefault = false)
 {
     auto* dialog = new QDialog(&page);
     auto* column = new QVBoxLayout(dialog);
     auto* ok = new QPushButton(QStringLiteral("OK"));
     column->addWidget(other);
     column->addWidget(ok);
-    ok->setDefault(true);
+    ok->setAutoDefault(false);
+    ok->setDefault(!noDefault);
     dialog->show();
     Made made = counted(watchDefault ? static_cast<QAbstractButton*>(ok) : other);
     made.focus = other;
@@ -111,6 +112,8 @@ TEST(EnterPressesButton, PressesTheFocusedButtonOfAPageAndLeavesWhatTakesEnterIt
          0},
         {"the dialog's default, such a push button focused",
          [](QWidget& p) { return inDialog(p, notAutoDefault(), true); }, 1},
+        {"such a push button of a dialog with no default",
+         [](QWidget& p) { return inDialog(p, notAutoDefault(), false, true); }, 1},
         {"a line edit beside a button",
          [](QWidget& p) {
              auto* field = static_cast<QLineEdit*>(onPage(p, new QLineEdit));
