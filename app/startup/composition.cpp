@@ -93,6 +93,7 @@
 #include "app/widgets/field_reading_side.h"
 #include "app/widgets/dialog_screen_fit.h"
 #include "app/widgets/accessible_names.h"
+#include "app/widgets/enter_presses_button.h"
 #include "app/widgets/focus_return.h"
 #include "app/widgets/focus_ring.h"
 #include "app/widgets/tooltip_fit.h"
@@ -512,6 +513,7 @@ void Composition::build(const CompositionServices& services)
         FieldReadingSide::install(*app);
         FocusRing::install(*app);
         FocusReturn::install(*app);
+        EnterPressesButton::install(*app);
         AccessibleNames::install(*app);
         DialogScreenFit::install(*app);
         TooltipFit::install(*app);

@@ -158,10 +158,13 @@ void giveKeysBack(QPointer<QWidget> container, int turnsLeft)
 void keepFocusAcross(QWidget* container, const std::function<void()>& rebuild)
 {
     QWidget* focused = QApplication::focusWidget();
-    const QList<QWidget*> before = tabStopsLaidOut(container);
+    // Counted as they will be given back: among the stops in sight.
+    QList<QWidget*> before = tabStopsLaidOut(container);
+    before.removeIf([container](QWidget* w) { return !w->isVisibleTo(container); });
     const qsizetype place = focused && container && container->isAncestorOf(focused) ? before.indexOf(focused) : -1;
-    // A rebuild while the keys wait for the last one keeps the place they wait at.
-    if (place >= 0) {
+    // A rebuild while the keys wait for the last one keeps the place they wait
+    // at (where they are meanwhile is where the toolkit put them as the old stop hid).
+    if (place >= 0 && !container->property(kKeysPlace).isValid()) {
         container->setProperty(kKeysPlace, int(place));
         container->setProperty(kKeysRing, int(FocusRing::ringsWidget(focused) ? Qt::TabFocusReason : Qt::OtherFocusReason));
     }

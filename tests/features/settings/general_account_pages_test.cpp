@@ -5,6 +5,7 @@
 #include "tests/features/settings/settings_services_fixture.h"
 #include "app/features/settings/pages/change_password_dialog.h"
 #include "app/features/settings/pages/general_settings_page.h"
+#include "app/features/settings/pages/settings_main_page.h"
 #include "app/features/settings/widgets/settings_option_tile.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
@@ -13,6 +14,7 @@
 #include "app/theme/theme_manager.h"
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/focus_ring.h"
+#include "app/widgets/language_change.h"
 #include "app/widgets/theme_change.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
@@ -123,6 +125,71 @@ TEST_F(GeneralPageTest, ToolsReadTheChosenTileAsSelectedAndKeysChooseAnother)
     EXPECT_TRUE(QTest::qWaitFor([&p] { return QApplication::focusWidget() && QApplication::focusWidget() == p.tile(QStringLiteral("Dark")); }, 3000))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     EXPECT_TRUE(FocusRing::ringsWidget(p.tile(QStringLiteral("Dark"))));
+}
+
+// A language chosen by keys is told to the program while the keys are still
+// on the tile that chose it: the settings make the page again in the new
+// language and give them back to that place (told after the row was drawn
+// anew, they had already fallen off the page).
+TEST_F(GeneralPageTest, ALanguageIsToldWhileTheKeysAreOnTheTileThatChoseIt)
+{
+    // As the program presses a focused tile by keys.
+    AccessibleNames::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    auto& p = open();
+    QApplication::setActiveWindow(p.window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.window()));
+    QWidget* arabic = p.tile(QStringLiteral("Arabic"));
+    ASSERT_TRUE(arabic);
+    arabic->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([arabic] { return arabic->hasFocus(); }, 5000));
+    std::optional<QString> keysAtTelling;
+    QObject::connect(&LocaleService::instance(), &LocaleService::changed, &p, [&keysAtTelling] {
+        const auto* tile = qobject_cast<SettingsOptionTile*>(QApplication::focusWidget());
+        keysAtTelling = tile ? tile->label() : QStringLiteral("no tile");
+    });
+    QTest::keyClick(arabic, Qt::Key_Space);
+    ASSERT_EQ(LocaleService::instance().locale(), QStringLiteral("ar")) << "Space chose no language";
+    EXPECT_EQ(keysAtTelling, std::optional<QString>(QStringLiteral("Arabic")));
+}
+
+// The same in the settings as the program runs them: the language switched
+// on the choice and the page made anew; the keys are on its Arabic tile.
+TEST_F(GeneralPageTest, ArabicChosenByKeysInTheSettingsKeepsTheKeysOnItsTile)
+{
+    AccessibleNames::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    const auto switching = QObject::connect(&LocaleService::instance(), &LocaleService::changed,
+                                            [] { switchLanguage(LocaleService::instance()); });
+    const auto restore = qScopeGuard([switching] {
+        QObject::disconnect(switching);
+        LocaleService::instance().resetForTesting();
+        switchLanguage(LocaleService::instance());
+    });
+    SettingsMainPageOptions options;
+    options.pages[0] = [this](const SettingsPageContext& context) {
+        return new GeneralSettingsPage(GeneralSettingsServices{&theme, LocaleService::instance(), &sidebar}, context);
+    };
+    SettingsMainPage hub(settingsServices(), std::move(options));
+    hub.resize(1100, 720);
+    hub.show();
+    QApplication::setActiveWindow(&hub);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&hub));
+    const auto tileOf = [&hub](const QString& label) -> QWidget* {
+        for (auto* tile : hub.findChildren<SettingsOptionTile*>())
+            if (tile->label() == label && tile->isVisible()) return tile;
+        return nullptr;
+    };
+    QWidget* arabic = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (arabic = tileOf(QStringLiteral("Arabic"))) != nullptr; }));
+    arabic->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(arabic, Qt::Key_Space);
+    ASSERT_EQ(LocaleService::instance().locale(), QStringLiteral("ar"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && focus == tileOf(QStringLiteral("العربية"));
+    })) << "the keys went to "
+        << (qobject_cast<SettingsOptionTile*>(QApplication::focusWidget())
+                ? static_cast<SettingsOptionTile*>(QApplication::focusWidget())->label().toStdString()
+                : "no tile");
 }
 
 TEST_F(GeneralPageTest, DrawerAndGridHideTheDisplayModeWhichKeepsItsValue)

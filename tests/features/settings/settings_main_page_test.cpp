@@ -141,6 +141,31 @@ protected:
             if (c->index() == index) QTest::mouseClick(c, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
+    // The hub whose sections 1 and 2 are two stops of the kind `Stop` each,
+    // "firstOption" and "secondOption"; shown with the keys.
+    template <typename Stop>
+    void openWithTwoStopPages()
+    {
+        SettingsMainPageOptions options;
+        options.timeline = &clock;
+        options.restaurantEnabled = [] { return true; };
+        for (int index : {1, 2})
+            options.pages[index] = [](const SettingsPageContext&) {
+                auto* page = new QWidget;
+                auto* column = new QVBoxLayout(page);
+                for (const char* name : {"firstOption", "secondOption"}) {
+                    auto* option = new Stop(page);
+                    option->setObjectName(QString::fromLatin1(name));
+                    column->addWidget(option);
+                }
+                return page;
+            };
+        hub = std::make_unique<SettingsMainPage>(test::settingsServices(), std::move(options));
+        hub->resize(1100, 720);
+        hub->show();
+        QApplication::setActiveWindow(hub.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(hub.get()));
+    }
     ModalBarrier* barrier() const { return hub->findChild<ModalBarrier*>(); }
     void answer(const char* button)
     {
@@ -339,6 +364,30 @@ TEST_F(SettingsMainPageTest, ALanguageChangeMakesCleanPagesAgainAndKeepsOneWithE
     EXPECT_TRUE(companies.back()->dirty);
 }
 
+// The keys on the page shown (the language tile just pressed) stay at their
+// place as a language change makes the page again.
+TEST_F(SettingsMainPageTest, ALanguageChangeKeepsTheKeysWhereTheyWereOnThePageMadeAgain)
+{
+    openWithTwoStopPages<QPushButton>();
+    ASSERT_FALSE(HasFatalFailure());
+    // Another page made first stands, hidden, before it in the stack.
+    tapCategory(2);
+    tapCategory(1);
+    QWidget* before = hub->page(1);
+    auto* second = before->findChild<QPushButton*>(QStringLiteral("secondOption"));
+    ASSERT_NE(second, nullptr);
+    second->setFocus(Qt::TabFocusReason);
+    QEvent change(QEvent::LanguageChange);
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QCoreApplication::sendEvent(hub.get(), &change);
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    ASSERT_NE(hub->page(1), before) << "the page was not made again";
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && focus->objectName() == QLatin1String("secondOption") && hub->page(1)->isAncestorOf(focus);
+    })) << "the keys went to " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+}
+
 // Tab reads the sections before the options of the one shown, in either
 // language, also after another section was chosen (its page made anew).
 TEST_F(SettingsMainPageTest, TabReadsTheSectionsBeforeTheOptionsOfTheOneShown)
@@ -346,25 +395,8 @@ TEST_F(SettingsMainPageTest, TabReadsTheSectionsBeforeTheOptionsOfTheOneShown)
     for (const char* language : {"en", "ar"}) {
         SCOPED_TRACE(language);
         AppLocalizations::setActiveLocale(QString::fromLatin1(language));
-        SettingsMainPageOptions options;
-        options.timeline = &clock;
-        options.restaurantEnabled = [] { return true; };
-        for (int index : {1, 2})
-            options.pages[index] = [](const SettingsPageContext&) {
-                auto* page = new QWidget;
-                auto* column = new QVBoxLayout(page);
-                for (const char* name : {"firstOption", "secondOption"}) {
-                    auto* option = new QLineEdit(page);
-                    option->setObjectName(QString::fromLatin1(name));
-                    column->addWidget(option);
-                }
-                return page;
-            };
-        hub = std::make_unique<SettingsMainPage>(test::settingsServices(), std::move(options));
-        hub->resize(1100, 720);
-        hub->show();
-        QApplication::setActiveWindow(hub.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(hub.get()));
+        openWithTwoStopPages<QLineEdit>();
+        ASSERT_FALSE(HasFatalFailure());
         for (int section : {1, 2}) {
             tapCategory(section);
             ASSERT_EQ(hub->selectedCategory(), section);

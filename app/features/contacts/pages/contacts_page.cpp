@@ -530,6 +530,7 @@ bool ContactsPage::eventFilter(QObject* watched, QEvent* event)
             navigate(key->key() == Qt::Key_Down ? 1 : -1);
             return true;
         }
+        if (keyOnSelection(*key)) return true;
     }
     return QWidget::eventFilter(watched, event);
 }

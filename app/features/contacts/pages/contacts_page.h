@@ -22,6 +22,7 @@
 
 class QLabel;
 class QLineEdit;
+class QKeyEvent;
 class QListView;
 class QPushButton;
 class QStackedWidget;
@@ -118,6 +119,10 @@ private:
     void refreshHeader();
     void onCardAction(const Contact& contact, ContactCardDelegate::Action action);
     void navigate(int step);
+    // Return opens the selected contact's details (a double tap's work), the
+    // menu key lists its card's actions: the keyboard's way to both.
+    bool keyOnSelection(const QKeyEvent& key);
+    void showCardActionsMenu(const Contact& contact);
     void openFullDetails(const Contact& contact, int initialTab = 0);
     void closeFullDetails();
     void editContact(const Contact& contact);

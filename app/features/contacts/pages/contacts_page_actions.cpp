@@ -4,6 +4,7 @@
 
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
+#include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"
 #include "app/features/contacts/services/contact_chat_road.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
@@ -12,8 +13,13 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/navigator.h"
 
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -28,6 +34,49 @@ void ContactsPage::onCardAction(const Contact& contact, ContactCardDelegate::Act
         break;
     default: break;
     }
+}
+
+bool ContactsPage::keyOnSelection(const QKeyEvent& key)
+{
+    if (tabs_->currentIndex() != 0 || search_->hasFocus() || fullDetails_ || !selected_ || !selected_->id) return false;
+    const bool plain = !(key.modifiers() & ~Qt::KeypadModifier);
+    const bool open = (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && plain;
+    const bool menu = (key.key() == Qt::Key_Menu && plain) || (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+    if (!open && !menu) return false;
+    const auto& shown = model_->filtered();
+    const auto it = std::find_if(shown.begin(), shown.end(), [this](const auto& c) { return c->id == selected_->id; });
+    if (it == shown.end()) return false;
+    if (key.isAutoRepeat()) return true;
+    const Contact contact = **it;
+    if (open) openFullDetails(contact);
+    else showCardActionsMenu(contact);
+    return true;
+}
+
+void ContactsPage::showCardActionsMenu(const Contact& contact)
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool deleted = model_->typeFilter() == QLatin1String(ContactListFilter::kDeleted);
+    for (const ContactCardDelegate::Action action : ContactCardDelegate::actionsOf(contact, deleted))
+        menu->addAction(ContactCardDelegate::actionLabel(action), this,
+                        [self = QPointer<ContactsPage>(this), contact, action] {
+                            if (self) self->onCardAction(contact, action);
+                        });
+    // Under the selected card when it is in sight, else under the list's top.
+    QRect at = list_->viewport()->rect();
+    at.setHeight(0);
+    const auto& shown = model_->filtered();
+    for (int row = 0; row < int(shown.size()); ++row)
+        if (shown[std::size_t(row)]->id == contact.id) {
+            const QRect card = list_->visualRect(model_->index(row, 0));
+            if (list_->viewport()->rect().intersects(card)) at = card;
+        }
+    // At the card's trailing end, where its buttons are (a right-to-left menu is placed by its right edge).
+    const int width = menu->sizeHint().width();
+    const QPoint corner = layoutDirection() == Qt::RightToLeft ? at.bottomLeft() + QPoint(width, 0)
+                                                               : at.bottomRight() - QPoint(width, 0);
+    menu->popup(list_->viewport()->mapToGlobal(corner));
 }
 
 void ContactsPage::editContact(const Contact& contact)

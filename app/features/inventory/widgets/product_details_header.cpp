@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyleOptionMenuItem>
 #include <QToolButton>
 
@@ -190,6 +191,12 @@ QWidget* ProductDetailsPage::buildTopBar()
     back->setIcon(MaterialIcons::icon(kHeaderBackIcon, ink, 22));
     back->setToolTip(productText("Back", "رجوع"));
     connect(back, &QToolButton::clicked, this, &ProductDetailsPage::handleBackPress);
+    // The keys that go back from every page: shown in the main window, no navigator adds them.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &ProductDetailsPage::handleBackPress);
+    }
     row->addWidget(back);
     title_ = new QLabel(productText("Product Details", "تفاصيل المنتج"), bar);
     title_->setObjectName(QStringLiteral("product_title"));

@@ -107,8 +107,11 @@ void ReportFilterMenu::refresh()
     const QString values = shownValues();
     if (body_ && values == shownValues_) return;
     shownValues_ = values;
-    // The choice a keyboard user just pressed keeps the keys in the new body.
+    // The choice a keyboard user just pressed keeps the keys in the new body;
+    // while they are away (a date picker answering as it goes), the control
+    // the window gives them back to does.
     QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused->window() != window()) focused = window()->focusWidget();
     const QString focusedName = focused && body_ && body_->isAncestorOf(focused) ? focused->objectName() : QString();
     if (body_) {
         body_->hide();

@@ -189,11 +189,14 @@ void GeneralSettingsPage::applyLanguage(const QString& value)
 {
     if (value != QLatin1String("en") && value != QLatin1String("ar") && value != QLatin1String("ar_ltr")) return;
     language_ = value;
-    rebuild();
+    // Told first, while the keys are still on the tile that chose: the
+    // settings make this page again in the new language and give them back
+    // to that place there.
     store([this, value] {
         services_.localeService.setLocale(value == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ar"),
                                            value == QLatin1String("ar_ltr"));
     });
+    rebuild();
 }
 
 void GeneralSettingsPage::applySidebarStyle(SidebarStyle style)

@@ -217,11 +217,14 @@ void SettingsMainPage::changeEvent(QEvent* event)
     retranslate();
     // Clean pages are made again in the new language and direction (a
     // reload would read their values but keep their texts); a page with
-    // edits keeps them.
-    for (int i = 0; i < SettingsSearchItems::kCategoryCount; ++i) {
-        SettingsCategoryPage* p = SettingsCategoryPage::of(pages_[i]);
-        if (pages_[i] && !(p && p->hasUnsavedChanges())) remakePage(i);
-    }
+    // edits keeps them. The keys on the page shown (the language just
+    // chosen) go to the same place on the page made anew.
+    keepFocusAcross(pageStack_, [this] {
+        for (int i = 0; i < SettingsSearchItems::kCategoryCount; ++i) {
+            SettingsCategoryPage* p = SettingsCategoryPage::of(pages_[i]);
+            if (pages_[i] && !(p && p->hasUnsavedChanges())) remakePage(i);
+        }
+    });
     onSearchChanged();
 }
 

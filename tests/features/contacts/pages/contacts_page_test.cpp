@@ -9,6 +9,7 @@
 #include "app/features/contacts/pages/contact_list_model.h"
 #include "app/features/contacts/pages/contact_notes_section.h"
 #include "app/features/contacts/pages/contacts_page.h"
+#include "app/features/contacts/widgets/add_contact_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
 #include "app/features/shared_contacts/widgets/contact_formats.h"
 #include "app/pages/unsaved_changes_page.h"
@@ -27,6 +28,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -39,6 +41,7 @@
 #include <QFrame>
 #include <QToolButton>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -208,6 +211,15 @@ protected:
         page->resize(1100, 700);
         page->show();
         return page;
+    }
+
+    // A contact kept in the business file.
+    Contact storedContact(const QString& name)
+    {
+        Contact contact;
+        contact.name = name;
+        contact.id = ds().contacts().addContact(contact);
+        return contact;
     }
 
     qint64 now = 1000;
@@ -444,6 +456,44 @@ TEST_F(ContactsPageTest, TheDetailsPageEditsCountAsThePagesUnsavedChanges)
     EXPECT_EQ(saved, true);
     EXPECT_EQ(ds().contacts().loadContact(*rana.id)->email, QStringLiteral("rana@example.com"));
     EXPECT_FALSE(guarded->hasUnsavedChanges());
+}
+
+// What a card offers to the pointer the keyboard reaches too: the menu key
+// (or Shift+F10) lists the selected card's actions, and Return opens its
+// details as a double tap does.
+TEST_F(ContactsPageTest, TheKeyboardReachesTheSelectedCardsActionsAndDetails)
+{
+    withFile = true;
+    auto page = makePage({storedContact(QStringLiteral("Rana"))});
+    ASSERT_TRUE(page->selectedContact());
+    const auto shownForm = [] {
+        const auto all = QApplication::topLevelWidgets();
+        return std::any_of(all.begin(), all.end(), [](QWidget* w) { return qobject_cast<AddContactPage*>(w) && w->isVisible(); });
+    };
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } menuKeys[] = {{"the menu key", Qt::Key_Menu, Qt::NoModifier}, {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto& k : menuKeys) {
+        SCOPED_TRACE(k.what);
+        page->listView()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page->listView(), k.key, k.modifiers);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no list of the card's actions";
+        QStringList texts;
+        for (QAction* action : menu->actions()) texts << action->text();
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("Edit"), QStringLiteral("Delete")}));
+        menu->actions().first()->trigger();
+        menu->close();
+        ASSERT_TRUE(QTest::qWaitFor(shownForm)) << "Edit from the list opened no form";
+        // Gone before the business file is: the form's loads use it.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<AddContactPage*>(w)) delete w;
+    }
+    page->listView()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page->listView(), Qt::Key_Return);
+    EXPECT_TRUE(page->fullDetailsShown()) << "Return did not open the selected contact";
 }
 
 TEST_F(ContactsPageTest, TapsOpenDetailsOnlyWithin300Ms)
