@@ -13,6 +13,7 @@
 #include "app/data/tables/planning_tables.h"
 #include "app/data/tables/sales_tables.h"
 
+#include <QHash>
 #include <QSet>
 #include <QUuid>
 
@@ -302,23 +303,27 @@ double ContactDataService::getContactBalance(const QString& contactId) const
     // A vendor's credit note on a purchase lowers what is owed to the vendor,
     // as a purchase return does; its purchase is this contact's too.
     QSet<qint64> purchases;
+    QHash<qint64, double> stillOwed;  // what each document's payments left open
     for (const auto& row : rows) {
         if (row.orderType == QLatin1String("purchaseOrder") || row.orderType.startsWith(QLatin1String("purchaseOrder_")))
             purchases.insert(row.id);
+        stillOwed.insert(row.id, row.paymentStatus == QLatin1String("paid") ? 0.0 : std::max(0.0, row.total - row.amountPaid));
     }
     const auto kind = [](const QString& t, QLatin1String k) { return t == k || (t.startsWith(k) && t.at(k.size()) == u'_'); };
     for (const auto& row : rows) {
         const QString& t = row.orderType;
         // A return that gives back all that was paid on a part-paid order is
-        // stored as paid, its rest settling what was owed: only its amounts
-        // say what it still credits, as on the statement.
+        // stored as paid, its rest settling what was still owed on that
+        // order; beyond that its rest is rounding, and credits nothing.
         const bool refund = kind(t, QLatin1String("salesReturn")) || kind(t, QLatin1String("purchaseReturn")) ||
                             kind(t, QLatin1String("creditNote"));
         if (isCancelledOrderText(t) || t == QLatin1String("quotation") || t.startsWith(QLatin1String("quotation_")) ||
             (!refund && row.paymentStatus == QLatin1String("paid"))) {
             continue;
         }
-        const double open = row.total - row.amountPaid;
+        double open = row.total - row.amountPaid;
+        if (refund && row.paymentStatus == QLatin1String("paid"))
+            open = std::min(open, row.originalInvoiceId ? stillOwed.value(*row.originalInvoiceId) : 0.0);
         if (std::abs(open) <= 0.01) continue;
         const double usd = MoneySettings::storedAmountToUsd(row.historicalMainCurrency, open, row.historicalExchangeRate);
         const bool against = t == QLatin1String("purchaseOrder") || t.startsWith(QLatin1String("purchaseOrder_")) ||

@@ -201,16 +201,26 @@ TEST_F(ContactsTest, OrderCountLeavesOutDeletedDocuments)
 }
 
 // The return of a part-paid order's last units gives back what was paid and
-// is stored as paid, the rest of it settling what was still owed: read as
-// settled, the order's open rest stayed in the balance.
+// is stored as paid, the rest of it settling what was still owed on that
+// order: read as settled, the order's open rest stayed in the balance. Of a
+// fully paid order, the rest of the last return is rounding, owed to nobody.
 TEST_F(ContactsTest, AReturnThatSettledAPartPaidOrderLeavesNothingOwed)
 {
     const QString id = *customer().id;
+    const auto returnOf = [&](double total, double givenBack) {
+        const qint64 original = db->connection().lastInsertRowId();
+        addDocument(id, "salesReturn", total, givenBack, "paid");
+        db->connection().execute("UPDATE invoices SET original_invoice_id = ? WHERE id = ?",
+                                 {original, db->connection().lastInsertRowId()});
+    };
     addDocument(id, "posOrder", 22, 10, "partiallyPaid");
-    addDocument(id, "salesReturn", 22, 10, "paid");
+    returnOf(22, 10);
     EXPECT_NEAR(ds().contacts().getContactBalance(id), 0, 1e-9);
-    addDocument(id, "salesReturn", 15, 15, "paid");  // paid back in full: settled
+    addDocument(id, "posOrder", 15, 15, "paid");
+    returnOf(15.02, 15);  // returned unit by unit, the parts' rounding a cent or two over
     EXPECT_NEAR(ds().contacts().getContactBalance(id), 0, 1e-9);
+    addDocument(id, "posOrder", 40, 0, "unpaid");
+    EXPECT_NEAR(ds().contacts().getContactBalance(id), 40, 1e-9);
 }
 
 TEST_F(ContactsTest, BalanceConvertsEachDocumentWithItsOwnCurrency)
