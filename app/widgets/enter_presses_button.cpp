@@ -29,10 +29,11 @@ void EnterPressesButton::install(QApplication& app)
 bool EnterPressesButton::reaches(const QAbstractButton& button)
 {
     if (qobject_cast<const QCheckBox*>(&button) || qobject_cast<const QRadioButton*>(&button)) return false;
-    // A dialog's push buttons answer Enter themselves (auto-default) or leave
-    // it to the dialog's default button; with no default there, the key would
-    // do nothing. Its tool buttons have no such say.
-    if (qobject_cast<const QDialog*>(button.window()) && qobject_cast<const QPushButton*>(&button)) {
+    // In a dialog with a default button Enter answers the dialog, whatever
+    // has the focus: a quantity's + stepped with Space, then Enter, confirms
+    // rather than stepping again. With no default there the key would do
+    // nothing, so the focused button takes it.
+    if (qobject_cast<const QDialog*>(button.window())) {
         const auto pushes = button.window()->findChildren<QPushButton*>();
         if (std::any_of(pushes.begin(), pushes.end(), [](const QPushButton* b) { return b->isDefault() && b->isVisible(); }))
             return false;

@@ -3,10 +3,10 @@
 // the key did nothing. The rule hears the key only once the button has let
 // it go by (the key travels on to the button's parent): whatever takes
 // Enter itself (a default button, a button with keys of its own, the
-// application's key chain) keeps it. A dialog's push buttons keep Qt's own
-// way (auto-default, else the dialog's default button) where the dialog has
-// a default; its tool buttons, and its push buttons where it has none, are
-// pressed as a page's are. Check boxes and radio buttons stay Space's.
+// application's key chain) keeps it. In a dialog with a default button
+// Enter keeps Qt's own way (an auto-default push button, else the default);
+// in one without, its focused buttons are pressed as a page's are. Check
+// boxes and radio buttons stay Space's.
 // Installed once on the application; UI thread.
 #pragma once
 
