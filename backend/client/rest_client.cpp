@@ -57,53 +57,7 @@ RestResponse RestResponse::decode(int status, const QByteArray& body, ResultShap
     return response;
 }
 
-std::shared_ptr<const SharedAccessToken> SharedAccessToken::follow(BackendSession& session)
-{
-    auto shared = std::make_shared<SharedAccessToken>();
-    shared->set(session.isSignedIn() ? session.accessToken() : QByteArray());
-    const std::weak_ptr<SharedAccessToken> weak = shared;
-    shared->changed_ = QObject::connect(&session, &BackendSession::accessTokenChanged, &session, [weak](const QByteArray& token) {
-        if (const auto held = weak.lock()) held->set(token);
-    });
-    shared->ended_ = QObject::connect(&session, &BackendSession::signedOut, &session, [weak] {
-        if (const auto held = weak.lock()) held->set({});
-    });
-    return shared;
-}
-
-SharedAccessToken::~SharedAccessToken()
-{
-    QObject::disconnect(changed_);
-    QObject::disconnect(ended_);
-}
-
-QByteArray SharedAccessToken::current() const
-{
-    QMutexLocker guard(&lock_);
-    return token_;
-}
-
-void SharedAccessToken::set(const QByteArray& token)
-{
-    QMutexLocker guard(&lock_);
-    token_ = token;
-}
-
-RestClient::RestClient(BackendSession& session, QObject* parent) : QObject(parent), session_(&session) {}
-
-RestClient::RestClient(BackendConfig config, std::shared_ptr<const SharedAccessToken> token, QObject* parent)
-    : QObject(parent), config_(std::move(config)), token_(std::move(token)), network_(new QNetworkAccessManager(this))
-{
-}
-
-const BackendConfig& RestClient::config() const { return session_ ? session_->config() : config_; }
-
-QByteArray RestClient::bearer() const
-{
-    if (session_) return session_->isSignedIn() ? session_->accessToken() : config().anonKey;
-    const QByteArray token = token_ ? token_->current() : QByteArray();
-    return token.isEmpty() ? config_.anonKey : token;
-}
+RestClient::RestClient(BackendSession& session, QObject* parent) : QObject(parent), session_(session) {}
 
 void RestClient::send(const RestQuery& query, QObject* context, Done done)
 {
@@ -117,17 +71,16 @@ void RestClient::send(const RestRequest& request, QObject* context, Done done)
 
 void RestClient::dispatch(const RestRequest& request, bool mayRefresh, QObject* context, Done done)
 {
-    const BackendConfig& config = this->config();
+    const BackendConfig& config = session_.config();
     QUrl url(config.url.toString() + request.path);
     if (!request.query.isEmpty()) url.setQuery(QString::fromLatin1(request.encodedQuery()), QUrl::StrictMode);
     QNetworkRequest http(url);
-    const QByteArray token = bearer();
+    const QByteArray token = session_.isSignedIn() ? session_.accessToken() : config.anonKey;
     http.setRawHeader("apikey", config.anonKey);
     http.setRawHeader("Authorization", "Bearer " + token);
     for (const auto& [name, value] : request.headers) http.setRawHeader(name, value);
     http.setTransferTimeout(kTransferTimeoutMs);
-    QNetworkAccessManager& network = session_ ? session_->network() : *network_;
-    QNetworkReply* reply = network.sendCustomRequest(http, request.method, request.body);
+    QNetworkReply* reply = session_.network().sendCustomRequest(http, request.method, request.body);
     const QPointer<QObject> guard(context ? context : this);
     connect(reply, &QNetworkReply::finished, this, [this, reply, request, mayRefresh, guard, done, token] {
         reply->deleteLater();
@@ -155,14 +108,14 @@ void RestClient::settle(const RestRequest& request, bool mayRefresh, QObject* co
                         const QByteArray& token, const RestResponse& response)
 {
     const bool refusal = response.error && response.error->isAuthFailure();
-    if (!refusal || !mayRefresh || !session_ || !session_->isSignedIn()) {
+    if (!refusal || !mayRefresh || !session_.isSignedIn()) {
         if (done) done(response);
         return;
     }
     // Someone may have refreshed while this request was out: send again with the new token.
-    if (session_->accessToken() != token) return retryAfterRefresh(request, context, done);
+    if (session_.accessToken() != token) return retryAfterRefresh(request, context, done);
     const QPointer<QObject> guard(context);
-    session_->refresh(context, [this, request, guard, done, response](const std::optional<BackendError>& error) {
+    session_.refresh(context, [this, request, guard, done, response](const std::optional<BackendError>& error) {
         if (!guard) return;
         if (!error) return retryAfterRefresh(request, guard, done);
         RestResponse failed = response;

@@ -4,51 +4,22 @@
 // caller) and sends the request once more, never more. Single and
 // maybe-single rows are decided here from the array the server sent. Lives on
 // the session's thread; answers come there, later, and are dropped when their
-// context object is gone. A client made for another thread sends from there
-// with a network manager of its own and the session's token as it is now; it
-// never refreshes (a refusal is answered as it came).
+// context object is gone.
 #pragma once
 
-#include "backend/client/backend_config.h"
 #include "backend/client/backend_error.h"
 #include "backend/client/rest_request.h"
 
 #include <QJsonValue>
 #include <QObject>
 
-class QNetworkAccessManager;
-
-#include <QMetaObject>
-#include <QMutex>
-
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace orvo::backend {
 
 class BackendSession;
 class RestQuery;
-
-// The session's access token for clients on other threads: follows every new
-// token and the sign-out on the session's thread, read from any thread.
-class SharedAccessToken {
-public:
-    // Made on the session's thread.
-    [[nodiscard]] static std::shared_ptr<const SharedAccessToken> follow(BackendSession& session);
-    ~SharedAccessToken();
-
-    // Empty when signed out.
-    [[nodiscard]] QByteArray current() const;
-
-private:
-    void set(const QByteArray& token);
-
-    mutable QMutex lock_;
-    QByteArray token_;
-    QMetaObject::Connection changed_;
-    QMetaObject::Connection ended_;
-};
 
 // What became of the one refresh a request may make after a refusal.
 enum class AuthRetry { none, refreshed, refreshFailed };
@@ -80,8 +51,6 @@ public:
     static constexpr qsizetype kWorkerDecodeBytes = 64 * 1024;
 
     explicit RestClient(BackendSession& session, QObject* parent = nullptr);
-    // For the thread it is made on: its own network manager there.
-    RestClient(BackendConfig config, std::shared_ptr<const SharedAccessToken> token, QObject* parent = nullptr);
 
     void send(const RestQuery& query, QObject* context, Done done);
     void send(const RestRequest& request, QObject* context, Done done);
@@ -92,14 +61,7 @@ private:
     void settle(const RestRequest& request, bool mayRefresh, QObject* context, const Done& done, const QByteArray& token,
                 const RestResponse& response);
 
-    [[nodiscard]] const BackendConfig& config() const;
-    [[nodiscard]] QByteArray bearer() const;
-
-    BackendSession* session_ = nullptr;
-    // A client of another thread than the session's.
-    BackendConfig config_;
-    std::shared_ptr<const SharedAccessToken> token_;
-    QNetworkAccessManager* network_ = nullptr;
+    BackendSession& session_;
 };
 
 }  // namespace orvo::backend

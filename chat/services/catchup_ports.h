@@ -14,9 +14,6 @@ namespace orvo::chat {
 
 struct CatchupPorts {
     decltype(IncomingMessagePorts::query) query;
-    // The same sent from the asking thread (the page's read), every failure
-    // then through `query`; none: `query`.
-    decltype(IncomingMessagePorts::query) queryHere;
     decltype(IncomingMessagePorts::decrypt) decrypt;
     decltype(IncomingMessagePorts::startDownload) startDownload;
     StatusBatchSender sendStatuses;

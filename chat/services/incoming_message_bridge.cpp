@@ -2,7 +2,6 @@
 
 #include "backend/client/backend_session.h"
 #include "backend/client/rest_client.h"
-#include "backend/client/supabase_query_service.h"
 #include "base/workers/worker_pool.h"
 #include "chat/services/active_chat_manager.h"
 #include "chat/services/database_service.h"
@@ -10,7 +9,6 @@
 #include "chat/services/group_key_service.h"
 #include "chat/services/membership_chat_sync.h"
 #include "chat/services/sync_coordinator.h"
-#include "chat/services/thread_query_road.h"
 #include "chat/services/orvo_chat.h"
 #include "chat/utils/logger.h"
 
@@ -282,13 +280,6 @@ CatchupPorts IncomingMessageBridge::catchupPorts(const IncomingMessagePorts& inc
 {
     CatchupPorts ports;
     ports.query = incoming.query;
-    QPointer<IncomingMessageBridge> self(this);
-    ports.queryHere = ThreadQueryRoad::port({parts_.backend.config(), backend::SharedAccessToken::follow(parts_.backend),
-                                             incoming.query, [self] {
-                                                 QMetaObject::invokeMethod(self.data(), [self] {
-                                                     if (self) self->parts_.queries.noteHostAnswered();
-                                                 });
-                                             }});
     ports.decrypt = incoming.decrypt;
     ports.startDownload = incoming.startDownload;
     ports.sendStatuses = incoming.sendStatuses;

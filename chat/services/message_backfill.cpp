@@ -178,9 +178,7 @@ void MessageBackfill::readPage(const RunPtr& run)
     DatabaseService store(parts_.database, [] { return std::optional<QString>(); });
     run->recentTexts = store.getRecentReceivedTextMessageIds(me);
     run->ownSent = store.getSentMessagesNeedingStatusUpdate(me);
-    // Asked from this thread: the page neither goes out nor comes back through the UI thread.
-    const auto& ask = parts_.ports.queryHere ? parts_.ports.queryHere : parts_.ports.query;
-    ask(QStringLiteral("sync_messages_page"), query, 2, 15000, this, [this, run](const backend::QueryResult& result) {
+    parts_.ports.query(QStringLiteral("sync_messages_page"), query, 2, 15000, this, [this, run](const backend::QueryResult& result) {
         if (!result.success) return failRun(run, result.error);
         run->page = result.data.toArray();
         Logger::info(QStringLiteral("📡 Received %1 incoming messages from server").arg(run->page.size()));
