@@ -6,8 +6,10 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QSettings>
+#include <QThread>
 
 namespace orvo::chat {
 
@@ -118,7 +120,23 @@ QFuture<bool> SyncCoordinator::requestSync(Task task, QObject* context)
     // Written while the task's first request is out; its end is always heard later.
     writeFlags(true, QDateTime::currentMSecsSinceEpoch());
     Logger::info(QStringLiteral("SYNC COORDINATOR: Sync started — background handler will defer"));
-    whenDone(work, context, [this, run](QFuture<bool> done) {
+    // A run whose owner is gone never answers: it must not hold every later run back.
+    // The owner itself is the connection's context (its `destroyed` still reaches
+    // it); the coordinator lives for the process. Cut once the run has answered,
+    // so a long-lived owner does not collect one connection per run.
+    run->ownerGone = QObject::connect(context, &QObject::destroyed, context, [this, run] {
+        complete(run, false);
+        finish(run);
+    });
+    // After the cut is made: a task that answered already is heard at once.
+    hearEnd(run, work, context);
+    // The caller hears the run's result: the task's, false after a time-out or reset, or its failure.
+    return run->result->future();
+}
+
+void SyncCoordinator::hearEnd(const RunPtr& run, QFuture<bool> work, QObject* context)
+{
+    const auto ended = [this, run](QFuture<bool> done) {
         bool value = false;
         std::exception_ptr failure;
         try {
@@ -128,17 +146,24 @@ QFuture<bool> SyncCoordinator::requestSync(Task task, QObject* context)
         }
         complete(run, value, failure);
         finish(run);
-    });
-    // A run whose owner is gone never answers: it must not hold every later run back.
-    // The owner itself is the connection's context (its `destroyed` still reaches
-    // it); the coordinator lives for the process. Cut once the run has answered,
-    // so a long-lived owner does not collect one connection per run.
-    run->ownerGone = QObject::connect(context, &QObject::destroyed, context, [this, run] {
-        complete(run, false);
-        finish(run);
-    });
-    // The caller hears the run's result: the task's, false after a time-out or reset, or its failure.
-    return run->result->future();
+    };
+    if (QThread::currentThread() == context->thread()) {
+        // Heard as the task ends, on this thread, where the task answers: a
+        // watcher's event would wait behind all that the run's end queued here
+        // (its rows' notifications), and the caller behind the announcements
+        // queued meanwhile on the caller's thread.
+        const QPointer<QObject> owner(context);
+        work.then([ended, owner](QFuture<bool> done) {
+                if (!owner || QThread::currentThread() == owner->thread()) return ended(done);
+                QMetaObject::invokeMethod(owner.data(), [ended, done] { ended(done); }, Qt::QueuedConnection);
+            })
+            .onCanceled([this, run] {
+                complete(run, false);
+                finish(run);
+            });
+    } else {
+        whenDone(work, context, ended);
+    }
 }
 
 QFuture<bool> SyncCoordinator::waitFor(const RunPtr& run, QObject* context)

@@ -57,6 +57,8 @@ private:
     using RunPtr = std::shared_ptr<Run>;
 
     QFuture<bool> waitFor(const RunPtr& run, QObject* context);
+    // The task's end heard, and the run completed, on the run's thread.
+    void hearEnd(const RunPtr& run, QFuture<bool> work, QObject* context);
     void complete(const RunPtr& run, bool value, std::exception_ptr failure = nullptr);
     void finish(const RunPtr& run);
     StatusClock& clock() const;

@@ -191,6 +191,46 @@ TEST_F(SyncCoordinatorTest, ARunWhoseServiceIsGoneNoLongerHoldsLaterRunsBack)
     EXPECT_EQ(runs, 1);
 }
 
+// The run's end is heard as its task answers on the run's thread, not behind
+// what that thread queued meanwhile (a page's notifications), whichever way
+// the task ends.
+TEST_F(SyncCoordinatorTest, ARunEndsAsItsTaskAnswersNotBehindWhatItsThreadQueued)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::shared_ptr<QPromise<bool>>&)> end;
+        std::optional<bool> result;  // none: the caller hears the task's failure
+    };
+    const Case cases[] = {
+        {"went through", [](auto& p) { p->addResult(true); p->finish(); }, true},
+        {"did not go through", [](auto& p) { p->addResult(false); p->finish(); }, false},
+        {"failed", [](auto& p) { p->setException(std::make_exception_ptr(std::runtime_error("page refused"))); p->finish(); },
+         std::nullopt},
+        {"dropped unanswered", [](auto& p) { p.reset(); }, false},
+    };
+    auto& coordinator = chat::SyncCoordinator::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<QPromise<bool>> finish;
+        int runs = 0;
+        QFuture<bool> run = coordinator.requestSync(pendingTask(finish, &runs), &context_);
+        bool queuedRan = false;
+        QMetaObject::invokeMethod(&context_, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+        c.end(finish);
+        EXPECT_TRUE(run.isFinished());
+        EXPECT_FALSE(coordinator.isSyncing());
+        EXPECT_FALSE(queuedRan);
+        ASSERT_TRUE(settle(run));
+        if (c.result) {
+            EXPECT_EQ(run.result(), *c.result);
+        } else {
+            EXPECT_THROW(run.waitForFinished(), std::runtime_error);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return queuedRan; }, 5000));
+    }
+    EXPECT_FALSE(flag("sync_in_progress"));
+}
+
 // The marks' writer: given from two threads, with and without waiting for
 // more, every mark reaches the file, each thread's in its order; a mark given
 // once the writer has ended starts it again, and one that waits for more is
