@@ -9,6 +9,7 @@
 #include "base/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
 #include "app/models/money_settings.h"
+#include "app/models/order_type.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/data/tables/planning_tables.h"
 #include "app/data/tables/sales_tables.h"
@@ -309,14 +310,12 @@ double ContactDataService::getContactBalance(const QString& contactId) const
             purchases.insert(row.id);
         stillOwed.insert(row.id, row.paymentStatus == QLatin1String("paid") ? 0.0 : std::max(0.0, row.total - row.amountPaid));
     }
-    const auto kind = [](const QString& t, QLatin1String k) { return t == k || (t.startsWith(k) && t.at(k.size()) == u'_'); };
     for (const auto& row : rows) {
         const QString& t = row.orderType;
         // A return that gives back all that was paid on a part-paid order is
         // stored as paid, its rest settling what was still owed on that
         // order; beyond that its rest is rounding, and credits nothing.
-        const bool refund = kind(t, QLatin1String("salesReturn")) || kind(t, QLatin1String("purchaseReturn")) ||
-                            kind(t, QLatin1String("creditNote"));
+        const bool refund = isRefundKind(parseStoredOrderType(t));
         if (isCancelledOrderText(t) || t == QLatin1String("quotation") || t.startsWith(QLatin1String("quotation_")) ||
             (!refund && row.paymentStatus == QLatin1String("paid"))) {
             continue;

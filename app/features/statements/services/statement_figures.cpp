@@ -1,6 +1,7 @@
 #include "app/features/statements/services/statement_figures.h"
 
 #include "app/models/money_settings.h"
+#include "app/models/order_type.h"
 
 #include <QDateTime>
 
@@ -82,14 +83,8 @@ bool StatementFigures::isSettled(const Invoice& invoice)
     // all that was paid: the rest of it settled what was still owed, which
     // only its amounts tell. Read as settled, that part was lost and the
     // original's open rest stayed on the statement.
-    if (isRefund(invoice.rawOrderType)) return byAmounts;
+    if (isRefundKind(parseStoredOrderType(invoice.rawOrderType))) return byAmounts;
     return invoice.paymentStatus == PaymentStatus::paid || byAmounts;
-}
-
-bool StatementFigures::isRefund(const QString& rawType)
-{
-    return isKind(rawType, QLatin1String("salesReturn")) || isKind(rawType, QLatin1String("purchaseReturn")) ||
-           isKind(rawType, QLatin1String("creditNote"));
 }
 
 bool StatementFigures::isCounted(const Invoice& invoice)

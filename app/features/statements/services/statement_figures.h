@@ -77,8 +77,6 @@ public:
     // purchases: a vendor's credit lowers what is owed to the vendor, as a
     // purchase return does, so it counts for the contact, not against.
     [[nodiscard]] static QSet<qint64> purchaseCreditNotes(const std::vector<Invoice>& all);
-    // Returns and credit notes (their money goes back to the contact).
-    [[nodiscard]] static bool isRefund(const QString& rawType);
     // Paid, or within 0.01 of the total; a refund only by its amounts.
     [[nodiscard]] static bool isSettled(const Invoice& invoice);
     // Added to the totals: neither cancelled, a quotation nor deleted.
