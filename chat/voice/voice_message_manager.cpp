@@ -413,7 +413,10 @@ void VoiceMessageManager::setPlaybackSpeed(double speed)
         else
             log(QStringLiteral("Failed to save speed setting: status %1").arg(int(settings->status())));
     }
-    if (player_ && player_->playing()) {
+    // Any note in hand takes the speed, not only one the engine already
+    // reports playing: a chip pressed while the note starts or is paused
+    // would otherwise leave that note at the old speed.
+    if (player_ && currentId_) {
         if (auto error = player_->setSpeed(speed))
             logError(QStringLiteral("Error applying speed: ") + *error);
         else

@@ -66,6 +66,25 @@ TEST_F(VoicePlayerTest, SpeedIsAppliedToTheEngineAndStartsAtTheBeginningWithoutA
     EXPECT_EQ(events_.back().positionMs, 500);
 }
 
+// A speed chosen the moment a note starts (before the engine reports it
+// playing) or while it is paused reaches that note, not only the next one.
+TEST_F(VoicePlayerTest, ASpeedChosenAsANoteStartsOrWhilePausedReachesThatNote)
+{
+    manager_->playMessage(voiceId(1), note(QStringLiteral("long.wav"), 8000));
+    ASSERT_TRUE(waitFor(Type::playing, voiceId(1)));
+    manager_->setPlaybackSpeed(1.5);
+    ASSERT_FALSE(lastPlayer_->speeds.empty());
+    EXPECT_DOUBLE_EQ(lastPlayer_->speeds.back(), 1.5);
+    EXPECT_TRUE(logged(QStringLiteral("VOICE MANAGER: Applied 1.5x speed to current playback")));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager_->positionMs() > 200; }, 10000));
+    manager_->pause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager_->isMessagePaused(voiceId(1)); }, 5000));
+    manager_->setPlaybackSpeed(2.0);
+    EXPECT_DOUBLE_EQ(lastPlayer_->speeds.back(), 2.0);
+    EXPECT_TRUE(manager_->isMessagePaused(voiceId(1)));  // choosing a speed does not resume
+}
+
 TEST_F(VoicePlayerTest, RemoteAndMissingFilesGiveTheirErrors)
 {
     manager_->playMessage(voiceId(1), QStringLiteral("https://example.org/v.m4a"));

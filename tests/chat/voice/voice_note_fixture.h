@@ -83,7 +83,7 @@ public:
     std::vector<chat::VoiceDecryptionRequest> requests;
 };
 
-// The real player, with the seeks it was asked for counted.
+// The real player, with the seeks and speeds it was asked for counted.
 class SeekCountingPlayer final : public chat::AudioPlayer {
 public:
     SeekCountingPlayer() : inner_(QStringLiteral("null"))
@@ -94,7 +94,11 @@ public:
         connect(&inner_, &AudioPlayer::playbackFailed, this, &AudioPlayer::playbackFailed);
     }
     void load(const QString& path, LoadDone done) override { inner_.load(path, std::move(done)); }
-    std::optional<QString> setSpeed(double speed) override { return inner_.setSpeed(speed); }
+    std::optional<QString> setSpeed(double speed) override
+    {
+        speeds.push_back(speed);
+        return inner_.setSpeed(speed);
+    }
     std::optional<QString> seek(qint64 positionMs) override
     {
         seeks.push_back(positionMs);
@@ -107,6 +111,7 @@ public:
     chat::AudioProcessingState processingState() const override { return inner_.processingState(); }
 
     std::vector<qint64> seeks;
+    std::vector<double> speeds;
 
 private:
     chat::MpvAudioPlayer inner_;
