@@ -17,6 +17,7 @@
 #include "app/features/warehouse/widgets/transfer_order_details_dialog.h"
 #include "app/features/warehouse/widgets/transfer_product_picker.h"
 #include "app/features/warehouse/widgets/transfer_status_style.h"
+#include "app/widgets/dialog_screen_fit.h"
 #include "app/widgets/warehouse_selector.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
@@ -31,6 +32,9 @@
 #include <QPlainTextEdit>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QFrame>
 #include <QToolButton>
@@ -547,6 +551,42 @@ TEST_F(TransferScreensTest, TheAddProductPlusReadsOnItsButton)
         EXPECT_GE(test::inkContrast(shot, glyph), 3.0);
     }
     test::applyTheme();
+}
+
+// The create dialog grows with its products until the screen is full; only
+// then do they scroll; removing them brings it back to its first height.
+TEST_F(TransferScreensTest, TheCreateDialogGrowsWithItsProductsUpToTheScreen)
+{
+    CreateTransferOrderDialog dialog(*db);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.sourceSelector()->isLoading() &&
+                                             !dialog.destinationSelector()->isLoading() && !dialog.products().empty(); },
+                                5000));
+    QCoreApplication::processEvents();
+    const int start = dialog.height();
+    const int room = DialogScreenFit::roomFor(&dialog).height();
+    QScrollBar* bar = dialog.findChild<QScrollArea*>()->verticalScrollBar();
+    db::Product row = *db->products().findByKey(bolt);
+    int grew = 0;
+    for (int i = 0; i < 12; ++i) {
+        row.id = QStringLiteral("line-%1").arg(i);
+        row.name = QStringLiteral("Line %1").arg(i);
+        const int before = dialog.height();
+        dialog.addProduct(row);
+        QCoreApplication::processEvents();
+        if (dialog.height() > before) ++grew;
+        EXPECT_LE(dialog.height(), room) << i;
+        if (dialog.height() < room) EXPECT_EQ(bar->maximum(), 0) << "scrolls with room to spare, line " << i;
+    }
+    EXPECT_GT(grew, 0);
+    EXPECT_EQ(dialog.height(), room);
+    EXPECT_GT(bar->maximum(), 0);
+    const QRect free = dialog.screen()->availableGeometry();
+    EXPECT_GE(dialog.geometry().top(), free.top());
+    EXPECT_LE(dialog.geometry().bottom(), free.bottom());
+    while (dialog.lineCount() > 0) dialog.removeProductLine(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.height(), start);
 }
 
 TEST_F(TransferScreensTest, PartialReceiveChecksEachLineAndAsksWhenAllArrived)

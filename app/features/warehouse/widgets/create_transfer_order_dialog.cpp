@@ -1,5 +1,6 @@
 #include "app/features/warehouse/widgets/create_transfer_order_dialog.h"
 
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/warehouse/services/transfer_service.h"
@@ -11,6 +12,7 @@
 #include "app/features/warehouse/widgets/worker_read.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/dialog_screen_fit.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -36,7 +38,7 @@ CreateTransferOrderDialog::CreateTransferOrderDialog(AppDatabase& db, QWidget* p
     setFixedWidth(500);
     auto* outer = new QVBoxLayout(this);
     addDialogTitle(this, outer, dialogText("Create Transfer Order", "إنشاء أمر نقل"), 18);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
@@ -237,6 +239,26 @@ void CreateTransferOrderDialog::refreshLines()
                                                         palette().color(QPalette::Window))
                                                .name()));
     }
+    growWithLines();
+}
+
+// The dialog grows with its lines, centred, until the screen has no more
+// room; only then do the products scroll. It never shrinks below its start.
+void CreateTransferOrderDialog::growWithLines()
+{
+    if (!isVisible()) return;
+    if (startHeight_ == 0) {
+        if (lines_.empty()) return;
+        startHeight_ = height();
+    }
+    layout()->activate();
+    const int wanted = height() - scroll_->viewport()->height() + scroll_->widget()->sizeHint().height();
+    const int target = std::max(wanted, startHeight_);
+    if (target == height()) return;
+    const int top = y() - (target - height()) / 2;
+    resize(width(), target);
+    move(x(), top);
+    DialogScreenFit::fit(this);
 }
 
 void CreateTransferOrderDialog::setLoading(bool loading)

@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace orvo {
@@ -62,6 +63,7 @@ private:
     void loadProducts();
     void updateStockForAllLines();
     void refreshLines();
+    void growWithLines();
     void setLoading(bool loading);
 
     AppDatabase& db_;
@@ -71,9 +73,11 @@ private:
     std::vector<db::Product> products_;
     quint64 stockSerial_ = 0;
     bool loading_ = false;
+    int startHeight_ = 0;
     WarehouseSelector* source_ = nullptr;
     WarehouseSelector* destination_ = nullptr;
     QPlainTextEdit* reason_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QVBoxLayout* linesBox_ = nullptr;
     QLabel* noLines_ = nullptr;
     QPushButton* addButton_ = nullptr;
