@@ -553,8 +553,9 @@ TEST_F(TransferScreensTest, TheAddProductPlusReadsOnItsButton)
     test::applyTheme();
 }
 
-// The create dialog grows with its products until the screen is full; only
-// then do they scroll; removing them brings it back to its first height.
+// The create dialog opens with nothing of its own scrolled away, grows with
+// its products until the screen is full, and only then do they scroll;
+// removing them brings it back to its first height.
 TEST_F(TransferScreensTest, TheCreateDialogGrowsWithItsProductsUpToTheScreen)
 {
     CreateTransferOrderDialog dialog(*db);
@@ -566,6 +567,7 @@ TEST_F(TransferScreensTest, TheCreateDialogGrowsWithItsProductsUpToTheScreen)
     const int start = dialog.height();
     const int room = DialogScreenFit::roomFor(&dialog).height();
     QScrollBar* bar = dialog.findChild<QScrollArea*>()->verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 0) << "nothing to scroll before a product is added";
     db::Product row = *db->products().findByKey(bolt);
     int grew = 0;
     for (int i = 0; i < 12; ++i) {

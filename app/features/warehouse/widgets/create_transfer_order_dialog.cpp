@@ -242,18 +242,27 @@ void CreateTransferOrderDialog::refreshLines()
     growWithLines();
 }
 
-// The dialog grows with its lines, centred, until the screen has no more
-// room; only then do the products scroll. It never shrinks below its start.
+// The dialog opens as tall as its content and grows with its lines, centred,
+// until the screen has no more room; only then do the products scroll. It
+// never shrinks below the height it opened with.
+void CreateTransferOrderDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (startHeight_ != 0) return;
+    fitToContent(0);
+    startHeight_ = height();
+}
+
 void CreateTransferOrderDialog::growWithLines()
 {
-    if (!isVisible()) return;
-    if (startHeight_ == 0) {
-        if (lines_.empty()) return;
-        startHeight_ = height();
-    }
+    if (isVisible() && startHeight_ != 0) fitToContent(startHeight_);
+}
+
+void CreateTransferOrderDialog::fitToContent(int floor)
+{
     layout()->activate();
     const int wanted = height() - scroll_->viewport()->height() + scroll_->widget()->sizeHint().height();
-    const int target = std::max(wanted, startHeight_);
+    const int target = std::max(wanted, floor);
     if (target == height()) return;
     const int top = y() - (target - height()) / 2;
     resize(width(), target);

@@ -46,6 +46,9 @@ public:
     [[nodiscard]] WarehouseSelector* destinationSelector() const { return destination_; }
     [[nodiscard]] const std::vector<db::Product>& products() const { return products_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 signals:
     void productsLoaded();
     void stockLoaded();
@@ -64,6 +67,7 @@ private:
     void updateStockForAllLines();
     void refreshLines();
     void growWithLines();
+    void fitToContent(int floor);
     void setLoading(bool loading);
 
     AppDatabase& db_;
