@@ -376,6 +376,23 @@ TEST_F(TransferScreensTest, ThePickerFiltersByNameAndBarcode)
     TransferProductPicker none(rows, {bolt, nut});
     none.show();
     EXPECT_EQ(none.emptyText(), QStringLiteral("No products available"));
+
+    // Entries a pointer can hit, a barcode's under its name; Cancel a text button.
+    TransferProductPicker all(rows, {});
+    all.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&all));
+    QListWidget* list = all.list();
+    ASSERT_EQ(list->count(), 2);
+    for (int row = 0; row < list->count(); ++row) {
+        const bool barcode = list->item(row)->text() == QLatin1String("Nut");
+        EXPECT_GE(list->visualItemRect(list->item(row)).height(), barcode ? 60 : 44) << row;
+    }
+    QPushButton* cancel = all.findChild<QPushButton*>();
+    ASSERT_TRUE(cancel);
+    const QImage shot = all.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(cancel->mapTo(&all, QPoint(4, cancel->height() / 2))).rgb(),
+              all.palette().color(QPalette::Window).rgb())
+        << "Cancel has no fill";
 }
 
 TEST_F(TransferScreensTest, QuickTransferShowsTheSourceFigureAndCompletes)

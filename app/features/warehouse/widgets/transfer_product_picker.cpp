@@ -8,10 +8,62 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace orvo {
+
+namespace {
+
+constexpr int kBarcodeRole = Qt::UserRole + 1;
+
+// A product as a list entry: its name, and under it the barcode in the
+// secondary ink when it has one; a row the pointer can hit.
+class ProductEntryDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool twoLines = index.data(kBarcodeRole).isValid();
+        return {option.rect.width(), twoLines ? 64 : 48};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
+        const QRect text = option.rect.adjusted(16, 6, -16, -6);
+        const Qt::Alignment start = Qt::AlignAbsolute | (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        QFont title = option.font;
+        title.setPixelSize(15);
+        painter->save();
+        painter->setFont(title);
+        painter->setPen(option.palette.color(QPalette::Text));
+        const QString barcode = index.data(kBarcodeRole).toString();
+        const bool twoLines = index.data(kBarcodeRole).isValid();
+        const QRect top = twoLines ? text.adjusted(0, 0, 0, -text.height() / 2) : text;
+        painter->drawText(top, int(start | (twoLines ? Qt::AlignBottom : Qt::AlignVCenter)),
+                          QFontMetrics(title).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, top.width()));
+        if (twoLines) {
+            QFont small = option.font;
+            small.setPixelSize(13);
+            painter->setFont(small);
+            painter->setPen(appColors().textSecondary);
+            const QRect bottom = text.adjusted(0, text.height() / 2 + 2, 0, 0);
+            painter->drawText(bottom, int(start | Qt::AlignTop),
+                              QFontMetrics(small).elidedText(dialogText("Barcode: ", "الباركود: ") + barcode, Qt::ElideRight,
+                                                             bottom.width()));
+        }
+        painter->restore();
+    }
+};
+
+}  // namespace
 
 TransferProductPicker::TransferProductPicker(std::vector<db::Product> products, QSet<QString> excludedProductIds,
                                              QWidget* parent)
@@ -27,14 +79,21 @@ TransferProductPicker::TransferProductPicker(std::vector<db::Product> products, 
     search_->addAction(MaterialIcons::icon(0xe8b6, appColors().textSecondary, 16), QLineEdit::LeadingPosition);
     layout->addWidget(search_);
     list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("productList"));
     list_->setMinimumHeight(280);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setItemDelegate(new ProductEntryDelegate(list_));
+    list_->setCursor(Qt::PointingHandCursor);
     layout->addWidget(list_);
     empty_ = new QLabel(this);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setStyleSheet(QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
     layout->addWidget(empty_);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(dialogText("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
+    // A text button, its look set before the box takes it in.
+    auto* cancel = new QPushButton(dialogText("Cancel", "إلغاء"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     connect(search_, &QLineEdit::textChanged, this, &TransferProductPicker::refresh);
@@ -65,7 +124,8 @@ void TransferProductPicker::refresh()
     shown_ = filteredProducts();
     list_->clear();
     for (const auto& p : shown_) {
-        auto* item = new QListWidgetItem(p.barcode ? p.name + dialogText("\nBarcode: ", "\nالباركود: ") + *p.barcode : p.name);
+        auto* item = new QListWidgetItem(p.name);
+        if (p.barcode) item->setData(kBarcodeRole, *p.barcode);
         list_->addItem(item);
     }
     const bool none = shown_.empty();
