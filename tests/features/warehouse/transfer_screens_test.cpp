@@ -5,6 +5,7 @@
 #include "tests/features/warehouse/warehouse_ui_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include "app/features/warehouse/pages/create_warehouse_dialog.h"
 #include "app/features/warehouse/pages/transfer_order_card_delegate.h"
 #include "app/features/warehouse/pages/transfer_order_list_model.h"
 #include "app/features/warehouse/pages/transfer_orders_page.h"
@@ -447,6 +448,7 @@ TEST_F(TransferScreensTest, TheDialogsCancelIsATextButtonBesideTheFilledAction)
         {"create transfer", [&] { return new CreateTransferOrderDialog(*db); }},
         {"partial receive", [&] { return new PartialReceiveDialog(*db, id); }},
         {"stock adjustment", [&] { return new StockAdjustmentDialog(*db, bolt, QStringLiteral("Bolt"), QStringLiteral("main")); }},
+        {"create warehouse", [&] { return new CreateWarehouseDialog; }},
     };
     for (const auto& [name, make] : dialogs) {
         SCOPED_TRACE(name);

@@ -49,6 +49,7 @@ CreateWarehouseDialog::CreateWarehouseDialog(QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = new QPushButton(warehouseText("Cancel", "إلغاء"), this);
+    cancel->setProperty("variant", QStringLiteral("text"));  // only the confirming action is filled
     auto* create = new QPushButton(warehouseText("Create", "إنشاء"), this);
     create->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
