@@ -25,10 +25,10 @@ class ProductEntryDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        const bool twoLines = index.data(kBarcodeRole).isValid();
-        return {option.rect.width(), twoLines ? 64 : 48};
+        // As wide as the list gives (names are elided), never wider.
+        return {1, index.data(kBarcodeRole).isValid() ? 64 : 48};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -40,7 +40,7 @@ public:
         const QRect text = option.rect.adjusted(16, 6, -16, -6);
         const Qt::Alignment start = Qt::AlignAbsolute | (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
         QFont title = option.font;
-        title.setPixelSize(15);
+        title.setPixelSize(16);
         painter->save();
         painter->setFont(title);
         painter->setPen(option.palette.color(QPalette::Text));
@@ -82,6 +82,7 @@ TransferProductPicker::TransferProductPicker(std::vector<db::Product> products, 
     list_->setObjectName(QStringLiteral("productList"));
     list_->setMinimumHeight(280);
     list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setItemDelegate(new ProductEntryDelegate(list_));
     list_->setCursor(Qt::PointingHandCursor);
     layout->addWidget(list_);
