@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <functional>
@@ -139,6 +140,16 @@ TEST_F(WarehouseReadability, ScreensAndDialogsReadInBothThemesAndLanguages)
                 for (const QString& finding : test::unreadableTexts(screen.get()))
                     if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
                 for (const QString& finding : test::clippedFields(screen.get())) all << shot + QStringLiteral(": ") + finding;
+                // A dialog's scrolled body stands on the dialog's surface, not a panel of the page's colour.
+                auto* scroll = qobject_cast<QDialog*>(screen.get()) ? screen->findChild<QScrollArea*>() : nullptr;
+                if (scroll && scroll->widget()) {
+                    const QImage drawn = screen->grab().toImage();
+                    const QColor surface(drawn.pixel(2, drawn.height() / 2));
+                    const QPoint inBody = scroll->widget()->mapTo(screen.get(), QPoint(scroll->widget()->width() / 2, 1));
+                    if (QColor(drawn.pixel(inBody)) != surface)
+                        all << shot + QStringLiteral(": the scrolled body is %1 on a %2 dialog")
+                                          .arg(QColor(drawn.pixel(inBody)).name(), surface.name());
+                }
             }
         }
     }

@@ -35,6 +35,7 @@ CreateTransferOrderDialog::CreateTransferOrderDialog(AppDatabase& db, QWidget* p
 {
     setObjectName(QStringLiteral("createTransferOrderDialog"));
     setWindowTitle(dialogText("Create Transfer Order", "إنشاء أمر نقل"));
+    standOnDialogSurface(this);
     setFixedWidth(500);
     auto* outer = new QVBoxLayout(this);
     addDialogTitle(this, outer, dialogText("Create Transfer Order", "إنشاء أمر نقل"), 18);
@@ -236,7 +237,7 @@ void CreateTransferOrderDialog::refreshLines()
         line.stock->setText(dialogText("Available Stock: ", "المخزون المتاح: ") + QString::number(line.availableStock));
         line.stock->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: bold; border: none; color: %1;")
                                       .arg(readableTone(TransferInput::stockColor(line.availableStock),
-                                                        palette().color(QPalette::Window))
+                                                        dialogSurface())
                                                .name()));
     }
     growWithLines();

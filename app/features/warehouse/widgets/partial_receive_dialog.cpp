@@ -49,7 +49,7 @@ QWidget* quantityInfo(QWidget* parent, const QString& label, qint64 value, const
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     // The colours keep their hue but deepen until their small text reads.
-    const QColor ground = parent->palette().color(QPalette::Window);
+    const QColor ground = dialogSurface();
     QColor faded = color;
     faded.setAlphaF(0.7);
     auto* l = new QLabel(label, box);
@@ -68,6 +68,7 @@ PartialReceiveDialog::PartialReceiveDialog(AppDatabase& db, QString transferOrde
 {
     setObjectName(QStringLiteral("partialReceiveDialog"));
     setWindowTitle(dialogText("Partial Receive", "استلام جزئي"));
+    standOnDialogSurface(this);
     setFixedWidth(500);
     setMaximumHeight(600);
     loadTransferData();
@@ -205,7 +206,7 @@ QWidget* PartialReceiveDialog::buildLineItem(int i)
     auto* all = new QPushButton(dialogText("All", "الكل"), block);
     all->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
                                       "font-weight: bold; padding: 4px 8px; min-height: 0; }")
-                           .arg(readableTone(QColor(0x4C, 0xAF, 0x50), palette().color(QPalette::Window)).name()));
+                           .arg(readableTone(QColor(0x4C, 0xAF, 0x50), dialogSurface()).name()));
     row->addWidget(minus);
     row->addWidget(field);
     row->addWidget(plus);
@@ -253,7 +254,7 @@ void PartialReceiveDialog::refreshLine(int i)
     soft.setAlphaF(0.15);
     auto* chip = chips_[std::size_t(i)];
     chip->setText(tone.text);
-    const QColor ground = palette().color(QPalette::Window);
+    const QColor ground = dialogSurface();
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px; "
                                        "font-weight: bold;")
                             .arg(readableTone(tone.color, toneOver(soft, ground)).name(), soft.name(QColor::HexArgb)));

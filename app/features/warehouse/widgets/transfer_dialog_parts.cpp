@@ -1,6 +1,7 @@
 #include "app/features/warehouse/widgets/transfer_dialog_parts.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/text_look.h"
 
@@ -62,6 +63,15 @@ QPlainTextEdit* addOptionalReasonField(QWidget* parent, QVBoxLayout* layout)
     layout->addWidget(new QLabel(dialogText("Reason (Optional)", "السبب (اختياري)"), parent));
     layout->addWidget(reason);
     return reason;
+}
+
+QColor dialogSurface() { return AppTheme::current().components.dialog.background; }
+
+void standOnDialogSurface(QDialog* dialog)
+{
+    // The viewport and a plain body widget would fill with the page's colour.
+    dialog->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > #qt_scrollarea_viewport,"
+                                         " QScrollArea > #qt_scrollarea_viewport > .QWidget { background: transparent; }"));
 }
 
 DialogButtons makeDialogButtons(QDialog* dialog, const QString& confirmText, const QString& confirmName)

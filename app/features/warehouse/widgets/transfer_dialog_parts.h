@@ -6,6 +6,8 @@
 
 #include "app/widgets/warehouse_selector.h"
 
+#include <QColor>
+
 #include <optional>
 
 class QDialog;
@@ -30,6 +32,13 @@ QLabel* atReadingStart(QLabel* label);
 // False, with the reason shown on `dialog`, unless both warehouses are chosen and differ.
 [[nodiscard]] bool checkTransferWarehouses(QWidget* dialog, const std::optional<QString>& source,
                                            const std::optional<QString>& destination);
+
+// The theme's dialog surface: what a dialog's parts stand on (a widget's
+// window colour is the page's).
+[[nodiscard]] QColor dialogSurface();
+// A scrolled body of `dialog` stands on the dialog's surface, not on a panel
+// of the page's colour.
+void standOnDialogSurface(QDialog* dialog);
 
 // A bold title `pixelSize` high, added to `layout`.
 QLabel* addDialogTitle(QWidget* parent, QVBoxLayout* layout, const QString& text, int pixelSize);

@@ -65,7 +65,7 @@ QWidget* quantityBox(QWidget* parent, const QString& label, qint64 value, const 
     auto* v = new QLabel(QString::number(value), box);
     v->setAlignment(Qt::AlignCenter);
     // The figure keeps its hue, deep enough to read on the box's tint.
-    const QColor ink = readableTone(color, toneOver(fill, parent->palette().color(QPalette::Window)));
+    const QColor ink = readableTone(color, toneOver(fill, dialogSurface()));
     v->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: %1; border: none; background: transparent;")
                          .arg(ink.name()));
     col->addWidget(l);
@@ -127,6 +127,7 @@ void TransferOrderDetailsDialog::buildContent(const db::TransferOrder& order, co
                                               const std::vector<std::pair<db::TransferOrderLine, QString>>& lines)
 {
     setWindowTitle(dialogText("Transfer Order Details", "تفاصيل أمر النقل"));
+    standOnDialogSurface(this);
     auto* outer = new QVBoxLayout(this);
     addDialogTitle(this, outer, dialogText("Transfer Order Details", "تفاصيل أمر النقل"), 18);
     auto* scroll = new QScrollArea(this);
@@ -148,7 +149,7 @@ void TransferOrderDetailsDialog::buildContent(const db::TransferOrder& order, co
     chip->setObjectName(QStringLiteral("statusChip"));
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px; padding: 4px 12px; "
                                        "font-size: 12px; font-weight: bold;")
-                            .arg(readableTone(tone, toneOver(soft, palette().color(QPalette::Window))).name(),
+                            .arg(readableTone(tone, toneOver(soft, dialogSurface())).name(),
                                  soft.name(QColor::HexArgb)));
     top->addWidget(chip);
     col->addLayout(top);
