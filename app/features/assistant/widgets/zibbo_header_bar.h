@@ -1,5 +1,6 @@
 // The main window's top-bar way into the assistant overlay: a search-field
-// look-alike with the "Ctrl+K" cap; a click opens the overlay. UI thread.
+// look-alike with the "Ctrl+K" cap (its tooltip names the key too); a click,
+// Enter or Space opens the overlay. UI thread.
 #pragma once
 
 #include <QAbstractButton>
@@ -18,6 +19,7 @@ protected:
 
 private:
     [[nodiscard]] QString searchHint() const;
+    void nameInLanguage();
     int maxWidth_;
 };
 
