@@ -11,6 +11,7 @@
 #include "app/pages/pos_home_page.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/layout/split_view_service.h"
+#include "app/widgets/language_change.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/signed_in_assistant.h"
 
@@ -127,6 +128,12 @@ TEST(AssistantScreensTest, TabReachesTheSearchAndTheSplitButtonsWhichNameTheirSh
             std::sort(sorted.begin(), sorted.end());
             if (QApplication::isRightToLeft()) std::reverse(sorted.begin(), sorted.end());
             EXPECT_EQ(along, sorted) << read.join(u' ').toStdString();
+            // A language chosen while the window shows reaches the search's tooltip too.
+            const bool english = QLatin1String(c.language) == QLatin1String("en");
+            AppLocalizations::setActiveLocale(english ? QStringLiteral("ar") : QStringLiteral("en"));
+            announceLanguageChange();
+            const QString tip = frame.findChild<ZibboHeaderBar*>()->toolTip();
+            EXPECT_TRUE(tip.startsWith(english ? QStringLiteral("بحث...") : QStringLiteral("Search..."))) << tip.toStdString();
         }
         if (c.split) SplitViewService::instance().disableSplit();
     }

@@ -33,6 +33,13 @@ void ZibboHeaderBar::showEvent(QShowEvent* event)
     QAbstractButton::showEvent(event);
 }
 
+void ZibboHeaderBar::changeEvent(QEvent* event)
+{
+    // A language chosen while it shows: its name and tooltip as its painted hint.
+    if (event->type() == QEvent::LanguageChange) nameInLanguage();
+    QAbstractButton::changeEvent(event);
+}
+
 void ZibboHeaderBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
