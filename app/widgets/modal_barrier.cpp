@@ -2,11 +2,13 @@
 
 #include "app/widgets/navigator.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 
 namespace orvo {
 
@@ -59,15 +61,26 @@ void ModalBarrier::keyPressEvent(QKeyEvent* event)
 
 bool ModalBarrier::event(QEvent* event)
 {
-    // Its Escape before a shortcut of the page behind.
+    // Its Escape before a shortcut of the page behind; a page that answers
+    // Escape itself keeps it.
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !pageTakesEscape()) {
             event->accept();
             return true;
         }
     }
     return QWidget::event(event);
+}
+
+bool ModalBarrier::pageTakesEscape() const
+{
+    const QKeySequence escape(Qt::Key_Escape);
+    for (const QShortcut* own : page_->findChildren<QShortcut*>())
+        if (own->isEnabled() && own->key() == escape) return true;
+    for (const QAction* action : page_->findChildren<QAction*>())
+        if (action->isEnabled() && action->shortcuts().contains(escape)) return true;
+    return false;
 }
 
 // Tab goes round the dialog's own stops: the page behind is out of reach while it shows.

@@ -36,6 +36,7 @@ protected:
 
 private:
     void place();
+    [[nodiscard]] bool pageTakesEscape() const;
 
     QWidget* page_;
     QPointer<QWidget> opener_;

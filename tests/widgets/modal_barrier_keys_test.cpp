@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -89,6 +90,25 @@ TEST(ModalBarrierKeys, TheDialogHoldsTheKeysUntilEscapeGivesThemBack)
         EXPECT_FALSE(result->isValid());
         EXPECT_TRUE(w.opener->hasFocus()) << focusedName().toStdString();
     }
+}
+
+// A page that answers Escape itself (its own shortcut) keeps it: the dialog
+// stays for the page to close.
+TEST(ModalBarrierKeys, APageWithItsOwnEscapeKeepsIt)
+{
+    Window w;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    QWidget* box = page(true);
+    int ownEscapes = 0;
+    auto* own = new QShortcut(QKeySequence(Qt::Key_Escape), box);
+    own->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(own, &QShortcut::activated, [&ownEscapes] { ++ownEscapes; });
+    std::optional<QVariant> result;
+    new ModalBarrier(&w.window, box, QSize(400, 300), [&result](const QVariant& r) { result = r; });
+    ASSERT_EQ(focusedName(), QStringLiteral("first"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(ownEscapes, 1);
+    EXPECT_FALSE(result.has_value());
 }
 
 }  // namespace
