@@ -14,6 +14,7 @@
 #include <QChildEvent>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +36,13 @@ QToolButton* iconButton(const QString& name, QWidget* parent)
     button->setIconSize(QSize(20, 20));
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+// The button's name, and in its tooltip the window's shortcut for it (Ctrl+Alt with an arrow).
+void nameWithShortcut(QToolButton* button, const QString& name, Qt::Key arrow)
+{
+    const QKeySequence keys(Qt::CTRL | Qt::ALT | arrow);
+    button->setAccessibleName(name);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(name, keys.toString(QKeySequence::PortableText)));
 }
 }  // namespace
 
@@ -233,10 +241,10 @@ void HomeContentArea::refresh()
     title_->setText(splitOn ? paneTitle(split.leftPageId(), split.leftPageTitle()) + QStringLiteral(" | ") +
                                   paneTitle(split.rightPageId(), split.rightPageTitle())
                             : HomePageCatalog::title(current));
-    splitButton_->setToolTip(HomePageCatalog::tr2("Split View", "تقسيم الشاشة"));
-    directionButton_->setToolTip(HomePageCatalog::tr2("Toggle Split Direction", "تبديل اتجاه التقسيم"));
-    swapButton_->setToolTip(HomePageCatalog::tr2("Swap Panes", "تبديل الجزأين"));
-    closeButton_->setToolTip(HomePageCatalog::tr2("Close Split View", "إغلاق تقسيم الشاشة"));
+    nameWithShortcut(splitButton_, HomePageCatalog::tr2("Split View", "تقسيم الشاشة"), Qt::Key_Left);
+    nameWithShortcut(directionButton_, HomePageCatalog::tr2("Toggle Split Direction", "تبديل اتجاه التقسيم"), Qt::Key_Up);
+    nameWithShortcut(swapButton_, HomePageCatalog::tr2("Swap Panes", "تبديل الجزأين"), Qt::Key_Right);
+    nameWithShortcut(closeButton_, HomePageCatalog::tr2("Close Split View", "إغلاق تقسيم الشاشة"), Qt::Key_Down);
     const ThemeData& theme = AppTheme::current();
     indicatorIcon_->setPixmap(
         MaterialIcons::pixmap(HomeController::icon(current), theme.scheme.primary, 22, devicePixelRatioF()));

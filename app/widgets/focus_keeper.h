@@ -56,4 +56,34 @@ private:
     QString name_;
 };
 
+// The keys on a control of `area` about to be disabled for a while (a switch
+// while its change runs): Qt hands them on to the next control as it is
+// disabled, here often the window's first. Made before the disabling and
+// told moved() after it. When the change ends, untouched() (asked before the
+// page redraws, which may move them again) says whether the person left them
+// where Qt put them; giveBack() then returns them to the control, enabled
+// again. Copyable, so an answer that comes later can carry it. UI thread.
+class DisabledKeys {
+public:
+    DisabledKeys() = default;
+    explicit DisabledKeys(QWidget* area)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (area && focus && area->isAncestorOf(focus)) control_ = focus;
+    }
+
+    void moved() { movedTo_ = QApplication::focusWidget(); }
+    [[nodiscard]] bool untouched() const { return control_ && QApplication::focusWidget() == movedTo_.data(); }
+
+    void giveBack() const
+    {
+        if (control_ && control_->isEnabled() && control_->isVisible() && !control_->hasFocus())
+            control_->setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    QPointer<QWidget> control_;
+    QPointer<QWidget> movedTo_;
+};
+
 }  // namespace orvo

@@ -1,8 +1,11 @@
 // A dialog drawn inside a window: a dimmed barrier over the whole window with
-// the page centred on it, limited to a maximum size. A click on the barrier
-// closes it without a result. Child of the window; deletes itself when closed.
+// the page centred on it, limited to a maximum size. A click on the barrier,
+// or Escape, closes it without a result. It holds the keys while it shows
+// (Tab goes round the page's stops) and gives them back to the control they
+// came from. Child of the window; deletes itself when closed.
 #pragma once
 
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -24,14 +27,19 @@ public:
     [[nodiscard]] static ModalBarrier* of(const QWidget* page);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void place();
+    [[nodiscard]] bool pageTakesEscape() const;
 
     QWidget* page_;
+    QPointer<QWidget> opener_;
     std::optional<QSize> maximum_;
     std::function<void(const QVariant&)> onClosed_;
     bool closed_ = false;

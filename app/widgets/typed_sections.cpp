@@ -42,6 +42,8 @@ protected:
         if (event->type() == QEvent::FocusOut) typed_.clear();
         if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
         const auto* key = static_cast<QKeyEvent*>(event);
+        // Shift pressed alone for the colon goes on with the time, as any modifier does.
+        if (isModifierAlone(key->key())) return QObject::eventFilter(watched, event);
         const QString text = key->text();
         QChar c = text.size() == 1 ? latinDigit(text.front()) : QChar();
         if (c.isNull() && text.size() == 1 && (text.front() == u':' || text.front() == u'.')) c = u':';
@@ -62,6 +64,20 @@ protected:
     }
 
 private:
+    [[nodiscard]] static bool isModifierAlone(int key)
+    {
+        switch (key) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock: return true;
+        default: return false;
+        }
+    }
+
     // A time box selected whole, or the hours selected (tabbed into, clicked).
     [[nodiscard]] bool startsTime(const QLineEdit* line) const
     {

@@ -973,7 +973,8 @@ TEST_F(PosHomePageTest, TheSplitSetupDialogReadsUnderTheProgramStyle)
         EXPECT_EQ(setup->layoutDirection(), english ? Qt::LeftToRight : Qt::RightToLeft);
         auto* splitButton = home->findChild<QToolButton*>(QStringLiteral("splitViewButton"));
         ASSERT_NE(splitButton, nullptr);
-        EXPECT_EQ(splitButton->toolTip(), english ? QStringLiteral("Split View") : QStringLiteral("تقسيم الشاشة"));
+        EXPECT_EQ(splitButton->toolTip(), english ? QStringLiteral("Split View (Ctrl+Alt+Left)")
+                                                 : QStringLiteral("تقسيم الشاشة (Ctrl+Alt+Left)"));
         const QImage image = setup->grab().toImage();
         const auto fillOf = [&](QWidget* w) { return image.pixelColor(w->mapTo(setup, QPoint(6, w->height() / 2))); };
         EXPECT_EQ(fillOf(sideBySide).rgb(), orvo::AppTheme::current().scheme.primary.rgb());
@@ -1715,9 +1716,12 @@ TEST_F(PosHomePageTest, EveryNameOfTheFrameFollowsALanguageSwitch)
         const auto arabic = speak(QStringLiteral("ar"));
         orvo::announceLanguageChange();
         EXPECT_EQ(home->contentArea()->titleText(), QStringLiteral("مبيعات | جهات الاتصال"));
+        // Each button's name, which its tooltip shows before the shortcut.
         const auto tip = [&](const char* name) {
             auto* button = home->contentArea()->headerBar()->findChild<QToolButton*>(QLatin1String(name));
-            return button ? button->toolTip() : QString();
+            if (!button) return QString();
+            EXPECT_TRUE(button->toolTip().startsWith(button->accessibleName() + QStringLiteral(" ("))) << name;
+            return button->accessibleName();
         };
         EXPECT_EQ(tip("toggleSplitDirectionButton"), QStringLiteral("تبديل اتجاه التقسيم"));
         EXPECT_EQ(tip("swapPanesButton"), QStringLiteral("تبديل الجزأين"));

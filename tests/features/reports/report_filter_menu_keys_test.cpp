@@ -1,6 +1,8 @@
-// The reports' filter menu by keyboard alone: Enter presses the focused
-// choice, the focus stays on that choice as the menu is made again with it,
-// and Escape closes the menu and gives the keys back to its button; the
+// The reports' filter menu by keyboard alone: Tab goes from its button into
+// it and reads it in order (mirrored in Arabic) before the rest of the page;
+// Enter presses the focused choice, the focus stays on that choice as the
+// menu is made again with it, and Escape, wherever the keys are in the
+// page, closes the menu and gives the keys back to its button; the
 // date picker a date box opens gives the keys back to that box however it
 // closes, though the menu is made again with the date chosen.
 #include "app/features/reports/widgets/report_filter_menu.h"
@@ -36,6 +38,108 @@ TEST_F(SalesReportPageTest, TheFilterMenuWorksByKeyboard)
     EXPECT_TRUE(!page->filterMenu() || !page->filterMenu()->isVisible()) << "Escape left the menu open";
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("filterButton"));
+}
+
+// The menu's stops as Tab reads them, each row from its reading start.
+const char* const kMenuStops[] = {"resetButton",      "refreshButton",    "group_date",       "group_product",
+                                  "group_contact",    "group_category",   "group_paymentMethod", "group_orderType",
+                                  "group_order",      "range_today",      "range_thisWeek",   "range_lastWeek",
+                                  "range_thisMonth",  "range_lastMonth",  "lastNDaysField",   "lastNDaysApply",
+                                  "startDateBox",     "endDateBox",       "includeCancelled", "includeUnpaid",
+                                  "showInUsd"};
+
+TEST_F(SalesReportPageTest, TabFromTheFilterButtonReadsTheMenuBeforeThePage)
+{
+    addSales(1);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        SCOPED_TRACE(rtl ? "Arabic" : "English");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(rtl ? "ar" : "en"));
+        SalesReportPage* page = open();
+        page->setLayoutDirection(direction);
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+        ASSERT_TRUE(loaded(page));
+        auto* button = page->findChild<QToolButton*>(QStringLiteral("filterButton"));
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        ASSERT_NE(page->filterMenu(), nullptr);
+        // After a choice the menu is made again: its stops keep their place.
+        for (const bool afterChoice : {false, true}) {
+            SCOPED_TRACE(afterChoice ? "after a choice" : "as opened");
+            if (afterChoice) {
+                page->filterMenu()->findChild<QPushButton*>(QStringLiteral("group_contact"))->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                ASSERT_TRUE(loaded(page));
+                settle();
+                button->setFocus(Qt::TabFocusReason);
+            }
+            QStringList read;
+            QList<QWidget*> stops;
+            for (std::size_t i = 0; i <= std::size(kMenuStops); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QWidget* now = QApplication::focusWidget();
+                ASSERT_NE(now, nullptr);
+                if (!page->filterMenu()->isAncestorOf(now)) {
+                    EXPECT_EQ(now->objectName().toStdString(), "exportButton") << "the page after the menu";
+                    break;
+                }
+                read << now->objectName();
+                stops << now;
+            }
+            QStringList expected;
+            for (const char* name : kMenuStops) expected << QString::fromLatin1(name);
+            EXPECT_EQ(read.join(u' ').toStdString(), expected.join(u' ').toStdString());
+            // Along a row, from its reading start.
+            for (int i = 1; i < stops.size(); ++i) {
+                const QPoint a = stops[i - 1]->mapTo(page, stops[i - 1]->rect().center());
+                const QPoint b = stops[i]->mapTo(page, stops[i]->rect().center());
+                if (std::abs(a.y() - b.y()) < 4) EXPECT_TRUE(rtl ? b.x() < a.x() : b.x() > a.x()) << read[i].toStdString();
+            }
+            // And back: Shift+Tab from the first reaches the button.
+            stops.value(0, button)->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            EXPECT_EQ(QApplication::focusWidget(), button);
+        }
+        page->toggleFilterMenu();
+    }
+}
+
+// Escape closes the menu wherever the keys are in the page (on its button,
+// as after opening it by keys, or elsewhere), and they go to its button;
+// Escape in the period list the menu opens closes that list alone.
+TEST_F(SalesReportPageTest, EscapeAnywhereInThePageClosesTheMenu)
+{
+    addSales(1);
+    SalesReportPage* page = open();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+    ASSERT_TRUE(loaded(page));
+    auto* button = page->findChild<QToolButton*>(QStringLiteral("filterButton"));
+    for (const char* focused : {"filterButton", "exportButton", "lastNDaysField"}) {
+        SCOPED_TRACE(focused);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        ASSERT_NE(page->filterMenu(), nullptr);
+        QPointer<ReportFilterMenu> menu = page->filterMenu();
+        auto* target = page->findChild<QWidget*>(QString::fromLatin1(focused));
+        ASSERT_NE(target, nullptr);
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key_Escape);
+        settle();
+        EXPECT_TRUE(!menu || !menu->isVisible()) << "Escape left the menu open";
+        EXPECT_EQ(QApplication::focusWidget(), button);
+    }
+    QTest::keyClick(button, Qt::Key_Space);
+    QPointer<ReportFilterMenu> menu = page->filterMenu();
+    auto* dateGroup = menu->findChild<QPushButton*>(QStringLiteral("group_date"));
+    dateGroup->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dateGroup, Qt::Key_Space);
+    QMenu* periods = nullptr;
+    ORVO_TRY_VERIFY((periods = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    QTest::keyClick(periods, Qt::Key_Escape);
+    ORVO_TRY_VERIFY(!QApplication::activePopupWidget());
+    EXPECT_TRUE(menu && menu->isVisible()) << "Escape in the period list closed the menu too";
 }
 
 TEST_F(SalesReportPageTest, TheDatePickerGivesTheKeysBackToTheDateBoxItWasOpenedFrom)

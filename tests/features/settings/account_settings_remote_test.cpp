@@ -1,8 +1,8 @@
 // The Account page signed in to a real account on the test cluster: the
 // password change through its dialog (a wrong current password shows the
 // server's answer and keeps the dialog; the right one changes it and says
-// so), and the sign-out question (Cancel and a click outside keep the
-// session, Logout ends it).
+// so; opened by keys it has them), and the sign-out question (Cancel, a
+// click outside and Escape keep the session, Logout ends it).
 #include "app/data/app_database.h"
 #include "app/features/settings/pages/account_settings_page.h"
 #include "tests/features/settings/settings_services_fixture.h"
@@ -115,13 +115,20 @@ protected:
 TEST_F(AccountSettingsRemoteTest, PasswordChangeShowsTheServersRefusalThenSucceeds)
 {
     EXPECT_TRUE(page->changePasswordButton()->isEnabled());
-    QPointer<ChangePasswordDialog> dialog = openDialog();
+    // Opened by keys, it has them: typing goes into its first field.
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    page->changePasswordButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page->changePasswordButton(), Qt::Key_Space);
+    QPointer<ChangePasswordDialog> dialog = page->findChild<ChangePasswordDialog*>();
     ASSERT_TRUE(dialog);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->currentField()) << "the keys stayed behind the dialog";
     fill(*dialog, "wrong-pass", "secret22");
     dialog->changeButton()->click();
     EXPECT_TRUE(dialog->isLoading());
-    // While the change runs a click outside leaves the dialog up.
+    // While the change runs a click outside, or Escape, leaves the dialog up.
     QTest::mouseClick(ModalBarrier::of(dialog), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::keyClick(ModalBarrier::of(dialog), Qt::Key_Escape);
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog->isLoading(); }, 30000));
     EXPECT_EQ(accountSnackText(), QStringLiteral("Current password is incorrect"));
@@ -145,13 +152,15 @@ TEST_F(AccountSettingsRemoteTest, SignOutAsksFirstAndOnlyLogoutEndsTheSession)
     QObject::connect(&auth, &AuthProvider::signedOut, [&signedOut] { signedOut = true; });
     ASSERT_TRUE(page->logoutButton()->isEnabled());
     const auto barrier = [this] { return page->findChild<ModalBarrier*>(); };
-    for (const char* answer : {"cancel", "outside"}) {
+    for (const char* answer : {"cancel", "outside", "escape"}) {
         page->logoutButton()->click();
         ModalBarrier* b = barrier();
         ASSERT_TRUE(b) << answer;
         if (QString::fromLatin1(answer) == QLatin1String("cancel")) {
             grabToPng(page.get(), QStringLiteral("settings_account_sign_out_en"));
             b->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        } else if (QString::fromLatin1(answer) == QLatin1String("escape")) {
+            QTest::keyClick(b, Qt::Key_Escape);
         } else {
             QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(3, 3));
         }

@@ -1,6 +1,7 @@
 // The Inventory page over a real business file and FeatureManager: a switch
 // stored and announced in both languages, both switches disabled while one
-// change runs, and a refused change that leaves the switch where it was.
+// change runs (a switch pressed by keys keeps them), and a refused change
+// that leaves the switch where it was.
 #include "app/features/settings/pages/inventory_settings_page.h"
 #include "tests/features/settings/settings_services_fixture.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
@@ -11,6 +12,7 @@
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QTest>
 
@@ -90,6 +92,26 @@ TEST_F(InventorySettingsPageTest, ARefusedChangeLeavesTheSwitchAndPackagingSaysE
     EXPECT_FALSE(p.packagingRow()->toggle()->isChecked());
     EXPECT_EQ(snack(), QStringLiteral("Error"));
     EXPECT_EQ(changes, 0);
+}
+
+// A switch pressed by keys keeps them through its change, either way and for
+// both switches: disabled while the change runs, it had handed them on for good.
+TEST_F(InventorySettingsPageTest, ASwitchPressedByKeysKeepsThemThroughItsChange)
+{
+    auto& p = open();
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    for (QCheckBox* toggle : {p.attributesRow()->toggle(), p.packagingRow()->toggle()}) {
+        for (const bool on : {true, false}) {
+            SCOPED_TRACE(toggle == p.packagingRow()->toggle() ? "packaging" : "attributes");
+            SCOPED_TRACE(on ? "on" : "off");
+            toggle->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(toggle, Qt::Key_Space);
+            ASSERT_TRUE(QTest::qWaitFor([&p] { return !p.isToggling(); }, 10000));
+            EXPECT_EQ(toggle->isChecked(), on);
+            EXPECT_TRUE(toggle->hasFocus()) << (QApplication::focusWidget() ? "keys elsewhere" : "keys nowhere");
+        }
+    }
 }
 
 }  // namespace

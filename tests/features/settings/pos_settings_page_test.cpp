@@ -320,6 +320,25 @@ TEST_F(PosSettingsPageTest, ThePreparationPrinterSwitchStoresTheModule)
     EXPECT_FALSE(manager().isFeatureEnabled(QStringLiteral("preparation_printer")));
 }
 
+// Pressed by keys, on and then off, the switch keeps them through its change
+// (disabled while it ran, it handed them on for good).
+TEST_F(PosSettingsPageTest, ThePreparationPrinterSwitchPressedByKeysKeepsThem)
+{
+    open();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    SettingsSwitchRow* row = page->switchRow(QStringLiteral("Preparation Printer"));
+    ASSERT_NE(row, nullptr);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        row->toggle()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row->toggle(), Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return row->toggle()->isEnabled(); }, 30000));
+        EXPECT_EQ(row->toggle()->isChecked(), on);
+        EXPECT_TRUE(row->toggle()->hasFocus());
+    }
+}
+
 // Tax Settings: the "%" stands inside the tax field at its trailing end (it
 // stood outside the field), the typed figure clear of it; "Show Taxes" stands
 // above its switch (it stood beside it), the pair beside the field.

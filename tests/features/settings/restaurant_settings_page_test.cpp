@@ -26,6 +26,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -160,6 +161,30 @@ TEST_F(RestaurantSettingsPageTest, EachModuleSwitchShowsItsActionsOnceStoredAndI
         EXPECT_EQ(p.layoutDirection(), QLatin1String(locale) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight)
             << "made alone it reads as it does in the hub";
         grabToPng(&p, QStringLiteral("settings_restaurant_") + QLatin1String(locale));
+    }
+}
+
+// A module switch pressed by keys keeps them through its change, on and off:
+// disabled while the change runs, it had handed them on for good.
+TEST_F(RestaurantSettingsPageTest, AModuleSwitchPressedByKeysKeepsThemThroughItsChange)
+{
+    auto& p = open();
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    for (SettingsSwitchRow* row : {p.kitchenRow(), p.tablesRow()}) {
+        for (int press = 0; press < 2; ++press) {
+            SCOPED_TRACE(row == p.tablesRow() ? "tables" : "kitchen");
+            SCOPED_TRACE(press);
+            QCheckBox* toggle = row->toggle();
+            const bool was = toggle->isChecked();
+            toggle->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(toggle, Qt::Key_Space);
+            ASSERT_TRUE(QTest::qWaitFor([&p] { return !p.isToggling(); }, 10000));
+            EXPECT_NE(toggle->isChecked(), was);
+            EXPECT_TRUE(toggle->hasFocus()) << (QApplication::focusWidget()
+                                                    ? QApplication::focusWidget()->metaObject()->className()
+                                                    : "keys nowhere");
+        }
     }
 }
 

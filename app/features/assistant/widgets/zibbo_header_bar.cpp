@@ -11,8 +11,16 @@ namespace orvo {
 ZibboHeaderBar::ZibboHeaderBar(int maxWidth, QWidget* parent) : QAbstractButton(parent), maxWidth_(maxWidth) {
     setFixedHeight(28);
     setMaximumWidth(maxWidth_);
+    setObjectName(QStringLiteral("assistantSearch"));
     setCursor(Qt::PointingHandCursor);
-    setToolTip(searchHint());
+    nameInLanguage();
+}
+
+void ZibboHeaderBar::nameInLanguage()
+{
+    // The tooltip names the window's shortcut as the painted cap does.
+    setAccessibleName(searchHint());
+    setToolTip(QStringLiteral("%1 (%2)").arg(searchHint(), QStringLiteral("Ctrl+K")));
 }
 
 QSize ZibboHeaderBar::sizeHint() const { return {maxWidth_, 28}; }
@@ -20,9 +28,16 @@ QSize ZibboHeaderBar::sizeHint() const { return {maxWidth_, 28}; }
 void ZibboHeaderBar::showEvent(QShowEvent* event)
 {
     // Made before it joined the window, it took the default language: its
-    // name (the tooltip) follows the window's, as its painted hint does.
-    setToolTip(searchHint());
+    // name and tooltip follow the window's, as its painted hint does.
+    nameInLanguage();
     QAbstractButton::showEvent(event);
+}
+
+void ZibboHeaderBar::changeEvent(QEvent* event)
+{
+    // A language chosen while it shows: its name and tooltip as its painted hint.
+    if (event->type() == QEvent::LanguageChange) nameInLanguage();
+    QAbstractButton::changeEvent(event);
 }
 
 void ZibboHeaderBar::paintEvent(QPaintEvent*) {

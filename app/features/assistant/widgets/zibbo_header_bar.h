@@ -1,5 +1,6 @@
 // The main window's top-bar way into the assistant overlay: a search-field
-// look-alike with the "Ctrl+K" cap; a click opens the overlay. UI thread.
+// look-alike with the "Ctrl+K" cap (its tooltip names the key too); a click,
+// Enter or Space opens the overlay. UI thread.
 #pragma once
 
 #include <QAbstractButton>
@@ -15,9 +16,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     [[nodiscard]] QString searchHint() const;
+    void nameInLanguage();
     int maxWidth_;
 };
 

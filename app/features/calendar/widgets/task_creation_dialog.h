@@ -44,6 +44,7 @@ class TaskCreationDialog : public QDialog {
 public:
     TaskCreationDialog(AppDatabase& db, const QDateTime& initialDateTime, std::optional<qint64> calendarId,
                        QWidget* parent = nullptr);
+    ~TaskCreationDialog() override;
 
     [[nodiscard]] const std::optional<Task>& result() const { return result_; }
     // Runs "Create Task"; true when stored (the dialog is then accepted).

@@ -142,6 +142,14 @@ TaskCreationDialog::TaskCreationDialog(AppDatabase& db, const QDateTime& initial
     title_->setFocus(Qt::OtherFocusReason);
 }
 
+TaskCreationDialog::~TaskCreationDialog()
+{
+    // A box losing the keys as the dialog goes finishes its editing: by then
+    // this part of the dialog is gone, and no start is to be set.
+    for (QObject* box : {static_cast<QObject*>(startDate_), static_cast<QObject*>(startTime_)})
+        if (box) box->disconnect(this);
+}
+
 QString TaskCreationDialog::t(const char* en, const char* ar) const
 {
     return arabic_ ? QString::fromUtf8(ar) : QString::fromUtf8(en);

@@ -10,6 +10,7 @@
 #include "app/widgets/enter_activates.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/literal_text.h"
+#include "app/widgets/tab_place.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -138,6 +139,7 @@ void ReportFilterMenu::refresh()
     body_->show();
     // Enter presses a focused choice as Space does.
     for (QAbstractButton* button : body_->findChildren<QAbstractButton*>()) EnterActivates::install(button);
+    placeInTabChain();
     if (!focusedName.isEmpty())
         if (auto* again = body_->findChild<QWidget*>(focusedName)) again->setFocus(Qt::OtherFocusReason);
     if (isVisible()) resize(width(), sizeHint().height());
@@ -321,13 +323,39 @@ QLayout* ReportFilterMenu::buildOptions()
     return column;
 }
 
+QWidget* ReportFilterMenu::opener() const
+{
+    return page_.findChild<QToolButton*>(QStringLiteral("filterButton"));
+}
+
+void ReportFilterMenu::placeInTabChain()
+{
+    // Made after the page (and each body after the last), the stops would
+    // come at the chain's end: they follow the button that opens the menu.
+    if (QWidget* button = opener()) placeTabStopsFirst(button, tabStopsLaidOut(body_));
+}
+
+bool ReportFilterMenu::escapeInPage(QObject* watched, QEvent* event) const
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !watched->isWidgetType()) return false;
+    // An open list (the periods) or a dialog over the page takes its own Escape.
+    const auto* target = static_cast<QWidget*>(watched);
+    return isVisible() && !QApplication::activePopupWidget() && target->window() == window() &&
+           (target == &page_ || page_.isAncestorOf(target));
+}
+
 bool ReportFilterMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    // Escape closes the menu, as it does a popup, and the keys go back to its button.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        watched->isWidgetType() && isAncestorOf(static_cast<QWidget*>(watched))) {
-        close();
-        if (auto* button = page_.findChild<QToolButton*>(QStringLiteral("filterButton"))) button->setFocus(Qt::OtherFocusReason);
+    // Escape anywhere in the page closes the menu, as it does a popup, and the
+    // keys go back to its button; before the page's own Escape shortcut.
+    if (escapeInPage(watched, event)) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            close();
+            if (QWidget* button = opener()) button->setFocus(Qt::OtherFocusReason);
+        }
         return true;
     }
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {

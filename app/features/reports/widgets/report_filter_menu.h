@@ -36,6 +36,9 @@ private:
     [[nodiscard]] QLayout* buildOptions();
     [[nodiscard]] QWidget* buildLastNDays();
     [[nodiscard]] QWidget* dateBox(bool start);
+    [[nodiscard]] QWidget* opener() const;
+    void placeInTabChain();
+    [[nodiscard]] bool escapeInPage(QObject* watched, QEvent* event) const;
     // Everything the menu shows, as one text: it is made again only when this changes.
     [[nodiscard]] QString shownValues() const;
 

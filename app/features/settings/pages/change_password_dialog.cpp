@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -129,8 +130,10 @@ QString ChangePasswordDialog::tr2(const char* english, const char* arabic) const
 
 bool ChangePasswordDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    // While the change runs a click outside must not close the dialog.
-    if (watched == barrier_ && loading_ && event->type() == QEvent::MouseButtonPress) return true;
+    // While the change runs neither a click outside nor Escape closes the dialog.
+    const bool escape = (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+                        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    if (watched == barrier_ && loading_ && (event->type() == QEvent::MouseButtonPress || escape)) return true;
     return QFrame::eventFilter(watched, event);
 }
 

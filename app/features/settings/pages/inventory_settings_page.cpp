@@ -11,6 +11,7 @@
 #include "app/services/remote/postgres_service.h"
 #include "app/utils/while_alive.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/focus_keeper.h"
 
 #include <QCheckBox>
 #include <QFutureWatcher>
@@ -93,15 +94,20 @@ void InventorySettingsPage::toggle(const QString& featureId, const char* english
 {
     if (toggling_) return;
     toggling_ = true;
+    // The switch pressed by keys keeps them while the change runs.
+    DisabledKeys keys(this);
     render();
+    keys.moved();
     FeatureManager& features = services_.features;
     QPointer<InventorySettingsPage> self = this;
     const QString name = tr2(english, arabic);
-    const auto finish = [self, name, wanted, errorOnFailure](bool changed) {
+    const auto finish = [self, name, wanted, errorOnFailure, keys](bool changed) {
         if (!self) return;
+        const bool keysUntouched = keys.untouched();
         if (changed) self->services_.features.refreshAllFeatureStates();
         self->toggling_ = false;
         self->render();
+        if (keysUntouched) keys.giveBack();
         if (!changed) {
             if (errorOnFailure) EnhancedSnackBar::showError(self, self->tr2("Error", "خطأ"));
             return;

@@ -22,6 +22,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/text_look.h"
+#include "app/widgets/focus_keeper.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -318,15 +319,20 @@ void PosSettingsPage::togglePreparationPrinter(bool wanted)
 {
     if (togglingPreparation_) return;
     togglingPreparation_ = true;
+    // The switch pressed by keys keeps them while the change runs.
+    DisabledKeys keys(this);
     render();
+    keys.moved();
     QPointer<PosSettingsPage> self = this;
     FeatureManager& features = services_.features;
-    const auto finish = [self, &features](bool changed) {
+    const auto finish = [self, &features, keys](bool changed) {
+        const bool keysUntouched = keys.untouched();
         if (changed) features.refreshAllFeatureStates();
         if (!self) return;
         self->togglingPreparation_ = false;
         self->preparationEnabled_ = features.isFeatureEnabled(kPreparationPrinter);
         self->render();
+        if (keysUntouched) keys.giveBack();
         if (self->context_.onSettingsChanged) self->context_.onSettingsChanged();
     };
     if (!wanted) {

@@ -271,7 +271,9 @@ void RestaurantSettingsPage::toggle(const QString& featureId, const char* englis
 {
     if (toggling_) return;
     toggling_ = true;
+    toggleKeys_ = DisabledKeys(this);
     render();
+    toggleKeys_.moved();
     FeatureManager& features = services_.features;
     const QString name = tr2(english, arabic);
     if (!wanted) {
@@ -287,12 +289,14 @@ void RestaurantSettingsPage::toggle(const QString& featureId, const char* englis
 
 void RestaurantSettingsPage::finishToggle(const QString& featureId, const QString& name, bool wanted, bool changed)
 {
+    const bool keysUntouched = toggleKeys_.untouched();
     // A refused change leaves the switch where it was; the feature has logged why.
     if (changed) services_.features.refreshAllFeatureStates();
     const bool stored = services_.features.isFeatureEnabled(featureId);
     if (changed) (featureId == kTablesId ? state_.tablesManagement : state_.kitchenDisplay) = stored;
     toggling_ = false;
     render();
+    if (keysUntouched) toggleKeys_.giveBack();
     if (!changed) return;
     if (context_.onSettingsChanged) context_.onSettingsChanged();
     EnhancedSnackBar::showSuccess(this, english_ ? name + (wanted ? QStringLiteral(" app enabled successfully")

@@ -11,6 +11,7 @@
 #include "app/features/restaurant/services/embedded_tables_view_inputs.h"
 #include "app/features/settings/pages/settings_services.h"
 #include "app/utils/required.h"
+#include "app/widgets/focus_keeper.h"
 
 #include <QPointer>
 #include <QString>
@@ -105,6 +106,7 @@ private:
     SettingsPageContext context_;
     bool english_ = true;
     bool toggling_ = false;
+    DisabledKeys toggleKeys_;  // the switch pressed by keys keeps them while its change runs
     State state_;
     QString loadError_;
     QStackedWidget* stack_ = nullptr;

@@ -193,6 +193,53 @@ TEST_F(TaskCreationScheduleTest, TheTimePartMovesTheStartOrIsRefused)
     EXPECT_EQ(date->date(), tomorrowAt(0, 0).date());
 }
 
+// A time typed by keys over the whole time box (Ctrl+A, then "15:00" with
+// the colon under Shift) is the start once the keys leave the box, in
+// either language.
+TEST_F(TaskCreationScheduleTest, ATimeTypedByKeysOverTheWholeBoxIsTheStart)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        TaskCreationDialog d(*db, tomorrowAt(10, 0), std::nullopt);
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        auto* time = field<QTimeEdit>(d, "startTime");
+        time->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([time] { return time->hasFocus(); }));
+        QTest::keyClick(time, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(time, QStringLiteral("15"));
+        QTest::keyPress(time, Qt::Key_Shift);
+        QTest::keyClick(time, ':', Qt::ShiftModifier);
+        QTest::keyRelease(time, Qt::Key_Shift);
+        QTest::keyClicks(time, QStringLiteral("00"));
+        EXPECT_EQ(time->time(), QTime(15, 0)) << time->text().toStdString();
+        // Tab goes over the minutes first, then on out of the box.
+        for (int i = 0; i < 3 && time->hasFocus(); ++i) QTest::keyClick(time, Qt::Key_Tab);
+        EXPECT_FALSE(time->hasFocus());
+        EXPECT_EQ(d.selectedDateTime(), tomorrowAt(15, 0));
+    }
+}
+
+// Closed while the keys are in a date or time box, the form goes without
+// taking the box's last editing as a start (that part of it is gone then).
+TEST_F(TaskCreationScheduleTest, ClosingTheFormWithTheKeysInADateOrTimeBoxSetsNoStart)
+{
+    for (const char* box : {"startTime", "startDate"}) {
+        SCOPED_TRACE(box);
+        auto* d = new TaskCreationDialog(*db, tomorrowAt(10, 0), std::nullopt);
+        d->show();
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        auto* field = d->findChild<QWidget*>(QString::fromLatin1(box));
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }));
+        QTest::keyClick(field, Qt::Key_Up);
+        delete d;  // the sanitizer of the test build reports a call into the part already gone
+    }
+}
+
 // Every text of the open panel, its repetition and custom boxes and the
 // assignee cards shown, stands out from its ground in both themes and languages.
 TEST_F(TaskCreationScheduleTest, EveryTextIsReadableInBothThemes)
