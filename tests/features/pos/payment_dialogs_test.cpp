@@ -1,7 +1,9 @@
 // The payment method dialog (which methods it offers, which it preselects,
 // what it answers) and the partial payment dialog (what it starts with, what
 // the amount field keeps, when a payment may be added and what the caller gets).
+#include "app/core/user_session.h"
 #include "app/data/app_database.h"
+#include "app/services/money/currency_service.h"
 #include "app/widgets/partial_payment_dialog.h"
 #include "app/widgets/payment_method_dialog.h"
 #include "app/l10n/locale_service.h"
@@ -19,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -225,6 +228,34 @@ TEST(PartialPaymentDialog, StartsWithTheRemainingBalanceAndAcceptsUpToOneCentMor
     for (const auto& [text, enabled] : amounts) {
         p.type(QString::fromLatin1(text));
         EXPECT_EQ(p.add()->isEnabled(), enabled) << text;
+    }
+}
+
+// The amount is in the business's currency: a Lebanese pound balance is not
+// marked as dollars.
+TEST(PartialPaymentDialog, TheAmountIsMarkedInTheMainCurrency)
+{
+    test::applyTheme();
+    // A signed-in user's money settings, ended with the test.
+    UserSession::begin(QStringLiteral("test"));
+    const auto ended = qScopeGuard([] { UserSession::end(); });
+    struct Case {
+        const char* currency;
+        const char* prefix;  // empty: none
+        const char* suffix;
+    };
+    for (const Case& c : {Case{"USD", "$ ", ""}, Case{"LBP", "", "LBP"}}) {
+        SCOPED_TRACE(c.currency);
+        CurrencyService::updateSettings(QString::fromLatin1(c.currency), 89500);
+        PartialPayment p(owing(443000, 0));
+        p.dialog.show();
+        const auto unit = [&p](const char* name) {
+            auto* label = p.dialog.findChild<QLabel*>(QString::fromLatin1(name));
+            return label && label->isVisible() ? label->text() : QString();
+        };
+        EXPECT_EQ(unit("amountPrefix"), QString::fromLatin1(c.prefix));
+        EXPECT_EQ(unit("amountSuffix"), QString::fromLatin1(c.suffix));
+        if (*c.suffix) EXPECT_GT(p.dialog.findChild<QLabel*>(QStringLiteral("amountSuffix"))->x(), p.amount()->x());
     }
 }
 
