@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTextBlock>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -83,9 +84,10 @@ protected:
         QPainter painter(viewport());
         painter.setLayoutDirection(layoutDirection());
         painter.setPen(palette().placeholderText().color());
+        // Where the first line of typed text would start.
         const qreal margin = document()->documentMargin();
-        const QPointF offset = contentOffset();
-        const QRectF area = QRectF(viewport()->rect()).adjusted(margin + offset.x(), margin + offset.y(), -margin, 0);
+        const QRectF first = blockBoundingGeometry(document()->firstBlock()).translated(contentOffset());
+        const QRectF area = QRectF(viewport()->rect()).adjusted(margin + contentOffset().x(), first.top(), -margin, 0);
         painter.drawText(area, Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, hint);
     }
 };

@@ -395,6 +395,24 @@ int firstInkColumn(const QImage& image, int fillRow, int top, int bottom, int ri
     return -1;
 }
 
+// The top-left corner of what is drawn inside a text box (its frame left
+// out), against the colour near its bottom left.
+QPoint inkTopLeft(const QImage& image)
+{
+    const QColor fill = image.pixelColor(int(image.devicePixelRatio() * 6), image.height() - 8);
+    QPoint corner(image.width(), image.height());
+    for (int y = 4; y < image.height() - 4; ++y)
+        for (int x = 7; x < image.width() - 8; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue())
+                > 120) {
+                corner.setX(std::min(corner.x(), x));
+                corner.setY(std::min(corner.y(), y));
+            }
+        }
+    return corner;
+}
+
 // Where the form's texts are drawn: the form is left to right in both
 // languages, so the payment value "COD" and the hints of the empty reason and
 // notes start at their box's left in Arabic as in English.
@@ -434,6 +452,16 @@ TEST(DeliveryDetailsLanguageTest, ValuesAndHintsStartAtTheLeftInEitherLanguage)
             ASSERT_GE(ink, 0) << "the text is drawn";
             EXPECT_LT(ink, image.width() / 4) << "ink starts " << ink << " px into a " << image.width() << " px box";
         }
+        // The hint stands where the typed text will: the same words typed
+        // start on the same row and column of the box.
+        auto* notes = dialog.findChild<QPlainTextEdit*>(QStringLiteral("deliveryNotes"));
+        const QString hint = notes->property("hint").toString();
+        ASSERT_FALSE(hint.isEmpty());
+        const QPoint hinted = inkTopLeft(notes->grab().toImage());
+        notes->setPlainText(hint);
+        const QPoint typed = inkTopLeft(notes->grab().toImage());
+        EXPECT_LE(std::abs(hinted.x() - typed.x()), 1) << language << " hint at " << hinted.x() << ", text at " << typed.x();
+        EXPECT_LE(std::abs(hinted.y() - typed.y()), 1) << language << " hint at " << hinted.y() << ", text at " << typed.y();
     }
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
