@@ -1041,4 +1041,18 @@ TEST_F(CartSidebarTest, ArabicTotalsDrawEachAmountAsWritten)
     const CartTotalsText english = CartTotalsText::of(f, money, false);
     EXPECT_EQ(english.tax, QStringLiteral("$1.46 Tax")) << "no marks in English";
     EXPECT_EQ(english.discount, QStringLiteral("-$2.30 Discount"));
+
+    // The first line of a business in pounds: each currency stays beside its
+    // own figure ("403,000 LBP • $4.50"); the pound code had been drawn at the
+    // far end, after the dollars.
+    MoneySettings::update([](MoneySettings& m) {
+        m.mainCurrency = QStringLiteral("LBP");
+        m.exchangeRate = 89500;
+    });
+    CartSidebarFigures pounds;
+    pounds.grandTotal = 402750;
+    const CartTotalsText shown = CartTotalsText::of(pounds, MoneySettings::current(), true);
+    const QString firstLine = shown.grandTotal + QString::fromUtf8(" • ") + shown.secondaryTotal;  // as the order button draws it
+    for (const char* amount : {"403,000 LBP", "$4.50"})
+        EXPECT_TRUE(test::drawnAsWritten(firstLine, QString::fromLatin1(amount))) << amount;
 }
