@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace orvo;
 
 namespace {
@@ -235,27 +237,22 @@ TEST(PartialPaymentDialog, StartsWithTheRemainingBalanceAndAcceptsUpToOneCentMor
 // marked as dollars.
 TEST(PartialPaymentDialog, TheAmountIsMarkedInTheMainCurrency)
 {
-    test::applyTheme();
-    // A signed-in user's money settings, ended with the test.
-    UserSession::begin(QStringLiteral("test"));
+    UserSession::begin(QStringLiteral("test"));  // the money settings are a signed-in user's
     const auto ended = qScopeGuard([] { UserSession::end(); });
-    struct Case {
-        const char* currency;
-        const char* prefix;  // empty: none
-        const char* suffix;
-    };
-    for (const Case& c : {Case{"USD", "$ ", ""}, Case{"LBP", "", "LBP"}}) {
-        SCOPED_TRACE(c.currency);
-        CurrencyService::updateSettings(QString::fromLatin1(c.currency), 89500);
+    test::applyTheme();
+    // The main currency, then the unit shown before the amount and after it.
+    using Row = std::tuple<const char*, const char*, const char*>;
+    for (const auto& [currency, before, after] : {Row{"USD", "$ ", ""}, Row{"LBP", "", "LBP"}}) {
+        CurrencyService::updateSettings(QString::fromLatin1(currency), 89500);
         PartialPayment p(owing(443000, 0));
         p.dialog.show();
         const auto unit = [&p](const char* name) {
             auto* label = p.dialog.findChild<QLabel*>(QString::fromLatin1(name));
             return label && label->isVisible() ? label->text() : QString();
         };
-        EXPECT_EQ(unit("amountPrefix"), QString::fromLatin1(c.prefix));
-        EXPECT_EQ(unit("amountSuffix"), QString::fromLatin1(c.suffix));
-        if (*c.suffix) EXPECT_GT(p.dialog.findChild<QLabel*>(QStringLiteral("amountSuffix"))->x(), p.amount()->x());
+        EXPECT_EQ(unit("amountPrefix"), QString::fromLatin1(before)) << currency;
+        EXPECT_EQ(unit("amountSuffix"), QString::fromLatin1(after)) << currency;
+        if (*after) EXPECT_GT(p.dialog.findChild<QLabel*>(QStringLiteral("amountSuffix"))->x(), p.amount()->x());
     }
 }
 
