@@ -52,7 +52,7 @@ PartialPaymentDialog::PartialPaymentDialog(const Invoice& invoice, PaymentAdded 
 {
     setObjectName(QStringLiteral("partialPaymentDialog"));
     // Its texts are English in both languages: laid out as English reads,
-    // "$ " before the amount and each label before its figure.
+    // the currency beside the amount and each label before its figure.
     setLayoutDirection(Qt::LeftToRight);
     setWindowTitle(QStringLiteral("Add Payment - Order #") + invoice.number());
     setModal(true);
@@ -119,15 +119,20 @@ void PartialPaymentDialog::buildAmountField()
 {
     columnOf(this)->addWidget(fieldLabel(QStringLiteral("Payment Amount"), this));
     auto* row = new QHBoxLayout;
-    auto* prefix = new QLabel(QStringLiteral("$ "), this);
-    prefix->setObjectName(QStringLiteral("amountPrefix"));
+    // The amount is in the main currency, marked as its figures are written:
+    // "$ " before dollars, the code after any other ("443000.00 LBP").
+    const QString currency = CurrencyService::mainCurrency();
+    const bool dollars = currency == QLatin1String("USD");
+    auto* unit = new QLabel(dollars ? QStringLiteral("$ ") : currency, this);
+    unit->setObjectName(dollars ? QStringLiteral("amountPrefix") : QStringLiteral("amountSuffix"));
     amount_ = new QLineEdit(QString::number(remaining_, 'f', 2), this);
     amount_->setObjectName(QStringLiteral("paymentAmount"));
     amount_->setPlaceholderText(QStringLiteral("Enter payment amount"));
     amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(amount_, &QLineEdit::textEdited, this, &PartialPaymentDialog::onAmountEdited);
-    row->addWidget(prefix);
+    if (dollars) row->addWidget(unit);
     row->addWidget(amount_, 1);
+    if (!dollars) row->addWidget(unit);
     columnOf(this)->addLayout(row);
 }
 

@@ -9,6 +9,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
+#include "app/data/data_service/contact_data_service.h"
 #include "app/data/data_service/product_data_service.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/settings_tables.h"
@@ -22,6 +23,7 @@
 #include "app/features/pos/services/cash_session_service.h"
 #include "app/features/pos/widgets/cart_sidebar.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
+#include "app/features/pos/widgets/delivery_order_details_dialog.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/scheduled_orders_till.h"
 #include "app/features/pos/widgets/table_dialogs.h"
@@ -422,6 +424,46 @@ TEST_F(TillCompositionTest, AReturnStartedAtTheTillStoresTheReturnAndPutsTheStoc
     EXPECT_EQ(count(stock), sold + 1) << "one unit back in the till's warehouse";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !till->findChild<OriginalInvoiceSearchDialog*>(); }, 10000))
         << "the search closes once the return is stored";
+}
+
+// Delivery orders come with the online shop's switch: the till offers the
+// type only while it is on, and completing one for a customer with an
+// address asks the delivery details before anything is stored; the answer is
+// stored with the sale.
+TEST_F(TillCompositionTest, ADeliveryOrderComesWithTheOnlineShopAndItsDetailsAreStoredWithTheSale)
+{
+    setSwitch("ecommerce", false);
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    EXPECT_FALSE(sidebarOf(*till).inputs().offerDeliveryOrders);
+    setSwitch("ecommerce", true);
+    till->refresh();
+    ASSERT_TRUE(sidebarOf(*till).inputs().offerDeliveryOrders);
+
+    Contact buyer;
+    buyer.id = QStringLiteral("contact-rana");
+    buyer.name = QStringLiteral("Rana Haddad");
+    buyer.address = QStringLiteral("12 Palm Street");
+    buyer.isCustomer = true;
+    (void)ContactDataService(db()).addContact(buyer);
+    till->addToCart(tea(*till));
+    till->tabs().editActive([&](CartSession& s) { s.customer = buyer; });
+    sidebarOf(*till).inputs().onOrderTypeChanged(OrderType::deliveryOrder);
+    ASSERT_EQ(till->tabs().active()->orderType, OrderType::deliveryOrder);
+
+    till->quickCheckout();
+    DeliveryOrderDetailsDialog* form = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (form = till->findChild<DeliveryOrderDetailsDialog*>()) && form->isVisible(); },
+                                10000));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 0) << "nothing is stored while the details are asked";
+    form->findChild<QPushButton*>(QStringLiteral("deliveryTypeFast"))->click();
+    form->findChild<QPushButton*>(QStringLiteral("deliveryCreate"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("SELECT COUNT(*) FROM delivery_orders") == 1; }, 10000));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE order_type = 'deliveryOrder' AND customer_id = 'contact-rana'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM delivery_orders d JOIN invoices i ON i.id = d.invoice_id "
+                    "WHERE d.delivery_type = 'Fast' AND d.number_of_bags = 1 AND i.payment_method = 'COD'"),
+              1);
+    EXPECT_TRUE(till->tabs().activeCart().empty()) << "a fresh tab takes the sold one's place";
 }
 
 TEST_F(TillCompositionTest, APurchaseCostSavedAtTheTillIsTheProductsCostAndASavedProductReachesOpenLines)

@@ -1,7 +1,9 @@
 // The payment method dialog (which methods it offers, which it preselects,
 // what it answers) and the partial payment dialog (what it starts with, what
 // the amount field keeps, when a payment may be added and what the caller gets).
+#include "app/core/user_session.h"
 #include "app/data/app_database.h"
+#include "app/services/money/currency_service.h"
 #include "app/widgets/partial_payment_dialog.h"
 #include "app/widgets/payment_method_dialog.h"
 #include "app/l10n/locale_service.h"
@@ -19,11 +21,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace orvo;
 
@@ -225,6 +230,29 @@ TEST(PartialPaymentDialog, StartsWithTheRemainingBalanceAndAcceptsUpToOneCentMor
     for (const auto& [text, enabled] : amounts) {
         p.type(QString::fromLatin1(text));
         EXPECT_EQ(p.add()->isEnabled(), enabled) << text;
+    }
+}
+
+// The amount is in the business's currency: a Lebanese pound balance is not
+// marked as dollars.
+TEST(PartialPaymentDialog, TheAmountIsMarkedInTheMainCurrency)
+{
+    UserSession::begin(QStringLiteral("test"));  // the money settings are a signed-in user's
+    const auto ended = qScopeGuard([] { UserSession::end(); });
+    test::applyTheme();
+    // The main currency, then the unit shown before the amount and after it.
+    using Row = std::tuple<const char*, const char*, const char*>;
+    for (const auto& [currency, before, after] : {Row{"USD", "$ ", ""}, Row{"LBP", "", "LBP"}}) {
+        CurrencyService::updateSettings(QString::fromLatin1(currency), 89500);
+        PartialPayment p(owing(443000, 0));
+        p.dialog.show();
+        const auto unit = [&p](const char* name) {
+            auto* label = p.dialog.findChild<QLabel*>(QString::fromLatin1(name));
+            return label && label->isVisible() ? label->text() : QString();
+        };
+        EXPECT_EQ(unit("amountPrefix"), QString::fromLatin1(before)) << currency;
+        EXPECT_EQ(unit("amountSuffix"), QString::fromLatin1(after)) << currency;
+        if (*after) EXPECT_GT(p.dialog.findChild<QLabel*>(QStringLiteral("amountSuffix"))->x(), p.amount()->x());
     }
 }
 

@@ -10,9 +10,12 @@ namespace orvo {
 CartTotalsText CartTotalsText::of(const CartSidebarFigures& f, const MoneySettings& money, bool arabic)
 {
     CartTotalsText t;
-    t.grandTotal = CurrencyService::formatMainCurrency(f.grandTotal);
+    // Isolated in Arabic: side by side on the order button, "403,000 LBP"
+    // had its code drawn past the dollars of the second figure.
+    t.grandTotal = figureInLine(CurrencyService::formatMainCurrency(f.grandTotal), arabic);
     if (money.hasExchangeRate()) {
-        t.secondaryTotal = CurrencyService::formatSecondaryCurrency(CurrencyService::convertToSecondary(f.grandTotal));
+        t.secondaryTotal = figureInLine(
+            CurrencyService::formatSecondaryCurrency(CurrencyService::convertToSecondary(f.grandTotal)), arabic);
     }
     // Isolated in Arabic: after Arabic words the "$" and the minus sign would
     // otherwise be drawn on the wrong side of the digits ("2.30$").

@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/checkout_payment_dialog.h"
 
+#include "app/l10n/bidi_text.h"
 #include "app/widgets/till_dialog_parts.h"
 #include "app/widgets/partial_payment_dialog.h"
 #include "app/widgets/till_text.h"
@@ -24,7 +25,7 @@ CheckoutPaymentDialog::CheckoutPaymentDialog(double total, QStringList methods, 
     setWindowTitle(tillText("Payment", "الدفع"));
     setModal(true);
     auto* column = new QVBoxLayout(this);
-    auto* amount = new QLabel(tillText("Total: ", "المجموع: ") + CurrencyService::formatMainCurrency(total_), this);
+    auto* amount = new QLabel(tillText("Total: ", "المجموع: ") + figureInLine(CurrencyService::formatMainCurrency(total_), tillIsArabic()), this);
     amount->setObjectName(QStringLiteral("paymentTotal"));
     amount->setProperty("textStyle", QStringLiteral("titleMedium"));
     column->addWidget(amount);
@@ -123,7 +124,8 @@ void CheckoutPaymentDialog::update()
     const CheckoutPaymentAnswer answer =
         CheckoutPaymentRules::full(total_, method, cash ? tendered_->text() : QString());
     change_->setText(answer.payment && answer.payment->change > 0
-                         ? tillText("Change: ", "الباقي: ") + CurrencyService::formatMainCurrency(answer.payment->change)
+                         ? tillText("Change: ", "الباقي: ") +
+                               figureInLine(CurrencyService::formatMainCurrency(answer.payment->change), tillIsArabic())
                          : QString());
     refusal_->setText(answer.payment ? QString() : answer.refusal);
     confirm_->setEnabled(answer.payment.has_value());

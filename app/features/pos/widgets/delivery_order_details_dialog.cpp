@@ -15,6 +15,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QTextBlock>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -53,6 +55,42 @@ protected:
     }
 };
 constexpr int kMaxHeight = 700;
+
+// A text input whose hint is drawn in its own direction. The base class draws
+// its placeholder with the application's direction: on the Arabic program the
+// hints of this left-to-right form stood at the far end of their boxes. The
+// hint is readable as the "hint" property.
+class FormTextEdit final : public QPlainTextEdit {
+public:
+    FormTextEdit()
+    {
+        // Shown only while the box is empty; the first character typed may
+        // not repaint where a long hint wrapped.
+        connect(this, &QPlainTextEdit::textChanged, viewport(), qOverload<>(&QWidget::update));
+    }
+    void setHint(const QString& hint)
+    {
+        if (hint == property("hint").toString()) return;
+        setProperty("hint", hint);
+        viewport()->update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPlainTextEdit::paintEvent(event);
+        const QString hint = property("hint").toString();
+        if (hint.isEmpty() || !document()->isEmpty()) return;
+        QPainter painter(viewport());
+        painter.setLayoutDirection(layoutDirection());
+        painter.setPen(palette().placeholderText().color());
+        // Where the first line of typed text would start.
+        const qreal margin = document()->documentMargin();
+        const QRectF first = blockBoundingGeometry(document()->firstBlock()).translated(contentOffset());
+        const QRectF area = QRectF(viewport()->rect()).adjusted(margin + contentOffset().x(), first.top(), -margin, 0);
+        painter.drawText(area, Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, hint);
+    }
+};
 
 QPushButton* chip(QWidget* parent, const QString& text, const QString& name)
 {
@@ -256,9 +294,11 @@ void DeliveryOrderDetailsDialog::buildErrorBox(QVBoxLayout* body)
     body->addWidget(errorBox_);
 }
 
-QPlainTextEdit* DeliveryOrderDetailsDialog::multiLineInput(const char* name, int lines, QString* target)
+QPlainTextEdit* DeliveryOrderDetailsDialog::multiLineInput(const char* name, int lines, QString* target,
+                                                           const QString& hint)
 {
-    auto* edit = new QPlainTextEdit;
+    auto* edit = new FormTextEdit;
+    edit->setHint(hint);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setTabChangesFocus(true);
     // Tighter than the theme's fields, so the given number of lines shows whole.
@@ -275,7 +315,7 @@ QPlainTextEdit* DeliveryOrderDetailsDialog::multiLineInput(const char* name, int
 void DeliveryOrderDetailsDialog::buildContactFields(QVBoxLayout* body)
 {
     body->addWidget(fieldLabel(nullptr, QStringLiteral("Address 2")));
-    address2_ = multiLineInput("deliveryAddress2", 3, &form_.address2);
+    address2_ = multiLineInput("deliveryAddress2", 3, &form_.address2, QString());
     body->addWidget(address2_);
 
     auto* grid = new QGridLayout;
@@ -327,7 +367,7 @@ void DeliveryOrderDetailsDialog::buildTypeChoices(QVBoxLayout* body)
     auto* reason = new QVBoxLayout(reasonSection_);
     reason->setContentsMargins(0, 4, 0, 0);
     reason->addWidget(heading(reasonSection_, QStringLiteral("Reason *")));
-    reason_ = multiLineInput("deliveryReason", 2, &form_.reason);
+    reason_ = multiLineInput("deliveryReason", 2, &form_.reason, QString());
     reason->addWidget(reason_);
     body->addWidget(reasonSection_);
 }
@@ -402,9 +442,7 @@ void DeliveryOrderDetailsDialog::buildTimeBoxes(QVBoxLayout* body)
 void DeliveryOrderDetailsDialog::buildNotes(QVBoxLayout* body)
 {
     body->addWidget(heading(nullptr, QStringLiteral("Notes")));
-    QPlainTextEdit* notes = multiLineInput("deliveryNotes", 3, &form_.notes);
-    notes->setPlaceholderText(QStringLiteral("Additional notes or instructions"));
-    body->addWidget(notes);
+    body->addWidget(multiLineInput("deliveryNotes", 3, &form_.notes, QStringLiteral("Additional notes or instructions")));
 }
 
 void DeliveryOrderDetailsDialog::buildButtons(QVBoxLayout* column)
@@ -444,7 +482,8 @@ void DeliveryOrderDetailsDialog::render()
     for (const auto& [type, c] : typeChips_) setChipSelected(c, form_.type == type);
     reasonSection_->setVisible(form_.needsReason());
     if (form_.type) {
-        reason_->setPlaceholderText(QStringLiteral("Enter reason for %1 delivery").arg(deliveryTypeText(*form_.type)));
+        static_cast<FormTextEdit*>(reason_)->setHint(
+            QStringLiteral("Enter reason for %1 delivery").arg(deliveryTypeText(*form_.type)));
     }
     for (const auto& [attention, c] : attentionChips_) {
         const auto& chosen = form_.attentions;

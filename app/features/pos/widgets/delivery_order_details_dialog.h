@@ -53,7 +53,7 @@ private:
     void buildTimeBoxes(QVBoxLayout* body);
     void buildNotes(QVBoxLayout* body);
     void buildButtons(QVBoxLayout* column);
-    QPlainTextEdit* multiLineInput(const char* name, int lines, QString* target);
+    QPlainTextEdit* multiLineInput(const char* name, int lines, QString* target, const QString& hint);
     void pickSpecific();
     void pickWindowStart();
     void pickWindowEnd();

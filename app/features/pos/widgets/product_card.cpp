@@ -279,7 +279,8 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     c.compact = compact_;
     c.showPrice = PosDisplaySettings::showPriceInGrid;
     c.showStock = PosDisplaySettings::showStockInGrid;
-    c.price = index.data(ProductGridModel::PriceTextRole).toString();
+    // Isolated as the stock is: "403,000 LBP" had its code before the digits in Arabic.
+    c.price = figureInLine(index.data(ProductGridModel::PriceTextRole).toString(), tillIsArabic());
     c.stock = index.data(ProductGridModel::StockTextRole).toString();
     const int quantity = index.data(ProductGridModel::CartQuantityRole).toInt();
     c.image = images_ ? images_->image(c.product->id, c.product->image) : QPixmap();

@@ -17,6 +17,7 @@
 #include "app/features/pos/widgets/receipt_preview_dialog.h"
 #include "app/features/pos/widgets/scheduled_time_picker.h"
 #include "app/widgets/till_text.h"
+#include "app/l10n/bidi_text.h"
 #include "app/core/app_logger.h"
 #include "app/data/data_service.h"
 #include "app/services/money/currency_service.h"
@@ -108,7 +109,8 @@ void TillCheckout::payAndComplete(QWidget* parent, const Context& context, const
         const bool stored = store(parent, context, tab, std::move(paid), std::move(printed));
         if (stored && payment->change > 0 && parent) {
             EnhancedSnackBar::showInfo(parent, tillText("Change: ", "الباقي: ") +
-                                                   CurrencyService::formatMainCurrency(payment->change));
+                                                   figureInLine(CurrencyService::formatMainCurrency(payment->change),
+                                                                tillIsArabic()));
         }
     });
     if (dialog) dialog->setOrderNumber(request.orderNumber);

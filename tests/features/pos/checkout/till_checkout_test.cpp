@@ -10,6 +10,7 @@
 #include "app/data/queries/settings_queries.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
 #include "app/l10n/locale_service.h"
+#include "app/models/money_settings.h"
 #include "app/features/pos/widgets/checkout_payment_dialog.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/features/pos/widgets/till_checkout.h"
@@ -22,10 +23,12 @@
 #include "app/widgets/notification_card.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/drawn_order.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/try_wait.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -299,6 +302,44 @@ TEST_F(TillCheckoutTest, AHeldEnterLeavesThePaymentStepToTheCashier)
 // Cash handed over with change due: the change is told only for a sale
 // that was stored. A refused store keeps its error on screen; the change
 // card, which replaces any card, would have hidden it.
+// The amount a text ends with, its isolating marks left out.
+QString trailingAmount(const QString& text, const QString& after)
+{
+    QString amount = text.mid(text.indexOf(after) + after.size());
+    amount.remove(QChar(0x2066));
+    amount.remove(QChar(0x2069));
+    return amount;
+}
+
+// In Arabic the payment step's pound amounts read as written ("443,000 LBP"):
+// the total, the change, and the change told once the sale is stored had
+// their code drawn before the digits.
+TEST_F(TillCheckoutTest, ThePaymentStepsAmountsReadAsWrittenInArabic)
+{
+    MoneySettings::update([](MoneySettings& m) {
+        m.mainCurrency = QStringLiteral("LBP");
+        m.exchangeRate = 89500;
+    });
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    const auto english = qScopeGuard([] { LocaleService::instance().setLocale(QStringLiteral("en"), false); });
+    CheckoutPaymentDialog* payment = completeToPayment(1);
+    ASSERT_NE(payment, nullptr);
+    payment->selectMethod(QStringLiteral("Cash"));
+    payment->setTendered(QStringLiteral("500000"));
+    const QString total = payment->findChild<QLabel*>(QStringLiteral("paymentTotal"))->text();
+    const QString change = payment->findChild<QLabel*>(QStringLiteral("changeDue"))->text();
+    ASSERT_TRUE(payment->confirm());
+    ASSERT_TRUE(QTest::qWaitFor([] { return EnhancedSnackBar::current() != nullptr; }, 10000));
+    const QString told = EnhancedSnackBar::current()->message();
+    const QString totalSign = QString::fromUtf8("المجموع: ");
+    const QString changeSign = QString::fromUtf8("الباقي: ");
+    for (const auto& [text, sign] : {std::pair{total, totalSign}, std::pair{change, changeSign}, std::pair{told, changeSign}}) {
+        const QString amount = trailingAmount(text, sign);
+        EXPECT_TRUE(amount.endsWith(QStringLiteral(" LBP"))) << text.toStdString();
+        EXPECT_TRUE(test::drawnAsWritten(text, amount)) << text.toStdString();
+    }
+}
+
 TEST_F(TillCheckoutTest, ChangeIsToldOnlyForAStoredSale)
 {
     Contact gone;

@@ -25,6 +25,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace orvo {
 namespace {
@@ -147,7 +148,7 @@ TEST_F(DeliveryDetailsDialogTest, ErrorBoxIsReplacedAtEachAttemptAndGoesOnTypeOr
     button("deliveryTypeFree")->click();
     EXPECT_FALSE(errorBoxShown()) << "a change of type clears the messages";
     EXPECT_TRUE(text("deliveryReason")->isVisibleTo(dialog));
-    EXPECT_EQ(text("deliveryReason")->placeholderText(), QStringLiteral("Enter reason for Free delivery"));
+    EXPECT_EQ(text("deliveryReason")->property("hint").toString(), QStringLiteral("Enter reason for Free delivery"));
     line("deliveryBags")->setText(QStringLiteral("0"));
     QTest::keyClicks(text("deliveryReason"), QStringLiteral("   "));
     EXPECT_FALSE(create());
@@ -378,13 +379,47 @@ TEST(DeliveryDetailsLanguageTest, StaysEnglishAndLeftToRightUnderArabic)
         EXPECT_TRUE(buttons.contains(QString::fromUtf8(text))) << text;
 }
 
-// Where the payment drop-down's value is drawn: the form is left to right in
-// both languages, so "COD" starts at the box's left in Arabic as in English.
-TEST(DeliveryDetailsLanguageTest, ThePaymentValueStartsAtTheLeftInEitherLanguage)
+// The first column of ink (far from the colour just inside the left edge,
+// at `fillRow`) between `top` and `bottom`, leaving out `rightMargin` pixels
+// at the right end; -1 when nothing is drawn.
+int firstInkColumn(const QImage& image, int fillRow, int top, int bottom, int rightMargin)
+{
+    const QColor fill = image.pixelColor(int(image.devicePixelRatio() * 6), fillRow);
+    for (int x = 7; x < image.width() - rightMargin; ++x)
+        for (int y = top; y < bottom; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green())
+                    + std::abs(c.blue() - fill.blue()) > 120)
+                return x;
+        }
+    return -1;
+}
+
+// The top-left corner of what is drawn inside a text box (its frame left
+// out), against the colour near its bottom left.
+QPoint inkTopLeft(const QImage& image)
+{
+    const QColor fill = image.pixelColor(int(image.devicePixelRatio() * 6), image.height() - 8);
+    QPoint corner(image.width(), image.height());
+    for (int y = 4; y < image.height() - 4; ++y)
+        for (int x = 7; x < image.width() - 8; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue())
+                > 120) {
+                corner.setX(std::min(corner.x(), x));
+                corner.setY(std::min(corner.y(), y));
+            }
+        }
+    return corner;
+}
+
+// Where the form's texts are drawn: the form is left to right in both
+// languages, so the payment value "COD" and the hints of the empty reason and
+// notes start at their box's left in Arabic as in English.
+TEST(DeliveryDetailsLanguageTest, ValuesAndHintsStartAtTheLeftInEitherLanguage)
 {
     test::applyTheme();
     for (const char* language : {"en", "ar"}) {
-        SCOPED_TRACE(language);
         // The application laid out as the running program lays it out in that language.
         LocaleService::instance().setLocale(QString::fromLatin1(language), false);
         QGuiApplication::setLayoutDirection(LocaleService::instance().layoutDirection());
@@ -392,27 +427,41 @@ TEST(DeliveryDetailsLanguageTest, ThePaymentValueStartsAtTheLeftInEitherLanguage
         host.show();
         DeliveryOrderDetailsDialog dialog(addressedCustomer(), &host);
         dialog.show();
+        dialog.findChild<QPushButton*>(QStringLiteral("deliveryTypeFree"))->click();  // shows the reason
         QApplication::processEvents();
         auto* payment = dialog.findChild<QComboBox*>(QStringLiteral("deliveryPayment"));
-        ASSERT_NE(payment, nullptr);
         ASSERT_EQ(payment->currentText(), QStringLiteral("COD"));
-        const QImage image = payment->grab().toImage();
-        // The box's fill just inside its left edge, then the first column of ink
-        // on the middle rows (the arrow's end left out).
-        const int mid = image.height() / 2;
-        const QColor fill = image.pixelColor(image.devicePixelRatio() * 6, mid);
-        int ink = -1;
-        for (int x = 7; x < image.width() - 32 && ink < 0; ++x)
-            for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
-                const QColor c = image.pixelColor(x, y);
-                if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green())
-                        + std::abs(c.blue() - fill.blue()) > 120) {
-                    ink = x;
-                    break;
-                }
-            }
-        ASSERT_GE(ink, 0) << "the value is drawn";
-        EXPECT_LT(ink, image.width() / 4) << "ink starts " << ink << " px into a " << image.width() << " px box";
+        struct Row {
+            const char* name;
+            QWidget* box;
+            bool middleRows;  // the value sits on the middle rows, else on the first line
+            int rightMargin;  // the drop-down's arrow left out
+        };
+        const Row rows[] = {
+            {"payment value", payment, true, 32},
+            {"reason hint", dialog.findChild<QPlainTextEdit*>(QStringLiteral("deliveryReason")), false, 8},
+            {"notes hint", dialog.findChild<QPlainTextEdit*>(QStringLiteral("deliveryNotes")), false, 8},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(language) + " " + row.name);
+            ASSERT_NE(row.box, nullptr);
+            const QImage image = row.box->grab().toImage();
+            const int h = image.height();
+            const int ink = row.middleRows ? firstInkColumn(image, h / 2, h / 4, h * 3 / 4, row.rightMargin)
+                                           : firstInkColumn(image, h - 8, 4, h / 2, row.rightMargin);
+            ASSERT_GE(ink, 0) << "the text is drawn";
+            EXPECT_LT(ink, image.width() / 4) << "ink starts " << ink << " px into a " << image.width() << " px box";
+        }
+        // The hint stands where the typed text will: the same words typed
+        // start on the same row and column of the box.
+        auto* notes = dialog.findChild<QPlainTextEdit*>(QStringLiteral("deliveryNotes"));
+        const QString hint = notes->property("hint").toString();
+        ASSERT_FALSE(hint.isEmpty());
+        const QPoint hinted = inkTopLeft(notes->grab().toImage());
+        notes->setPlainText(hint);
+        const QPoint typed = inkTopLeft(notes->grab().toImage());
+        EXPECT_LE(std::abs(hinted.x() - typed.x()), 1) << language << " hint at " << hinted.x() << ", text at " << typed.x();
+        EXPECT_LE(std::abs(hinted.y() - typed.y()), 1) << language << " hint at " << hinted.y() << ", text at " << typed.y();
     }
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);

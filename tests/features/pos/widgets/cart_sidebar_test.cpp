@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextLayout>
 #include <QToolButton>
@@ -208,6 +209,57 @@ TEST_F(CartSidebarTest, PlusAndMinusButtonsOfALine)
     QTest::mouseClick(cake, Qt::LeftButton, {}, cake->partRect(CartLineRow::Part::minus).center());
     EXPECT_EQ(till.cart.size(), 2u);
     EXPECT_EQ(till.calls.join(','), "quantity 2,quantity 1,remove one");
+}
+
+// A long cart (50 lines) scrolled to its middle: the + and - of a line in
+// view change that line and leave the list where it was, so the next press
+// lands on the same row; a line taken away does not send the list back to
+// its top or end.
+TEST_F(CartSidebarTest, ALongCartStaysUnderThePointerWhileItsLinesChange)
+{
+    SidebarTill till;
+    till.cart.clear();
+    for (int i = 0; i < 50; ++i) {
+        const QByteArray id = "p" + QByteArray::number(i);
+        const QByteArray name = "Product " + QByteArray::number(i);
+        till.cart.push_back(CartItem::make(sidebarProduct(id.constData(), name.constData(), 2.0 + i), 1));
+    }
+    till.redraw();
+    till.sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&till.sidebar, 30000));
+    auto* list = till.sidebar.findChild<QScrollArea*>(QStringLiteral("cartLines"));
+    ASSERT_NE(list, nullptr);
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 5000));
+    bar->setValue(bar->maximum() / 2);
+    QApplication::processEvents();
+    const int scrolled = bar->value();
+    // The first row wholly in view.
+    const auto inView = [&] {
+        for (CartLineRow* row : till.sidebar.lineRows()) {
+            const QRect onList(row->mapTo(list->viewport(), QPoint(0, 0)), row->size());
+            if (list->viewport()->rect().contains(onList)) return row;
+        }
+        return static_cast<CartLineRow*>(nullptr);
+    };
+    CartLineRow* row = inView();
+    ASSERT_NE(row, nullptr);
+    const CartLine line = row->line();
+    const QPoint where = row->mapTo(list->viewport(), row->partRect(CartLineRow::Part::plus).center());
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->partRect(CartLineRow::Part::plus).center());
+    QApplication::processEvents();
+    EXPECT_EQ(line->quantity, 2);
+    EXPECT_EQ(bar->value(), scrolled) << "the list stays where it was";
+    CartLineRow* under = qobject_cast<CartLineRow*>(list->viewport()->childAt(where));
+    if (!under && list->viewport()->childAt(where)) under = list->viewport()->childAt(where)->findChild<CartLineRow*>();
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(under->line(), line) << "the same line is under the pointer";
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->partRect(CartLineRow::Part::minus).center());
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->partRect(CartLineRow::Part::minus).center());
+    QApplication::processEvents();
+    EXPECT_EQ(till.cart.size(), 49u) << "the line is taken away at quantity 1";
+    EXPECT_GT(bar->value(), 0) << "not back at the top";
+    EXPECT_LT(bar->value(), bar->maximum()) << "not sent to the end";
 }
 
 // The + and - of each line are stops of the keys of their own, named in the
@@ -1041,4 +1093,18 @@ TEST_F(CartSidebarTest, ArabicTotalsDrawEachAmountAsWritten)
     const CartTotalsText english = CartTotalsText::of(f, money, false);
     EXPECT_EQ(english.tax, QStringLiteral("$1.46 Tax")) << "no marks in English";
     EXPECT_EQ(english.discount, QStringLiteral("-$2.30 Discount"));
+
+    // The first line of a business in pounds: each currency stays beside its
+    // own figure ("403,000 LBP • $4.50"); the pound code had been drawn at the
+    // far end, after the dollars.
+    MoneySettings::update([](MoneySettings& m) {
+        m.mainCurrency = QStringLiteral("LBP");
+        m.exchangeRate = 89500;
+    });
+    CartSidebarFigures pounds;
+    pounds.grandTotal = 402750;
+    const CartTotalsText shown = CartTotalsText::of(pounds, MoneySettings::current(), true);
+    const QString firstLine = shown.grandTotal + QString::fromUtf8(" • ") + shown.secondaryTotal;  // as the order button draws it
+    for (const char* amount : {"403,000 LBP", "$4.50"})
+        EXPECT_TRUE(test::drawnAsWritten(firstLine, QString::fromLatin1(amount))) << amount;
 }

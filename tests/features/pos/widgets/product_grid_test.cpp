@@ -2,11 +2,17 @@
 // quantity badges merged by product key, and what a tap or long press does.
 #include "app/features/pos/widgets/product_grid.h"
 #include "app/features/pos/widgets/product_grid_model.h"
+#include "app/core/user_session.h"
+#include "app/l10n/locale_service.h"
+#include "app/models/money_settings.h"
 #include "app/services/money/pos_display_settings.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
+#include <QGuiApplication>
+#include <QImage>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
@@ -169,3 +175,48 @@ TEST_F(ProductGridTest, TapAddsOrIncrementsAndALongPressEdits)
 }
 
 }  // namespace
+
+namespace {
+
+// A tile's price reads as written in either language: "403,000 LBP" on an
+// Arabic till had its code drawn before the digits. The price row of the
+// first tile is the same picture in both languages.
+TEST(ProductTilePrice, ReadsAsWrittenInEitherLanguage)
+{
+    orvo::test::applyTheme();
+    orvo::UserSession::begin(QStringLiteral("cashier"));
+    const auto ended = qScopeGuard([] {
+        orvo::UserSession::end();
+        orvo::LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    orvo::MoneySettings::update([](orvo::MoneySettings& m) {
+        m.mainCurrency = QStringLiteral("LBP");
+        m.exchangeRate = 89500;
+    });
+    orvo::PosDisplaySettings::productTileStyle = QStringLiteral("classic");
+    Product croissant;
+    croissant.id = QStringLiteral("croissant");
+    croissant.name = QStringLiteral("Croissant");
+    croissant.price = 4.5;
+    const auto priceRow = [&croissant](const char* language) {
+        orvo::LocaleService::instance().setLocale(QString::fromLatin1(language), false);
+        QGuiApplication::setLayoutDirection(orvo::LocaleService::instance().layoutDirection());
+        ProductGrid grid(nullptr);
+        grid.resize(620, 500);
+        grid.setProducts(std::make_shared<const orvo::ProductRows>(std::vector<Product>{croissant}));
+        grid.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        const QRect tile = grid.view()->visualRect(grid.model()->index(0, 0));
+        const QImage shot = grid.view()->viewport()->grab(tile).toImage();
+        const int rows = 24 * int(shot.devicePixelRatio());
+        return shot.copy(0, shot.height() - rows, shot.width(), rows);
+    };
+    const QImage english = priceRow("en");
+    const QImage arabic = priceRow("ar");
+    ASSERT_FALSE(english.isNull());
+    EXPECT_TRUE(english == arabic) << "the price row differs between the languages";
+}
+
+}  // namespace
+
