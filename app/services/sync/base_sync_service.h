@@ -210,6 +210,8 @@ private:
     // The trigger that records local field changes, on this table.
     void ensureTracking();
     [[nodiscard]] ChangeTracking tracking() const;
+    // The change marks of `rows` (what a guarded push bases them on), by row id.
+    [[nodiscard]] QHash<QString, qint64> marksOfRows(const std::vector<SyncRow>& rows) const;
     // What a batch row is based on, for the guarded batch.
     [[nodiscard]] push_copy::RowGuard guardFor(const PushItem& item) const;
     // The edit record ({"col": {"at", "by", "name"}}) of a row's unsent fields; empty for none.

@@ -35,6 +35,18 @@ bool connectionLost(const pqxx::connection& remote)
 
 }  // namespace
 
+QHash<QString, qint64> BaseSyncService::marksOfRows(const std::vector<SyncRow>& rows) const
+{
+    // A few rows of a long table: their own marks, not the whole table's (a
+    // lookup by id costs about two rows of the table's read).
+    const ChangeTracking marks = tracking();
+    if (qint64(rows.size()) * 2 >= marks.markCount()) return marks.marks();
+    QStringList ids;
+    ids.reserve(qsizetype(rows.size()));
+    for (const SyncRow& row : rows) ids << row.value(QStringLiteral("id")).toString();
+    return marks.marksOf(ids);
+}
+
 QString BaseSyncService::rowKey(const QVariant& id) const
 {
     return config_->localTableName + QLatin1Char('|') + id.toString();
@@ -71,7 +83,7 @@ void BaseSyncService::push()
         const sync_sql::RelaxedSync relaxed(db_.connection());
         firstPush_ = !watermark.has_value();
         pending_ = tracking().pending();
-        marks_ = tracking().marks();
+        marks_ = marksOfRows(rows);
         if (!device_) device_ = SyncDevice::of(db_.connection());
         pushRows(*remote, rows);
         pending_.clear();
