@@ -266,8 +266,12 @@ void BM_PushEngine(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         account().reset();
+        // Back to rows never pushed, as the emptied server has them: without
+        // the marks of the push before too, the later pushes went up as edits
+        // of rows the server was said to hold.
         test::Device(path).run([](AppDatabase& db) {
-            db.connection().exec("UPDATE expenses SET is_pushed = 0; DELETE FROM sync_states;");
+            db.connection().exec("UPDATE expenses SET is_pushed = 0; DELETE FROM sync_states; DELETE FROM sync_row_marks; "
+                                 "DELETE FROM sync_changes;");
         });
         state.ResumeTiming();
         test::Device(path).run(
