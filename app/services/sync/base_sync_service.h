@@ -41,6 +41,7 @@ namespace orvo {
 
 class AppDatabase;
 class WatermarkStore;
+class PushSendThread;
 namespace sql {
 class ChangeSubscription;
 }
@@ -291,6 +292,8 @@ private:
     std::optional<PlainColumns> plain_;
     std::optional<PushSql> pushSql_;
     std::optional<std::pair<QStringList, std::string>> markSql_;
+    // The thread a push sends its batches on, while the push lasts.
+    std::unique_ptr<PushSendThread> sendThread_;
     // Rows the last pull stored as pushed, with the stamp stored: the push
     // that follows leaves them alone while they are unchanged.
     QHash<QString, qint64> pulledStamps_;

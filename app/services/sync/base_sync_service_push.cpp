@@ -16,12 +16,15 @@
 #include "app/services/sync/sync_run.h"
 
 
+#include <QScopeGuard>
+
 #include <pqxx/connection>
 #include <pqxx/subtransaction>
 #include <pqxx/transaction>
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <stdexcept>
 
 namespace orvo {
@@ -77,6 +80,10 @@ void BaseSyncService::push()
         return;
     }
     AppLogger::i(QStringLiteral("Found %1 local records to push").arg(rows.size()));
+    // Started now, so it is up by the first batch; ended with the push (a
+    // push made meanwhile by this service, for a reference, has one of its own).
+    std::unique_ptr<PushSendThread> outer = std::exchange(sendThread_, std::make_unique<PushSendThread>());
+    const auto endSends = qScopeGuard([this, &outer] { sendThread_ = std::move(outer); });
     try {
         const auto remote = SyncConnection::open();
         SyncConnection::ensureChangeMarks(*remote, config_->remoteTable);
@@ -218,7 +225,7 @@ void BaseSyncService::startSend(pqxx::connection& remote, PushBatch& batch)
     if (!batch.statements && pushSql().batchSql.isEmpty()) describeRemoteColumns(remote);
     // The sender is owned by the batch, which pushRows owns: it ends before this service.
     PushBatch& sent = batch;
-    batch.sender = std::make_unique<PushSender>(remote, [this, &sent](pqxx::work& tx) { sendUpsert(tx, sent); });
+    batch.sender = std::make_unique<PushSender>(*sendThread_, remote, [this, &sent](pqxx::work& tx) { sendUpsert(tx, sent); });
 }
 
 void BaseSyncService::finishBatch(pqxx::connection& remote, PushBatch& batch, PushBatch* next)
