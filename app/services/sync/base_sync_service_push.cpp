@@ -24,8 +24,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 namespace orvo {
 
