@@ -104,12 +104,12 @@ void fillRemote(int rows = kRows)
                           std::to_string(rows) + ") g");
 }
 
-// A business file holding 10,000 expenses not yet pushed.
-QString dirtyFile(const QString& path = freshPath(QStringLiteral("dirty.db")))
+// A business file holding 10,000 (or `count`) expenses not yet pushed.
+QString dirtyFile(const QString& path = freshPath(QStringLiteral("dirty.db")), int count = kRows)
 {
-    test::Device(path).run([](AppDatabase& db) {
+    test::Device(path).run([count](AppDatabase& db) {
         sql::Transaction t(db.connection());
-        for (int i = 0; i < kRows; ++i)
+        for (int i = 0; i < count; ++i)
             db.connection().execute("INSERT INTO expenses (id, title, description, amount, category, expense_date_time, "
                                     "color, updated_at, is_pushed) VALUES (?, ?, 'monthly', ?, 'rent', 1700000000, 1, "
                                     "1700000000, 0)",
@@ -266,12 +266,40 @@ void BM_PushEngine(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         account().reset();
+        // Back to rows never pushed, as the emptied server has them: without
+        // the marks of the push before too, the later pushes went up as edits
+        // of rows the server was said to hold.
         test::Device(path).run([](AppDatabase& db) {
-            db.connection().exec("UPDATE expenses SET is_pushed = 0; DELETE FROM sync_states;");
+            db.connection().exec("UPDATE expenses SET is_pushed = 0; DELETE FROM sync_states; DELETE FROM sync_row_marks; "
+                                 "DELETE FROM sync_changes;");
         });
         state.ResumeTiming();
         test::Device(path).run(
             [](AppDatabase& db) { BaseSyncService(db, QStringLiteral("expenses"), test::expensesConfig()).push(); });
+    }
+}
+
+// A push of 100 edited rows of a file whose 50,000 rows all went up before
+// (each with its server mark): what a push costs should follow the rows sent,
+// not the table's length.
+void BM_PushFewOfLongTable(benchmark::State& state)
+{
+    account().reset();
+    const QString path = dirtyFile(freshPath(QStringLiteral("long.db")), 5 * kRows);
+    const auto push = [&path] {
+        test::Device(path).run(
+            [](AppDatabase& db) { BaseSyncService(db, QStringLiteral("expenses"), test::expensesConfig()).push(); });
+    };
+    push();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        test::Device(path).run([&round](AppDatabase& db) {
+            db.connection().execute("UPDATE expenses SET title = title || '.', is_pushed = 0 WHERE rowid % 500 = ?",
+                                    {round++});
+        });
+        state.ResumeTiming();
+        push();
     }
 }
 
@@ -471,6 +499,7 @@ BENCHMARK(BM_PullBareCopy)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillis
 BENCHMARK(BM_PullBareCopySameShape)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PushEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PushBareCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PushFewOfLongTable)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_UiThreadDuringSync)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_UiThreadDuringFirstPull)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -14,6 +14,7 @@
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/watermark_store.h"
 #include "app/services/sync/parked_rows.h"
+#include "app/services/sync/push_sender.h"
 
 #include <QCoreApplication>
 #include <QSet>

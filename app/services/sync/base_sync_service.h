@@ -41,6 +41,7 @@ namespace orvo {
 
 class AppDatabase;
 class WatermarkStore;
+class PushSendThread;
 namespace sql {
 class ChangeSubscription;
 }
@@ -210,6 +211,8 @@ private:
     // The trigger that records local field changes, on this table.
     void ensureTracking();
     [[nodiscard]] ChangeTracking tracking() const;
+    // The change marks of `rows` (what a guarded push bases them on), by row id.
+    [[nodiscard]] QHash<QString, qint64> marksOfRows(const std::vector<SyncRow>& rows) const;
     // What a batch row is based on, for the guarded batch.
     [[nodiscard]] push_copy::RowGuard guardFor(const PushItem& item) const;
     // The edit record ({"col": {"at", "by", "name"}}) of a row's unsent fields; empty for none.
@@ -289,6 +292,8 @@ private:
     std::optional<PlainColumns> plain_;
     std::optional<PushSql> pushSql_;
     std::optional<std::pair<QStringList, std::string>> markSql_;
+    // The thread a push sends its batches on, while the push lasts.
+    std::unique_ptr<PushSendThread> sendThread_;
     // Rows the last pull stored as pushed, with the stamp stored: the push
     // that follows leaves them alone while they are unchanged.
     QHash<QString, qint64> pulledStamps_;

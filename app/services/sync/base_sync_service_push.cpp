@@ -16,6 +16,8 @@
 #include "app/services/sync/sync_run.h"
 
 
+#include <QScopeGuard>
+
 #include <pqxx/connection>
 #include <pqxx/subtransaction>
 #include <pqxx/transaction>
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace orvo {
 
@@ -34,6 +37,18 @@ bool connectionLost(const pqxx::connection& remote)
 }
 
 }  // namespace
+
+QHash<QString, qint64> BaseSyncService::marksOfRows(const std::vector<SyncRow>& rows) const
+{
+    // A few rows of a long table: their own marks, not the whole table's (a
+    // lookup by id costs about two rows of the table's read).
+    const ChangeTracking marks = tracking();
+    if (qint64(rows.size()) * 2 >= marks.markCount()) return marks.marks();
+    QStringList ids;
+    ids.reserve(qsizetype(rows.size()));
+    for (const SyncRow& row : rows) ids << row.value(QStringLiteral("id")).toString();
+    return marks.marksOf(ids);
+}
 
 QString BaseSyncService::rowKey(const QVariant& id) const
 {
@@ -65,13 +80,17 @@ void BaseSyncService::push()
         return;
     }
     AppLogger::i(QStringLiteral("Found %1 local records to push").arg(rows.size()));
+    // Started now, so it is up by the first batch; ended with the push (a
+    // push made meanwhile by this service, for a reference, has one of its own).
+    std::unique_ptr<PushSendThread> outer = std::exchange(sendThread_, std::make_unique<PushSendThread>());
+    const auto endSends = qScopeGuard([this, &outer] { sendThread_ = std::move(outer); });
     try {
         const auto remote = SyncConnection::open();
         SyncConnection::ensureChangeMarks(*remote, config_->remoteTable);
         const sync_sql::RelaxedSync relaxed(db_.connection());
         firstPush_ = !watermark.has_value();
         pending_ = tracking().pending();
-        marks_ = tracking().marks();
+        marks_ = marksOfRows(rows);
         if (!device_) device_ = SyncDevice::of(db_.connection());
         pushRows(*remote, rows);
         pending_.clear();
@@ -206,7 +225,7 @@ void BaseSyncService::startSend(pqxx::connection& remote, PushBatch& batch)
     if (!batch.statements && pushSql().batchSql.isEmpty()) describeRemoteColumns(remote);
     // The sender is owned by the batch, which pushRows owns: it ends before this service.
     PushBatch& sent = batch;
-    batch.sender = std::make_unique<PushSender>(remote, [this, &sent](pqxx::work& tx) { sendUpsert(tx, sent); });
+    batch.sender = std::make_unique<PushSender>(*sendThread_, remote, [this, &sent](pqxx::work& tx) { sendUpsert(tx, sent); });
 }
 
 void BaseSyncService::finishBatch(pqxx::connection& remote, PushBatch& batch, PushBatch* next)

@@ -129,6 +129,39 @@ QHash<QString, qint64> ChangeTracking::marks() const
     return out;
 }
 
+QHash<QString, qint64> ChangeTracking::marksOf(const QStringList& rowIds) const
+{
+    // One statement of a fixed width, prepared once: the last chunk repeats its last id.
+    constexpr qsizetype kIdsPerStatement = 256;
+    static const std::string sql = [] {
+        std::string text = "SELECT row_id, mark FROM sync_row_marks WHERE table_name = ?1 AND row_id IN (?2";
+        for (qsizetype i = 1; i < kIdsPerStatement; ++i) text += ", ?" + std::to_string(i + 2);
+        return text + ")";
+    }();
+    QHash<QString, qint64> out;
+    out.reserve(rowIds.size());
+    auto statement = c_.prepare(sql);
+    for (qsizetype from = 0; from < rowIds.size(); from += kIdsPerStatement) {
+        sql::Args args;
+        args.reserve(std::size_t(kIdsPerStatement) + 1);
+        args.emplace_back(table_);
+        for (qsizetype i = 0; i < kIdsPerStatement; ++i) args.emplace_back(rowIds.at(std::min(from + i, rowIds.size() - 1)));
+        statement->bindAll(args);
+        while (statement->step()) {
+            const sql::SqlValue mark = statement->columnValue(1);
+            if (mark.type() == sql::SqlValue::Type::integer) out.insert(statement->columnValue(0).text(), mark.integer());
+        }
+        statement->reset();
+    }
+    return out;
+}
+
+qint64 ChangeTracking::markCount() const
+{
+    const auto count = c_.queryValue("SELECT count(*) FROM sync_row_marks WHERE table_name = ?", {table_});
+    return count && count->type() == sql::SqlValue::Type::integer ? count->integer() : 0;
+}
+
 PendingRow ChangeTracking::pendingFor(const QString& rowId) const
 {
     PendingRow row;

@@ -49,6 +49,10 @@ public:
     [[nodiscard]] PendingRow pendingFor(const QString& rowId) const;
     // The server mark of each row this device last pushed or pulled, by row id.
     [[nodiscard]] QHash<QString, qint64> marks() const;
+    // The same for the rows of `rowIds` only (a row without a mark is left out).
+    [[nodiscard]] QHash<QString, qint64> marksOf(const QStringList& rowIds) const;
+    // How many rows of the table have a mark.
+    [[nodiscard]] qint64 markCount() const;
 
     // The row went up as read: its changes are on the server, at `mark`.
     void sent(const QString& rowId, std::optional<qint64> mark);

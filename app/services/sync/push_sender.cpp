@@ -5,9 +5,55 @@
 
 namespace orvo {
 
-PushSender::PushSender(pqxx::connection& remote, Send send)
+PushSendThread::PushSendThread() : thread_([this] { run(); }) {}
+
+PushSendThread::~PushSendThread()
 {
-    thread_ = std::thread([this, &remote, send = std::move(send)] {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !busy_; });
+        closing_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void PushSendThread::start(std::function<void()> job)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (busy_) throw std::logic_error("PushSendThread::start while a job runs");
+        job_ = std::move(job);
+        busy_ = true;
+    }
+    changed_.notify_all();
+}
+
+void PushSendThread::wait()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+}
+
+void PushSendThread::run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return closing_ || busy_; });
+        if (!busy_) return;
+        std::function<void()> job = std::move(job_);
+        lock.unlock();
+        job();  // catches its own failures
+        job = nullptr;
+        lock.lock();
+        busy_ = false;
+        changed_.notify_all();
+    }
+}
+
+PushSender::PushSender(PushSendThread& thread, pqxx::connection& remote, Send send) : thread_(thread)
+{
+    thread_.start([this, &remote, send = std::move(send)] {
         try {
             tx_ = std::make_unique<pqxx::work>(remote);
             send(*tx_);
@@ -26,7 +72,9 @@ PushSender::~PushSender()
 
 void PushSender::join()
 {
-    if (thread_.joinable()) thread_.join();
+    if (!running_) return;
+    thread_.wait();
+    running_ = false;
 }
 
 void PushSender::wait()
@@ -37,7 +85,7 @@ void PushSender::wait()
 
 void PushSender::commit()
 {
-    if (thread_.joinable() || !tx_) throw std::logic_error("PushSender::commit before a successful wait");
+    if (running_ || !tx_) throw std::logic_error("PushSender::commit before a successful wait");
     tx_->commit();
     tx_.reset();
 }
