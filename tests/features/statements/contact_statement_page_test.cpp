@@ -149,6 +149,25 @@ TEST_F(ContactStatementPageTest, SettledWithinACentAndQuotationsAreNotCounted)
     }
 }
 
+// A paid sale returned unit by unit, each return rounded on its own: the
+// parts come to 15.02, the last one giving back the 4.98 left. The statement
+// reads that as the contact's balance does: nothing is owed either way.
+TEST_F(ContactStatementPageTest, ReturnsTakenUnitByUnitCreditNoMoreThanTheSale)
+{
+    const qint64 sale = addDoc({.type = QStringLiteral("posOrder"), .total = 15, .paid = 15,
+                                .status = QStringLiteral("paid")});
+    for (const auto& [total, back] : {std::pair{5.01, 5.01}, std::pair{5.01, 5.01}, std::pair{5.00, 4.98}}) {
+        addDoc({.type = QStringLiteral("salesReturn"), .total = total, .paid = back, .status = QStringLiteral("paid"),
+                .original = sale});
+    }
+    ContactStatementPage& p = open();
+    EXPECT_TRUE(ids().empty()) << "a return was listed as still to settle";
+    p.setShowUnpaidOnly(false);
+    EXPECT_EQ(ids().size(), 4u);
+    EXPECT_EQ(label("summaryBalance"), QStringLiteral("$0.00"));
+    EXPECT_NEAR(ds().contacts().getContactBalance(*contact.id), 0, 1e-9);
+}
+
 // A confirmed quotation's badge names its sales order by the number the
 // order is listed under, not by the file's row id.
 TEST_F(ContactStatementPageTest, AConfirmedQuotationNamesItsOrderByItsNumber)
