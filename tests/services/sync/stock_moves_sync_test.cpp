@@ -116,6 +116,20 @@ protected:
 
 StockAccount* StockMovesSyncTest::account_ = nullptr;
 
+// The device's file opened on this thread with a user signed in and the money
+// settings loaded, as the program has them; signed out when it goes.
+struct SignedIn {
+    SignedIn(const Device& device, const QString& user) : db(AppDatabase::open(device.path()))
+    {
+        UserSession::begin(user);
+        MoneySettingsLoader::load(*db);
+    }
+    ~SignedIn() { UserSession::end(); }
+    SignedIn(const SignedIn&) = delete;
+    SignedIn& operator=(const SignedIn&) = delete;
+    std::unique_ptr<AppDatabase> db;
+};
+
 TEST_F(StockMovesSyncTest, MovesOnBothDevicesAreBothCountedAndBothDevicesShowTheServersFigure)
 {
     const Device a = ready();
@@ -303,12 +317,8 @@ TEST_F(StockMovesSyncTest, AProductMadeWithOpeningStockAndSoldOnceReadsTheSameEv
     QString tea;
     {
         // The till's own thread and file, and the signed-in session, as the program has them.
-        auto db = AppDatabase::open(a.path());
-        UserSession::begin(QStringLiteral("till"));
-        const struct SignedOut {
-            ~SignedOut() { UserSession::end(); }
-        } signedOut;
-        MoneySettingsLoader::load(*db);
+        const SignedIn signedIn(a, QStringLiteral("till"));
+        AppDatabase* db = signedIn.db.get();
         Product form;
         form.name = QStringLiteral("Tea");
         form.price = 2;
@@ -349,21 +359,17 @@ TEST_F(StockMovesSyncTest, SubscriptionInvoicesOfAServiceMoveNoStockOnAnyDevice)
                                 "warehouse_stock", "invoices", "transfer_orders", "warehouse_stock"})
             runStep(d, key);
     };
+    QString lessons;
     const Device a = ready();
     const Device b = ready();
-    QString lessons;
     {
-        auto db = AppDatabase::open(a.path());
-        UserSession::begin(QStringLiteral("office"));
-        const struct SignedOut {
-            ~SignedOut() { UserSession::end(); }
-        } signedOut;
-        MoneySettingsLoader::load(*db);
+        const SignedIn signedIn(a, QStringLiteral("office"));
+        AppDatabase* db = signedIn.db.get();
         Product form;
-        form.name = QStringLiteral("Piano lessons");
-        form.price = 40;
         form.type = ProductType::service;
         form.isRecurring = true;
+        form.name = QStringLiteral("Piano lessons");
+        form.price = 40;
         const Product made = ProductEditorService(*db).save(form, false, std::nullopt);
         lessons = made.id;
         const Contact customer = ContactDataService(*db).getOrCreateWalkInCustomer();
