@@ -206,10 +206,10 @@ TEST_F(ContactStatementPageTest, ANarrowCardKeepsAConfirmedQuotationsWord)
     int greenPixels = 0;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
+            // In green's hue: the word takes the shade of it that reads on its badge.
             const QColor c = shot.pixelColor(x, y);
-            if (std::abs(c.red() - green.red()) + std::abs(c.green() - green.green()) +
-                    std::abs(c.blue() - green.blue()) < 40)
-                ++greenPixels;
+            const int apart = std::abs(c.hsvHue() - green.hsvHue());
+            if (c.hsvSaturation() > 120 && c.value() > 60 && std::min(apart, 360 - apart) <= 12) ++greenPixels;
         }
     }
     EXPECT_GT(greenPixels, 20) << "no \"CONFIRMED\" badge drawn on the quotation's card";
