@@ -90,7 +90,10 @@ qint64 signedStockQuantity(OrderType type, qint64 quantity, qint64 receivedQuant
     case OrderType::purchaseOrder: return receivedQuantity;
     case OrderType::salesReturn:
     case OrderType::stockAdjustment: return quantity;
-    case OrderType::creditNote: return 0;
+    case OrderType::creditNote:
+    // A subscription bills a service, which keeps no stock; the server books
+    // none for it either, so a unit taken here would never be set back.
+    case OrderType::subscriptionOrder: return 0;
     default: return -quantity;
     }
 }

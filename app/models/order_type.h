@@ -48,7 +48,8 @@ inline constexpr const char* kConfirmedSuffix = "_CONFIRMED";
 
 // Units one line adds to its warehouse (negative takes away): purchases add
 // the received quantity, returns to us and adjustments add the quantity,
-// credit notes nothing, every other kind takes the quantity.
+// credit notes and subscription invoices (of services) nothing, every other
+// kind takes the quantity.
 [[nodiscard]] qint64 signedStockQuantity(OrderType type, qint64 quantity, qint64 receivedQuantity);
 
 // Whether creating a document of this kind moves stock at once. Quotations and

@@ -39,6 +39,7 @@ TEST(OrderTypeTest, StockSignsAndWhenCreationMovesStock)
     EXPECT_EQ(signedStockQuantity(OrderType::salesReturn, 2, 0), 2);
     EXPECT_EQ(signedStockQuantity(OrderType::purchaseReturn, 2, 0), -2);
     EXPECT_EQ(signedStockQuantity(OrderType::creditNote, 2, 0), 0);
+    EXPECT_EQ(signedStockQuantity(OrderType::subscriptionOrder, 1, 0), 0);
     EXPECT_EQ(signedStockQuantity(OrderType::stockAdjustment, -3, 0), -3);
     EXPECT_TRUE(movesStockOnCreation(OrderType::posOrder, false));
     EXPECT_TRUE(movesStockOnCreation(OrderType::purchaseOrder, false));

@@ -310,7 +310,8 @@ void OrderCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem&
     else badgeLine.setLeft(badgeLine.left() + idWidth);
     paintBadges(painter, option, badgeLine,
                 shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges, state.linkedNumber, state.syncHeld),
-                      arabicPage(option.widget)));
+                      arabicPage(option.widget)),
+                background);
     paintDetails(painter, option, l.details, invoice, state);
 
     for (const auto& [button, r] : l.buttons) {
@@ -332,12 +333,14 @@ void OrderCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem&
     if (!l.cancelled.isNull()) {
         const QRect pill(l.cancelled.left(), l.cancelled.center().y() - 11, l.cancelled.width(), 22);
         paintBadges(painter, option, pill,
-                    shown({OrderBadge{QStringLiteral("CANCELLED"), order_colors::softRed, 0xe5c9}}, arabicPage(option.widget)));
+                    shown({OrderBadge{QStringLiteral("CANCELLED"), order_colors::softRed, 0xe5c9}}, arabicPage(option.widget)),
+                    background);
     }
 }
 
 std::vector<QRect> OrderCardDelegate::paintBadges(QPainter* painter, const QStyleOptionViewItem& option,
-                                                  const QRect& line, const std::vector<OrderBadge>& badges) const
+                                                  const QRect& line, const std::vector<OrderBadge>& badges,
+                                                  const QColor& background) const
 {
     std::vector<QRect> rects;
     const bool rtl = option.direction == Qt::RightToLeft;
@@ -351,9 +354,12 @@ std::vector<QRect> OrderCardDelegate::paintBadges(QPainter* painter, const QStyl
         const auto [width, chip] = badgeWidths(option.font, badge);
         if (!fits(width)) break;
         const QRect r(rtl ? x - width : x, line.center().y() - 10, width, 20);
-        const QColor color = argb(badge.color);
-        fillRounded(painter, QRectF(r).adjusted(0.75, 0.75, -0.75, -0.75), 10, tinted(color, 13),
-                    badge.icon ? QPen(tinted(color, 35), 1.5) : Qt::NoPen);
+        const QColor tone = argb(badge.color);
+        fillRounded(painter, QRectF(r).adjusted(0.75, 0.75, -0.75, -0.75), 10, tinted(tone, 13),
+                    badge.icon ? QPen(tinted(tone, 35), 1.5) : Qt::NoPen);
+        // The word in the shade of its tone that reads on the tinted badge:
+        // the grey of a credit note did not on the dark theme's card.
+        const QColor color = readableTone(tone, toneOver(tinted(tone, 13), background));
         QRect inner = r.adjusted(8, 0, -8, 0);
         const auto take = [&](int w) {
             QRect part = rtl ? QRect(inner.right() - w + 1, inner.top(), w, inner.height())

@@ -99,9 +99,10 @@ private:
     [[nodiscard]] Parts partsOf(const QRect& rect, const Invoice& invoice, const OrderCardState& state) const;
     [[nodiscard]] int titleNeed(const Invoice& invoice, const OrderCardState& state) const;
     void paintCard(QPainter* painter, const QStyleOptionViewItem& option, const Invoice& invoice) const;
-    // Paints the badges from `x` on the first line; answers their rects.
+    // Paints the badges from `x` on the first line over the card's `background`;
+    // answers their rects.
     std::vector<QRect> paintBadges(QPainter* painter, const QStyleOptionViewItem& option, const QRect& line,
-                                   const std::vector<OrderBadge>& badges) const;
+                                   const std::vector<OrderBadge>& badges, const QColor& background) const;
     void paintDetails(QPainter* painter, const QStyleOptionViewItem& option, const QRect& line,
                       const Invoice& invoice, const OrderCardState& state) const;
     void paintAmount(QPainter* painter, const QStyleOptionViewItem& option, const QRect& box, const Invoice& invoice,

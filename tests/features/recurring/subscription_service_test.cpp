@@ -263,6 +263,7 @@ TEST_F(SubscriptionServiceTest, APaidInvoiceIsPaidAtItsStoredTotal)
     gym.name = QStringLiteral("Gym");
     db->connection().execute("INSERT INTO subscriptions (id, customer_id, product_id, start_date) VALUES (1, ?, ?, 0)",
                              {*rana.id, product});
+    int made = 0;
     for (const Case& c : {Case{false, true, 33.0}, Case{true, true, 30.0}, Case{false, false, 33.0}}) {
         MoneySettings::update([&](MoneySettings& m) {
             m.taxPercentage = 10;
@@ -276,8 +277,10 @@ TEST_F(SubscriptionServiceTest, APaidInvoiceIsPaidAtItsStoredTotal)
         EXPECT_DOUBLE_EQ(row->amountPaid, c.paid) << c.taxIncluded << c.showTaxes;
         EXPECT_DOUBLE_EQ(row->total, c.paid);
         EXPECT_EQ(row->paymentStatus, QStringLiteral("paid"));
-        EXPECT_TRUE(row->orderNumber && row->orderNumber->contains(QStringLiteral("-SU")))
-            << "numbered in the subscriptions' sequence when it is made";
+        // The day's first is 001: counted with the invoice already stored, the
+        // first of each day was once 002.
+        EXPECT_TRUE(row->orderNumber && row->orderNumber->endsWith(QStringLiteral("-SU00%1").arg(++made)))
+            << "numbered in the subscriptions' sequence when it is made: " << row->orderNumber.value_or("").toStdString();
     }
 }
 

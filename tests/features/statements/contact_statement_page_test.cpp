@@ -149,6 +149,25 @@ TEST_F(ContactStatementPageTest, SettledWithinACentAndQuotationsAreNotCounted)
     }
 }
 
+// A paid sale returned unit by unit, each return rounded on its own: the
+// parts come to 15.02, the last one giving back the 4.98 left. The statement
+// reads that as the contact's balance does: nothing is owed either way.
+TEST_F(ContactStatementPageTest, ReturnsTakenUnitByUnitCreditNoMoreThanTheSale)
+{
+    const qint64 sale = addDoc({.type = QStringLiteral("posOrder"), .total = 15, .paid = 15,
+                                .status = QStringLiteral("paid")});
+    for (const auto& [total, back] : {std::pair{5.01, 5.01}, std::pair{5.01, 5.01}, std::pair{5.00, 4.98}}) {
+        addDoc({.type = QStringLiteral("salesReturn"), .total = total, .paid = back, .status = QStringLiteral("paid"),
+                .original = sale});
+    }
+    ContactStatementPage& p = open();
+    EXPECT_TRUE(ids().empty()) << "a return was listed as still to settle";
+    p.setShowUnpaidOnly(false);
+    EXPECT_EQ(ids().size(), 4u);
+    EXPECT_EQ(label("summaryBalance"), QStringLiteral("$0.00"));
+    EXPECT_NEAR(ds().contacts().getContactBalance(*contact.id), 0, 1e-9);
+}
+
 // A confirmed quotation's badge names its sales order by the number the
 // order is listed under, not by the file's row id.
 TEST_F(ContactStatementPageTest, AConfirmedQuotationNamesItsOrderByItsNumber)
@@ -187,10 +206,10 @@ TEST_F(ContactStatementPageTest, ANarrowCardKeepsAConfirmedQuotationsWord)
     int greenPixels = 0;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
+            // In green's hue: the word takes the shade of it that reads on its badge.
             const QColor c = shot.pixelColor(x, y);
-            if (std::abs(c.red() - green.red()) + std::abs(c.green() - green.green()) +
-                    std::abs(c.blue() - green.blue()) < 40)
-                ++greenPixels;
+            const int apart = std::abs(c.hsvHue() - green.hsvHue());
+            if (c.hsvSaturation() > 120 && c.value() > 60 && std::min(apart, 360 - apart) <= 12) ++greenPixels;
         }
     }
     EXPECT_GT(greenPixels, 20) << "no \"CONFIRMED\" badge drawn on the quotation's card";

@@ -8,6 +8,9 @@
 #include "tests/support/screenshot.h"
 
 #include "app/features/statements/pages/date_range_selector_dialog.h"
+#include "app/widgets/document_list/order_card_delegate.h"
+
+#include <QAbstractItemView>
 
 #include <QApplication>
 #include <QTest>
@@ -78,6 +81,38 @@ TEST_F(StatementReadability, PageAndDialogReadInBothThemesAndLanguages)
         }
     }
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+
+// A card's status word is drawn on its badge in a shade that reads there: the
+// grey "CREDITED" of a credit note once stood at 2.6:1 on the dark theme.
+TEST_F(StatementReadability, ACardsStatusWordReadsInBothThemes)
+{
+    addDoc({.type = QStringLiteral("creditNote"), .total = 33, .date = QDateTime(QDate(2026, 3, 20), QTime(9, 0)),
+            .number = QStringLiteral("2C9A-C001")});
+    for (const auto& look : orvo::test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        ContactStatementPage& p = open(560);
+        p.setShowUnpaidOnly(false);
+        ASSERT_FALSE(p.filteredInvoices().empty());
+        const Invoice& note = p.filteredInvoices().front();  // the newest, first row
+        ASSERT_EQ(note.rawOrderType, QStringLiteral("creditNote"));
+        QAbstractItemView* list = p.listView();
+        const auto* delegate = qobject_cast<OrderCardDelegate*>(list->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        const QRect card = list->visualRect(list->model()->index(0, 0));
+        const QImage shot = list->viewport()->grab(card).toImage();
+        QRect title = delegate->layoutOf(QRect(QPoint(0, 0), card.size()), note, delegate->stateOf(note),
+                                         list->layoutDirection()).title;
+        // Past the number, where the badges begin.
+        QFont numberFont = list->font();
+        numberFont.setPixelSize(15);
+        numberFont.setWeight(QFont::Bold);
+        title.setLeft(title.left() + QFontMetrics(numberFont).horizontalAdvance(QStringLiteral("#2C9A-C001")) + 10);
+        EXPECT_GE(test::textContrast(shot, title), 4.5);
+        page.reset();
+    }
 }
 
 }  // namespace

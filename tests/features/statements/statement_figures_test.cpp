@@ -35,10 +35,11 @@ Invoice paidDoc(qint64 id, const QString& raw, double total)
 
 // A return of an order paid in part: it gives back what was paid and the rest
 // settles what was still owed, so it is stored as paid with less handed back.
-Invoice settlingReturn(qint64 id, double total, double givenBack)
+Invoice settlingReturn(qint64 id, double total, double givenBack, std::optional<qint64> original = std::nullopt)
 {
     Invoice invoice = doc(id, QStringLiteral("salesReturn"), total, givenBack);
     invoice.paymentStatus = PaymentStatus::paid;
+    invoice.originalInvoiceId = original;
     return invoice;
 }
 
@@ -87,9 +88,22 @@ TEST(StatementFiguresTest, TotalsOfTheFilteredDocuments)
          {doc(2, QStringLiteral("salesOrder"), 100, 40), doc(8, QStringLiteral("creditNote"), 20, 0)}, true, {8, 2},
          80, 40, 40, false},
         {"a return that settles the rest of a part-paid order clears it",
-         {doc(2, QStringLiteral("salesOrder"), 22, 10), settlingReturn(8, 22, 10)}, false, {8, 2}, 0, 0, 0, false},
+         {doc(2, QStringLiteral("salesOrder"), 22, 10), settlingReturn(8, 22, 10, 2)}, false, {8, 2}, 0, 0, 0, false},
         {"the same, listed and cleared on the unpaid view",
-         {doc(2, QStringLiteral("salesOrder"), 22, 10), settlingReturn(8, 22, 10)}, true, {8, 2}, 0, 0, 0, false},
+         {doc(2, QStringLiteral("salesOrder"), 22, 10), settlingReturn(8, 22, 10, 2)}, true, {8, 2}, 0, 0, 0, false},
+        // Each return rounded on its own: the three add up to 15.02, the last
+        // giving back the 4.98 left. The contact is owed nothing.
+        {"returns of a paid sale taken unit by unit credit no more than the sale",
+         {paidDoc(2, QStringLiteral("posOrder"), 15), settlingReturn(8, 5.01, 5.01, 2),
+          settlingReturn(9, 5.01, 5.01, 2), settlingReturn(10, 5.00, 4.98, 2)},
+         true, {}, 0, 0, 0, false},
+        {"the same, all listed",
+         {paidDoc(2, QStringLiteral("posOrder"), 15), settlingReturn(8, 5.01, 5.01, 2),
+          settlingReturn(9, 5.01, 5.01, 2), settlingReturn(10, 5.00, 4.98, 2)},
+         false, {10, 9, 8, 2}, -0.02, -0.02, 0, false},
+        {"a paid return of a part-paid order settles no more than the order left open",
+         {doc(2, QStringLiteral("salesOrder"), 22, 10), settlingReturn(8, 22.02, 10, 2)}, false, {8, 2}, -0.02, -0.02,
+         0, false},
         {"a return paid back in full is settled", {paidDoc(8, QStringLiteral("salesReturn"), 22)}, true, {}, 0, 0,
          0, false},
         {"a deleted document is absent", {doc(2, QStringLiteral("salesOrder"), 100, 40), deleted}, false, {2}, 100,
@@ -97,8 +111,9 @@ TEST(StatementFiguresTest, TotalsOfTheFilteredDocuments)
         {"a negative sale lowers both sums", {doc(10, QStringLiteral("posOrder"), -50, 0)}, false, {10}, -50, 0, -50,
          true},
     };
-    for (const Case& c : cases) {
+    for (Case c : cases) {
         SCOPED_TRACE(c.name);
+        StatementFigures::creditReturnsNoMoreThanOwed(c.docs);
         const std::vector<int> rows = StatementFigures::filter(c.docs, StatementFilter{c.unpaidOnly});
         EXPECT_EQ(idsOf(c.docs, rows), c.shown);
         const StatementTotals totals = StatementFigures::totals(c.docs, rows);

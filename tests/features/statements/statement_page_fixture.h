@@ -26,6 +26,7 @@ struct DocSpec {
     bool deleted = false;
     std::optional<QString> number;              // the till's number, when it has one
     std::optional<qint64> confirmedSalesOrder;  // a confirmed quotation's order
+    std::optional<qint64> original;             // a return's original document
 };
 
 class StatementPageFixture : public DataServiceFixture {
@@ -54,6 +55,7 @@ protected:
         row.historicalExchangeRate = spec.rate;
         row.orderNumber = spec.number;
         row.confirmedSalesOrderId = spec.confirmedSalesOrder;
+        row.originalInvoiceId = spec.original;
         if (spec.deleted) row.deletedAt = std::optional(sql::DateTime::fromQDateTime(spec.date));
         return db->invoices().insert(row);
     }

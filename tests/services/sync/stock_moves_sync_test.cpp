@@ -6,15 +6,19 @@
 // server and the other device as moves into warehouses; and a product made in
 // the inventory with an opening stock and sold once at the till reads the
 // same on every screen's reading, on the other device and on the server;
-// stock brought in by the data import moves like any other device's stock.
+// stock brought in by the data import moves like any other device's stock;
+// a service billed by subscription invoices holds no stock anywhere.
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
+#include "app/data/data_service/contact_data_service.h"
 #include "app/data/data_service/product_data_service.h"
 #include "app/features/inventory/services/inventory_stock_service.h"
 #include "app/features/inventory/services/product_editor_service.h"
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/services/till_catalogue.h"
+#include "app/features/recurring/services/recurring_price_service.h"
+#include "app/features/recurring/services/subscription_service.h"
 #include "app/features/table_export/services/table_import.h"
 #include "app/features/warehouse/services/transfer_service.h"
 #include "app/services/money/money_settings_loader.h"
@@ -111,6 +115,20 @@ protected:
 };
 
 StockAccount* StockMovesSyncTest::account_ = nullptr;
+
+// The device's file opened on this thread with a user signed in and the money
+// settings loaded, as the program has them; signed out when it goes.
+struct SignedIn {
+    SignedIn(const Device& device, const QString& user) : db(AppDatabase::open(device.path()))
+    {
+        UserSession::begin(user);
+        MoneySettingsLoader::load(*db);
+    }
+    ~SignedIn() { UserSession::end(); }
+    SignedIn(const SignedIn&) = delete;
+    SignedIn& operator=(const SignedIn&) = delete;
+    std::unique_ptr<AppDatabase> db;
+};
 
 TEST_F(StockMovesSyncTest, MovesOnBothDevicesAreBothCountedAndBothDevicesShowTheServersFigure)
 {
@@ -299,12 +317,8 @@ TEST_F(StockMovesSyncTest, AProductMadeWithOpeningStockAndSoldOnceReadsTheSameEv
     QString tea;
     {
         // The till's own thread and file, and the signed-in session, as the program has them.
-        auto db = AppDatabase::open(a.path());
-        UserSession::begin(QStringLiteral("till"));
-        const struct SignedOut {
-            ~SignedOut() { UserSession::end(); }
-        } signedOut;
-        MoneySettingsLoader::load(*db);
+        const SignedIn signedIn(a, QStringLiteral("till"));
+        AppDatabase* db = signedIn.db.get();
         Product form;
         form.name = QStringLiteral("Tea");
         form.price = 2;
@@ -332,6 +346,50 @@ TEST_F(StockMovesSyncTest, AProductMadeWithOpeningStockAndSoldOnceReadsTheSameEv
         d->run([&](AppDatabase& db) { seen = screens(db, tea, warehouse_); });
         EXPECT_EQ(seen, "till 9, inventory 9, stock page 9/9, chip 9");
     }
+}
+
+// A service keeps no stock, and the server books none for a subscription
+// invoice: the device that made the invoices once took a unit for each, and
+// since the server's figure of the pair never changed after the first, no
+// pull set it back: that device read -1 where the other read 0.
+TEST_F(StockMovesSyncTest, SubscriptionInvoicesOfAServiceMoveNoStockOnAnyDevice)
+{
+    const auto withPlans = [](const Device& d) {
+        for (const char* key : {"warehouses", "contacts", "products", "subscriptions",
+                                "warehouse_stock", "invoices", "transfer_orders", "warehouse_stock"})
+            runStep(d, key);
+    };
+    QString lessons;
+    const Device a = ready();
+    const Device b = ready();
+    {
+        const SignedIn signedIn(a, QStringLiteral("office"));
+        AppDatabase* db = signedIn.db.get();
+        Product form;
+        form.type = ProductType::service;
+        form.isRecurring = true;
+        form.name = QStringLiteral("Piano lessons");
+        form.price = 40;
+        const Product made = ProductEditorService(*db).save(form, false, std::nullopt);
+        lessons = made.id;
+        const Contact customer = ContactDataService(*db).getOrCreateWalkInCustomer();
+        NewSubscription request;
+        request.customerId = *customer.id;
+        request.productId = lessons;
+        request.recurringPriceId = RecurringPriceService(*db).addRecurringPrice(lessons, 1, QStringLiteral("months"),
+                                                                                QStringLiteral("Default"), 40.0);
+        request.startDate = QDateTime::currentDateTime();
+        SubscriptionService subscriptions(*db);
+        const qint64 subscription = subscriptions.createSubscription(request);
+        withPlans(a);  // the first invoice goes up before the renewal is made
+        (void)subscriptions.renewSubscription(subscription);
+    }
+    for (const Device* d : {&a, &b, &a}) withPlans(*d);
+    ASSERT_EQ(account_->remote("SELECT count(*) FROM public.invoices"), QStringLiteral("2"));
+    const std::string onServer = server(lessons, warehouse_);
+    EXPECT_TRUE(onServer == "0/0" || onServer == "<none>/0") << onServer;
+    EXPECT_EQ(shelf(a, lessons, warehouse_), "0/0");
+    EXPECT_EQ(shelf(b, lessons, warehouse_), "0/0");
 }
 
 }  // namespace

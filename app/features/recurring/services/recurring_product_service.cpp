@@ -58,12 +58,14 @@ std::optional<qint64> RecurringProductService::createRecurringInvoice(std::optio
         options.subscriptionId = subscriptionId;
         auto documents = DataService(db_).documents();
         sql::Transaction tx(db_.connection());
-        const qint64 id = documents.addInvoice(RecurringClock::now(), customer,
-                                               {subscriptionLine(product, quantity, price)},
+        const QDateTime at = RecurringClock::now();
+        // Taken before the invoice is written and for its own day: counted with
+        // the invoice already stored, the day's first was numbered 002.
+        const QString number = OrderNumbers(db_).allocate(OrderType::subscriptionOrder, std::nullopt, at.date());
+        const qint64 id = documents.addInvoice(at, customer, {subscriptionLine(product, quantity, price)},
                                                OrderType::subscriptionOrder,
                                                isPaid ? PaymentStatus::paid : PaymentStatus::unpaid, options);
-        db_.connection().execute("UPDATE invoices SET order_number = ? WHERE id = ?",
-                                 {OrderNumbers(db_).allocate(OrderType::subscriptionOrder, std::nullopt), id});
+        db_.connection().execute("UPDATE invoices SET order_number = ? WHERE id = ?", {number, id});
         if (isPaid) {
             // The total the document stored, tax included whether or not taxes are shown.
             const auto stored = db_.invoices().findByKey(id);

@@ -76,6 +76,7 @@ void ContactStatementPage::loadInvoices()
         .then(qApp,
               [self, generation](std::vector<Invoice> invoices) {
                   if (!self || generation != self->loadGeneration_) return;
+                  StatementFigures::creditReturnsNoMoreThanOwed(invoices);
                   self->invoices_ = std::move(invoices);
                   self->isLoading_ = false;
                   self->refreshView();

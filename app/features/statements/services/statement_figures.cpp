@@ -4,6 +4,7 @@
 #include "app/models/order_type.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,22 @@ QSet<qint64> StatementFigures::purchaseCreditNotes(const std::vector<Invoice>& a
         }
     }
     return notes;
+}
+
+void StatementFigures::creditReturnsNoMoreThanOwed(std::vector<Invoice>& all)
+{
+    QHash<qint64, double> stillOwed;  // what each document's payments left open
+    for (const Invoice& invoice : all) {
+        if (!invoice.id) continue;
+        const bool paid = invoice.paymentStatus == PaymentStatus::paid;
+        stillOwed.insert(*invoice.id, paid ? 0.0 : std::max(0.0, invoice.total - invoice.amountPaid));
+    }
+    for (Invoice& invoice : all) {
+        if (invoice.paymentStatus != PaymentStatus::paid || !isRefundKind(parseStoredOrderType(invoice.rawOrderType)))
+            continue;
+        const double cap = invoice.originalInvoiceId ? stillOwed.value(*invoice.originalInvoiceId) : 0.0;
+        if (invoice.total - invoice.amountPaid > cap) invoice.amountPaid = invoice.total - cap;
+    }
 }
 
 bool StatementFigures::isSettled(const Invoice& invoice)

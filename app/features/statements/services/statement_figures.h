@@ -77,6 +77,11 @@ public:
     // purchases: a vendor's credit lowers what is owed to the vendor, as a
     // purchase return does, so it counts for the contact, not against.
     [[nodiscard]] static QSet<qint64> purchaseCreditNotes(const std::vector<Invoice>& all);
+    // A paid return credits no more than its original (among `all`) left
+    // open, as the contact's balance reads it: returns taken unit by unit are
+    // rounded each on its own and may add up to a cent or two over the sale,
+    // a rest owed to nobody. Its paid figure takes that rest in.
+    static void creditReturnsNoMoreThanOwed(std::vector<Invoice>& all);
     // Paid, or within 0.01 of the total; a refund only by its amounts.
     [[nodiscard]] static bool isSettled(const Invoice& invoice);
     // Added to the totals: neither cancelled, a quotation nor deleted.
