@@ -145,8 +145,10 @@ inline QStringList ownTexts(QWidget* widget)
 {
     static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
     // Codes written as such everywhere: a record's "#id" or a colour's
-    // "#FB8C00", an e-mail address, a web address.
-    static const QRegularExpression codes(QStringLiteral("#[\\w-]+|\\S+@\\S+\\.\\w+|https?://\\S+"));
+    // "#FB8C00", an e-mail address, a web address, a shortcut named by the
+    // keys' own labels ("Ctrl+Alt+Left").
+    static const QRegularExpression codes(
+        QStringLiteral("#[\\w-]+|\\S+@\\S+\\.\\w+|https?://\\S+|\\b(?:Ctrl|Alt|Shift|Meta)(?:\\+\\w+)+"));
     QList<QWidget*> widgets{window};
     for (QWidget* child : window->findChildren<QWidget*>())
         if (child->isVisibleTo(window)) widgets << child;
