@@ -115,7 +115,7 @@ int HostRuntime::runEntry(const QStringList& arguments)
 // thread asks for waits for the fill to end.
 void HostRuntime::startFontWarmUp()
 {
-    if (fontWarmUp_.joinable()) return;
+    if (fontWarmUp_.joinable() || !fontWarmUpPays(platform::usableProcessors())) return;
     fontWarmUp_ = std::thread([mayFill = fontDatabaseMayFill_.get_future()]() mutable {
         FcInit();
         if (mayFill.get()) (void)QFontDatabase::families();
@@ -127,6 +127,16 @@ void HostRuntime::startFontWarmUp()
     qAddPreRoutine([] {
         if (warmingUp) warmingUp->releaseFontWarmUp(true);
     });
+}
+
+// On two processors the start already keeps both busy (the UI thread with
+// the module's load, the X server, the server probe): the thread only adds
+// its waits and its own heap (a second malloc arena, 0.5 MB more resident at
+// the login window), and the window came later than with the UI thread
+// filling the database itself.
+bool HostRuntime::fontWarmUpPays(int usableProcessors)
+{
+    return usableProcessors == 0 || usableProcessors > 2;
 }
 
 // The thread fills Qt's font database only once a QApplication has its platform.

@@ -23,8 +23,15 @@ public:
 
     // Starts reading the font configuration on a thread of its own (about
     // 10 ms that need no QApplication); run() has the same thread fill Qt's
-    // font database once the QApplication exists. Call first of all.
+    // font database once the QApplication exists. Call first of all. Only
+    // where fontWarmUpPays: otherwise the UI thread fills it when it first
+    // needs a font.
     void startFontWarmUp();
+    [[nodiscard]] bool fontWarmingUp() const { return fontWarmUp_.joinable(); }
+
+    // Whether the warm-up thread gains anything with `usableProcessors`
+    // processors to run on (0: unknown).
+    [[nodiscard]] static bool fontWarmUpPays(int usableProcessors);
 
     // Loads `modulePath` and resolves its entry; false (said on stderr) when
     // the module is missing or broken. Meant to be called before the

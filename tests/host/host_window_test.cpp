@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 using namespace orvo::host;
 
 namespace {
@@ -126,6 +128,37 @@ TEST(HostRuntime, CtrlQQuitsFromAnyWindowThroughTheMainWindowsClose)
         EXPECT_EQ(shutdowns, 1);
         EXPECT_FALSE(main->isVisible());
     }
+}
+
+// Pinned to two processors, a start fills the font database on the UI
+// thread; with processors to spare (or a count the system does not give)
+// the warm-up thread starts.
+TEST(HostRuntime, FontWarmUpOnlyWithProcessorsToSpare)
+{
+    EXPECT_TRUE(HostRuntime::fontWarmUpPays(0));
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "needs three processors to pin to two";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, picked = 0; cpu < CPU_SETSIZE && picked < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &two);
+            ++picked;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    EXPECT_EQ(orvo::platform::usableProcessors(), 2);
+    {
+        HostRuntime pinned;
+        pinned.startFontWarmUp();
+        EXPECT_FALSE(pinned.fontWarmingUp());
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(orvo::platform::usableProcessors(), CPU_COUNT(&all));
+    HostRuntime spare;
+    spare.startFontWarmUp();
+    EXPECT_TRUE(spare.fontWarmingUp());
 }
 
 }  // namespace
