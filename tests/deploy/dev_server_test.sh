@@ -45,6 +45,11 @@ admin() {
   PGHOST=localhost PGPORT=$(cluster ORVO_TEST_PG_PORT) PGUSER=$(cluster ORVO_TEST_PG_USER) \
     PGPASSWORD=$(cluster ORVO_TEST_PG_PASSWORD) PGSSLMODE=verify-full PGSSLROOTCERT=$(cluster ORVO_TEST_PG_SSLROOTCERT) q "$@"
 }
+# The demo's hosted account is kept by the development cluster, whatever test
+# cluster the caller's environment names (a second home's demo account would
+# otherwise meet the first one's there).
+check "the demo's hosted account is kept by the development cluster" 1 \
+  "$(admin -d orvo_backend -c "SELECT count(*) FROM auth.users WHERE email = 'demo@orvo.local'" 2>&1)"
 # Through the pooler, verifying it as installations do. Its port is read at
 # each call, as scripts/run reads it at each start: a start after the pooler
 # was stopped takes a new one when another program took the kept one.

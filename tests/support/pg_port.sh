@@ -1,4 +1,5 @@
-# Sourced by pg_cluster.sh and pg_replica.sh, which define `as_pg` and `pgbin`.
+# Sourced by pg_cluster.sh and pg_replica.sh, which define `as_pg` and `pgbin`;
+# pgbouncer_front.sh takes `free_port` only.
 
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'

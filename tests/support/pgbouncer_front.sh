@@ -14,7 +14,8 @@
 # and ORVO_TEST_PG_ADMIN_PORT the server's own (the fixture's administrator's
 # sessions, which hold no pooled slot of a business).
 # Its exit code is the command's; PgBouncer stops with it.
-# ORVO_PGBOUNCER_MAX_CLIENTS sets how many clients it admits (500).
+# ORVO_PGBOUNCER_MAX_CLIENTS sets how many clients it admits (500);
+# ORVO_PGBOUNCER_PORT, the port it tries first (a free one).
 set -euo pipefail
 mode=${1:?mode}
 cluster_env=${2:?cluster env file}
@@ -43,15 +44,20 @@ data=$(value ORVO_TEST_PG_DATA)
 
 mkdir -p "$scratch"
 state=$(mktemp -d "$scratch/pgbouncer.XXXXXX")
-cleanup() {
+stop_bouncer() {
   [ -f "$state/pid" ] && kill "$(cat "$state/pid")" 2>/dev/null || true
   for _ in $(seq 1 50); do [ -f "$state/pid" ] && kill -0 "$(cat "$state/pid")" 2>/dev/null || break; sleep 0.1; done
+}
+cleanup() {
+  stop_bouncer
   rm -rf "$state"
 }
 trap cleanup EXIT
 
 # PgBouncer runs as the cluster's own account when started by root (it refuses root).
 as_bouncer() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+# free_port
+. "$(dirname "${BASH_SOURCE[0]}")/pg_port.sh"
 
 # The look-up's own log-in, as the shipped pooler keeps its look-up role's:
 # the password itself (a SCRAM secret serves only once a client of that role
@@ -60,8 +66,14 @@ as_bouncer() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "
 printf '"%s" "%s"\n' "$pg_user" "$pg_password" >"$state/userlist.txt"
 cp "$data/tls/server.crt" "$state/server.crt" 2>/dev/null || cp "$root_cert" "$state/server.crt"
 cp "$data/tls/server.key" "$state/server.key"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$state/pgbouncer.ini" <<INI
+
+# start_bouncer PORT: PgBouncer up on PORT; 2 when another program holds the
+# port on one of its two addresses. PgBouncer starts when it binds either, and
+# a client of the other address would talk to that program (a port free when
+# picked can be taken before PgBouncer binds it, too).
+start_bouncer() {
+  local port=$1
+  cat >"$state/pgbouncer.ini" <<INI
 [databases]
 * = host=localhost port=$pg_port
 
@@ -87,14 +99,34 @@ default_pool_size = 20
 # client, as the program retries, instead of refused for 15 s.
 server_login_retry = 0.05
 INI
-chmod 600 "$state"/*
-if [ "$(id -u)" -eq 0 ]; then chown -R postgres "$state"; chmod 755 "$state"; fi
-as_bouncer "$bouncer" -d -q "$state/pgbouncer.ini"
-for _ in $(seq 1 100); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  sleep 0.1
+  rm -f "$state/pgbouncer.log"
+  chmod 600 "$state"/*
+  if [ "$(id -u)" -eq 0 ]; then chown -R postgres "$state"; chmod 755 "$state"; fi
+  as_bouncer "$bouncer" -d -q "$state/pgbouncer.ini" || return 1
+  # Its log says "process up" once it has bound what it could.
+  for _ in $(seq 1 100); do
+    grep -q "process up" "$state/pgbouncer.log" 2>/dev/null && break
+    sleep 0.1
+  done
+  if grep -q "cannot listen on" "$state/pgbouncer.log" 2>/dev/null; then
+    stop_bouncer
+    return 2
+  fi
+  for _ in $(seq 1 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+port=${ORVO_PGBOUNCER_PORT:-$(free_port)}
+for _ in 1 2 3 4 5; do
+  status=0
+  start_bouncer "$port" || status=$?
+  [ $status -eq 2 ] || break
+  port=$(free_port)
 done
-(exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { cat "$state/pgbouncer.log" >&2; exit 1; }
+[ $status -eq 0 ] || { cat "$state/pgbouncer.log" >&2 2>/dev/null; echo "PgBouncer did not start" >&2; exit 1; }
 
 set +e
 ORVO_TEST_PG_HOST=localhost ORVO_TEST_PG_PORT=$port ORVO_TEST_PG_ADMIN_PORT=$pg_port ORVO_TEST_PG_USER=$pg_user ORVO_TEST_PG_PASSWORD=$pg_password \

@@ -124,6 +124,9 @@ case "$cmd" in
     mkdir -p "$state"
     chmod 700 "$state"
     [ -f "$state/jwt_secret" ] || (umask 077; openssl rand -hex 32 >"$state/jwt_secret")
+    # The development cluster PG_ENV names, never a test cluster the caller's
+    # environment names: its accounts would land in that cluster's database.
+    unset ORVO_TEST_PG_HOST ORVO_TEST_PG_PORT ORVO_TEST_PG_USER ORVO_TEST_PG_PASSWORD ORVO_TEST_PG_SSLROOTCERT
     launch "${3:?binary}" "${4:?pg env}" orvo_backend --jwt-secret-file "$state/jwt_secret"
     ;;
   account) account "${3:?email}" "${4:?user name}" "${5:-}" ;;
