@@ -212,6 +212,10 @@ bool OrderListPage::showsEmptyState() const
 void OrderListPage::rebuildHeader()
 {
     title_->setText(headerTitle());
+    // Named as the page, so a list the keys reach while its rows still load
+    // (no card current yet) is not a nameless stop for a screen reader.
+    if (list_) list_->setAccessibleName(headerTitle());
+    if (table_) table_->setAccessibleName(headerTitle());
     // Isolated left to right: after the Arabic title "1 / 3" read "3 / 1", the count before the selection.
     selectionChip_->setText(figureInLine(selectionChipText(), isRightToLeft()));
     selectionChip_->setToolTip(multiSelect_ ? t("Exit Selection", "إنهاء التحديد") : t("Select Multiple", "تحديد متعدد"));

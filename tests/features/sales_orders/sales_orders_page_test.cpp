@@ -489,6 +489,9 @@ TEST_F(SalesOrdersPageTest, ReturnOpensTheMarkedCard)
     QApplication::setActiveWindow(page.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     OrdersListView* list = page->listView();
+    // Named as the page: reached while its rows still load, the list itself
+    // is the stop a screen reader tells.
+    EXPECT_EQ(list->accessibleName(), page->titleText());
     list->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(list->currentIndex().isValid());
     for (int step = 0; step < 5 && !page->proxy()->invoiceAt(list->currentIndex().row()); ++step)
