@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QThread>
 
 #include <fontconfig/fontconfig.h>
 
@@ -115,7 +116,7 @@ int HostRuntime::runEntry(const QStringList& arguments)
 // thread asks for waits for the fill to end.
 void HostRuntime::startFontWarmUp()
 {
-    if (fontWarmUp_.joinable() || !fontWarmUpPays(platform::usableProcessors())) return;
+    if (fontWarmUp_.joinable() || !fontWarmUpPays(QThread::idealThreadCount())) return;
     fontWarmUp_ = std::thread([mayFill = fontDatabaseMayFill_.get_future()]() mutable {
         FcInit();
         if (mayFill.get()) (void)QFontDatabase::families();

@@ -30,7 +30,8 @@ public:
     [[nodiscard]] bool fontWarmingUp() const { return fontWarmUp_.joinable(); }
 
     // Whether the warm-up thread gains anything with `usableProcessors`
-    // processors to run on (0: unknown).
+    // processors to run on (Qt's count, which follows the process's affinity
+    // as `taskset` or a container narrows it; 0: unknown).
     [[nodiscard]] static bool fontWarmUpPays(int usableProcessors);
 
     // Loads `modulePath` and resolves its entry; false (said on stderr) when

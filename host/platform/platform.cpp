@@ -9,7 +9,6 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <sched.h>
 #include <unistd.h>
 
 namespace orvo::platform {
@@ -85,14 +84,6 @@ bool showItemInFolder(const QString& path)
                 QStringLiteral("string:")});
     if (call.waitForFinished(5000) && call.exitStatus() == QProcess::NormalExit && call.exitCode() == 0) return true;
     return showInFileManager(path);
-}
-
-int usableProcessors()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
-    return CPU_COUNT(&allowed);
 }
 
 QString perUserSocketName(const QString& baseName)

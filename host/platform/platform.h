@@ -41,10 +41,6 @@ bool openFile(const QString& path);
 // call), else opens the folder holding it. False when neither worked.
 bool showItemInFolder(const QString& path);
 
-// The processors this process may run on (its affinity mask, which a
-// container or `taskset` narrows); 0 when the system does not say.
-[[nodiscard]] int usableProcessors();
-
 // A local-socket name unique to this user for a base name.
 [[nodiscard]] QString perUserSocketName(const QString& baseName);
 

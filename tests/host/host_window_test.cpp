@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -148,14 +149,14 @@ TEST(HostRuntime, FontWarmUpOnlyWithProcessorsToSpare)
         }
     }
     ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
-    EXPECT_EQ(orvo::platform::usableProcessors(), 2);
+    EXPECT_EQ(QThread::idealThreadCount(), 2);
     {
         HostRuntime pinned;
         pinned.startFontWarmUp();
         EXPECT_FALSE(pinned.fontWarmingUp());
     }
     ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
-    EXPECT_EQ(orvo::platform::usableProcessors(), CPU_COUNT(&all));
+    EXPECT_EQ(QThread::idealThreadCount(), CPU_COUNT(&all));
     HostRuntime spare;
     spare.startFontWarmUp();
     EXPECT_TRUE(spare.fontWarmingUp());
