@@ -18,6 +18,7 @@
 
 #include <pqxx/transaction>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -74,6 +75,83 @@ SyncConflict conflictOf(const QString& table, const QString& id, const QString& 
     conflict.keptAt = fromMs(push ? mineAt : theirsAt);
     conflict.lostAt = fromMs(push ? theirsAt : mineAt);
     return conflict;
+}
+
+// A row deleted on one side while the other side edited it. The two are
+// weighed as one field both changed would be: the later on the server's
+// clock wins (at the same instant the one already on the server stays), and
+// the other is kept in a conflict record on the row's deletion. Either way
+// the edited fields stay on the row, so an undeletion brings them back.
+struct DeletionMeeting {
+    bool met = false;
+    bool mineDeletes = false;  // this device deletes it; the server holds another device's edit
+    bool deletionWins = true;
+    sql::SqlValue deletedAt;   // the deletion's stamp, as the local row keeps it
+    qint64 deleteAtMs = 0;
+    qint64 editAtMs = 0;
+    FieldEdit other;           // the other side's change
+};
+
+const QString kDeletedAt = QStringLiteral("deleted_at");
+
+DeletionMeeting meetDeletion(const QList<SyncColumn>& columns, const QStringList& tracked, const SyncRow& row,
+                             const PushStatement& statement, const SyncRow& server, const PendingRow& pending,
+                             const QJsonObject& edits, qint64 serverUpdatedMs, const QString& deviceId)
+{
+    const QStringList& keep = statement.keepOnUpdate;
+    DeletionMeeting m;
+    const auto deletion = std::find_if(columns.begin(), columns.end(), [](const SyncColumn& c) { return c.local == kDeletedAt; });
+    if (pending.empty() || deletion == columns.end() || !tracked.contains(kDeletedAt)) return m;
+    const sql::SqlValue mine = sync_values::toLocal(row.value(kDeletedAt));
+    const sql::SqlValue theirs = sync_values::toLocal(server.value(kDeletedAt));
+    if (unset(mine) == unset(theirs)) return m;
+    const auto change = pending.fields.constFind(kDeletedAt);
+    m.mineDeletes = !unset(mine);
+    if (m.mineDeletes != (change != pending.fields.constEnd())) return m;
+    const auto mineOwn = [&deviceId](const FieldEdit& e) { return !e.by.isEmpty() && e.by == deviceId; };
+    if (!m.mineDeletes && mineOwn(editOf(edits, deletion->remote))) return m;
+    for (int i = 0; i < columns.size(); ++i) {
+        const SyncColumn& c = columns[i];
+        if (c.local == kDeletedAt || !tracked.contains(c.local) || keep.contains(c.remote)) continue;
+        // As the merge compares: the local value, or the form it is sent in.
+        const sql::SqlValue theirs = sync_values::toLocal(server.value(c.local));
+        if (same(sync_values::toLocal(row.value(c.local)), theirs) ||
+            same(sync_values::toLocal(statement.params.value(i)), theirs))
+            continue;
+        const auto here = pending.fields.constFind(c.local);
+        // The edit is the other side's: one this device did not make (deleting), or made (the other deleted).
+        if (m.mineDeletes == (here != pending.fields.constEnd())) continue;
+        const FieldEdit e = editOf(edits, c.remote);
+        if (m.mineDeletes && mineOwn(e)) continue;
+        const qint64 at = m.mineDeletes ? e.at.value_or(serverUpdatedMs) : onServerMs(here->changedAt);
+        if (!m.met || at > m.editAtMs) {
+            m.editAtMs = at;
+            if (m.mineDeletes) m.other = e;
+        }
+        m.met = true;
+    }
+    if (!m.met) return m;
+    if (m.mineDeletes) {
+        m.deletedAt = mine;
+        m.deleteAtMs = onServerMs(change->changedAt);
+        m.deletionWins = m.deleteAtMs > m.editAtMs;
+    } else {
+        m.deletedAt = theirs;
+        m.other = editOf(edits, deletion->remote);
+        m.deleteAtMs = m.other.at.value_or(serverUpdatedMs);
+        m.deletionWins = m.deleteAtMs >= m.editAtMs;
+    }
+    return m;
+}
+
+// The record of a deletion met by an edit: the side that won kept, the other beside it.
+SyncConflict deletionConflict(const QString& table, const QString& id, const DeletionMeeting& m, const SyncDevice& device)
+{
+    const bool mineWins = m.mineDeletes == m.deletionWins;
+    const sql::SqlValue live;
+    if (m.mineDeletes)
+        return conflictOf(table, id, kDeletedAt, mineWins, m.deletedAt, live, m.deleteAtMs, m.editAtMs, m.other, device);
+    return conflictOf(table, id, kDeletedAt, mineWins, live, m.deletedAt, m.editAtMs, m.deleteAtMs, m.other, device);
 }
 
 }  // namespace
@@ -207,9 +285,25 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
     sync_sql::RemoteParams params{sync_values::toRemoteParam(item.statement.params.value(idAt))};
     QJsonObject newEdits;
     std::vector<SyncConflict> conflicts;
+    const DeletionMeeting deletion = meetDeletion(config_->columns, tracked, item.row, item.statement, server, pending,
+                                                  edits, serverUpdatedMs, device_->id);
     for (int i = 0; i < width; ++i) {
         const SyncColumn& c = config_->columns[i];
         if (!tracked.contains(c.local) || item.statement.keepOnUpdate.contains(c.remote)) continue;
+        if (c.local == kDeletedAt && deletion.met) {
+            // This side's action wins: its deletion goes up, or its edit undeletes the row.
+            const bool mineWins = deletion.mineDeletes == deletion.deletionWins;
+            if (mineWins) {
+                sets << QStringLiteral("%1 = $%2").arg(c.remote).arg(params.size() + 1);
+                params.push_back(deletion.mineDeletes ? sync_values::toRemoteParam(item.statement.params.value(i))
+                                                      : std::optional<std::string>());
+                sent.insert(c.local, deletion.mineDeletes ? deletion.deletedAt : sql::SqlValue());
+                newEdits.insert(c.remote, editBy(deletion.mineDeletes ? deletion.deleteAtMs : deletion.editAtMs,
+                                                 device_->id, device_->name));
+            }
+            conflicts.push_back(deletionConflict(plain, id, deletion, *device_));
+            continue;
+        }
         const sql::SqlValue mine = sync_values::toLocal(item.row.value(c.local));
         const sql::SqlValue theirs = sync_values::toLocal(server.value(c.local));
         // What this device sends (a push default for an empty field, the
@@ -342,9 +436,18 @@ bool BaseSyncService::rebaseUnsent(const SyncRow& pulled)
     if (pending.empty()) return false;
     const auto local = localRow(config_->localTableName, id);
     if (!local) return false;
+    // Deleted here while edited elsewhere: the row stays as this device has
+    // it, so its push sees the other side's edit and weighs it against the deletion.
+    if (pending.fields.contains(kDeletedAt) && local->contains(kDeletedAt) &&
+        !unset(sync_values::toLocal(local->value(kDeletedAt))) && unset(sync_values::toLocal(pulled.value(kDeletedAt))))
+        return true;
     SyncRow row = pulled;
     for (auto it = pending.fields.constBegin(); it != pending.fields.constEnd(); ++it)
         if (local->contains(it.key())) row.insert(it.key(), local->value(it.key()));
+    // Deleted elsewhere while edited here: not deleted here until the push
+    // weighs the deletion against the edit.
+    if (local->contains(kDeletedAt) && unset(sync_values::toLocal(local->value(kDeletedAt))))
+        row.insert(kDeletedAt, local->value(kDeletedAt));
     applyMappedRow(row);
     // Still unsent: the push that follows merges it against the server's row.
     // What only this file keeps of the row (a count made by hand, the stock
