@@ -121,8 +121,9 @@ DeletionMeeting meetDeletion(const QList<SyncColumn>& columns, const QStringList
         const auto here = pending.fields.constFind(c.local);
         // The edit is the other side's: one this device did not make (deleting), or made (the other deleted).
         if (m.mineDeletes == (here != pending.fields.constEnd())) continue;
+        // Only another device's recorded edit: not what the server works out itself (a product's stock).
         const FieldEdit e = editOf(edits, c.remote);
-        if (m.mineDeletes && mineOwn(e)) continue;
+        if (m.mineDeletes && (e.by.isEmpty() || mineOwn(e))) continue;
         const qint64 at = m.mineDeletes ? e.at.value_or(serverUpdatedMs) : onServerMs(here->changedAt);
         if (!m.met || at > m.editAtMs) {
             m.editAtMs = at;
