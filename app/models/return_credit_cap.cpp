@@ -17,4 +17,9 @@ double ReturnCreditCap::creditedRest(bool paid, double total, double amountPaid,
     return std::min(rest, originalId ? stillOwed_.value(*originalId) : 0.0);
 }
 
+bool handedAllBack(PaymentStatus status, double total, double amountPaid)
+{
+    return status == PaymentStatus::paid && total - amountPaid <= 0.01;
+}
+
 }  // namespace orvo

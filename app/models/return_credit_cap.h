@@ -6,6 +6,8 @@
 // through this one rule. Plain values; any thread.
 #pragma once
 
+#include "app/models/payment_status.h"
+
 #include <QHash>
 
 #include <optional>
@@ -25,5 +27,11 @@ public:
 private:
     QHash<qint64, double> stillOwed_;
 };
+
+// Whether a return or credit note handed all of itself back: stored as paid
+// and paid to within a cent of its total. Otherwise what was not handed back
+// was credited against what the contact owed (a part-paid order's return is
+// stored as paid once it gives back what was paid).
+[[nodiscard]] bool handedAllBack(PaymentStatus status, double total, double amountPaid);
 
 }  // namespace orvo
