@@ -29,6 +29,7 @@
 #include "app/features/settings/pages/pos_settings_page_state.h"
 #include "app/models/document_figures.h"
 #include "app/models/money_settings.h"
+#include "app/models/return_credit_cap.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
 #include "app/services/money/currency_service.h"
@@ -312,7 +313,11 @@ TEST_F(SaleFiguresCompositionTest, EachDocumentAddsUpOnEveryPageAndPrintAndTheRe
         // The A4 form: the lines' totals it prints and its total.
         const DocumentFigures f = DocumentFigures::ofStored(invoice);
         const QString form = a4Text(invoice);
-        const QString totalLabel = isRefundKind(c.type) ? QStringLiteral("Refunded: ") : QStringLiteral("Total: ");
+        // A return stored as paid with nothing paid back was credited, not refunded.
+        const QString totalLabel = !isRefundKind(c.type) ? QStringLiteral("Total: ")
+                                   : handedAllBack(invoice.paymentStatus, invoice.total, invoice.amountPaid)
+                                       ? QStringLiteral("Refunded: ")
+                                       : QStringLiteral("Credited: ");
         EXPECT_TRUE(form.contains(totalLabel + money(invoice, total))) << form.toStdString();
         double formLines = 0;
         for (const DocumentLineFigures& l : f.lines) {

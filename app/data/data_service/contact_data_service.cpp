@@ -10,11 +10,11 @@
 #include "app/models/business_rule_error.h"
 #include "app/models/money_settings.h"
 #include "app/models/order_type.h"
+#include "app/models/return_credit_cap.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/data/tables/planning_tables.h"
 #include "app/data/tables/sales_tables.h"
 
-#include <QHash>
 #include <QSet>
 #include <QUuid>
 
@@ -304,25 +304,22 @@ double ContactDataService::getContactBalance(const QString& contactId) const
     // A vendor's credit note on a purchase lowers what is owed to the vendor,
     // as a purchase return does; its purchase is this contact's too.
     QSet<qint64> purchases;
-    QHash<qint64, double> stillOwed;  // what each document's payments left open
+    ReturnCreditCap returns;
     for (const auto& row : rows) {
         if (row.orderType == QLatin1String("purchaseOrder") || row.orderType.startsWith(QLatin1String("purchaseOrder_")))
             purchases.insert(row.id);
-        stillOwed.insert(row.id, row.paymentStatus == QLatin1String("paid") ? 0.0 : std::max(0.0, row.total - row.amountPaid));
+        returns.addDocument(row.id, row.paymentStatus == QLatin1String("paid"), row.total, row.amountPaid);
     }
     for (const auto& row : rows) {
         const QString& t = row.orderType;
-        // A return that gives back all that was paid on a part-paid order is
-        // stored as paid, its rest settling what was still owed on that
-        // order; beyond that its rest is rounding, and credits nothing.
         const bool refund = isRefundKind(parseStoredOrderType(t));
+        const bool paid = row.paymentStatus == QLatin1String("paid");
         if (isCancelledOrderText(t) || t == QLatin1String("quotation") || t.startsWith(QLatin1String("quotation_")) ||
-            (!refund && row.paymentStatus == QLatin1String("paid"))) {
+            (!refund && paid)) {
             continue;
         }
-        double open = row.total - row.amountPaid;
-        if (refund && row.paymentStatus == QLatin1String("paid"))
-            open = std::min(open, row.originalInvoiceId ? stillOwed.value(*row.originalInvoiceId) : 0.0);
+        const double open = refund ? returns.creditedRest(paid, row.total, row.amountPaid, row.originalInvoiceId)
+                                   : row.total - row.amountPaid;
         if (std::abs(open) <= 0.01) continue;
         const double usd = MoneySettings::storedAmountToUsd(row.historicalMainCurrency, open, row.historicalExchangeRate);
         const bool against = t == QLatin1String("purchaseOrder") || t.startsWith(QLatin1String("purchaseOrder_")) ||

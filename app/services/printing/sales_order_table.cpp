@@ -4,6 +4,7 @@
 #include "app/services/printing/sales_order_document_parts.h"
 
 #include "app/models/order_type.h"
+#include "app/models/return_credit_cap.h"
 #include "app/services/money/currency_service.h"
 #include "app/services/printing/document_painter.h"
 
@@ -205,7 +206,11 @@ double Page::totals(double top) const
     const auto end = std::optional<Qt::Alignment>(Qt::AlignRight);
     double ry = y0;
     const bool refund = isRefundKind(inv.orderType);
-    ry += text(rx, ry, rightW, (refund ? QStringLiteral("Refunded: ") : QStringLiteral("Total: ")) + money(t.total),
+    // A return's rest not handed back settled what was owed: credited, not refunded.
+    const QString totalLabel = !refund ? QStringLiteral("Total: ")
+                               : handedAllBack(inv.paymentStatus, inv.total, inv.amountPaid) ? QStringLiteral("Refunded: ")
+                                                                                            : QStringLiteral("Credited: ");
+    ry += text(rx, ry, rightW, totalLabel + money(t.total),
                style(16, Qt::black, QFont::Bold), true, end);
     if (o.showPaymentDetails && inv.orderType != OrderType::posOrder && inv.orderType != OrderType::quotation) {
         ry += 4;

@@ -93,8 +93,7 @@ std::pair<int, int> badgeWidths(const QFont& font, const OrderBadge& badge)
 QString amountCaption(const OrderCardState& state, const Invoice& invoice)
 {
     if (state.amountLabel) return *state.amountLabel;
-    if (isRefundKind(invoice.orderType)) return arabicPage() ? QStringLiteral("المُسترد") : QStringLiteral("Refunded");
-    return arabicPage() ? QStringLiteral("الإجمالي") : QStringLiteral("Total");
+    return OrderCardRules::amountCaption(invoice, arabicPage());
 }
 
 char16_t typeIcon(OrderType type)

@@ -1,5 +1,6 @@
 #include "app/widgets/document_list/order_card_rules.h"
 
+#include "app/models/return_credit_cap.h"
 #include "app/services/money/currency_service.h"
 
 #include <cmath>
@@ -229,6 +230,14 @@ std::optional<QString> OrderCardRules::deliveryCode(const Invoice& invoice)
     const auto& code = invoice.deliveryOrder->orderBarcode;
     if (!code || code->isEmpty()) return std::nullopt;
     return *code;
+}
+
+QString OrderCardRules::amountCaption(const Invoice& invoice, bool arabic)
+{
+    if (!isRefundKind(invoice.orderType)) return arabic ? QStringLiteral("الإجمالي") : QStringLiteral("Total");
+    if (handedAllBack(invoice.paymentStatus, invoice.total, invoice.amountPaid))
+        return arabic ? QStringLiteral("المُسترد") : QStringLiteral("Refunded");
+    return arabic ? QStringLiteral("المقيّد للحساب") : QStringLiteral("Credited");
 }
 
 QString OrderCardRules::amountText(const Invoice& invoice, std::optional<double> amountOverride)

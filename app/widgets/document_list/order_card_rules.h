@@ -90,6 +90,10 @@ public:
     // A badge's word ("PAID", "PACKED", "Pending receipt") in the page's language.
     [[nodiscard]] static QString statusWord(const QString& english, bool arabic);
     [[nodiscard]] static std::optional<QString> deliveryCode(const Invoice& invoice);
+    // The caption before the amount: "Total"; for a return or credit note
+    // "Refunded" once all of it was handed back, else "Credited" (what is
+    // not handed back settles what the contact owed).
+    [[nodiscard]] static QString amountCaption(const Invoice& invoice, bool arabic);
     // The document's total; a return's or credit note's is negative.
     [[nodiscard]] static QString amountText(const Invoice& invoice, std::optional<double> amountOverride = {});
 };

@@ -80,6 +80,8 @@ TEST_F(ExpenseCreationDialogTest, BadAmountsAndBlankTitlesAreRefusedWithTheirMes
         {"Taxi", "-5", "", "Please enter a valid amount greater than 0"},
         {"Taxi", "abc", "", "Please enter a valid amount greater than 0"},
         {"Taxi", "inf", "", "Please enter a valid amount greater than 0"},
+        // Beyond what a double holds to the cent: 123456789012345678 was stored as ...648.
+        {"Taxi", "123456789012345678", "", "Amount is too large"},
         {"Taxi", "  ", "", "Please enter an amount"},
         {"   ", "12", "Please enter an expense title", ""},
     };

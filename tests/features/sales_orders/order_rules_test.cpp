@@ -108,27 +108,36 @@ TEST(OrderCardRulesTest, BadgesAndButtonsByKindAndState)
 }
 
 // Returns and credit notes read as money given back: their own badge, the
-// method beside it, and a negative amount on the card and in the table.
+// method beside it, and a negative amount on the card and in the table. The
+// amount's caption says "Refunded" only where all of it was handed back.
 TEST(OrderCardRulesTest, RefundsReadAsRefundsWithNegativeAmounts)
 {
     struct Case {
         const char* raw;
         PaymentStatus status;
+        double paid;
         const char* badge;
         const char* tableStatus;
         const char* detail;
         const char* amount;
+        const char* caption;
     } cases[] = {
-        {"salesReturn", PaymentStatus::paid, "REFUNDED", "Refunded", "Cash", "-$3.30"},
-        {"creditNote", PaymentStatus::partiallyPaid, "PART REFUNDED", "Part refunded", "Cash", "-$3.30"},
-        {"purchaseReturn", PaymentStatus::unpaid, "CREDITED", "Credited", "", "-$3.30"},
-        {"posOrder", PaymentStatus::paid, "PAID", "Paid", "Cash", "$3.30"},
+        {"salesReturn", PaymentStatus::paid, 3.3, "REFUNDED", "Refunded", "Cash", "-$3.30", "Refunded"},
+        {"creditNote", PaymentStatus::partiallyPaid, 1.0, "PART REFUNDED", "Part refunded", "Cash", "-$3.30", "Credited"},
+        // Nothing handed back: the credit note settled what the invoice still owed.
+        {"creditNote", PaymentStatus::unpaid, 0.0, "CREDITED", "Credited", "", "-$3.30", "Credited"},
+        {"purchaseReturn", PaymentStatus::unpaid, 0.0, "CREDITED", "Credited", "", "-$3.30", "Credited"},
+        // A part-paid order's return gives back what was paid and is stored as paid; the rest was credited.
+        {"salesReturn", PaymentStatus::paid, 1.0, "REFUNDED", "Refunded", "Cash", "-$3.30", "Credited"},
+        {"posOrder", PaymentStatus::paid, 3.3, "PAID", "Paid", "Cash", "$3.30", "Total"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.raw);
+        SCOPED_TRACE(std::string(c.raw) + " " + c.caption);
         Invoice invoice = make(QString::fromLatin1(c.raw), c.status);
         invoice.paymentMethod = QStringLiteral("Cash");
         invoice.total = 3.3;
+        invoice.amountPaid = c.paid;
+        EXPECT_EQ(OrderCardRules::amountCaption(invoice, false), QLatin1String(c.caption));
         invoice.historicalMainCurrency = QStringLiteral("USD");
         const auto badges = OrderCardRules::lineBadges(invoice, false);
         ASSERT_EQ(badges.size(), 1u);
@@ -142,6 +151,9 @@ TEST(OrderCardRulesTest, RefundsReadAsRefundsWithNegativeAmounts)
         EXPECT_EQ(held[0].text, c.raw == std::string("posOrder") ? QLatin1String(c.badge) : QLatin1String("HELD"));
     }
     EXPECT_EQ(OrderCardRules::statusWord(QStringLiteral("HELD"), true), QString::fromUtf8("محجوز"));
+    Invoice credited = make(QStringLiteral("creditNote"));
+    credited.total = 3.3;
+    EXPECT_EQ(OrderCardRules::amountCaption(credited, true), QString::fromUtf8("المقيّد للحساب"));
 }
 
 TEST(OrderCardRulesTest, ConfirmedBadgeChipIsTappableOnlyWithIdAndCallback)

@@ -241,6 +241,20 @@ TEST_F(SalesOrderDocumentTest, TotalsAndPrices)
         {"unpaid sales order",
          [&](SalesOrderPrintRequest& r) { r.invoice.total = 30; },
          true, {"Paid: $0.00", "Balance: $30.00", "UNPAID"}, {}},
+        // A return's rest not handed back settled what the sale still owed: it was credited.
+        {"credit note on an unpaid invoice",
+         [&](SalesOrderPrintRequest& r) {
+             r.invoice.orderType = OrderType::creditNote;
+             r.invoice.total = 30;
+         },
+         true, {"Credited: $30.00", "Paid back: $0.00", "Set against balance: $30.00"}, {"Refunded:"}},
+        {"return refunded in full",
+         [&](SalesOrderPrintRequest& r) {
+             r.invoice.orderType = OrderType::salesReturn;
+             r.invoice.total = r.invoice.amountPaid = 30;
+             r.invoice.paymentStatus = PaymentStatus::paid;
+         },
+         true, {"Refunded: $30.00", "Paid back: $30.00"}, {"Credited:", "Set against balance:"}},
         {"POS order", [&](SalesOrderPrintRequest& r) { r.invoice.orderType = OrderType::posOrder; r.invoice.total = 30; },
          true, {"POS Receipt"}, {"Paid:", "Balance:"}},
         {"quotation", [&](SalesOrderPrintRequest& r) { r.invoice.orderType = OrderType::quotation; r.invoice.total = 30; },

@@ -9,6 +9,7 @@
 #include "app/data/queries/stock_queries.h"
 #include "base/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
+#include "app/models/document_figures.h"
 
 #include <QDateTime>
 
@@ -91,16 +92,14 @@ qint64 QuotationService::confirmQuotation(AppDatabase& db, const Invoice& quotat
 
     const sql::DateTime now = sql::DateTime::currentDateTime();
     const QString warehouseId = DocumentDataService(db).ensureWarehouseId(OrderType::salesOrder);
-    double subtotal = 0.0;
-    double tax = 0.0;
     std::vector<db::InvoiceLinesCompanion> rows;
-    for (const auto& line : quotation.lines) {
-        subtotal += line.price * double(line.quantity);
-        tax += line.taxes;
-        rows.push_back(orderLine(line, warehouseId, now));
-    }
-    auto head = db::InvoicesCompanion::insert(now, quotation.customer.id.value_or(QString()), subtotal, tax,
-                                              quotation.total);
+    for (const auto& line : quotation.lines) rows.push_back(orderLine(line, warehouseId, now));
+    // The figures its total holds, as every sale stores them: the reports read
+    // revenue as the total less this tax. The lines' taxes summed would miss
+    // the order discount.
+    const DocumentFigures figures = DocumentFigures::ofStored(quotation);
+    auto head = db::InvoicesCompanion::insert(now, quotation.customer.id.value_or(QString()), figures.net,
+                                              figures.tax, quotation.total);
     head.orderType = orderTypeName(OrderType::salesOrder);
     head.paymentStatus = paymentStatusName(PaymentStatus::unpaid);
     head.amountPaid = 0.0;

@@ -365,6 +365,9 @@ bool ExpenseCreationDialog::validate()
     QString amountError;
     if (amount.isEmpty()) amountError = t("Please enter an amount", "يرجى إدخال المبلغ");
     else if (!parseAmount(amount)) amountError = t("Please enter a valid amount greater than 0", "يرجى إدخال مبلغ صحيح أكبر من صفر");
+    // From here on a double no longer holds every cent: the amount would be
+    // stored as another figure than the one typed.
+    else if (*parseAmount(amount) > 9e13) amountError = t("Amount is too large", "المبلغ كبير جداً");
     ok = show(QStringLiteral("amount"), amountError) && ok;
     return ok;
 }

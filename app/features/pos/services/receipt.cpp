@@ -37,7 +37,9 @@ QString Receipt::kindTitle() const
 
 QString Receipt::totalLabel() const
 {
-    return isRefund() ? QStringLiteral("REFUNDED") : QStringLiteral("TOTAL");
+    if (!isRefund()) return QStringLiteral("TOTAL");
+    // A rest set against the balance was credited, not handed back.
+    return remainingBalance.value_or(0) > 0.01 ? QStringLiteral("CREDITED") : QStringLiteral("REFUNDED");
 }
 
 QString Receipt::paidLabel() const

@@ -61,7 +61,8 @@ struct Receipt {
     // "RETURN", "PURCHASE RETURN", "CREDIT NOTE"; empty for every other kind.
     [[nodiscard]] QString kindTitle() const;
     // The labels of the total and of the payment rows, by kind:
-    // "TOTAL" / "REFUNDED", "Amount Paid" / "Paid back", "Remaining Balance" /
+    // "TOTAL" / "REFUNDED" ("CREDITED" with a rest set against the balance),
+    // "Amount Paid" / "Paid back", "Remaining Balance" /
     // "Set against balance" (what a return of an unpaid sale settles).
     [[nodiscard]] QString totalLabel() const;
     [[nodiscard]] QString paidLabel() const;

@@ -2,9 +2,9 @@
 
 #include "app/models/money_settings.h"
 #include "app/models/order_type.h"
+#include "app/models/return_credit_cap.h"
 
 #include <QDateTime>
-#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -79,17 +79,17 @@ QSet<qint64> StatementFigures::purchaseCreditNotes(const std::vector<Invoice>& a
 
 void StatementFigures::creditReturnsNoMoreThanOwed(std::vector<Invoice>& all)
 {
-    QHash<qint64, double> stillOwed;  // what each document's payments left open
+    ReturnCreditCap returns;
     for (const Invoice& invoice : all) {
-        if (!invoice.id) continue;
-        const bool paid = invoice.paymentStatus == PaymentStatus::paid;
-        stillOwed.insert(*invoice.id, paid ? 0.0 : std::max(0.0, invoice.total - invoice.amountPaid));
+        if (invoice.id)
+            returns.addDocument(*invoice.id, invoice.paymentStatus == PaymentStatus::paid, invoice.total,
+                                invoice.amountPaid);
     }
     for (Invoice& invoice : all) {
         if (invoice.paymentStatus != PaymentStatus::paid || !isRefundKind(parseStoredOrderType(invoice.rawOrderType)))
             continue;
-        const double cap = invoice.originalInvoiceId ? stillOwed.value(*invoice.originalInvoiceId) : 0.0;
-        if (invoice.total - invoice.amountPaid > cap) invoice.amountPaid = invoice.total - cap;
+        const double credited = returns.creditedRest(true, invoice.total, invoice.amountPaid, invoice.originalInvoiceId);
+        if (invoice.total - invoice.amountPaid > credited) invoice.amountPaid = invoice.total - credited;
     }
 }
 

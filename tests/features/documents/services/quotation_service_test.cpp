@@ -11,6 +11,8 @@
 #include "app/models/business_rule_error.h"
 #include "tests/data/data_service/data_service_fixture.h"
 
+#include <QScopeGuard>
+
 namespace orvo {
 namespace {
 
@@ -106,6 +108,49 @@ TEST_F(QuotationServiceTest, ConfirmLowersStockByEveryResolvableLine)
     EXPECT_EQ(stock(), 15) << "two lines of tea: 3 + 2";
     EXPECT_EQ(StockQueries(*db).getWarehouseStock(coffee, warehouse), 8) << "found by its barcode";
     EXPECT_EQ(StockQueries(*db).getWarehouseStock(gone, warehouse), 4) << "a removed product keeps its figure";
+}
+
+// The order keeps the figures its total holds: the reports take its revenue
+// as the total less its stored tax and its tax collected as that tax, so a
+// tax summed from the lines before an order discount (6.00 on a 59.40 order
+// whose tax is 5.40) read 0.60 too much tax and too little revenue.
+TEST_F(QuotationServiceTest, TheOrderStoresTheSubtotalAndTaxOfTheQuotationsTotal)
+{
+    const MoneySettings before = MoneySettings::current();
+    const auto restore = qScopeGuard([&] { MoneySettings::update([&](MoneySettings& m) { m = before; }); });
+    const struct {
+        const char* name;
+        bool taxIncluded;
+        std::optional<double> orderDiscount;
+        double lineDiscount;
+    } cases[] = {
+        {"tax added, order discount", false, 10.0, 0.0},
+        {"tax included, order discount", true, 10.0, 0.0},
+        {"tax added, line and order discounts", false, 7.5, 20.0},
+        {"tax added, line discount only", false, std::nullopt, 20.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoneySettings::update([&](MoneySettings& m) {
+            m.mainCurrency = QStringLiteral("USD");
+            m.taxPercentage = 10;
+            m.taxIncluded = c.taxIncluded;
+        });
+        InvoiceOptions options;
+        options.warehouseId = warehouse;
+        options.orderDiscountPercent = c.orderDiscount;
+        const qint64 quoteId = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer,
+                                                           {line(product, 3, 20.0, c.lineDiscount)},
+                                                           OrderType::quotation, PaymentStatus::unpaid, options);
+        const Invoice quote = *DocumentReader(*db).loadInvoiceWithPayments(quoteId);
+        const qint64 orderId = QuotationService::confirmQuotation(*db, quote);
+        const auto figures = [&](qint64 id) {
+            const auto row = db->connection().query("SELECT subtotal, tax, total FROM invoices WHERE id = ?", {id});
+            return std::vector<double>{row.front().valueAt(0).real(), row.front().valueAt(1).real(),
+                                       row.front().valueAt(2).real()};
+        };
+        EXPECT_EQ(figures(orderId), figures(quoteId));
+    }
 }
 
 TEST_F(QuotationServiceTest, AQuotationWithoutLinesBecomesAnEmptyOrderOfItsTotal)

@@ -83,25 +83,31 @@ TEST_F(ReceiptLayoutTest, PaymentBlockFollowsTheOrderType)
 }
 
 // A refund slip names its kind and what went back; a sale's keeps TOTAL and
-// Amount Paid. The printed, the saved and the previewed receipt agree.
+// Amount Paid. A refund with a rest set against the balance was credited, not
+// all refunded. The printed, the saved and the previewed receipt agree.
 TEST_F(ReceiptLayoutTest, ARefundSlipSaysWhatItIs)
 {
     struct Case {
         const char* type;
         const char* kind;  // empty: a sale
+        double rest;
     } cases[] = {
-        {"salesReturn", "RETURN"},
-        {"creditNote", "CREDIT NOTE"},
-        {"purchaseReturn", "PURCHASE RETURN"},
-        {"salesOrder", ""},
+        {"salesReturn", "RETURN", 3.2},
+        {"creditNote", "CREDIT NOTE", 3.2},
+        {"purchaseReturn", "PURCHASE RETURN", 3.2},
+        {"salesReturn", "RETURN", 0.0},
+        {"creditNote", "CREDIT NOTE", 0.0},
+        {"salesOrder", "", 3.2},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.rest);
         Receipt r = test::sampleReceipt();
         r.orderType = QString::fromLatin1(c.type);
         r.receiptNumber = QStringLiteral("6677-R001");
         r.amountPaid = 10.0;
-        r.remainingBalance = 3.2;
+        r.remainingBalance = c.rest;
         const bool refund = *c.kind != 0;
+        const bool credited = refund && c.rest > 0;
         const QString printed = test::printedText(r);
         QTemporaryDir folder;
         const auto file = ReceiptService::saveReceiptAsPdf(r, QStringLiteral("6677-R001"), folder.path());
@@ -111,9 +117,10 @@ TEST_F(ReceiptLayoutTest, ARefundSlipSaysWhatItIs)
         const QString saved = test::pdfText(pdf.readAll());
         for (const QString& text : {printed, saved}) {
             EXPECT_TRUE(text.contains(QStringLiteral("6677-R001"))) << c.type;
-            EXPECT_EQ(text.contains(QStringLiteral("REFUNDED")), refund) << c.type << text.toStdString();
+            EXPECT_EQ(text.contains(QStringLiteral("REFUNDED")), refund && !credited) << c.type << text.toStdString();
+            EXPECT_EQ(text.contains(QStringLiteral("CREDITED")), credited) << c.type << text.toStdString();
             EXPECT_EQ(text.contains(QStringLiteral("Paid back")), refund) << c.type;
-            EXPECT_EQ(text.contains(QStringLiteral("Set against balance")), refund) << c.type;
+            EXPECT_EQ(text.contains(QStringLiteral("Set against balance")), credited) << c.type;
             EXPECT_EQ(text.contains(QStringLiteral("TOTAL")), !refund) << c.type;
             EXPECT_EQ(text.contains(QStringLiteral("Amount Paid")), !refund) << c.type;
             if (refund) EXPECT_TRUE(text.contains(QLatin1String(c.kind))) << c.type;
