@@ -374,8 +374,15 @@ void DocumentDataService::updatePriced(qint64 invoiceId, const Contact& customer
     const std::vector<InvoiceLine> oldLines = liveLinesOf(db_, invoiceId, received);
     keepReceived(lines, oldLines, std::move(received));
     const DocumentTotals totals{priced.figures.net, priced.figures.tax, priced.figures.total};
-    db::InvoicesCompanion head = editedHead(invoiceId, customer, totals, orderDiscountPercent,
-                                            paidAfterEdit(*row, money, type, totals.total), money);
+    const double paid = paidAfterEdit(*row, money, type, totals.total);
+    // What was paid beyond the new total would be owed to the customer on no
+    // screen: taking lines off a paid document is a return's work.
+    if (paid > 0 && money.round(paid - totals.total) > 0) {
+        throw BusinessRuleError(QStringLiteral("%1 was already paid on this document, more than its new total %2: "
+                                               "return what is taken off instead")
+                                    .arg(QString::number(paid, 'f', 2), QString::number(totals.total, 'f', 2)));
+    }
+    db::InvoicesCompanion head = editedHead(invoiceId, customer, totals, orderDiscountPercent, paid, money);
     head.warehouseId = warehouseId;
     head.updatedAt = now;
     head.isPushed = false;

@@ -230,6 +230,49 @@ TEST_F(DocumentsTest, PaymentsAccumulateOnTheDocument)
     EXPECT_ANY_THROW(ds().documents().addPaymentToInvoice(999, std::nullopt, 1));
 }
 
+// Money taken is not handed back by an edit: a document cut below what was
+// paid on it is refused, as nothing would then show the rest as owed to the
+// customer; down to what was paid, or a till's paid sale, it is taken.
+TEST_F(DocumentsTest, AnEditBelowWhatWasPaidIsRefusedAndLeavesTheDocument)
+{
+    MoneySettings::update([](MoneySettings& m) { m.taxPercentage = 0; });
+    auto docs = ds().documents();
+    const struct {
+        OrderType type;
+        double paid;
+        double newPrice;
+        bool refused;
+    } cases[] = {
+        {OrderType::salesOrder, 50, 30, true},   // part paid, cut below the payment
+        {OrderType::salesOrder, 50, 50, false},  // cut to exactly what was paid
+        {OrderType::salesOrder, 50, 80, false},
+        {OrderType::salesOrder, 0, 10, false},   // nothing paid
+        {OrderType::posOrder, 100, 30, false},   // a paid till sale: paid follows the total
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        SCOPED_TRACE(c.newPrice);
+        const bool paidInFull = c.type == OrderType::posOrder;
+        const qint64 id = docs.addInvoice(QDateTime::currentDateTime(), buyer, {line(tea, 1, 100.0)}, c.type,
+                                          paidInFull ? PaymentStatus::paid : PaymentStatus::unpaid);
+        if (!paidInFull && c.paid > 0) docs.addPaymentToInvoice(id, QStringLiteral("Cash"), c.paid);
+        const auto before = *db->invoices().findByKey(id);
+        if (c.refused) {
+            EXPECT_THROW(docs.updateInvoice(id, buyer, {line(tea, 1, c.newPrice)}, std::nullopt), BusinessRuleError);
+            const auto after = *db->invoices().findByKey(id);
+            EXPECT_DOUBLE_EQ(after.total, before.total);
+            EXPECT_DOUBLE_EQ(after.amountPaid, before.amountPaid);
+            EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoice_lines WHERE invoice_id = ? AND deleted_at IS NULL AND "
+                             "line_total = 100",
+                             {id}),
+                      1);
+        } else {
+            docs.updateInvoice(id, buyer, {line(tea, 1, c.newPrice)}, std::nullopt);
+            EXPECT_DOUBLE_EQ(db->invoices().findByKey(id)->total, c.newPrice);
+        }
+    }
+}
+
 TEST_F(DocumentsTest, WarehouseOfANewDocument)
 {
     db->connection().exec("INSERT INTO warehouses (id, name, code) VALUES ('shop', 'Shop', 'SHOP')");
