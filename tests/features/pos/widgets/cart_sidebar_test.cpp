@@ -18,6 +18,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/theme_change.h"
 #include "tests/support/drawn_order.h"
+#include "tests/support/readability.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
@@ -549,6 +550,51 @@ TEST_F(CartSidebarTest, TheChosenCustomersFieldIsTintedWithTheThemesPrimary)
             EXPECT_NEAR(inside.blue(), mixed(behind.blue(), primary.blue()), 3) << where;
             test::grabToPng(&till, QStringLiteral("cart_sidebar_customer_tint_%1_%2").arg(QString::fromLatin1(look.name)).arg(width));
             panel.sidebar.setParent(nullptr);
+        }
+    }
+}
+
+TEST_F(CartSidebarTest, TheEmptyCustomerFieldsWordsReadInEitherLook)
+{
+    // Muted, but text: the words (not only the icon beside them) stand out
+    // from the panel at 4.5:1 in the light and the dark theme, in either
+    // direction and at either header width.
+    test::KeptTheme kept;
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        test::applyTheme(look.theme());
+        for (const char* locale : {"en", "ar"}) {
+            const bool rtl = QString::fromLatin1(locale) == QLatin1String("ar");
+            AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+            QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            for (const int width : {POSContent::sidebarWidthFor(1024 - 56), 380}) {
+                const std::string where = std::string(look.name) + " " + locale + " at " + std::to_string(width);
+                QWidget till;
+                till.resize(1024, 600);
+                SidebarTill panel;
+                panel.redraw();
+                panel.sidebar.setParent(&till);
+                panel.sidebar.setGeometry(0, 0, width, 600);
+                till.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
+                QApplication::processEvents();
+                auto* field = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartCustomerField"));
+                ASSERT_TRUE(field && field->isVisible()) << where;
+                ASSERT_FALSE(field->text().isEmpty()) << where;
+                const QImage shot = panel.sidebar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+                // The field less its border and the icon on its leading side.
+                const int icon = 4 + field->iconSize().width() + 2;
+                QRect words = field->geometry().adjusted(3, 3, -3, -3);
+                if (rtl)
+                    words.setRight(words.right() - icon);
+                else
+                    words.setLeft(words.left() + icon);
+                words = QRect(words.topLeft() * shot.devicePixelRatio(), words.size() * shot.devicePixelRatio());
+                EXPECT_GE(test::textContrast(shot, words), 4.5) << where << ": '" << field->text().toStdString() << "'";
+                test::grabToPng(&till, QStringLiteral("cart_sidebar_no_customer_%1_%2_%3")
+                                           .arg(QString::fromLatin1(look.name), QString::fromLatin1(locale))
+                                           .arg(width));
+                panel.sidebar.setParent(nullptr);
+            }
         }
     }
 }
