@@ -554,10 +554,11 @@ TEST_F(CartSidebarTest, TheChosenCustomersFieldIsTintedWithTheThemesPrimary)
     }
 }
 
-TEST_F(CartSidebarTest, TheEmptyCustomerFieldsWordsReadInEitherLook)
+TEST_F(CartSidebarTest, TheMutedWordsOfTheEmptyFieldsReadInEitherLook)
 {
-    // Muted, but text: the words (not only the icon beside them) stand out
-    // from the panel at 4.5:1 in the light and the dark theme, in either
+    // Muted, but text: the words of the empty customer field and of the open
+    // line's "Add note..." (not only the icons beside them) stand out from
+    // the panel at 4.5:1 in the light and the dark theme, in either
     // direction and at either header width.
     test::KeptTheme kept;
     for (const test::NamedLook& look : test::kLightAndDark) {
@@ -580,16 +581,23 @@ TEST_F(CartSidebarTest, TheEmptyCustomerFieldsWordsReadInEitherLook)
                 auto* field = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartCustomerField"));
                 ASSERT_TRUE(field && field->isVisible()) << where;
                 ASSERT_FALSE(field->text().isEmpty()) << where;
+                panel.sidebar.toggleLine(panel.cart.front());
+                QApplication::processEvents();
+                auto* note = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartLineNoteChip"));
+                ASSERT_TRUE(note && note->isVisible()) << where;
                 const QImage shot = panel.sidebar.grab().toImage().convertToFormat(QImage::Format_RGB32);
-                // The field less its border and the icon on its leading side.
-                const int icon = 4 + field->iconSize().width() + 2;
-                QRect words = field->geometry().adjusted(3, 3, -3, -3);
-                if (rtl)
-                    words.setRight(words.right() - icon);
-                else
-                    words.setLeft(words.left() + icon);
-                words = QRect(words.topLeft() * shot.devicePixelRatio(), words.size() * shot.devicePixelRatio());
-                EXPECT_GE(test::textContrast(shot, words), 4.5) << where << ": '" << field->text().toStdString() << "'";
+                for (const QToolButton* button : {field, note}) {
+                    // The button less its border and the icon on its leading side.
+                    const int icon = 4 + button->iconSize().width() + 2;
+                    QRect words(button->mapTo(&panel.sidebar, QPoint(0, 0)), button->size());
+                    words.adjust(3, 3, -3, -3);
+                    if (rtl)
+                        words.setRight(words.right() - icon);
+                    else
+                        words.setLeft(words.left() + icon);
+                    words = QRect(words.topLeft() * shot.devicePixelRatio(), words.size() * shot.devicePixelRatio());
+                    EXPECT_GE(test::textContrast(shot, words), 4.5) << where << ": '" << button->text().toStdString() << "'";
+                }
                 test::grabToPng(&till, QStringLiteral("cart_sidebar_no_customer_%1_%2_%3")
                                            .arg(QString::fromLatin1(look.name), QString::fromLatin1(locale))
                                            .arg(width));
