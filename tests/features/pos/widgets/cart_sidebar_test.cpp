@@ -82,6 +82,18 @@ struct SidebarTill {
         redraw();
     }
 
+    // Draws the panel `width` wide at the start of `till` (a 600-high window)
+    // and shows it; true once the window is on screen.
+    [[nodiscard]] bool shownIn(QWidget& till, int width)
+    {
+        redraw();
+        sidebar.setParent(&till);
+        sidebar.setGeometry(0, 0, width, 600);
+        till.show();
+        const bool exposed = QTest::qWaitForWindowExposed(&till, 30000);
+        QApplication::processEvents();
+        return exposed;
+    }
     void redraw()
     {
         CartSidebarInputs in;
@@ -481,12 +493,7 @@ TEST_F(CartSidebarTest, AtTheSmallestWindowTheHeaderCutsNoChip)
             panel.type = OrderType::purchaseOrder;
             panel.cart[0]->overridePrice = 1.0;
         }
-        panel.redraw();
-        panel.sidebar.setParent(&till);
-        panel.sidebar.setGeometry(0, 0, width, 600);
-        till.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
-        QApplication::processEvents();
+        ASSERT_TRUE(panel.shownIn(till, width));
         std::vector<const char*> chips{"cartSessionChip", "cartCustomerField", "cartOrderTypeChooser"};
         if (c.purchaseWithNewCost) chips.push_back("cartSaveAllCosts");
         for (const char* name : chips) {
@@ -530,12 +537,7 @@ TEST_F(CartSidebarTest, TheChosenCustomersFieldIsTintedWithTheThemesPrimary)
             rania.id = QStringLiteral("rania");
             rania.name = QStringLiteral("Rania Haddad");
             panel.customer = rania;
-            panel.redraw();
-            panel.sidebar.setParent(&till);
-            panel.sidebar.setGeometry(0, 0, width, 600);
-            till.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
-            QApplication::processEvents();
+            ASSERT_TRUE(panel.shownIn(till, width));
             auto* field = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartCustomerField"));
             ASSERT_TRUE(field && field->isVisible()) << where;
             const QImage shot = panel.sidebar.grab().toImage();
@@ -572,12 +574,7 @@ TEST_F(CartSidebarTest, TheMutedWordsOfTheEmptyFieldsReadInEitherLook)
                 QWidget till;
                 till.resize(1024, 600);
                 SidebarTill panel;
-                panel.redraw();
-                panel.sidebar.setParent(&till);
-                panel.sidebar.setGeometry(0, 0, width, 600);
-                till.show();
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
-                QApplication::processEvents();
+                ASSERT_TRUE(panel.shownIn(till, width));
                 auto* field = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartCustomerField"));
                 ASSERT_TRUE(field && field->isVisible()) << where;
                 ASSERT_FALSE(field->text().isEmpty()) << where;
