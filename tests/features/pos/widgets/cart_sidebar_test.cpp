@@ -604,6 +604,30 @@ TEST_F(CartSidebarTest, TheMutedWordsOfTheEmptyFieldsReadInEitherLook)
     }
 }
 
+TEST_F(CartSidebarTest, TheOpenLinesPriceReadsOnTheRowAsPainted)
+{
+    // The open line is tinted with a little of the highlight over the panel;
+    // its muted price is measured against that painted row, in either theme.
+    test::KeptTheme kept;
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        test::applyTheme(look.theme());
+        QWidget till;
+        till.resize(1024, 600);
+        SidebarTill panel;
+        ASSERT_TRUE(panel.shownIn(till, 380));
+        panel.sidebar.toggleLine(panel.cart.front());
+        QApplication::processEvents();
+        ASSERT_TRUE(panel.sidebar.isLineEditorOpen()) << look.name;
+        const CartLineRow* row = panel.sidebar.lineRows().front();
+        const QImage shot = panel.sidebar.grab().toImage();
+        // Just inside the row's top edge, where nothing but its fill is painted.
+        const QPoint blank = row->mapTo(&panel.sidebar, QPoint(row->width() / 2, 2)) * shot.devicePixelRatio();
+        const QColor painted = shot.pixelColor(blank);
+        EXPECT_GE(test::contrastRatio(row->pricingColor().rgb(), painted.rgb()), 4.5)
+            << look.name << ": " << row->pricingColor().name().toStdString() << " on " << painted.name().toStdString();
+    }
+}
+
 TEST_F(CartSidebarTest, TheChosenCustomersAvatarIsTheirPictureInACircleOrAPersonOnALightDisc)
 {
     QImage red(40, 30, QImage::Format_RGB32);
