@@ -561,7 +561,8 @@ TEST_F(CartSidebarTest, TheMutedWordsOfTheEmptyFieldsReadInEitherLook)
     // Muted, but text: the words of the empty customer field and of the open
     // line's "Add note..." (not only the icons beside them) stand out from
     // the panel at 4.5:1 in the light and the dark theme, in either
-    // direction and at either header width.
+    // direction and at either header width; so does the open line's price
+    // on its row as painted (a little of the highlight over the panel).
     test::KeptTheme kept;
     for (const test::NamedLook& look : test::kLightAndDark) {
         test::applyTheme(look.theme());
@@ -595,36 +596,19 @@ TEST_F(CartSidebarTest, TheMutedWordsOfTheEmptyFieldsReadInEitherLook)
                     words = QRect(words.topLeft() * shot.devicePixelRatio(), words.size() * shot.devicePixelRatio());
                     EXPECT_GE(test::textContrast(shot, words), 4.5) << where << ": '" << button->text().toStdString() << "'";
                 }
+                const CartLineRow* row = panel.sidebar.lineRows().front();
+                // Just inside the row's top edge, where nothing but its fill is painted.
+                const QColor painted =
+                    shot.pixelColor(row->mapTo(&panel.sidebar, QPoint(row->width() / 2, 2)) * shot.devicePixelRatio());
+                EXPECT_GE(test::contrastRatio(row->pricingColor().rgb(), painted.rgb()), 4.5)
+                    << where << ": the price " << row->pricingColor().name().toStdString() << " on "
+                    << painted.name().toStdString();
                 test::grabToPng(&till, QStringLiteral("cart_sidebar_no_customer_%1_%2_%3")
                                            .arg(QString::fromLatin1(look.name), QString::fromLatin1(locale))
                                            .arg(width));
                 panel.sidebar.setParent(nullptr);
             }
         }
-    }
-}
-
-TEST_F(CartSidebarTest, TheOpenLinesPriceReadsOnTheRowAsPainted)
-{
-    // The open line is tinted with a little of the highlight over the panel;
-    // its muted price is measured against that painted row, in either theme.
-    test::KeptTheme kept;
-    for (const test::NamedLook& look : test::kLightAndDark) {
-        test::applyTheme(look.theme());
-        QWidget till;
-        till.resize(1024, 600);
-        SidebarTill panel;
-        ASSERT_TRUE(panel.shownIn(till, 380));
-        panel.sidebar.toggleLine(panel.cart.front());
-        QApplication::processEvents();
-        ASSERT_TRUE(panel.sidebar.isLineEditorOpen()) << look.name;
-        const CartLineRow* row = panel.sidebar.lineRows().front();
-        const QImage shot = panel.sidebar.grab().toImage();
-        // Just inside the row's top edge, where nothing but its fill is painted.
-        const QPoint blank = row->mapTo(&panel.sidebar, QPoint(row->width() / 2, 2)) * shot.devicePixelRatio();
-        const QColor painted = shot.pixelColor(blank);
-        EXPECT_GE(test::contrastRatio(row->pricingColor().rgb(), painted.rgb()), 4.5)
-            << look.name << ": " << row->pricingColor().name().toStdString() << " on " << painted.name().toStdString();
     }
 }
 
