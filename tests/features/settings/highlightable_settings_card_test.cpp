@@ -7,6 +7,7 @@
 #include "app/features/settings/widgets/settings_highlight_notifier.h"
 #include "app/features/settings/widgets/settings_row.h"
 #include "app/features/settings/widgets/wave_highlight_painter.h"
+#include "app/widgets/theme_change.h"
 #include "tests/features/settings/settings_test_support.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
@@ -164,6 +165,23 @@ TEST_F(HighlightCardTest, NothingIsPaintedWithoutHeightWidthOrIntensity)
         bool painted = false;
         for (int x = 0; x < 100; ++x) painted |= image.pixelColor(x, 10).alpha() > 0;
         EXPECT_FALSE(painted) << i;
+    }
+}
+
+TEST_F(HighlightCardTest, TheDividerTakesTheBorderColourOfEachThemeSwitchedTo)
+{
+    // A theme chosen while the page is open: the line under a section is the
+    // new theme's border, not the one the card was built with.
+    KeptTheme kept;
+    auto* card = addCard(QStringLiteral("Theme"), &notifier);
+    auto* divider = card->findChild<QFrame*>(QStringLiteral("cardDivider"));
+    ASSERT_TRUE(divider);
+    for (const NamedLook& look : {kLightAndDark[1], kLightAndDark[0]}) {
+        const ThemeData theme = look.theme();
+        ThemeChange::apply(theme);
+        QCoreApplication::processEvents();
+        const QImage line = divider->grab().toImage();
+        EXPECT_EQ(line.pixelColor(line.width() / 2, 0).rgb(), theme.colors.border.rgb()) << look.name;
     }
 }
 

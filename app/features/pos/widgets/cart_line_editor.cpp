@@ -6,6 +6,7 @@
 #include "app/widgets/till_icons.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/material_icons.h"
+#include "app/theme/muted_ink.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -138,7 +139,7 @@ void CartLineEditor::refresh()
     noteChip_->setIcon(MaterialIcons::icon(till_icon::notes, palette().color(QPalette::Highlight), 16));
     noteChip_->setStyleSheet(hasNote ? QStringLiteral("QToolButton { font-size: 11px; border-radius: 6px;"
                                                       " background: rgba(59,130,246,0.18); }")
-                                     : QStringLiteral("QToolButton { font-size: 11px; color: palette(mid); }"));
+                                     : QStringLiteral("QToolButton { font-size: 11px; color: %1; }").arg(mutedInk()));
     const CartLine current = currentLine();
     saveCost_->setVisible(purchase && current
                           && CartSidebarRules::differsFromProductCost(*current, inputs_.context.money));

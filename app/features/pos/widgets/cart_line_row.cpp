@@ -123,12 +123,19 @@ QColor CartLineRow::tint() const
     return custom ? cart_row::withAlpha(cart_row::kRowWarning, 0.08) : palette().color(QPalette::Base);
 }
 
+QColor CartLineRow::shownTint() const
+{
+    // Measured as a translucent colour alone, the open line's tint passed for
+    // a light ground in the dark theme (and a dark one in the light theme).
+    return toneOver(tint(), palette().color(QPalette::Window));
+}
+
 QColor CartLineRow::pricingColor() const
 {
     if (CartSidebarRules::hasCustomPricing(*line_, look_.money)) return cart_row::kRowInfo;
     // The muted grey read on the row: in the dark theme the darkened grey was
     // near-black on the dark row.
-    return readableTone(palette().color(QPalette::Mid).darker(150), tint());
+    return readableTone(palette().color(QPalette::Mid).darker(150), shownTint());
 }
 
 namespace {

@@ -58,8 +58,10 @@ public:
     enum class Part { body, plus, minus, remove, discountChip };
     [[nodiscard]] QRect partRect(Part part) const;
     [[nodiscard]] QString priceText() const;
-    // The row's ground, and the tone of its unit price on it.
+    // The row's ground (translucent where tinted), the same as painted over
+    // the panel, and the tone of its unit price on it.
     [[nodiscard]] QColor tint() const;
+    [[nodiscard]] QColor shownTint() const;
     [[nodiscard]] QColor pricingColor() const;
 
     // The + and - as the keys and assistive tools reach them.

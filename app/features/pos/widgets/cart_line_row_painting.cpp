@@ -226,7 +226,7 @@ void CartLineRow::paintStepButtons(QPainter& p)
     cartRowFrames().paint(&p, QRectF(minus), minus.width() / 2.0, cart_row::withAlpha(pal.color(QPalette::Mid), 0.18), Qt::transparent);
     p.drawPixmap(minus.center() - QPoint(icon / 2, icon / 2) + QPoint(1, 1),
                  MaterialIcons::pixmap(till_icon::remove,
-                                       readableTone(pal.color(QPalette::Mid).darker(150), toneOver(cart_row::withAlpha(pal.color(QPalette::Mid), 0.18), tint()), 3.0),
+                                       readableTone(pal.color(QPalette::Mid).darker(150), toneOver(cart_row::withAlpha(pal.color(QPalette::Mid), 0.18), shownTint()), 3.0),
                                        icon, devicePixelRatioF()));
 }
 

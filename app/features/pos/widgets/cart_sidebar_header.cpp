@@ -13,6 +13,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/models/order_type.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/muted_ink.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/literal_text.h"
 
@@ -344,9 +345,12 @@ void CartSidebar::refreshHeader()
         showDropArrow(customer_, false);
         customer_->setText(compact ? (ar ? QString::fromUtf8("العميل") : QStringLiteral("Customer"))
                                    : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")));
+        // Muted words in the theme's secondary text colour: the border's tone
+        // (palette(mid)) read at barely 2:1 on the panel.
         setSidebarStyle(customer_, QStringLiteral("QToolButton { border: 1px solid palette(mid); border-radius: 10px;"
-                                                " padding: 4px %1px; color: palette(mid); }")
-                                       .arg(sidePadding));
+                                                " padding: 4px %1px; color: %2; }")
+                                       .arg(sidePadding)
+                                       .arg(mutedInk()));
     }
     customer_->setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
     customer_->setAccessibleName(inputs_.customer ? inputs_.customer->name

@@ -4,6 +4,7 @@
 #include "app/features/settings/widgets/wave_highlight_painter.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -133,9 +134,12 @@ HighlightableSettingsCard::HighlightableSettingsCard(Options options, QWidget* c
         divider->setObjectName(QStringLiteral("cardDivider"));
         divider->setFixedHeight(1);
         divider->setAutoFillBackground(true);
-        QPalette pal = divider->palette();
-        pal.setColor(QPalette::Window, AppTheme::current().colors.border);
-        divider->setPalette(pal);
+        // Again after a theme switch: the line kept the first theme's border.
+        ThemeChange::follow(divider, [divider] {
+            QPalette pal = divider->palette();
+            pal.setColor(QPalette::Window, AppTheme::current().colors.border);
+            divider->setPalette(pal);
+        });
         column->addWidget(divider);
     }
     if (options_.highlightNotifier) {

@@ -18,6 +18,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/theme_change.h"
 #include "tests/support/drawn_order.h"
+#include "tests/support/readability.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
@@ -81,6 +82,18 @@ struct SidebarTill {
         redraw();
     }
 
+    // Draws the panel `width` wide at the start of `till` (a 600-high window)
+    // and shows it; true once the window is on screen.
+    [[nodiscard]] bool shownIn(QWidget& till, int width)
+    {
+        redraw();
+        sidebar.setParent(&till);
+        sidebar.setGeometry(0, 0, width, 600);
+        till.show();
+        const bool exposed = QTest::qWaitForWindowExposed(&till, 30000);
+        QApplication::processEvents();
+        return exposed;
+    }
     void redraw()
     {
         CartSidebarInputs in;
@@ -480,12 +493,7 @@ TEST_F(CartSidebarTest, AtTheSmallestWindowTheHeaderCutsNoChip)
             panel.type = OrderType::purchaseOrder;
             panel.cart[0]->overridePrice = 1.0;
         }
-        panel.redraw();
-        panel.sidebar.setParent(&till);
-        panel.sidebar.setGeometry(0, 0, width, 600);
-        till.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
-        QApplication::processEvents();
+        ASSERT_TRUE(panel.shownIn(till, width));
         std::vector<const char*> chips{"cartSessionChip", "cartCustomerField", "cartOrderTypeChooser"};
         if (c.purchaseWithNewCost) chips.push_back("cartSaveAllCosts");
         for (const char* name : chips) {
@@ -529,12 +537,7 @@ TEST_F(CartSidebarTest, TheChosenCustomersFieldIsTintedWithTheThemesPrimary)
             rania.id = QStringLiteral("rania");
             rania.name = QStringLiteral("Rania Haddad");
             panel.customer = rania;
-            panel.redraw();
-            panel.sidebar.setParent(&till);
-            panel.sidebar.setGeometry(0, 0, width, 600);
-            till.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
-            QApplication::processEvents();
+            ASSERT_TRUE(panel.shownIn(till, width));
             auto* field = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartCustomerField"));
             ASSERT_TRUE(field && field->isVisible()) << where;
             const QImage shot = panel.sidebar.grab().toImage();
@@ -549,6 +552,62 @@ TEST_F(CartSidebarTest, TheChosenCustomersFieldIsTintedWithTheThemesPrimary)
             EXPECT_NEAR(inside.blue(), mixed(behind.blue(), primary.blue()), 3) << where;
             test::grabToPng(&till, QStringLiteral("cart_sidebar_customer_tint_%1_%2").arg(QString::fromLatin1(look.name)).arg(width));
             panel.sidebar.setParent(nullptr);
+        }
+    }
+}
+
+TEST_F(CartSidebarTest, TheMutedWordsOfTheEmptyFieldsReadInEitherLook)
+{
+    // Muted, but text: the words of the empty customer field and of the open
+    // line's "Add note..." (not only the icons beside them) stand out from
+    // the panel at 4.5:1 in the light and the dark theme, in either
+    // direction and at either header width; so does the open line's price
+    // on its row as painted (a little of the highlight over the panel).
+    test::KeptTheme kept;
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        test::applyTheme(look.theme());
+        for (const char* locale : {"en", "ar"}) {
+            const bool rtl = QString::fromLatin1(locale) == QLatin1String("ar");
+            AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+            QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            for (const int width : {POSContent::sidebarWidthFor(1024 - 56), 380}) {
+                const std::string where = std::string(look.name) + " " + locale + " at " + std::to_string(width);
+                QWidget till;
+                till.resize(1024, 600);
+                SidebarTill panel;
+                ASSERT_TRUE(panel.shownIn(till, width));
+                auto* field = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartCustomerField"));
+                ASSERT_TRUE(field && field->isVisible()) << where;
+                ASSERT_FALSE(field->text().isEmpty()) << where;
+                panel.sidebar.toggleLine(panel.cart.front());
+                QApplication::processEvents();
+                auto* note = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartLineNoteChip"));
+                ASSERT_TRUE(note && note->isVisible()) << where;
+                const QImage shot = panel.sidebar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+                for (const QToolButton* button : {field, note}) {
+                    // The button less its border and the icon on its leading side.
+                    const int icon = 4 + button->iconSize().width() + 2;
+                    QRect words(button->mapTo(&panel.sidebar, QPoint(0, 0)), button->size());
+                    words.adjust(3, 3, -3, -3);
+                    if (rtl)
+                        words.setRight(words.right() - icon);
+                    else
+                        words.setLeft(words.left() + icon);
+                    words = QRect(words.topLeft() * shot.devicePixelRatio(), words.size() * shot.devicePixelRatio());
+                    EXPECT_GE(test::textContrast(shot, words), 4.5) << where << ": '" << button->text().toStdString() << "'";
+                }
+                const CartLineRow* row = panel.sidebar.lineRows().front();
+                // Just inside the row's top edge, where nothing but its fill is painted.
+                const QColor painted =
+                    shot.pixelColor(row->mapTo(&panel.sidebar, QPoint(row->width() / 2, 2)) * shot.devicePixelRatio());
+                EXPECT_GE(test::contrastRatio(row->pricingColor().rgb(), painted.rgb()), 4.5)
+                    << where << ": the price " << row->pricingColor().name().toStdString() << " on "
+                    << painted.name().toStdString();
+                test::grabToPng(&till, QStringLiteral("cart_sidebar_no_customer_%1_%2_%3")
+                                           .arg(QString::fromLatin1(look.name), QString::fromLatin1(locale))
+                                           .arg(width));
+                panel.sidebar.setParent(nullptr);
+            }
         }
     }
 }
