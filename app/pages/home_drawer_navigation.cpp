@@ -147,7 +147,13 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
     widthAnimation_->setDuration(kAnimationMs);
     widthAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
     connect(widthAnimation_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setFixedWidth(value.toInt()); });
+            [this](const QVariant& value) {
+                setFixedWidth(value.toInt());
+                // Growing towards the start (right to left) moves the column
+                // as it widens; the toggle's tint lets through what the moved
+                // chevron left behind unless the column is painted anew.
+                this->update();
+            });
 
     connect(toggle_, &QPushButton::clicked, home_, [this] {
         const SenderGuard guard(toggle_, "drawer toggle");
