@@ -7,6 +7,7 @@
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/focus_keeper.h"
 #include "app/widgets/material_icons.h"
 
 #include <QFrame>
@@ -143,6 +144,14 @@ void ProductAttributesTab::reportError(const std::exception& error)
 }
 
 void ProductAttributesTab::refresh()
+{
+    // The cards are made anew: the keys stay on the control of the same place.
+    const FocusKeeper focus(this);
+    refreshCards();
+    focus.restore(addAttribute_->isVisible() ? addAttribute_ : nullptr);
+}
+
+void ProductAttributesTab::refreshCards()
 {
     while (QLayoutItem* item = cards_->takeAt(0)) {
         deleteAfterSignal(item->widget());

@@ -1,11 +1,16 @@
 // The product page by keyboard: it goes back by the keys every other page
-// goes back by, and asks about unsaved edits as its Back button does.
+// goes back by, and asks about unsaved edits as its Back button does; the
+// Attributes tab keeps the keys on the group a key opened, closed or left.
+#include "app/features/inventory/services/product_attribute_service.h"
 #include "app/features/inventory/services/product_editor_service.h"
+#include "app/features/inventory/widgets/product_attributes_tab.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 namespace orvo::test {
@@ -45,6 +50,53 @@ TEST_F(ProductPageKeysTest, TheBackKeysLeaveThePageAndAskAboutEdits)
         EXPECT_TRUE(prompts->asked.last().startsWith(QStringLiteral("Unsaved Changes")))
             << prompts->asked.last().toStdString();
         EXPECT_EQ(closes, closed + 1) << "Discard did not leave the page";
+    }
+}
+
+// The card of each group is made anew as a group opens or closes: the keys
+// stay on that group's own button, so a second Space closes what the first opened.
+TEST_F(ProductPageKeysTest, SpaceOnAGroupKeepsTheKeysOnThatGroup)
+{
+    const QString id = addProductRow(QStringLiteral("Pizza"), 8.0);
+    ProductAttributeService attributes(*db);
+    for (const char* name : {"Size", "Crust", "Extras"}) {
+        AttributeGroupFormData form;
+        form.name = QString::fromLatin1(name);
+        attributes.assignGroupToProduct(id, attributes.createAttributeGroup(form));
+    }
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(id);
+    auto page = open(options);
+    auto* tab = page->findChild<ProductAttributesTab*>();
+    ASSERT_TRUE(tab);
+    for (int i = 0; i < page->tabs()->count(); ++i)
+        if (page->tabs()->widget(i) == tab || page->tabs()->widget(i)->isAncestorOf(tab)) page->tabs()->setCurrentIndex(i);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->assignedGroups().size() == 3; }, 30000));
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    const auto toggleOf = [&](const QString& group) -> QPushButton* {
+        for (auto* b : tab->findChildren<QPushButton*>(QStringLiteral("attribute_group_toggle")))
+            if (b->text() == group && b->isVisible()) return b;
+        return nullptr;
+    };
+    const auto focusedText = [] {
+        auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        return b ? b->text() : QStringLiteral("(not a button)");
+    };
+    for (const char* group : {"Crust", "Extras", "Size"}) {
+        SCOPED_TRACE(group);
+        const QString name = QString::fromLatin1(group);
+        QPushButton* toggle = toggleOf(name);
+        ASSERT_TRUE(toggle);
+        toggle->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(toggle, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(focusedText().toStdString(), name.toStdString()) << "opening moved the keys";
+        ASSERT_TRUE(tab->findChild<QPushButton*>(QStringLiteral("attribute_new_option"))) << "the group did not open";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(focusedText().toStdString(), name.toStdString()) << "closing moved the keys";
+        EXPECT_FALSE(tab->findChild<QPushButton*>(QStringLiteral("attribute_new_option"))) << "the group did not close";
     }
 }
 
