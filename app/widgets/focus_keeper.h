@@ -23,15 +23,19 @@ namespace orvo {
 
 class FocusKeeper {
 public:
-    explicit FocusKeeper(QWidget* area) : area_(area)
+    FocusKeeper() = default;
+    explicit FocusKeeper(QWidget* area) : FocusKeeper(area, QApplication::focusWidget())
     {
-        QWidget* focus = QApplication::focusWidget();
+        const auto* button = qobject_cast<const QAbstractButton*>(QApplication::focusWidget());
+        keyDown_ = held_ && button && button->isDown() && QApplication::mouseButtons() == Qt::NoButton;
+    }
+    // `focus` as the control to keep (one a dialog takes the keys from; no key is held down for it).
+    FocusKeeper(QWidget* area, QWidget* focus) : area_(area)
+    {
         if (!area || !focus || !area->isAncestorOf(focus)) return;
         held_ = true;
         name_ = focus->objectName();
         if (!name_.isEmpty()) place_ = std::max<qsizetype>(0, named(area, name_).indexOf(focus));
-        const auto* button = qobject_cast<const QAbstractButton*>(focus);
-        keyDown_ = button && button->isDown() && QApplication::mouseButtons() == Qt::NoButton;
     }
 
     [[nodiscard]] bool held() const { return held_; }

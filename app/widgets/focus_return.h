@@ -8,6 +8,8 @@
 // Installed once on the application; UI thread.
 #pragma once
 
+#include "app/widgets/focus_keeper.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -34,6 +36,7 @@ private:
     struct Left {
         QPointer<QWidget> control;
         QPointer<QWidget> window;  // activated even when the control went
+        FocusKeeper place;         // the control made in its place when it went
     };
     QHash<QWidget*, Left> left_;
 };
