@@ -3,11 +3,14 @@
 // Attributes tab keeps the keys on the group a key opened, closed or left.
 #include "app/features/inventory/services/product_attribute_service.h"
 #include "app/features/inventory/services/product_editor_service.h"
+#include "app/features/inventory/widgets/attribute_group_dialog.h"
+#include "app/features/inventory/widgets/attribute_option_dialog.h"
 #include "app/features/inventory/widgets/product_attributes_tab.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -97,6 +100,55 @@ TEST_F(ProductPageKeysTest, SpaceOnAGroupKeepsTheKeysOnThatGroup)
         QCoreApplication::processEvents();
         EXPECT_EQ(focusedText().toStdString(), name.toStdString()) << "closing moved the keys";
         EXPECT_FALSE(tab->findChild<QPushButton*>(QStringLiteral("attribute_new_option"))) << "the group did not close";
+    }
+}
+
+// The group and option forms by keys: Tab reaches Cancel before Save, as
+// they read; Return in the name saves, Escape cancels.
+TEST(AttributeFormKeys, TabReadsCancelThenSaveReturnSavesEscapeCancels)
+{
+    struct Form {
+        const char* what;
+        std::function<QDialog*(std::function<void(bool saved)>)> open;
+    };
+    const Form forms[] = {
+        {"group",
+         [](std::function<void(bool)> done) -> QDialog* {
+             return new AttributeGroupDialog(0, false, std::nullopt,
+                                             [done](const std::optional<AttributeGroupFormData>& f) { done(f.has_value()); },
+                                             nullptr);
+         }},
+        {"option",
+         [](std::function<void(bool)> done) -> QDialog* {
+             return new AttributeOptionDialog(ProductAttributeOption{}, false,
+                                              [done](const std::optional<ProductAttributeOption>& o) { done(o.has_value()); },
+                                              nullptr);
+         }},
+    };
+    for (const Form& form : forms) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            SCOPED_TRACE(std::string(form.what) + (key == Qt::Key_Return ? " Return" : " Escape"));
+            std::optional<bool> saved;
+            QDialog* dialog = form.open([&saved](bool s) { saved = s; });
+            dialog->show();
+            dialog->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_TRUE(name && dialog->isAncestorOf(name)) << "the keys are not in the name";
+            QTest::keyClicks(name, QStringLiteral("Large"));
+            QStringList buttons;
+            for (int i = 0; i < 20 && buttons.size() < 2; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget());
+                if (b && (b->text() == QLatin1String("Cancel") || b->text() == QLatin1String("Save"))) buttons << b->text();
+            }
+            EXPECT_EQ(buttons.join(QLatin1Char(' ')).toStdString(), "Cancel Save");
+            name->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(name, key);
+            ASSERT_TRUE(saved.has_value()) << "the key left the form open";
+            EXPECT_EQ(*saved, key == Qt::Key_Return);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }
 
