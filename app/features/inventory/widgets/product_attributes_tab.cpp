@@ -9,6 +9,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/focus_keeper.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/tab_place.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -180,7 +181,14 @@ void ProductAttributesTab::refreshCards()
     if (message_->styleSheet() != messageSheet) message_->setStyleSheet(messageSheet);
     loading_->setVisible(stored && isLoadingAttributeGroups_);
     if (!stored || isLoadingAttributeGroups_) return;
-    for (const auto& g : assigned_) cards_->addWidget(groupCard(g));
+    QList<QWidget*> stops;
+    for (const auto& g : assigned_) {
+        QWidget* card = groupCard(g);
+        cards_->addWidget(card);
+        stops += tabStopsLaidOut(card);
+    }
+    // Made after the two buttons around them: Tab still reads them in between.
+    placeTabStopsBefore(stops, addAttribute_);
 }
 
 QWidget* ProductAttributesTab::groupCard(const ProductAttributeGroupSummary& group)

@@ -103,6 +103,70 @@ TEST_F(ProductPageKeysTest, SpaceOnAGroupKeepsTheKeysOnThatGroup)
     }
 }
 
+// Tab reads the tab as it shows: "Create new group", each group's card with
+// its buttons (an open one with its options), then "Add Attribute"; the
+// cards are made after the two buttons, anew on every change.
+TEST_F(ProductPageKeysTest, TabReadsTheGroupCardsBetweenCreateAndAdd)
+{
+    const QString id = addProductRow(QStringLiteral("Pizza"), 8.0);
+    ProductAttributeService attributes(*db);
+    QString sizeId;
+    for (const char* name : {"Size", "Crust"}) {
+        AttributeGroupFormData form;
+        form.name = QString::fromLatin1(name);
+        const QString groupId = attributes.createAttributeGroup(form);
+        if (sizeId.isEmpty()) sizeId = groupId;
+        attributes.assignGroupToProduct(id, groupId);
+    }
+    ProductAttributeOption large;
+    large.name = QStringLiteral("Large");
+    (void)attributes.addOption(sizeId, large);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(id);
+    auto page = open(options);
+    auto* tab = page->findChild<ProductAttributesTab*>();
+    ASSERT_TRUE(tab);
+    for (int i = 0; i < page->tabs()->count(); ++i)
+        if (page->tabs()->widget(i) == tab || page->tabs()->widget(i)->isAncestorOf(tab)) page->tabs()->setCurrentIndex(i);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->assignedGroups().size() == 2; }, 30000));
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    const auto stopName = [] {
+        QWidget* w = QApplication::focusWidget();
+        if (!w) return std::string("(none)");
+        const auto* b = qobject_cast<QPushButton*>(w);
+        return (w->objectName() + (b && w->objectName() == QLatin1String("attribute_group_toggle") ? QLatin1Char(':') + b->text()
+                                                                                                      : QString()))
+            .toStdString();
+    };
+    // Each card as it shows: its name, edit and remove; the open one's option and "New option".
+    const auto cardsRead = [&](bool sizeOpen) {
+        std::vector<std::string> stops;
+        for (const auto& g : tab->assignedGroups()) {
+            stops.insert(stops.end(), {"attribute_group_toggle:" + g.name.toStdString(), "attribute_edit_group",
+                                       "attribute_remove"});
+            if (sizeOpen && g.id == sizeId)
+                stops.insert(stops.end(), {"attribute_edit_option", "attribute_delete_option", "attribute_new_option"});
+        }
+        stops.push_back("attribute_add");
+        return stops;
+    };
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "Size open" : "all closed");
+        if (opened) tab->toggleGroup(sizeId);
+        QCoreApplication::processEvents();
+        auto* create = page->findChild<QPushButton*>(QStringLiteral("attribute_create_group"));
+        create->setFocus(Qt::TabFocusReason);
+        const std::vector<std::string> want = cardsRead(opened);
+        std::vector<std::string> read;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            read.push_back(stopName());
+        }
+        EXPECT_EQ(read, want);
+    }
+}
+
 // The group and option forms by keys: Tab reaches Cancel before Save, as
 // they read; Return in the name saves, Escape cancels.
 TEST(AttributeFormKeys, TabReadsCancelThenSaveReturnSavesEscapeCancels)
