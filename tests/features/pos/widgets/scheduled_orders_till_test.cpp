@@ -295,6 +295,38 @@ TEST_F(ScheduledTillTest, AnOrderCompletedFromThePanelJoinsTheOpenCashSession)
 
 // The completion question in the program's language: its title, what it
 // does to the stock, and its three answers as the cashier reads them.
+// By keys: Return completes the order, as its filled button says, wherever
+// the keys are in the dialog but on another of its buttons; Escape cancels.
+TEST(ScheduledOrderCompleteDialogTest, ReturnCompletesAndEscapeCancels)
+{
+    test::applyTheme();
+    using Answer = ScheduledOrderCompleteDialog::Answer;
+    const struct {
+        const char* what;
+        const char* focused;  // the button the keys are on, or none
+        Qt::Key key;
+        Answer answer;
+    } cases[] = {
+        {"Return as it opens", nullptr, Qt::Key_Return, Answer::complete},
+        {"Enter as it opens", nullptr, Qt::Key_Enter, Answer::complete},
+        {"Return on Print & Complete", "scheduledCompletePrint", Qt::Key_Return, Answer::printAndComplete},
+        {"Return on Cancel", "scheduledCompleteCancel", Qt::Key_Return, Answer::cancelled},
+        {"Escape", nullptr, Qt::Key_Escape, Answer::cancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScheduledOrderCompleteDialog dialog(QStringLiteral("POS Order #7 - Rana"), OrderType::posOrder, QStringLiteral("Cash"));
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        if (c.focused) dialog.findChild<QPushButton*>(QString::fromLatin1(c.focused))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, c.key);
+        EXPECT_EQ(finished.count(), 1) << "the key left the dialog open";
+        EXPECT_EQ(dialog.result(), c.answer);
+    }
+}
+
 TEST(ScheduledOrderCompleteDialogTest, SpeaksTheProgramsLanguage)
 {
     test::applyTheme();
