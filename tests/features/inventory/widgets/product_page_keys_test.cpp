@@ -19,7 +19,37 @@
 namespace orvo::test {
 namespace {
 
-using ProductPageKeysTest = ProductPageFixture;
+class ProductPageKeysTest : public ProductPageFixture {
+protected:
+    // A product with a group of each name (the ids in `groupIds`), open on its
+    // Attributes tab once the groups show, its window holding the keys.
+    void openWithGroups(std::initializer_list<const char*> names)
+    {
+        const QString id = addProductRow(QStringLiteral("Pizza"), 8.0);
+        ProductAttributeService attributes(*db);
+        for (const char* name : names) {
+            AttributeGroupFormData form;
+            form.name = QString::fromLatin1(name);
+            groupIds << attributes.createAttributeGroup(form);
+            attributes.assignGroupToProduct(id, groupIds.last());
+        }
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(id);
+        page = open(options);
+        tab = page->findChild<ProductAttributesTab*>();
+        ASSERT_TRUE(tab);
+        for (int i = 0; i < page->tabs()->count(); ++i)
+            if (page->tabs()->widget(i) == tab || page->tabs()->widget(i)->isAncestorOf(tab))
+                page->tabs()->setCurrentIndex(i);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tab->assignedGroups().size() == names.size(); }, 30000));
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    }
+
+    std::unique_ptr<ProductDetailsPage> page;
+    ProductAttributesTab* tab = nullptr;
+    QStringList groupIds;
+};
 
 TEST_F(ProductPageKeysTest, TheBackKeysLeaveThePageAndAskAboutEdits)
 {
@@ -60,23 +90,7 @@ TEST_F(ProductPageKeysTest, TheBackKeysLeaveThePageAndAskAboutEdits)
 // stay on that group's own button, so a second Space closes what the first opened.
 TEST_F(ProductPageKeysTest, SpaceOnAGroupKeepsTheKeysOnThatGroup)
 {
-    const QString id = addProductRow(QStringLiteral("Pizza"), 8.0);
-    ProductAttributeService attributes(*db);
-    for (const char* name : {"Size", "Crust", "Extras"}) {
-        AttributeGroupFormData form;
-        form.name = QString::fromLatin1(name);
-        attributes.assignGroupToProduct(id, attributes.createAttributeGroup(form));
-    }
-    ProductDetailsOptions options;
-    options.product = *ProductEditorService(*db).loadProduct(id);
-    auto page = open(options);
-    auto* tab = page->findChild<ProductAttributesTab*>();
-    ASSERT_TRUE(tab);
-    for (int i = 0; i < page->tabs()->count(); ++i)
-        if (page->tabs()->widget(i) == tab || page->tabs()->widget(i)->isAncestorOf(tab)) page->tabs()->setCurrentIndex(i);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->assignedGroups().size() == 3; }, 30000));
-    page->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    ASSERT_NO_FATAL_FAILURE(openWithGroups({"Size", "Crust", "Extras"}));
     const auto toggleOf = [&](const QString& group) -> QPushButton* {
         for (auto* b : tab->findChildren<QPushButton*>(QStringLiteral("attribute_group_toggle")))
             if (b->text() == group && b->isVisible()) return b;
@@ -108,29 +122,12 @@ TEST_F(ProductPageKeysTest, SpaceOnAGroupKeepsTheKeysOnThatGroup)
 // cards are made after the two buttons, anew on every change.
 TEST_F(ProductPageKeysTest, TabReadsTheGroupCardsBetweenCreateAndAdd)
 {
-    const QString id = addProductRow(QStringLiteral("Pizza"), 8.0);
-    ProductAttributeService attributes(*db);
-    QString sizeId;
-    for (const char* name : {"Size", "Crust"}) {
-        AttributeGroupFormData form;
-        form.name = QString::fromLatin1(name);
-        const QString groupId = attributes.createAttributeGroup(form);
-        if (sizeId.isEmpty()) sizeId = groupId;
-        attributes.assignGroupToProduct(id, groupId);
-    }
+    ASSERT_NO_FATAL_FAILURE(openWithGroups({"Size", "Crust"}));
+    const QString sizeId = groupIds.front();
+    // Read as the group opens.
     ProductAttributeOption large;
     large.name = QStringLiteral("Large");
-    (void)attributes.addOption(sizeId, large);
-    ProductDetailsOptions options;
-    options.product = *ProductEditorService(*db).loadProduct(id);
-    auto page = open(options);
-    auto* tab = page->findChild<ProductAttributesTab*>();
-    ASSERT_TRUE(tab);
-    for (int i = 0; i < page->tabs()->count(); ++i)
-        if (page->tabs()->widget(i) == tab || page->tabs()->widget(i)->isAncestorOf(tab)) page->tabs()->setCurrentIndex(i);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->assignedGroups().size() == 2; }, 30000));
-    page->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    (void)ProductAttributeService(*db).addOption(sizeId, large);
     const auto stopName = [] {
         QWidget* w = QApplication::focusWidget();
         if (!w) return std::string("(none)");

@@ -327,6 +327,32 @@ TEST(ScheduledOrderCompleteDialogTest, ReturnCompletesAndEscapeCancels)
     }
 }
 
+// By keys: Return on a button of the cancel question presses it (Confirm
+// with the reason typed, Cancel without an answer); Return in the reason is a new line.
+TEST(ScheduledOrderCancelDialogTest, ReturnPressesTheButtonTheKeysAreOn)
+{
+    test::applyTheme();
+    for (const char* button : {"scheduledCancelConfirm", "scheduledCancelKeep"}) {
+        SCOPED_TRACE(button);
+        ScheduledOrderCancelDialog dialog(QStringLiteral("POS Order #7 - Rana"));
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.reasonField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(dialog.reasonField(), QStringLiteral("late"));
+        QTest::keyClick(dialog.reasonField(), Qt::Key_Return);
+        EXPECT_EQ(finished.count(), 0) << "Return in the reason closed the question";
+        auto* target = dialog.findChild<QPushButton*>(QString::fromLatin1(button));
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(finished.count(), 1) << "Return on the button did nothing";
+        const bool confirming = QLatin1String(button) == QLatin1String("scheduledCancelConfirm");
+        EXPECT_EQ(dialog.result().has_value(), confirming);
+        if (confirming && dialog.result()) EXPECT_EQ(dialog.result()->trimmed(), QStringLiteral("late"));
+    }
+}
+
 TEST(ScheduledOrderCompleteDialogTest, SpeaksTheProgramsLanguage)
 {
     test::applyTheme();
