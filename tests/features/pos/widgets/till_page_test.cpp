@@ -739,10 +739,10 @@ TEST_F(TillPageTest, AProductWithOptionsIsAddedAsPickedAndNotAtAllWhenCancelled)
     answer = {};
     page.incrementQuantity(first);
     ASSERT_TRUE(answer) << "one more went on the first line without asking";
-    EXPECT_EQ(line->quantity, 2);
+    EXPECT_EQ(page.tabs().activeCart().front()->quantity, 2);
     answer(orvo::OptionPick{{orvo::SelectedAttributeOption{QStringLiteral("o2"), QStringLiteral("Small"), 0.0}}, 1});
     ASSERT_EQ(page.tabs().activeCart().size(), 3u);
-    EXPECT_EQ(line->quantity, 2);
+    EXPECT_EQ(page.tabs().activeCart().front()->quantity, 2);
     EXPECT_EQ(page.tabs().activeCart().back()->selectedAttributes.front().name, QStringLiteral("Small"));
     // Without options it is one more on the product's line.
     page.incrementQuantity(second);
