@@ -81,7 +81,7 @@ void FocusReturn::noteOpened(QWidget* dialog)
                     ? (behind->focusWidget() ? behind->focusWidget() : behind)
                     : nullptr;
     }
-    if (focus) left_.insert(dialog, Left{focus, focus->window()});
+    if (focus) left_.insert(dialog, Left{focus, focus->window(), FocusKeeper(focus->window(), focus)});
 }
 
 // The dialog now holding the keys, if any.
@@ -121,9 +121,12 @@ void FocusReturn::giveBack(QWidget* dialog)
         // That dialog may have chosen its own control meanwhile (the next field after a pick).
         if (const QWidget* own = window->focusWidget(); backToHolder && own && own->isVisible()) return;
         QWidget* control = left.control;
-        if (control && control != window && control->window() == window && control->isVisible() && control->isEnabled() &&
-            !control->hasFocus())
-            control->setFocus(Qt::OtherFocusReason);
+        if (control && control != window && control->window() == window && control->isVisible() && control->isEnabled()) {
+            if (!control->hasFocus()) control->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        // Made anew while the dialog was open (a list read again after a save).
+        left.place.restore();
     });
 }
 

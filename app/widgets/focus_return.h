@@ -3,10 +3,14 @@
 // box) shows is noted; once the dialog is gone and no other dialog has the
 // keys, its window is activated by the program itself (on a display without
 // a window manager nothing else would: the keys fell to the root window)
-// and the control takes the focus again; one gone or hidden since leaves
-// the window's own choice. Escape in an open list closes the list alone.
+// and the control takes the focus again; one gone or hidden since gives it
+// to the control of its name made in its place (a list read again after a
+// save), else leaves the window's own choice. Escape in an open list closes
+// the list alone.
 // Installed once on the application; UI thread.
 #pragma once
+
+#include "app/widgets/focus_keeper.h"
 
 #include <QHash>
 #include <QObject>
@@ -34,6 +38,7 @@ private:
     struct Left {
         QPointer<QWidget> control;
         QPointer<QWidget> window;  // activated even when the control went
+        FocusKeeper place;         // the control made in its place when it went
     };
     QHash<QWidget*, Left> left_;
 };

@@ -1,5 +1,6 @@
 // The program-wide keyboard focus ring and the fit of dialogs to a small
 // screen, on plain widgets offscreen.
+#include "app/widgets/deferred_delete.h"
 #include "app/widgets/dialog_screen_fit.h"
 #include "app/widgets/focus_return.h"
 #include "app/widgets/focus_ring.h"
@@ -176,6 +177,53 @@ TEST(FocusReturn, GivesTheKeysBackToTheControlTheyLeftWhenTheLastDialogCloses)
     delete first;
     last->accept();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; })) << "its control deleted";
+}
+
+// A list made anew by what the dialog stored (an option added, a row
+// renamed): the keys go to the control made in the place of the one that
+// opened it, not to the window's first.
+TEST(FocusReturn, GivesTheKeysToTheControlMadeInThePlaceOfTheOneThatWent)
+{
+    auto& app = *qobject_cast<QApplication*>(QCoreApplication::instance());
+    FocusReturn::install(app);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(new QPushButton(QStringLiteral("First"), &window));
+    auto* rows = new QVBoxLayout;
+    column->addLayout(rows);
+    const auto makeRows = [&window, rows] {
+        while (QLayoutItem* item = rows->takeAt(0)) {
+            orvo::deleteAfterSignal(item->widget());
+            delete item;
+        }
+        for (const char* text : {"Small", "Large"}) {
+            auto* edit = new QPushButton(QString::fromLatin1(text), &window);
+            edit->setObjectName(QStringLiteral("row_edit"));
+            rows->addWidget(edit);
+        }
+    };
+    makeRows();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto focusedText = [] {
+        auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        return (b ? b->text() : QStringLiteral("(not a button)")).toStdString();
+    };
+    for (const char* opener : {"Large", "Small"}) {
+        SCOPED_TRACE(opener);
+        for (auto* b : window.findChildren<QPushButton*>(QStringLiteral("row_edit")))
+            if (b->text() == QLatin1String(opener)) b->setFocus(Qt::TabFocusReason);
+        auto* dialog = new QDialog(&window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        (new QVBoxLayout(dialog))->addWidget(new QLineEdit(dialog));
+        dialog->open();
+        QApplication::setActiveWindow(dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
+        makeRows();
+        dialog->accept();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return focusedText() == opener; })) << focusedText();
+    }
 }
 
 // A question over a dialog gives the keys back to the dialog's field as it

@@ -314,6 +314,31 @@ TEST_F(RestaurantSettingsPageTest, FloorsAndTablesOpenInsideThePageAndItsCloseCo
     EXPECT_FALSE(p.tablesView()) << "coming back to the category shows the settings";
 }
 
+// By keys: the floors and tables take the keys as they open, and their close
+// gives them back to the button that opened them, not to the window's first.
+TEST_F(RestaurantSettingsPageTest, FloorsAndTablesByKeysGiveTheKeysBackToTheirButton)
+{
+    switchOn("tables_management");
+    auto& p = open();
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    const auto focusName = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("(none)");
+    };
+    p.manageTablesButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(p.manageTablesButton(), Qt::Key_Space);
+    ASSERT_TRUE(p.tablesView());
+    ASSERT_TRUE(QTest::qWaitFor([&p] { return tables(p)->controller().hasLoaded(); }, 10000));
+    EXPECT_TRUE(QApplication::focusWidget() && p.tablesView()->isAncestorOf(QApplication::focusWidget()))
+        << "the keys stayed behind the view: " << focusName();
+    auto* close = tables(p)->header()->findChild<QToolButton*>(QStringLiteral("close"));
+    ASSERT_TRUE(close);
+    close->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(close, Qt::Key_Space);
+    EXPECT_FALSE(p.tablesView());
+    EXPECT_TRUE(QTest::qWaitFor([&p] { return p.manageTablesButton()->hasFocus(); })) << focusName();
+}
+
 // "Add items" on a table's order inside the settings hands the order to the
 // till; without that the sheet closed and nothing followed.
 TEST_F(RestaurantSettingsPageTest, AddItemsOnATablesOrderHandsItToTheTill)

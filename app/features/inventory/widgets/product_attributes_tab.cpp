@@ -7,7 +7,9 @@
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/focus_keeper.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/tab_place.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -144,6 +146,14 @@ void ProductAttributesTab::reportError(const std::exception& error)
 
 void ProductAttributesTab::refresh()
 {
+    // The cards are made anew: the keys stay on the control of the same place.
+    const FocusKeeper focus(this);
+    refreshCards();
+    focus.restore(addAttribute_->isVisible() ? addAttribute_ : nullptr);
+}
+
+void ProductAttributesTab::refreshCards()
+{
     while (QLayoutItem* item = cards_->takeAt(0)) {
         deleteAfterSignal(item->widget());
         delete item;
@@ -171,7 +181,14 @@ void ProductAttributesTab::refresh()
     if (message_->styleSheet() != messageSheet) message_->setStyleSheet(messageSheet);
     loading_->setVisible(stored && isLoadingAttributeGroups_);
     if (!stored || isLoadingAttributeGroups_) return;
-    for (const auto& g : assigned_) cards_->addWidget(groupCard(g));
+    QList<QWidget*> stops;
+    for (const auto& g : assigned_) {
+        QWidget* card = groupCard(g);
+        cards_->addWidget(card);
+        stops += tabStopsLaidOut(card);
+    }
+    // Made after the two buttons around them: Tab still reads them in between.
+    placeTabStopsBefore(stops, addAttribute_);
 }
 
 QWidget* ProductAttributesTab::groupCard(const ProductAttributeGroupSummary& group)

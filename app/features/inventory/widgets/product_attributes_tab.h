@@ -47,6 +47,7 @@ private:
     void addOptionsPanel(QVBoxLayout* column, const QString& groupId, QWidget* card);
     [[nodiscard]] static QProgressBar* runningBar(QWidget* parent, const char* name);
     QWidget* optionRow(const ProductAttributeOption& option, const QString& groupId, QWidget* parent);
+    void refreshCards();
     void loadOptions(const QString& groupId);
     void reportError(const std::exception& error);
     [[nodiscard]] ProductAttributeService service();

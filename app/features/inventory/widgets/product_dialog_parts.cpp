@@ -178,6 +178,8 @@ void addCancelSaveRow(QDialog* dialog, QVBoxLayout* column, QPushButton* store, 
     actions->addWidget(cancel, 1);
     actions->addWidget(store, 2);
     column->addLayout(actions);
+    // Save was made first, with the form: Tab still reads Cancel, then Save.
+    QWidget::setTabOrder(cancel, store);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(store, &QPushButton::clicked, dialog, [save = std::move(save)] { save(); });
     QObject::connect(dialog, &QDialog::rejected, dialog, [rejected = std::move(rejected)] { rejected(); });

@@ -72,6 +72,9 @@ ScheduledOrderCompleteDialog::ScheduledOrderCompleteDialog(const QString& title,
                                this, QStringLiteral("outlined"));
     connect(print, &QPushButton::clicked, this, &ScheduledOrderCompleteDialog::printAndConfirm);
     addDialogActions(column, {cancel, print, complete});
+    // Return presses the button the keys are on, else completes, as the filled button says.
+    for (QPushButton* button : {cancel, print, complete}) button->setAutoDefault(true);
+    complete->setDefault(true);
 }
 
 void ScheduledOrderCompleteDialog::confirm()

@@ -64,6 +64,8 @@ ScheduledTimePicker::ScheduledTimePicker(const std::optional<QDateTime>& initial
     auto* ok = dialogButton(tillText("OK", "حسناً"), QStringLiteral("scheduledConfirm"), this);
     ok->setDefault(true);  // Return in the time field takes the time typed
     connect(ok, &QPushButton::clicked, this, &ScheduledTimePicker::confirm);
+    // The days keep Return (and a double click) to themselves: both take the day as OK does.
+    connect(calendar_, &QCalendarWidget::activated, this, &ScheduledTimePicker::confirm);
     addDialogActions(column, {cancel, ok});
 }
 

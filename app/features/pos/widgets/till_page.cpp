@@ -575,7 +575,18 @@ void TillPage::changeCart(const std::function<void()>& change)
 
 void TillPage::addToCart(const Product& product)
 {
-    // A product with options asks for them first; a cancel adds nothing.
+    if (!askOptions(product)) changeCart([&] { editor_->addProduct(product, catalogue_.products()); });
+}
+
+void TillPage::incrementQuantity(const Product& product)
+{
+    // One more of a product with options is asked for again: another choice is another line.
+    if (!askOptions(product)) changeCart([&] { editor_->incrementQuantity(product); });
+}
+
+bool TillPage::askOptions(const Product& product)
+{
+    // The picked options go in as they come; a cancel adds nothing.
     QPointer<TillPage> page(this);
     auto picked = [page, product](std::optional<OptionPick> pick) {
         if (!page || !pick) return;
@@ -583,13 +594,7 @@ void TillPage::addToCart(const Product& product)
             page->editor_->addProduct(product, page->catalogue_.products(), pick->options, qBound(1, pick->quantity, 99999));
         });
     };
-    const bool picking = ports_.pickOptions && ports_.pickOptions(this, product, std::move(picked));
-    if (!picking) changeCart([&] { editor_->addProduct(product, catalogue_.products()); });
-}
-
-void TillPage::incrementQuantity(const Product& product)
-{
-    changeCart([&] { editor_->incrementQuantity(product); });
+    return ports_.pickOptions && ports_.pickOptions(this, product, std::move(picked));
 }
 
 void TillPage::selectCategory(const QString& entry)

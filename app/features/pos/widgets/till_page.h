@@ -123,6 +123,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Opens the options of a product that has them (true), which then add it as picked.
+    bool askOptions(const Product& product);
     // The checkout's view of the till: its rules, file, tabs and what follows a sale.
     [[nodiscard]] TillCheckout::Context checkoutContext();
     // The active tab would go to the kitchen display (the switch on, its Kitchen choice).

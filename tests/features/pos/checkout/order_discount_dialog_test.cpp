@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QToolButton>
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimeEdit>
@@ -378,6 +380,35 @@ TEST(ScheduledTimePicker, TheTypedTimeIsTheTimeTaken)
         ASSERT_TRUE(picker.result().has_value());
         EXPECT_EQ(picker.result()->time(), QTime(10, 0)) << picker.result()->toString().toStdString();
         EXPECT_EQ(picker.result()->date(), QDate::currentDate().addDays(1));
+    }
+}
+
+// By keys on the days: the arrows move the day, Return takes it with the time
+// shown, as OK does; a day in the past is refused there too.
+TEST(ScheduledTimePicker, ReturnOnTheDaysTakesTheDayChosenByArrows)
+{
+    test::applyTheme();
+    const QTime late(23, 59);
+    for (const bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "tomorrow" : "today, already past");
+        ScheduledTimePicker picker(QDateTime(QDate::currentDate(), ahead ? late : QTime(0, 0)));
+        picker.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        auto* days = picker.findChild<QCalendarWidget*>(QStringLiteral("scheduledDay"));
+        ASSERT_NE(days, nullptr);
+        QWidget* grid = days->findChild<QAbstractItemView*>();
+        ASSERT_NE(grid, nullptr);
+        grid->setFocus(Qt::TabFocusReason);
+        if (ahead) QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Return);
+        if (ahead) {
+            ASSERT_TRUE(picker.result().has_value()) << "Return on the days left the picker open";
+            EXPECT_EQ(picker.result()->date(), QDate::currentDate().addDays(1));
+            EXPECT_EQ(picker.result()->time(), late);
+        } else {
+            EXPECT_FALSE(picker.result().has_value());
+            EXPECT_FALSE(picker.errorText().isEmpty()) << "a past time said nothing";
+        }
     }
 }
 

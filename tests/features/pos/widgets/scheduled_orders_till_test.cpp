@@ -295,6 +295,64 @@ TEST_F(ScheduledTillTest, AnOrderCompletedFromThePanelJoinsTheOpenCashSession)
 
 // The completion question in the program's language: its title, what it
 // does to the stock, and its three answers as the cashier reads them.
+// By keys: Return completes the order, as its filled button says, wherever
+// the keys are in the dialog but on another of its buttons; Escape cancels.
+TEST(ScheduledOrderCompleteDialogTest, ReturnCompletesAndEscapeCancels)
+{
+    test::applyTheme();
+    using Answer = ScheduledOrderCompleteDialog::Answer;
+    const struct {
+        const char* what;
+        const char* focused;  // the button the keys are on, or none
+        Qt::Key key;
+        Answer answer;
+    } cases[] = {
+        {"Return as it opens", nullptr, Qt::Key_Return, Answer::complete},
+        {"Enter as it opens", nullptr, Qt::Key_Enter, Answer::complete},
+        {"Return on Print & Complete", "scheduledCompletePrint", Qt::Key_Return, Answer::printAndComplete},
+        {"Return on Cancel", "scheduledCompleteCancel", Qt::Key_Return, Answer::cancelled},
+        {"Escape", nullptr, Qt::Key_Escape, Answer::cancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScheduledOrderCompleteDialog dialog(QStringLiteral("POS Order #7 - Rana"), OrderType::posOrder, QStringLiteral("Cash"));
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        if (c.focused) dialog.findChild<QPushButton*>(QString::fromLatin1(c.focused))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, c.key);
+        EXPECT_EQ(finished.count(), 1) << "the key left the dialog open";
+        EXPECT_EQ(dialog.result(), c.answer);
+    }
+}
+
+// By keys: Return on a button of the cancel question presses it (Confirm
+// with the reason typed, Cancel without an answer); Return in the reason is a new line.
+TEST(ScheduledOrderCancelDialogTest, ReturnPressesTheButtonTheKeysAreOn)
+{
+    test::applyTheme();
+    for (const char* button : {"scheduledCancelConfirm", "scheduledCancelKeep"}) {
+        SCOPED_TRACE(button);
+        ScheduledOrderCancelDialog dialog(QStringLiteral("POS Order #7 - Rana"));
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.reasonField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(dialog.reasonField(), QStringLiteral("late"));
+        QTest::keyClick(dialog.reasonField(), Qt::Key_Return);
+        EXPECT_EQ(finished.count(), 0) << "Return in the reason closed the question";
+        auto* target = dialog.findChild<QPushButton*>(QString::fromLatin1(button));
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(finished.count(), 1) << "Return on the button did nothing";
+        const bool confirming = QLatin1String(button) == QLatin1String("scheduledCancelConfirm");
+        EXPECT_EQ(dialog.result().has_value(), confirming);
+        if (confirming && dialog.result()) EXPECT_EQ(dialog.result()->trimmed(), QStringLiteral("late"));
+    }
+}
+
 TEST(ScheduledOrderCompleteDialogTest, SpeaksTheProgramsLanguage)
 {
     test::applyTheme();

@@ -734,6 +734,20 @@ TEST_F(TillPageTest, AProductWithOptionsIsAddedAsPickedAndNotAtAllWhenCancelled)
 
     page.addToCart(second);
     EXPECT_EQ(page.tabs().activeCart().size(), 2u);
+
+    // A tap on a product already in the cart asks again: another choice is another line.
+    answer = {};
+    page.incrementQuantity(first);
+    ASSERT_TRUE(answer) << "one more went on the first line without asking";
+    EXPECT_EQ(page.tabs().activeCart().front()->quantity, 2);
+    answer(orvo::OptionPick{{orvo::SelectedAttributeOption{QStringLiteral("o2"), QStringLiteral("Small"), 0.0}}, 1});
+    ASSERT_EQ(page.tabs().activeCart().size(), 3u);
+    EXPECT_EQ(page.tabs().activeCart().front()->quantity, 2);
+    EXPECT_EQ(page.tabs().activeCart().back()->selectedAttributes.front().name, QStringLiteral("Small"));
+    // Without options it is one more on the product's line.
+    page.incrementQuantity(second);
+    EXPECT_EQ(page.tabs().activeCart().size(), 3u);
+    EXPECT_EQ(page.tabs().activeCart().at(1)->quantity, 2);
 }
 
 TEST_F(TillPageTest, TheShownStockFollowsAChangeOfTheTillsWarehouse)
