@@ -31,34 +31,7 @@ trap cleanup EXIT
 # answers, on PORT or on a port free on the other address; its port in $work/held.
 hold() {
   rm -f "$work/held"
-  python3 - "$1" "${2:-0}" "$work/held" <<'HOLD' &
-import os, socket, sys
-address, wanted, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-six = ':' in address
-while True:
-    s = socket.socket(socket.AF_INET6 if six else socket.AF_INET)
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    if six:
-        s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 1)
-    s.bind((address, wanted))
-    port = s.getsockname()[1]
-    if wanted == 0:
-        other = socket.socket(socket.AF_INET if six else socket.AF_INET6)
-        try:
-            other.bind(('127.0.0.1' if six else '::1', port))
-        except OSError:
-            s.close()
-            continue
-        other.close()
-    break
-s.listen(16)
-open(out + '.tmp', 'w').write(str(port))
-os.rename(out + '.tmp', out)
-held = []
-while True:
-    conn, _ = s.accept()
-    held.append(conn)
-HOLD
+  "$here/../support/hold_port.py" "$1" "${2:-0}" "$work/held" &
   holder=$!
   for _ in $(seq 1 100); do [ -f "$work/held" ] && return 0; kill -0 "$holder" 2>/dev/null || break; sleep 0.1; done
   echo "the holder did not start" >&2
