@@ -4,6 +4,8 @@
 # business with one user, and Debian's PgBouncer on the files pooler-config
 # writes (held to the loopback, no socket file). Installations reach it
 # through the pooler with the env file the set-up wrote.
+# The pooler's port is one it holds on both loopback addresses: when another
+# program took the first one meanwhile, it moves, and the env file with it.
 #
 #   deployed_server.sh start SOURCE_DIR STATE_DIR   STATE_DIR/env.release (the
 #                      installation's env file), STATE_DIR/user ("NAME PASSWORD"),
@@ -12,7 +14,8 @@
 #   deployed_server.sh stop-pooler STATE_DIR | start-pooler STATE_DIR   the pooler
 #                      alone gone and back, on the same port
 #
-# ORVO_ACCOUNT_SCHEMA names the schema tool (as for orvo-server).
+# ORVO_ACCOUNT_SCHEMA names the schema tool (as for orvo-server);
+# ORVO_POOLER_PORT, the port the pooler tries first (a free one).
 set -euo pipefail
 cmd=${1:?command}
 
@@ -37,7 +40,7 @@ start() {
   "$src/tests/support/pg_cluster.sh" start "$state/pg" >/dev/null
   value() { sed -n "s/^$1=//p" "$state/pg/env"; }
   local pooler_port
-  pooler_port=$(free_port)
+  pooler_port=${ORVO_POOLER_PORT:-$(free_port)}
   {
     echo "PGHOST=localhost"
     echo "PGPORT=$(value ORVO_TEST_PG_PORT)"
@@ -63,7 +66,7 @@ start() {
   echo "ann $password" >"$state/user"
   chmod 600 "$state/user"
   "$server" pooler-config "$state/pooler" >/dev/null
-  sed -e 's/^listen_addr = \*$/listen_addr = 127.0.0.1/' \
+  sed -e 's/^listen_addr = \*$/listen_addr = 127.0.0.1,::1/' \
     -e "/^\\[pgbouncer\\]\$/a unix_socket_dir =\\npidfile = $state/pooler/pid\\nlogfile = $state/pooler/log" \
     "$state/pooler/pgbouncer.ini" >"$state/pooler/loopback.ini"
   if [ "$(id -u)" -eq 0 ]; then
@@ -73,23 +76,47 @@ start() {
     while [ "$dir" != "/" ]; do chmod o+x "$dir"; dir=$(dirname "$dir"); done
   fi
   echo "$pooler_port" >"$state/pooler/port"
-  start_pooler "$state"
+  # A port free when picked may be another program's by now (the set-up takes
+  # seconds): a new one then, in the pooler's files and the installation's.
+  local status
+  for _ in 1 2 3 4 5; do
+    status=0
+    start_pooler "$state" || status=$?
+    [ $status -eq 2 ] || return $status
+    pooler_port=$(free_port)
+    sed -i "s/^listen_port = .*/listen_port = $pooler_port/" "$state/pooler/loopback.ini"
+    sed -i "s/^DB_PORT=.*/DB_PORT=$pooler_port/" "$state/env.release"
+    echo "$pooler_port" >"$state/pooler/port"
+  done
+  return 1
 }
 
+# start_pooler STATE_DIR: the pooler up on its port; 2 when another program
+# holds that port on one of the two addresses (PgBouncer starts when it binds
+# either, and something else answering there is no sign of it being up).
 start_pooler() {
-  local state=$1 port
+  local state=$1 port log=$1/pooler/log
   port=$(cat "$state/pooler/port")
-  as_postgres "$(command -v pgbouncer || echo /usr/sbin/pgbouncer)" -d -q "$state/pooler/loopback.ini"
-  for _ in $(seq 1 100); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0; sleep 0.1; done
+  [ ! -f "$log" ] || mv "$log" "$log.before"
+  as_postgres "$(command -v pgbouncer || echo /usr/sbin/pgbouncer)" -d -q "$state/pooler/loopback.ini" || return 1
+  # Its log says "process up" once it has bound what it could.
+  for _ in $(seq 1 100); do grep -q "process up\|cannot listen on" "$log" 2>/dev/null && break; sleep 0.1; done
+  if grep -q "cannot listen on" "$log" 2>/dev/null; then
+    stop_pooler "$state" || true
+    return 2
+  fi
+  if grep -q "process up" "$log" 2>/dev/null; then
+    for _ in $(seq 1 100); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0; sleep 0.1; done
+  fi
   echo "deployed_server.sh: the pooler did not start" >&2
-  cat "$state/pooler/log" >&2 || true
+  cat "$log" >&2 || true
   return 1
 }
 
 stop_pooler() {
   local state=$1 pid
-  pid=$(cat "$state/pooler/pid")
-  kill "$pid"
+  pid=$(cat "$state/pooler/pid" 2>/dev/null) || return 0
+  kill "$pid" 2>/dev/null || return 0
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
   return 1
 }

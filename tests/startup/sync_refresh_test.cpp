@@ -240,8 +240,9 @@ TEST_F(SyncRefresh, AContactPulledFromTheServerReachesTheContactsPageAndTheTillR
 
 // A waiter's table order taken on another device: the sync worker writes it
 // on its own connection, and the tables screen already open shows the table
-// occupied within a second of that write.
-TEST_F(SyncRefresh, AnOpenTablesScreenShowsATableOrderPulledFromTheServerWithinASecond)
+// occupied, without being built again. How soon the run announces what it
+// wrote is table_change_relay_test's; the screen's debounce, its controller's.
+TEST_F(SyncRefresh, AnOpenTablesScreenShowsATableOrderPulledFromTheServer)
 {
     {
         auto module = db::SchemaFeaturesCompanion::insert(QStringLiteral("tables_management"));
@@ -293,8 +294,8 @@ TEST_F(SyncRefresh, AnOpenTablesScreenShowsATableOrderPulledFromTheServerWithinA
             },
             120000))
             << "the sync never wrote the table order";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return tables->controller().plan().hasOpenOrder(table); }, 1000))
-            << "the open tables screen did not show the order within a second";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tables->controller().plan().hasOpenOrder(table); }, 60000))
+            << "the open tables screen did not show the order";
         EXPECT_EQ(root.findChild<TablesManagementContent*>(), tables) << "the same screen, not a rebuilt one";
         EXPECT_TRUE(QTest::qWaitFor([&] { return !sync.isProcessingQueue(); }, 120000));
         stopSync(sync);

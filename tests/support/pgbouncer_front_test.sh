@@ -40,33 +40,7 @@ failed=0
 for taken in ::1 127.0.0.1; do
   # A listener on one address only, on a port free on the other: accepts, never answers.
   rm -f "$work/held"
-  python3 - "$taken" "$work/held" <<'HOLD' &
-import socket, sys, time
-address, out = sys.argv[1], sys.argv[2]
-while True:
-    family = socket.AF_INET6 if ':' in address else socket.AF_INET
-    s = socket.socket(family)
-    if family == socket.AF_INET6:
-        s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 1)
-    s.bind((address, 0))
-    port = s.getsockname()[1]
-    other = socket.socket(socket.AF_INET if family == socket.AF_INET6 else socket.AF_INET6)
-    try:
-        other.bind(('127.0.0.1' if family == socket.AF_INET6 else '::1', port))
-    except OSError:
-        s.close()
-        continue
-    other.close()
-    s.listen(16)
-    open(out + '.tmp', 'w').write(str(port))
-    break
-import os
-os.rename(out + '.tmp', out)
-held = []
-while True:
-    conn, _ = s.accept()
-    held.append(conn)
-HOLD
+  "$here/hold_port.py" "$taken" 0 "$work/held" &
   holder=$!
   for _ in $(seq 1 100); do [ -f "$work/held" ] && break; sleep 0.1; done
   port=$(cat "$work/held")

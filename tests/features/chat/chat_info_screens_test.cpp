@@ -45,6 +45,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace orvo;
@@ -67,6 +68,19 @@ QStringList textsOf(const QWidget* root, const char* name)
     QStringList out;
     for (const QLabel* l : root->findChildren<QLabel*>(QLatin1String(name))) out << l->text();
     return out;
+}
+
+// The screen's periodic re-read stopped: what shows next can only come from
+// what the test does, however long the machine takes.
+void stopTheTick(InfoPageFrame& screen, int refreshMs)
+{
+    int ticking = 0;
+    for (QTimer* timer : screen.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (timer->interval() != refreshMs || !timer->isActive()) continue;
+        timer->stop();
+        ++ticking;
+    }
+    EXPECT_EQ(ticking, 1) << "the screen's re-read timer";
 }
 
 bool has(const QWidget* root, const char* name) { return root->findChild<QWidget*>(QLatin1String(name)) != nullptr; }
@@ -590,11 +604,12 @@ TEST_F(ChatInfoScreensTest, RemovalConfirmedRefusedAndCancelled)
     ChatQueries(*db_).updateGroupParticipantIds(kFixtureChat, {kAlice}).waitForFinished();
     QSignalSpy members(&screen, &GroupInfoScreen::membersShown);
     QSignalSpy reread(&screen, &GroupInfoScreen::shown);
+    stopTheTick(screen, GroupInfoScreen::refreshMs);
     screen.removeMember(kCarol);
     ASSERT_TRUE(members.wait(5000));
     EXPECT_EQ(info_->removed, QStringList{kCarol});
     EXPECT_EQ(screen.findChild<QWidget*>(QStringLiteral("groupMember_") + kCarol), nullptr);
-    ASSERT_TRUE(!reread.isEmpty() || reread.wait(GroupInfoScreen::refreshMs / 2));
+    ASSERT_TRUE(!reread.isEmpty() || reread.wait(30000));
     EXPECT_EQ(textOf(&screen, "groupCount"), QStringLiteral("Group · 1 member"));
 
     info_->membersError = QStringLiteral("network down");
@@ -643,8 +658,9 @@ TEST_F(ChatInfoScreensTest, AnAdminRenamesTheGroupAMemberIsNotOffered)
 
     info_->renameRefusal.clear();
     QSignalSpy reread(&screen, &GroupInfoScreen::shown);
+    stopTheTick(screen, GroupInfoScreen::refreshMs);
     screen.rename();
-    ASSERT_TRUE(reread.wait(GroupInfoScreen::refreshMs / 2));
+    ASSERT_TRUE(reread.wait(30000));
     EXPECT_EQ(info_->renames, QStringList{kFixtureChat + QStringLiteral("=Ovens")});
     EXPECT_EQ(textOf(&screen, "groupName"), QStringLiteral("Ovens"));
 }
@@ -759,7 +775,7 @@ TEST_F(ChatInfoScreensTest, MessageReceiptsFollowTheRow)
     EXPECT_LE(bubble->bubbleRect().width(), 280.0);
     EXPECT_TRUE(bubble->isOwn());
 
-    // Read while the screen is open: the next read (every 3 s) turns "Read" green.
+    // Read while the screen is open: the next read (the file's announcement, or the tick) turns "Read" green.
     const QDateTime readAt = QDateTime::currentDateTime();
     db_->run([id = m.id, readAt](ChatDatabaseBase& base) {
            MessagesCompanion change;
@@ -768,8 +784,7 @@ TEST_F(ChatInfoScreensTest, MessageReceiptsFollowTheRow)
            (void)base.messages().update(change, QStringLiteral("\"id\" = ?"), {id});
        })
         .waitForFinished();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timeOf("receiptRead") != QStringLiteral("\u2014"); },
-                                MessageInfoScreen::refreshMs + 1500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timeOf("receiptRead") != QStringLiteral("\u2014"); }, 30000));
     EXPECT_EQ(timeOf("receiptRead"), ChatInfoTexts::fullDateTime(readAt));
     const QLabel* readTime = screen.findChild<QWidget*>(QStringLiteral("receiptRead"))->findChild<QLabel*>(QStringLiteral("receiptTime"));
     EXPECT_TRUE(readTime->styleSheet().contains(QColor(MessageInfoScreen::readGreen).name()));

@@ -9,7 +9,7 @@
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/table_change_relay.h"
-#include "base/sqlite/transaction.h"
+#include "tests/services/sync/commit_touching.h"
 #include "tests/services/sync/fake_sync_clock.h"
 #include "tests/support/temp_env.h"
 
@@ -38,13 +38,7 @@ public:
     std::vector<SyncRequest> handed;
 };
 
-// A commit touching `table` on `connection`, as any writer's would announce it.
-void commitTouching(sql::Connection& connection, const QString& table)
-{
-    sql::Transaction tx(connection, sql::Transaction::Mode::immediate);
-    connection.markChanged(table);
-    tx.commit();
-}
+using test::commitTouching;
 
 class WriteSyncTest : public ::testing::Test {
 protected:

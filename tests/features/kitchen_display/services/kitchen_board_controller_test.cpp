@@ -12,7 +12,9 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <utility>
 
 using namespace orvo;
 
@@ -46,10 +48,12 @@ protected:
         board->start(followWrites);
         ASSERT_TRUE(QTest::qWaitFor([&] { return installed.count() > 0; }));
     }
+    // Sooner than the safety check (the only other way a commit comes in), however loaded the machine.
+    static constexpr int kBeforeTheSafetyCheckMs = KitchenBoardController::kSafetyCheckMs / 2;
     bool waitForInstall()
     {
         QSignalSpy installed(board.get(), &KitchenBoardController::installed);
-        return QTest::qWaitFor([&] { return installed.count() > 0; }, 3000);
+        return QTest::qWaitFor([&] { return installed.count() > 0; }, kBeforeTheSafetyCheckMs);
     }
     QList<qint64> shownIds() const
     {
@@ -97,13 +101,17 @@ TEST_F(KitchenBoardControllerTest, AnIdleBoardPollsRarelyYetSeesACommitAtOnce)
     startOwnConnection();
     ASSERT_TRUE(board->isWatchingFile());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !board->isPolling(); }, 8 * KitchenBoardController::kFollowUpPollMaxMs));
+    // What the board does as the commit comes in, not once the test looks (the quick looks end by themselves).
+    std::optional<std::pair<bool, int>> pollAtInstall;
+    QObject::connect(board.get(), &KitchenBoardController::installed, board.get(), [&] {
+        if (!pollAtInstall) pollAtInstall = {board->isPolling(), board->pollInterval()};
+    });
     const qint64 order = addOrder(kBase + 60);
-    QSignalSpy installed(board.get(), &KitchenBoardController::installed);
-    // Far sooner than the safety check: only the watch can bring it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return installed.count() > 0; }, KitchenBoardController::kSafetyCheckMs / 10));
+    // Nothing polls, and a watched board's safety check is minutes away: only the watch can bring it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pollAtInstall.has_value(); }, KitchenBoardController::kWatchedSafetyCheckMs / 10));
     EXPECT_TRUE(shownIds().contains(order));
-    EXPECT_TRUE(board->isPolling());
-    EXPECT_EQ(board->pollInterval(), KitchenBoardController::kPollIntervalMs);
+    EXPECT_TRUE(pollAtInstall->first) << "no quick looks followed the change";
+    EXPECT_EQ(pollAtInstall->second, KitchenBoardController::kPollIntervalMs);
 }
 
 // The safety check costs a data-version look while nothing changed, and
@@ -125,12 +133,12 @@ TEST_F(KitchenBoardControllerTest, TheSafetyCheckReloadsOnlyWhenNeeded)
     kitchen->exec("ALTER TABLE invoice_lines_away RENAME TO invoice_lines");
     EXPECT_FALSE(board->pollOnce());
     board->safetyCheck();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return installed.count() > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installed.count() > 0; }, kBeforeTheSafetyCheckMs));
     EXPECT_EQ(board->orders().size(), 2u);
 
     const qint64 third = addOrder(kBase + 120);  // a commit no watch reported
     board->safetyCheck();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return installed.count() > 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installed.count() > 1; }, kBeforeTheSafetyCheckMs));
     EXPECT_TRUE(shownIds().contains(third));
 }
 
@@ -284,7 +292,7 @@ TEST_F(KitchenBoardControllerTest, ACardOfAStaleBoardDoesNotUndoAnotherBoardsSte
     EXPECT_TRUE(board->setStatus(b, QStringLiteral("preparing")));
     EXPECT_EQ(statusOf(a), QStringLiteral("ready"));
     EXPECT_EQ(statusOf(b), QStringLiteral("completed")) << "a completed order stays off the boards";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIds() == QList<qint64>{a}; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIds() == QList<qint64>{a}; }, kBeforeTheSafetyCheckMs));
     EXPECT_EQ(shownStatus(a), QStringLiteral("ready"));
 }
 
