@@ -1,4 +1,5 @@
 #include "app/pages/login_error_box.h"
+#include "app/pages/measured_label.h"
 
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -16,7 +17,7 @@ LoginNoticeRow LoginNoticeRow::build(QWidget* box, const QString& textName)
     row->setSpacing(10);
     auto* icon = new QLabel(box);
     icon->setFixedSize(20, 20);
-    auto* text = new QLabel(box);
+    auto* text = new MeasuredLabel(box);
     text->setObjectName(textName);
     text->setWordWrap(true);
     row->addWidget(icon, 0, Qt::AlignTop);

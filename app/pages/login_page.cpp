@@ -11,6 +11,7 @@
 #include "app/pages/login_failure_dialog.h"
 #include "app/pages/login_failure_text.h"
 #include "app/pages/login_form_validator.h"
+#include "app/pages/measured_label.h"
 #include "app/core/routes.h"
 #include "app/providers/auth_provider.h"
 #include "app/widgets/navigator.h"
@@ -74,7 +75,7 @@ private:
 
 QLabel* textLabel(const QString& text, const char* style, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new MeasuredLabel(text, parent);
     label->setProperty("textStyle", QString::fromLatin1(style));
     return label;
 }
@@ -429,7 +430,7 @@ bool LoginPage::eventFilter(QObject* watched, QEvent* event)
 
 QLabel* LoginPage::buildFieldError(QWidget* card)
 {
-    auto* label = new QLabel(card);
+    auto* label = new MeasuredLabel(card);
     label->setProperty("role", QStringLiteral("fieldError"));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, appColors().error);
@@ -454,7 +455,7 @@ void LoginPage::buildProgressLine(QWidget* card)
                                                    devicePixelRatioF()));
     progressIcon_->setFixedSize(18, 18);
     progressSpinner_ = new BusySpinner(16, progressLine_);
-    progressText_ = new QLabel(progressLine_);
+    progressText_ = new MeasuredLabel(progressLine_);
     progressText_->setObjectName(QStringLiteral("loginStatusText"));
     progressText_->setWordWrap(true);
     QPalette palette = progressText_->palette();
