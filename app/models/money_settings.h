@@ -12,6 +12,10 @@
 
 namespace orvo {
 
+// The largest amount a form takes: beyond it a double no longer holds every
+// cent, and the figure stored would not be the one typed.
+inline constexpr double kLargestExactAmount = 9e13;
+
 struct MoneySettings {
     QString mainCurrency = QStringLiteral("USD");
     double exchangeRate = 1.0;  // LBP per USD

@@ -5,6 +5,7 @@
 #include "app/features/expenses/services/expense_category_color_service.h"
 #include "app/features/expenses/services/expense_service.h"
 #include "app/features/expenses/widgets/expense_category_field.h"
+#include "app/models/money_settings.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/calendar_locale.h"
 #include "app/services/money/currency_service.h"
@@ -365,9 +366,7 @@ bool ExpenseCreationDialog::validate()
     QString amountError;
     if (amount.isEmpty()) amountError = t("Please enter an amount", "يرجى إدخال المبلغ");
     else if (!parseAmount(amount)) amountError = t("Please enter a valid amount greater than 0", "يرجى إدخال مبلغ صحيح أكبر من صفر");
-    // From here on a double no longer holds every cent: the amount would be
-    // stored as another figure than the one typed.
-    else if (*parseAmount(amount) > 9e13) amountError = t("Amount is too large", "المبلغ كبير جداً");
+    else if (*parseAmount(amount) > kLargestExactAmount) amountError = t("Amount is too large", "المبلغ كبير جداً");
     ok = show(QStringLiteral("amount"), amountError) && ok;
     return ok;
 }

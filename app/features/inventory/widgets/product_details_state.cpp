@@ -1,6 +1,7 @@
 #include "app/features/inventory/widgets/product_details_state.h"
 
 #include "app/features/inventory/widgets/product_text.h"
+#include "app/models/money_settings.h"
 #include "app/services/money/currency_service.h"
 
 #include <QSet>
@@ -122,8 +123,6 @@ bool ProductDetailsState::stockEdited() const
 
 std::optional<QString> ProductDetailsState::amountError() const
 {
-    // From here on a double no longer holds every cent of an amount.
-    constexpr double kLargestAmount = 9e13;
     struct Field {
         const QString* typed;
         const QString* filled;
@@ -146,7 +145,7 @@ std::optional<QString> ProductDetailsState::amountError() const
         const double value = text.toDouble(&ok);
         if (!ok || !std::isfinite(value)) return productText(f.notNumber[0], f.notNumber[1]);
         if (value < 0) return productText(f.negative[0], f.negative[1]);
-        if (value > kLargestAmount) return productText(f.tooLarge[0], f.tooLarge[1]);
+        if (value > kLargestExactAmount) return productText(f.tooLarge[0], f.tooLarge[1]);
     }
     return std::nullopt;
 }
