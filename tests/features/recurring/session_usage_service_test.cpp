@@ -104,6 +104,36 @@ TEST_F(SessionUsageTest, OnlyPresentSessionsFromStartMidnightUpToEndMidnightCoun
     EXPECT_EQ(usage().getSessionUsage(id)->usedSessions, 2);
 }
 
+// A period runs until it is renewed: sessions attended while the renewal is
+// due, or on a covered subscription's last day, count against its limit.
+TEST_F(SessionUsageTest, SessionsAttendedWhileTheRenewalIsDueCountUntilItIsRenewed)
+{
+    attendTimes(3);
+    now = local(2025, 7, 17, 18);  // due since 15 July 10:00, not renewed
+    attendTimes(7);
+    const SessionCheckResult due = usage().canCheckIn(id);
+    ASSERT_TRUE(due.usage);
+    EXPECT_EQ(due.usage->usedSessions, 10);
+    EXPECT_TRUE(due.limitReached);
+
+    now = local(2025, 7, 18, 9);
+    (void)subscriptions().renewSubscription(id);
+    now = local(2025, 7, 18, 12);
+    attend(now.addSecs(-60));
+    const SessionCheckResult renewed = usage().canCheckIn(id);
+    ASSERT_TRUE(renewed.usage);
+    EXPECT_EQ(renewed.usage->usedSessions, 1);
+    EXPECT_FALSE(renewed.limitReached);
+
+    // Covered to its end (no next invoice): the last day's sessions count.
+    db->connection().execute("UPDATE subscriptions SET next_invoice_date = NULL, end_date = ? WHERE id = ?",
+                             {sql::DateTime::fromQDateTime(now.addSecs(3600)), id});
+    attend(now.addSecs(-30));
+    const auto lastDay = usage().getSessionUsage(id);
+    ASSERT_TRUE(lastDay);
+    EXPECT_EQ(lastDay->usedSessions, 2);
+}
+
 TEST_F(SessionUsageTest, BillingPeriodsStartAtLocalMidnightAndRefuseABackwardEnd)
 {
     Subscription s = stored(id);

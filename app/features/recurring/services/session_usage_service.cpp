@@ -76,6 +76,10 @@ std::optional<BillingPeriod> SessionUsageService::calculateBillingPeriod(const S
                          .arg(periodText(end), periodText(start)));
         return std::nullopt;
     }
+    // A period lasts until it is renewed: ending it at the due date let every
+    // session attended while the renewal waited (or on a covered
+    // subscription's last day) go uncounted, so the limit never stopped anyone.
+    if (now >= end) end = now.toLocalTime().date().addDays(1).startOfDay(Qt::LocalTime);
     return BillingPeriod{start, end};
 }
 
