@@ -24,7 +24,7 @@ TEST(ColumnMappingTest, PreselectsFromTheHeaders)
           "avatar_base64"},
          {{"name", "name"}, {"username", "username"}, {"phonenumber", "phoneNumber"}, {"address", "address"},
           {"type", "type"}, {"businesstype", "businessType"}, {"email", "email"}, {"company", "company"},
-          {"position", "position"}, {"avatar_base64", "avatar_base64"}}},
+          {"position", "position"}, {"avatar_base64", "avatar_base64"}, {"id", "id"}}},
         {"exported products", ImportKind::products,
          {"id", "barcode", "qrCode", "name", "price", "cost", "stockqty", "image_base64", "category", "isActive",
           "customFields", "vendor_ids", "updatedAt", "deletedAt", "isPushed"},

@@ -287,5 +287,24 @@ TEST(ImportReportDialogTest, EachUpdatedRowSaysWhatItChanged)
     }
 }
 
+// A contacts file says which rows it found already here and which had no name.
+TEST(ImportReportDialogTest, AContactsSummaryCountsRowsAlreadyHereAndRowsWithoutAName)
+{
+    ImportFileReport file;
+    file.fileName = QStringLiteral("contacts.csv");
+    file.kind = ImportKind::contacts;
+    file.status = ImportFileReport::Status::imported;
+    file.report.imported = 1;
+    file.report.unchanged = 2;
+    file.report.blankNames = 1;
+    for (const auto& [arabic, text] : {std::pair{false, "Contacts: 1 imported, 2 already here, 1 without a name"},
+                                       std::pair{true, "جهات الاتصال: 1 مستورد, 2 موجودة مسبقاً, 1 بلا اسم"}}) {
+        ImportReportDialog dialog(nullptr, {file}, arabic);
+        auto* summary = dialog.findChild<QLabel*>(QStringLiteral("reportSummary"));
+        ASSERT_TRUE(summary);
+        EXPECT_EQ(summary->text(), QString::fromUtf8(text));
+    }
+}
+
 }  // namespace
 }  // namespace orvo

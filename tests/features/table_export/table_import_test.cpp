@@ -107,14 +107,17 @@ TEST_F(TableImportTest, ContactsKeepTheirTextsAndADuplicatePhoneIsRefused)
         {"Maya", "03123456", ""},
         {"Other Rami", "+9613123456", "business"},
         {"", "", ""},
+        {"  ", "70123456", "business"},
     });
-    EXPECT_EQ(report.imported, 2);
+    EXPECT_EQ(report.imported, 1);
+    // A blank line, or a row without the required name, is no contact: passed over and counted.
+    EXPECT_EQ(report.blankNames, 2);
     ASSERT_EQ(report.refused.size(), 1);
     EXPECT_EQ(report.refused[0].row, 2);
     // Said for the user: the column and why, not the database's words and statement.
     EXPECT_EQ(report.refused[0].reason, QStringLiteral("Phone Number \"+9613123456\" is already used by another contact"));
     EXPECT_EQ(value("SELECT phone_number || '|' || type FROM contacts WHERE name = 'Maya'"), "03123456|individual");
-    EXPECT_EQ(value("SELECT count(*) FROM contacts WHERE name = ''"), "1");
+    EXPECT_EQ(value("SELECT count(*) FROM contacts WHERE trim(name) = ''"), "0");
 }
 
 // A file refused part-way and a cancel leave the business file as it was.
@@ -163,6 +166,37 @@ TEST_F(TableImportTest, ExportedProductsImportBackUnchanged)
                     "(SELECT * FROM products ORDER BY barcode)").toStdString(),
               "Tea, \"green\"|+9613123456||2.0|1.0|0|||0;=SUM(A1)|0012345678905|03123456|12.5|3.0|7|4D616E|Drinks|7")
         << "the imported stock is the stock on hand";
+}
+
+// The contacts export imports back into its own business without doubling a
+// contact, and into another without the deleted ones.
+TEST_F(TableImportTest, ExportedContactsImportBackWithoutDoubling)
+{
+    db_->connection().exec("INSERT INTO contacts (id, name, phone_number, deleted_at) VALUES "
+                           "('c1', 'Maya, \"M\"', NULL, NULL), ('c2', 'رامي', '+9613123456', NULL), "
+                           "('c3', 'Gone', NULL, 5)");
+    const QString folder = UnifiedImportExportService::makeRunFolder(dir_.path(), "export_");
+    const ExportRun exported = UnifiedImportExportService::exportAllTables(*db_, folder, FileFormat::csv);
+    QFile file(exported.paths[1]);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QStringList> rows = CsvReader::readAll(file.readAll());
+    ASSERT_EQ(rows.size(), 3) << "the header and the two live contacts";
+
+    const ImportReport again = run(ImportKind::contacts, rows);
+    EXPECT_EQ(again.imported, 0);
+    EXPECT_EQ(again.unchanged, 2);
+    EXPECT_TRUE(again.refused.isEmpty());
+    EXPECT_EQ(value("SELECT count(*) FROM contacts"), "3");
+
+    db_ = AppDatabase::open(dir_.filePath("other.db"));
+    QList<QStringList> twice = rows;
+    twice << rows[1];
+    const ImportReport other = run(ImportKind::contacts, twice);
+    EXPECT_EQ(other.imported, 2);
+    ASSERT_EQ(other.refused.size(), 1);
+    EXPECT_EQ(other.refused[0].row, 3);
+    EXPECT_EQ(value("SELECT group_concat(name, '|') FROM (SELECT name FROM contacts ORDER BY name)"),
+              "Maya, \"M\"|رامي");
 }
 
 // A product already there is found by the file's id, else its barcode, else

@@ -80,7 +80,9 @@ TEST_F(TableExportServiceTest, CsvFilesHoldEveryTableAsStored)
                                + ",,false");
     EXPECT_TRUE(products[2].startsWith("p2,123,,\"Tea, green\",12.5,1e+21,0,TWFu,,true,,\"[\"\"v1\"\"]\","));
 
-    EXPECT_EQ(csvLines(result.directory + "/contacts.csv").size(), 2);  // the deleted contact stays
+    // Only live contacts, as only live products: the file says nothing of a
+    // deletion, so an import would bring a deleted contact back as a live one.
+    EXPECT_EQ(csvLines(result.directory + "/contacts.csv").size(), 1);
     const QStringList tasks = csvLines(result.directory + "/tasks.csv");
     ASSERT_EQ(tasks.size(), 2);
     EXPECT_TRUE(tasks[1].startsWith("1,1,Call,d,"));

@@ -10,7 +10,7 @@ const QList<ImportField>& ColumnMapping::fields(ImportKind kind)
         {"name", "Contact Name *", true}, {"username", "Username"},        {"phonenumber", "Phone Number"},
         {"address", "Address"},           {"type", "Type"},                {"businesstype", "Business Type"},
         {"email", "Email"},               {"company", "Company"},          {"position", "Position"},
-        {"avatar_base64", "Avatar"},
+        {"avatar_base64", "Avatar"},      {"id", "ID"},
     };
     static const QList<ImportField> products{
         {"name", "Product Name *", true}, {"barcode", "Barcode *", true}, {"qrcode", "QR Code"},

@@ -13,6 +13,7 @@
 #include "app/features/table_export/spreadsheet/import_cell_text.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -390,28 +391,67 @@ private:
     std::vector<StockAdjustmentRecorder::Move> changes_;  // differences from the figures before
 };
 
-void writeContact(sql::Connection& c, const Record& record, ImportReport& report)
-{
-    const auto optional = [&](const char* key) {
-        return record.present(key) ? std::optional(record.text(key)) : std::nullopt;
-    };
-    auto st = c.prepare("INSERT INTO contacts (id, name, username, phone_number, address, type, business_type, "
-                        "email, company, position, avatar) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    st->bind(1, QUuid::createUuid().toString(QUuid::WithoutBraces));
-    st->bind(2, record.text("name"));
-    st->bind(3, optional("username"));
-    st->bind(4, optional("phonenumber"));
-    st->bind(5, optional("address"));
-    st->bind(6, record.present("type") ? record.text("type") : QStringLiteral("individual"));
-    st->bind(7, optional("businesstype"));
-    st->bind(8, optional("email"));
-    st->bind(9, optional("company"));
-    st->bind(10, optional("position"));
-    st->bind(11, record.base64("avatar_base64"));
-    (void)st->step();
-    st->reset();
-    ++report.imported;
-}
+// Contacts are new rows, but one a file exported here names by its id is
+// the contact already in the business (live or deleted): imported again, the
+// export doubled every contact without a phone number.
+class ContactWriter {
+public:
+    explicit ContactWriter(sql::Connection& c) : c_(c)
+    {
+        auto all = c_.prepare("SELECT id FROM contacts");
+        while (all->step()) known_.insert(all->columnText(0));
+        all->reset();
+    }
+
+    void write(qint64 row, const Record& record, ImportReport& report)
+    {
+        // The name is the one field a contact needs: a blank line of the file,
+        // or a row without it, made an unnamed contact no list could tell apart.
+        if (record.text("name").trimmed().isEmpty()) {
+            ++report.blankNames;
+            return;
+        }
+        const QString fileId = record.text("id").trimmed();
+        if (!fileId.isEmpty()) {
+            if (known_.contains(fileId)) {
+                ++report.unchanged;
+                return;
+            }
+            if (const auto first = rowOfId_.constFind(fileId); first != rowOfId_.cend())
+                throw RowRefused(QStringLiteral("ID \"%1\" is already in row %2 of this file").arg(fileId).arg(*first).toStdString());
+        }
+        insert(record);
+        if (!fileId.isEmpty()) rowOfId_.insert(fileId, row);
+        ++report.imported;
+    }
+
+private:
+    void insert(const Record& record)
+    {
+        const auto optional = [&](const char* key) {
+            return record.present(key) ? std::optional(record.text(key)) : std::nullopt;
+        };
+        auto st = c_.prepare("INSERT INTO contacts (id, name, username, phone_number, address, type, business_type, "
+                             "email, company, position, avatar) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        st->bind(1, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        st->bind(2, record.text("name"));
+        st->bind(3, optional("username"));
+        st->bind(4, optional("phonenumber"));
+        st->bind(5, optional("address"));
+        st->bind(6, record.present("type") ? record.text("type") : QStringLiteral("individual"));
+        st->bind(7, optional("businesstype"));
+        st->bind(8, optional("email"));
+        st->bind(9, optional("company"));
+        st->bind(10, optional("position"));
+        st->bind(11, record.base64("avatar_base64"));
+        (void)st->step();
+        st->reset();
+    }
+
+    sql::Connection& c_;
+    QSet<QString> known_;
+    QHash<QString, qint64> rowOfId_;  // the file's id -> the row that imported it
+};
 
 // How a column is named to the user: its field's caption.
 QString columnCaption(const QString& column)
@@ -503,7 +543,9 @@ ImportReport TableImport::importRows(AppDatabase& db, ImportKind kind, const QSt
     sql::Connection& connection = db.connection();
     sql::Transaction transaction(connection);
     std::optional<ProductWriter> products;
+    std::optional<ContactWriter> contacts;
     if (kind == ImportKind::products) products.emplace(db, currency);
+    else contacts.emplace(connection);
     const Record::Columns columns = Record::columns(headers, mapping);
     QStringList row;
     for (qint64 number = 1; next(row); ++number) {
@@ -513,7 +555,7 @@ ImportReport TableImport::importRows(AppDatabase& db, ImportKind kind, const QSt
         // refused statement by itself, so no savepoint is needed per row.
         try {
             if (products) products->write(number, record, report);
-            else writeContact(connection, record, report);
+            else contacts->write(number, record, report);
         } catch (const RowRefused& refused) {
             report.refused.append({number, QString::fromUtf8(refused.what())});
         } catch (const sql::SqlError& error) {

@@ -10,9 +10,11 @@
 // change is reported by row), a deleted one is restored under its id with the
 // imported columns only (its remote id, custom fields and the rest stay); both
 // are marked for the next sync. A second row of one file for one product is
-// refused: which of them is meant is not known. Imported stock is moved into
-// the default warehouse as stockAdjustment documents (an opening stock, or the
-// difference from the figure before), so it reaches the server as moves.
+// refused: which of them is meant is not known. A contact row is a new
+// contact unless its id names one already in the business; rows without a
+// name are passed over. Imported stock is moved into the default warehouse as
+// stockAdjustment documents (an opening stock, or the difference from the
+// figure before), so it reaches the server as moves.
 // Runs on a worker's own database object.
 #pragma once
 
@@ -61,8 +63,8 @@ struct ImportReport {
     ImportKind kind = ImportKind::products;
     qint64 imported = 0;    // inserted or restored
     qint64 updated = 0;     // live products given the file's differing values
-    qint64 unchanged = 0;   // live products the file holds as they are
-    qint64 blankNames = 0;  // product rows without a name, counted neither way
+    qint64 unchanged = 0;   // live products the file holds as they are; contacts already here by id
+    qint64 blankNames = 0;  // rows without a name, counted neither way
     QList<RefusedRow> refused;
     QList<ChangedRow> changed;  // one per updated row, in file order
 };

@@ -69,7 +69,7 @@ const std::vector<TableSpec>& tableSpecs()
           {"customFields", "custom_fields", K::text}, {"vendor_ids", "vendor_ids", K::listText},
           {"updatedAt", "updated_at", K::dateTime}, {"deletedAt", "deleted_at", K::dateTime},
           {"isPushed", "is_pushed", K::boolean}}},
-        {"contacts", "Contacts", "contacts",
+        {"contacts", "Contacts", "contacts WHERE deleted_at IS NULL",
          {{"id", "id", K::text}, {"name", "name", K::text}, {"username", "username", K::text},
           {"phoneNumber", "phone_number", K::text}, {"address", "address", K::text}, {"type", "type", K::text},
           {"businessType", "business_type", K::text}, {"email", "email", K::text}, {"company", "company", K::text},

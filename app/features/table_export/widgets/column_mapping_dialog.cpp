@@ -44,7 +44,7 @@ const char* arabicLabel(ImportKind kind, const QString& key)
         {"image_base64", nullptr, "الصورة"},
         {"category", nullptr, "الفئة"},
         {"isactive", nullptr, "نشط"},
-        {"id", nullptr, "المعرّف"},
+        {"id", "المعرّف", "المعرّف"},
     };
     for (const Label& l : labels)
         if (key == QLatin1String(l.key)) return kind == ImportKind::contacts ? l.contact : l.product;

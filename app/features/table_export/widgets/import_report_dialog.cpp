@@ -31,6 +31,8 @@ QString importedSummary(const ImportFileReport& file, bool arabic)
     if (file.kind == ImportKind::products) {
         parts << pick(arabic, "%1 updated", "%1 محدَّث").arg(r.updated);
         parts << pick(arabic, "%1 unchanged", "%1 دون تغيير").arg(r.unchanged);
+    } else if (r.unchanged > 0) {
+        parts << pick(arabic, "%1 already here", "%1 موجودة مسبقاً").arg(r.unchanged);
     }
     if (r.blankNames > 0) parts << pick(arabic, "%1 without a name", "%1 بلا اسم").arg(r.blankNames);
     if (!r.refused.isEmpty()) parts << pick(arabic, "%1 rows refused", "%1 صفوف مرفوضة").arg(r.refused.size());
