@@ -257,13 +257,19 @@ TEST_F(TableImportFlowTest, NothingPickedGivesNoCountsAndNoReport)
     EXPECT_EQ(shownImportDialog("importReportDialog"), nullptr);
 }
 
+ImportFileReport importedFile(const char* name, ImportKind kind)
+{
+    ImportFileReport file;
+    file.fileName = QString::fromUtf8(name);
+    file.kind = kind;
+    file.status = ImportFileReport::Status::imported;
+    return file;
+}
+
 // The report says of each merged row what it changed, in both languages.
 TEST(ImportReportDialogTest, EachUpdatedRowSaysWhatItChanged)
 {
-    ImportFileReport file;
-    file.fileName = QStringLiteral("products.xlsx");
-    file.kind = ImportKind::products;
-    file.status = ImportFileReport::Status::imported;
+    ImportFileReport file = importedFile("products.xlsx", ImportKind::products);
     file.report.updated = 2;
     file.report.unchanged = 1;
     using K = ImportedChange::Kind;
@@ -290,10 +296,7 @@ TEST(ImportReportDialogTest, EachUpdatedRowSaysWhatItChanged)
 // A contacts file says which rows it found already here and which had no name.
 TEST(ImportReportDialogTest, AContactsSummaryCountsRowsAlreadyHereAndRowsWithoutAName)
 {
-    ImportFileReport file;
-    file.fileName = QStringLiteral("contacts.csv");
-    file.kind = ImportKind::contacts;
-    file.status = ImportFileReport::Status::imported;
+    ImportFileReport file = importedFile("contacts.csv", ImportKind::contacts);
     file.report.imported = 1;
     file.report.unchanged = 2;
     file.report.blankNames = 1;

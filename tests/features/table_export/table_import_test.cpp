@@ -35,6 +35,15 @@ protected:
                                        },
                                        currency);
     }
+    // The rows of one file of a CSV export of the open business file.
+    QList<QStringList> exportedRows(int file)
+    {
+        const QString folder = UnifiedImportExportService::makeRunFolder(dir_.path(), "export_");
+        const ExportRun exported = UnifiedImportExportService::exportAllTables(*db_, folder, FileFormat::csv);
+        QFile csv(exported.paths.value(file));
+        EXPECT_TRUE(csv.open(QIODevice::ReadOnly));
+        return CsvReader::readAll(csv.readAll());
+    }
     QString value(const std::string& sql)
     {
         auto st = db_->connection().prepare(sql);
@@ -152,11 +161,7 @@ TEST_F(TableImportTest, ExportedProductsImportBackUnchanged)
     c.exec("INSERT INTO products (id, name, barcode, qr_code, price, cost, stock_qty, display_stock_qty, image, "
            "category_name) VALUES ('a', '=SUM(A1)', '0012345678905', '03123456', 12.5, 3, 7, 7, x'4d616e', 'Drinks'), "
            "('b', 'Tea, \"green\"', '+9613123456', NULL, 2, 1, 0, 0, NULL, NULL)");
-    const QString folder = UnifiedImportExportService::makeRunFolder(dir_.path(), "export_");
-    const ExportRun exported = UnifiedImportExportService::exportAllTables(*db_, folder, FileFormat::csv);
-    QFile file(exported.paths[0]);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QList<QStringList> rows = CsvReader::readAll(file.readAll());
+    const QList<QStringList> rows = exportedRows(0);
 
     db_ = AppDatabase::open(dir_.filePath("empty.db"));
     const ImportReport report = run(ImportKind::products, rows);
@@ -175,11 +180,7 @@ TEST_F(TableImportTest, ExportedContactsImportBackWithoutDoubling)
     db_->connection().exec("INSERT INTO contacts (id, name, phone_number, deleted_at) VALUES "
                            "('c1', 'Maya, \"M\"', NULL, NULL), ('c2', 'رامي', '+9613123456', NULL), "
                            "('c3', 'Gone', NULL, 5)");
-    const QString folder = UnifiedImportExportService::makeRunFolder(dir_.path(), "export_");
-    const ExportRun exported = UnifiedImportExportService::exportAllTables(*db_, folder, FileFormat::csv);
-    QFile file(exported.paths[1]);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QList<QStringList> rows = CsvReader::readAll(file.readAll());
+    const QList<QStringList> rows = exportedRows(1);
     ASSERT_EQ(rows.size(), 3) << "the header and the two live contacts";
 
     const ImportReport again = run(ImportKind::contacts, rows);
