@@ -12,6 +12,7 @@
 #include "app/features/recurring/widgets/subscription_details_panel.h"
 #include "app/features/recurring/widgets/subscription_list_view.h"
 #include "app/l10n/app_localizations.h"
+#include "app/models/money_settings.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -227,6 +228,22 @@ TEST_F(RecurringProductsPageTest, ARenewalMadeElsewhereTakesRenewNowOffTheOpenPa
     subscriptions().renewSubscription(rana);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && panel->renewButton() == nullptr; }, 5000));
     EXPECT_EQ(invoices(), before + 1);
+}
+
+// Without an invoice to read what it was sold at (one brought by a sync
+// alone), the panel shows the product's own price in the main currency, as a
+// renewal would bill it, not its stored dollars.
+TEST_F(RecurringProductsPageTest, APanelWithoutASalePriceShowsTheProductsPriceInTheMainCurrency)
+{
+    const qint64 rana = subscriptions().createSubscription(request(now));
+    db->connection().execute("UPDATE invoices SET payment_method = 'Cash' WHERE subscription_id = ?", {rana});
+    MoneySettings::update([](MoneySettings& m) {
+        m.mainCurrency = QStringLiteral("LBP");
+        m.exchangeRate = 89500;
+    });
+    open();
+    page->selectSubscription(rana);
+    EXPECT_EQ(page->detailsPanel()->valueOf(QStringLiteral("Price")), CurrencyService::formatMainCurrency(20.0 * 89500));
 }
 
 TEST_F(RecurringProductsPageTest, GroupingFoldsEveryGroupAndHeadersUnfold)

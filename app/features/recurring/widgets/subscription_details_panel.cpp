@@ -147,7 +147,9 @@ void SubscriptionDetailsPanel::showSubscription(const SubscriptionWithDetails& e
     addSection(QStringLiteral("Customer Info"), customer);
     std::vector<std::pair<QString, QString>> product{
         {QStringLiteral("Product"), entry.product.name},
-        {QStringLiteral("Price"), CurrencyService::formatMainCurrency(price.value_or(entry.product.price))}};
+        // A product's own price is kept in dollars; what it was sold at is already in the main currency.
+        {QStringLiteral("Price"),
+         CurrencyService::formatMainCurrency(price.value_or(CurrencyService::convertFromUSD(entry.product.price)))}};
     if (entry.recurringPrice)
         product.emplace_back(QStringLiteral("Plan"), RecurrencePeriod::formatPeriod(entry.recurringPrice->periodValue,
                                                                                     entry.recurringPrice->periodUnit));
