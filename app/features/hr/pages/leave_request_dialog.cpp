@@ -103,7 +103,9 @@ LeaveRequestDialog::LeaveRequestDialog(HrServiceContext context, std::optional<Q
         if (rights.mayFileFor(e.id)) people.push_back({e.fullName(), e.id});
     std::stable_partition(people.begin(), people.end(), [&self](const HrChoice& c) { return self && c.value == *self; });
     employee_->setChoices(people);
-    const std::optional<QString> chosen = employeeId ? employeeId : self;
+    std::optional<QString> chosen = employeeId ? employeeId : self;
+    // The box is shut on a single entry: that one employee is the choice.
+    if (!chosen && people.size() == 1) chosen = people.front().value;
     // One who is not active (on leave already, or gone) is still named.
     const auto given = chosen ? EmployeeService(context_).getEmployeeById(*chosen) : std::nullopt;
     employee_->select(chosen, given ? given->fullName() : QString());

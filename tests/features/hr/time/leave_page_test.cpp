@@ -654,6 +654,22 @@ TEST_F(LeavePage, AnEmptyEmployeeBoxSaysWhy)
     }
 }
 
+// A main user linked to no employee, with one employee to file for: the box
+// is shut on its single entry, so that entry is the one chosen.
+TEST_F(LeavePage, TheOnlyEmployeeToFileForIsChosen)
+{
+    LeaveRequestDialog dialog(context(), std::nullopt);
+    auto* employee = dialog.findChild<HrChoiceField*>("leaveEmployee");
+    EXPECT_FALSE(employee->isEnabled());
+    EXPECT_EQ(employee->value(), std::optional<QString>(QStringLiteral("e1")));
+    dialog.findChild<HrChoiceField*>("leaveType")->select(QStringLiteral("t"));
+    dialog.findChild<QDateEdit*>("leaveStart")->setDate(QDate(2026, 3, 16));
+    dialog.findChild<QDateEdit*>("leaveEnd")->setDate(QDate(2026, 3, 17));
+    dialog.submit();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(count("leave_requests"), 1);
+}
+
 TEST_F(LeavePage, RequestLeaveSaysWhyItRefusesInTheFormsLanguage)
 {
     const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
