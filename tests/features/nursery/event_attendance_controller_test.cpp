@@ -208,6 +208,38 @@ TEST_F(EventAttendanceControllerTest, TheFiguresCountOnlyTheListedSubjects)
     EXPECT_EQ(s.capacityStatus, 100);
 }
 
+// Before its starting date a subject is not expected: moving the date later
+// takes back the absences the days before it were given automatically,
+// while an arrival and an absence marked by hand stay.
+TEST_F(EventAttendanceControllerTest, AStartingDateMovedLaterTakesBackTheAutomaticAbsencesBeforeIt)
+{
+    const qint64 swim = event(today.addDays(-5));
+    const qint64 ann = linkedContact(swim, "c1", "Ann", today.addDays(-5));
+    GenericAttendanceService records(*db);
+    ASSERT_EQ(records.autoMarkAbsentForAllPastDates(swim), 5);
+    (void)records.checkIn(swim, ann, today.addDays(-4).startOfDay());
+    db->connection().execute("UPDATE attendance_records SET notes = 'Ill' WHERE attendance_date = ?",
+                             {today.addDays(-3).startOfDay().toSecsSinceEpoch()});
+    auto c = controller(swim, today);
+    loaded(*c);
+    ASSERT_EQ(c->subjects().size(), 1u);
+    c->updateStartingDate(c->subjects()[0], today.addDays(-2));
+    settle(*c);
+    const auto liveOn = [&](int daysAgo, const char* status) {
+        return count("SELECT COUNT(*) FROM attendance_records WHERE subject_id = ? AND status = ? AND "
+                     "deleted_at IS NULL AND attendance_date = ?",
+                     {ann, QString::fromLatin1(status), today.addDays(-daysAgo).startOfDay().toSecsSinceEpoch()});
+    };
+    EXPECT_EQ(liveOn(5, "absent"), 0) << "before the new start: taken back";
+    EXPECT_EQ(liveOn(4, "present"), 1) << "an arrival stays";
+    EXPECT_EQ(liveOn(3, "absent"), 1) << "an absence with its own notes stays";
+    EXPECT_EQ(liveOn(2, "absent"), 1) << "from the new start on: kept";
+    EXPECT_EQ(liveOn(1, "absent"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records WHERE deleted_at IS NOT NULL AND is_pushed = 0"), 1)
+        << "kept as a deleted row for the sync";
+    EXPECT_EQ(lastNotice(), "Starting date updated successfully");
+}
+
 TEST_F(EventAttendanceControllerTest, LateCountsAsNotCheckedInYetOnlyAllShowsIt)
 {
     const qint64 swim = event(today, true, 4);

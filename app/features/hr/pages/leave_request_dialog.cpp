@@ -53,9 +53,15 @@ public:
         perYear_ = addLineField(QStringLiteral("leaveTypeDays"), tx("Days per year", "أيام في السنة"),
                                 tx("e.g., 21 (leave empty for no limit)", "مثال: 21 (اتركه فارغاً بلا حد)"),
                                 [](const QString& text) {
+                                    // Read as the save reads it: a figure past int was stored as 0.
                                     bool ok = true;
-                                    if (!text.trimmed().isEmpty()) (void)text.trimmed().toUInt(&ok);
-                                    return ok ? QString() : tx("Enter a whole number of days", "أدخل عدداً صحيحاً من الأيام");
+                                    if (!text.trimmed().isEmpty()) {
+                                        const int days = text.trimmed().toInt(&ok);
+                                        ok = ok && days >= 0 && days <= LeaveService::kMostDaysPerYear;
+                                    }
+                                    return ok ? QString()
+                                              : tx("Enter a whole number of days, from 0 to 366",
+                                                   "أدخل عدداً صحيحاً من الأيام، من 0 إلى 366");
                                 });
         name_->setFocus();
         setSave([this] {
@@ -97,7 +103,9 @@ LeaveRequestDialog::LeaveRequestDialog(HrServiceContext context, std::optional<Q
         if (rights.mayFileFor(e.id)) people.push_back({e.fullName(), e.id});
     std::stable_partition(people.begin(), people.end(), [&self](const HrChoice& c) { return self && c.value == *self; });
     employee_->setChoices(people);
-    const std::optional<QString> chosen = employeeId ? employeeId : self;
+    std::optional<QString> chosen = employeeId ? employeeId : self;
+    // The box is shut on a single entry: that one employee is the choice.
+    if (!chosen && people.size() == 1) chosen = people.front().value;
     // One who is not active (on leave already, or gone) is still named.
     const auto given = chosen ? EmployeeService(context_).getEmployeeById(*chosen) : std::nullopt;
     employee_->select(chosen, given ? given->fullName() : QString());

@@ -183,6 +183,8 @@ LeaveType LeaveService::addLeaveType(const QString& name, const QString& code, s
     if (cleanName.isEmpty()) throw HrRuleError(QStringLiteral("Leave type name is required"));
     if (cleanCode.isEmpty()) throw HrRuleError(QStringLiteral("Leave type code is required"));
     if (daysPerYear && *daysPerYear < 0) throw HrRuleError(QStringLiteral("Days per year cannot be negative"));
+    if (daysPerYear && *daysPerYear > kMostDaysPerYear)
+        throw HrRuleError(QStringLiteral("Days per year cannot be more than %1").arg(kMostDaysPerYear));
     if (!LeaveDecisionRights(context_).mayFileForEveryone()) throw HrRuleError(QString::fromLatin1(kManageTypes));
     auto& connection = context_.database().connection();
     // The code is unique among every row, soft-deleted ones included.

@@ -101,9 +101,9 @@ public:
     // (kFileForOthers).
     LeaveRequest requestLeave(const LeaveRequestForm& form);
     // Stores an active leave type; `daysPerYear` is what a year grants. Throws
-    // HrRuleError for an empty name or code, a code already used, or a user
-    // other than the business's main user (kManageTypes): a type sets what
-    // every employee's year grants.
+    // HrRuleError for an empty name or code, a code already used, days a year
+    // below 0 or above kMostDaysPerYear, or a user other than the business's
+    // main user (kManageTypes): a type sets what every employee's year grants.
     LeaveType addLeaveType(const QString& name, const QString& code, std::optional<int> daysPerYear);
     // Per leave type the employee holds approved leave of in `year`, or that
     // grants days a year: allowance, taken and left, by type name.
@@ -113,6 +113,8 @@ public:
     // A request whose days are all Saturdays and Sundays.
     static const char* const kNoWorkingDay;
     static const char* const kManageTypes;
+    // No year grants more days than it has.
+    static constexpr int kMostDaysPerYear = 366;
 
 private:
     bool decide(const QString& id, const QString& status);

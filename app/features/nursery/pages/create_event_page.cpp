@@ -211,10 +211,10 @@ void CreateEventPage::refreshBadges()
                          inProgramLanguage("Requires Check-out: ", "يتطلب تسجيل الخروج: ") +
                              (requiresCheckout_ ? inProgramLanguage("Enabled", "مفعّل") : inProgramLanguage("Disabled", "معطّل")),
                          requiresCheckout_ ? school_icon::checkCircle : school_icon::radioUnchecked);
-    bool whole = false;
-    const qint64 capacity = capacityText_.toLongLong(&whole);
-    const QString shown = whole ? QString::number(capacity) : inProgramLanguage("Unlimited", "غير محدود");
-    capacityBadge_->show(school_icon::people, inProgramLanguage("Capacity", "السعة"), shown, {}, colors.info, whole,
+    const std::optional<qint64> capacity = capacityOf(capacityText_);
+    const QString shown = capacity ? QString::number(*capacity) : inProgramLanguage("Unlimited", "غير محدود");
+    capacityBadge_->show(school_icon::people, inProgramLanguage("Capacity", "السعة"), shown, {}, colors.info,
+                         capacity.has_value(),
                          inProgramLanguage("Capacity: ", "السعة: ") + shown, school_icon::edit);
 }
 

@@ -123,6 +123,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The capacity a typed text sets: a whole number of places from 0;
+    // anything else (a negative number too, which would refuse everyone) is none.
+    [[nodiscard]] static std::optional<qint64> capacityOf(const QString& text);
+
     void loadEventData(const AttendanceEvent& event);
     QWidget* buildHeader();
     QWidget* buildBadges();

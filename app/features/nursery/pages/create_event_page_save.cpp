@@ -38,6 +38,14 @@ std::optional<QDateTime> dayStart(const std::optional<QDate>& date)
 
 }  // namespace
 
+std::optional<qint64> CreateEventPage::capacityOf(const QString& text)
+{
+    bool whole = false;
+    const qint64 capacity = text.toLongLong(&whole);
+    if (!whole || capacity < 0) return std::nullopt;
+    return capacity;
+}
+
 QString CreateEventPage::nameError() const { return nameError_->isVisible() ? nameError_->text() : QString(); }
 
 std::optional<QString> CreateEventPage::validateEventFields() const
@@ -107,9 +115,7 @@ AttendanceEventValues CreateEventPage::collectValues() const
         if (hours.usePerDayTimes && !dayTimeOverrides_.empty()) hours.dayTimeOverrides = dayTimeOverrides_;
         v.timeConstraint = hours;
     }
-    bool whole = false;
-    const qint64 capacity = capacityText_.toLongLong(&whole);
-    if (whole) v.capacity = capacity;
+    v.capacity = capacityOf(capacityText_);
     v.requiresCheckout = requiresCheckout_;
     if (eventType_ == EventType::recurring && pattern_) {
         v.recurrencePattern = useOccurrences_ && occurrences_

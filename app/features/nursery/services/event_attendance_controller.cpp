@@ -8,6 +8,7 @@
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "app/utils/while_alive.h"
 #include "base/workers/worker_pool.h"
 
@@ -449,7 +450,11 @@ bool EventAttendanceController::startingDateBeforeEnrolment(const AttendanceSubj
 void EventAttendanceController::updateStartingDate(const AttendanceSubject& subject, QDate day)
 {
     try {
-        AttendanceSubjectService(db_).updateStartingDateForLink(eventId(), LocalDay::startOf(day), subject.id);
+        // One write: the new starting date and the absences of the days before it it takes back.
+        sql::Transaction transaction(db_.connection());
+        if (AttendanceSubjectService(db_).updateStartingDateForLink(eventId(), LocalDay::startOf(day), subject.id))
+            (void)GenericAttendanceService(db_).withdrawAutoAbsencesBefore(eventId(), subject.id, day);
+        transaction.commit();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating starting date"), error);
         emit notify(NoticeKind::error, errorText(error));

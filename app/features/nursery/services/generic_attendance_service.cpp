@@ -392,6 +392,36 @@ int GenericAttendanceService::markExpiredDay(const AttendanceEvent& event, const
     return count;
 }
 
+int GenericAttendanceService::withdrawAutoAbsencesBefore(qint64 eventId, qint64 subjectId, QDate firstDay)
+{
+    return logFailure(QStringLiteral("Error withdrawing automatic absences"), [&] {
+        sql::Connection& c = db_.connection();
+        const qint64 now = clock_().toSecsSinceEpoch();
+        sql::Transaction transaction(c);
+        const char* const automatic =
+            "event_id = ? AND subject_id = ? AND deleted_at IS NULL AND attendance_date < ? AND status = 'absent' "
+            "AND check_in_time IS NULL AND check_out_time IS NULL AND notes = ?";
+        const sql::Args args{eventId, subjectId, LocalDay::of(firstDay).start, QString::fromLatin1(kAutoAbsentNote)};
+        std::vector<QDate> days;
+        for (const auto& row :
+             c.query(std::string("SELECT attendance_date FROM attendance_records WHERE ") + automatic, args))
+            days.push_back(QDateTime::fromSecsSinceEpoch(row.valueAt(0).integer()).date());
+        if (days.empty()) return 0;
+        sql::Args update{now, now};
+        update.insert(update.end(), args.begin(), args.end());
+        c.execute(std::string("UPDATE attendance_records SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE ") +
+                      automatic,
+                  update);
+        transaction.commit();
+        AppLogger::i(QStringLiteral("Withdrew %1 automatic absences of subject %2 in event %3")
+                         .arg(days.size())
+                         .arg(subjectId)
+                         .arg(eventId));
+        for (const QDate& day : days) afterWrite(eventId, day);
+        return int(days.size());
+    });
+}
+
 int GenericAttendanceService::markRecentPastAbsences(int lookbackDays)
 {
     int total = 0;

@@ -84,6 +84,11 @@ public:
     // The same for every live event over the last `lookbackDays` days: the
     // bounded background job (on a worker with its own connection).
     int markRecentPastAbsences(int lookbackDays);
+    // Takes back (soft-deletes) the automatic absences of the subject at the
+    // event before `firstDay`: its starting date moved later, and before it
+    // the subject was never expected. Absences marked by hand and arrivals
+    // stay. The number taken back.
+    int withdrawAutoAbsencesBefore(qint64 eventId, qint64 subjectId, QDate firstDay);
 
     // The live records of the day, one per subject (the newest).
     [[nodiscard]] std::vector<AttendanceRecord> getAttendanceForEvent(qint64 eventId, const QDateTime& date) const;

@@ -654,6 +654,22 @@ TEST_F(LeavePage, AnEmptyEmployeeBoxSaysWhy)
     }
 }
 
+// A main user linked to no employee, with one employee to file for: the box
+// is shut on its single entry, so that entry is the one chosen.
+TEST_F(LeavePage, TheOnlyEmployeeToFileForIsChosen)
+{
+    LeaveRequestDialog dialog(context(), std::nullopt);
+    auto* employee = dialog.findChild<HrChoiceField*>("leaveEmployee");
+    EXPECT_FALSE(employee->isEnabled());
+    EXPECT_EQ(employee->value(), std::optional<QString>(QStringLiteral("e1")));
+    dialog.findChild<HrChoiceField*>("leaveType")->select(QStringLiteral("t"));
+    dialog.findChild<QDateEdit*>("leaveStart")->setDate(QDate(2026, 3, 16));
+    dialog.findChild<QDateEdit*>("leaveEnd")->setDate(QDate(2026, 3, 17));
+    dialog.submit();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(count("leave_requests"), 1);
+}
+
 TEST_F(LeavePage, RequestLeaveSaysWhyItRefusesInTheFormsLanguage)
 {
     const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
@@ -685,6 +701,38 @@ TEST_F(LeavePage, RequestLeaveSaysWhyItRefusesInTheFormsLanguage)
     mainUser = false;
     LeaveRequestDialog employee(context(), std::nullopt);
     EXPECT_FALSE(employee.findChild<QPushButton*>("addLeaveType")->isVisibleTo(&employee)) << "an employee adds none";
+}
+
+// The days a year are read as the save reads them: a figure past what a
+// whole number holds was taken by the check and stored as 0.
+TEST_F(LeavePage, ANewLeaveTypesDaysAYearAreAWholeNumberAYearHolds)
+{
+    LeaveRequestDialog dialog(context(), QStringLiteral("e1"));
+    const struct {
+        const char* days;
+        bool refused;
+    } cases[] = {{"3000000000", true}, {"367", true}, {"-1", true}, {"2.5", true}, {"366", false}};
+    int stored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.days);
+        QString error;
+        QTimer::singleShot(0, &dialog, [&] {
+            auto* types = qobject_cast<HrFormDialog*>(QApplication::activeModalWidget());
+            if (!types) return;
+            types->findChild<QLineEdit*>("leaveTypeName")->setText(QStringLiteral("Study %1").arg(c.days));
+            types->findChild<QLineEdit*>("leaveTypeCode")->setText(QStringLiteral("ST%1").arg(stored));
+            types->findChild<QLineEdit*>("leaveTypeDays")->setText(QString::fromLatin1(c.days));
+            types->submit();
+            error = types->fieldError(QStringLiteral("leaveTypeDays"));
+            if (types->isVisible()) types->reject();
+        });
+        dialog.findChild<QPushButton*>("addLeaveType")->click();
+        EXPECT_EQ(!error.isEmpty(), c.refused) << error.toStdString();
+        if (!c.refused) ++stored;
+    }
+    EXPECT_EQ(db->connection().queryValue("SELECT COUNT(*) FROM leave_types WHERE name LIKE 'Study%'")->integer(), stored);
+    EXPECT_EQ(db->connection().queryValue("SELECT max_days_per_year FROM leave_types WHERE name = 'Study 366'")->integer(),
+              366);
 }
 
 TEST_F(LeavePage, NoPendingRequestsAndTheEdgesOfTheCalendar)

@@ -162,6 +162,7 @@ TEST_F(LeaveRequests, LeaveTypesAddedByHandAreOfferedWithUniqueCodes)
         {"  ", "X", 1, "Leave type name is required"},
         {"Unpaid", " ", 1, "Leave type code is required"},
         {"Unpaid", "UL", -1, "Days per year cannot be negative"},
+        {"Unpaid", "UL", 367, "Days per year cannot be more than 366"},
     };
     for (const auto& [name, code, days, message] : cases) {
         try {

@@ -129,7 +129,9 @@ TEST_F(CreateEventPageTest, SwatchesMarkThePickedOrStoredColourWithAReadableChec
 TEST_F(CreateEventPageTest, CapacityIsTakenOnlyAsAWholeNumber)
 {
     const std::vector<std::tuple<const char*, const char*, std::optional<qint64>>> cases{
-        {"abc", "Unlimited", std::nullopt}, {"", "Unlimited", std::nullopt}, {"12", "12", 12}};
+        {"abc", "Unlimited", std::nullopt}, {"", "Unlimited", std::nullopt}, {"0", "0", 0},
+        // A negative count of places would refuse every check-in.
+        {"-5", "Unlimited", std::nullopt}, {"12", "12", 12}};
     for (const auto& [typed, shown, stored] : cases) {
         open(template_(EventType::oneTime));
         QTest::mouseClick(page->capacityBadge(), Qt::LeftButton);
