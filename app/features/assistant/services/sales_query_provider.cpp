@@ -4,13 +4,13 @@
 #include "app/data/app_database.h"
 #include "app/features/assistant/services/assistant_reads.h"
 #include "app/features/assistant/services/assistant_texts.h"
+#include "app/features/assistant/services/calculator_engine.h"
 #include "app/features/reports/services/report_document_reader.h"
 #include "app/features/reports/services/report_week.h"
 #include "app/features/reports/services/sales_figures.h"
 #include "app/services/money/currency_service.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -245,9 +245,8 @@ SalesQueryProvider::Question bestSellersOf(const QString& t)
 
 QString QueryResult::formatValue(double value, const std::optional<QString>& unit)
 {
-    QString text = value == std::round(value) ? QString::number(value, 'f', 0) : twoDecimals(value);
-    static const QRegularExpression groups(QStringLiteral(R"((\d{1,3})(?=(\d{3})+(?!\d)))"));
-    text.replace(groups, QStringLiteral("\\1,"));
+    // The calculator's form, so a residue of cancelling refunds shows no minus sign.
+    const QString text = CalculationResult::formatNumber(value);
     return unit ? text + QLatin1Char(' ') + *unit : text;
 }
 
