@@ -115,5 +115,41 @@ TEST_F(AssistantReportsAgreementTest, SalesAndBestSellerEqualReportsForEachNamed
     EXPECT_EQ(SalesQueryProvider::answer(*question, context()).title, "Best sellers this month (2025-06-01 to 2025-06-18)");
 }
 
+TEST_F(AssistantReportsAgreementTest, TopCustomersAreReportsTopCustomersOverEveryDay)
+{
+    addContact({"omar", "Omar"});
+    addContact({"lina", "Lina"});
+    const QDate today = kNow.date();
+    // Maya buys most but brings it all back; Omar's big order is unpaid.
+    sale(QDateTime(today, QTime(9, 0)), {{"Notebook", 10, 9.0}});
+    sale(QDateTime(today, QTime(10, 0)), {{"Notebook", 10, 9.0}}, QStringLiteral("salesReturn"));
+    auto omar = [](double total, const QString& status, const QDateTime& at) {
+        return DocumentSpec{"omar", total, at, QStringLiteral("posOrder"), status, QStringLiteral("USD"), 1,
+                            status == QLatin1String("paid") ? total : 0};
+    };
+    addDocument(omar(200, QStringLiteral("unpaid"), QDateTime(today, QTime(11, 0))));
+    addDocument(omar(30, QStringLiteral("paid"), QDateTime(QDate(2023, 2, 1), QTime(11, 0))));
+    addDocument({"lina", 40, QDateTime(QDate(2024, 12, 31), QTime(23, 0)), QStringLiteral("salesOrder"),
+                 QStringLiteral("paid"), QStringLiteral("USD"), 1, 40});
+
+    SalesReportFilters everyDay;
+    everyDay.includeCancelledOrders = false;
+    everyDay.includeUnpaidOrders = false;
+    auto future = SalesReportService::getAllReportData(everyDay);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 30000));
+    const auto outcome = future.result();
+    ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+    QStringList shownByReports;
+    for (const auto& c : outcome.value->topCustomers) {
+        shownByReports << c.customer.name + QStringLiteral(" $") + QString::number(c.totalSpent, 'f', 2);
+    }
+    QStringList answered;
+    for (const auto& item : SalesQueryProvider::answer(Question::topCustomers, context()).items) {
+        answered << item.title + QLatin1Char(' ') + item.value;
+    }
+    EXPECT_EQ(answered, shownByReports.mid(0, 5));
+    EXPECT_EQ(answered.value(0), "Lina $40.00");
+}
+
 }  // namespace
 }  // namespace orvo
