@@ -47,15 +47,21 @@ protected:
         SalesReportFilters filters;
         filters.startDate = QDateTime(days.first, QTime(0, 0));
         filters.endDate = QDateTime(days.second, QTime(0, 0));
+        const auto data = reportData(filters);
+        if (!data) return {};
+        return {data->metrics.totalRevenue, data->topProducts.empty() ? QString() : data->topProducts.front().productName};
+    }
+    // Everything the reports screen computes for `filters`, paid and not cancelled.
+    static std::optional<AllReportData> reportData(SalesReportFilters filters)
+    {
         filters.includeCancelledOrders = false;
         filters.includeUnpaidOrders = false;
         auto future = SalesReportService::getAllReportData(filters);
         EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 30000));
         const auto outcome = future.result();
         EXPECT_TRUE(outcome.ok()) << outcome.error.toStdString();
-        if (!outcome.ok()) return {};
-        const AllReportData& data = *outcome.value;
-        return {data.metrics.totalRevenue, data.topProducts.empty() ? QString() : data.topProducts.front().productName};
+        if (!outcome.ok()) return std::nullopt;
+        return *outcome.value;
     }
 };
 
@@ -132,15 +138,10 @@ TEST_F(AssistantReportsAgreementTest, TopCustomersAreReportsTopCustomersOverEver
     addDocument({"lina", 40, QDateTime(QDate(2024, 12, 31), QTime(23, 0)), QStringLiteral("salesOrder"),
                  QStringLiteral("paid"), QStringLiteral("USD"), 1, 40});
 
-    SalesReportFilters everyDay;
-    everyDay.includeCancelledOrders = false;
-    everyDay.includeUnpaidOrders = false;
-    auto future = SalesReportService::getAllReportData(everyDay);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 30000));
-    const auto outcome = future.result();
-    ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+    const auto everyDay = reportData(SalesReportFilters{});
+    ASSERT_TRUE(everyDay);
     QStringList shownByReports;
-    for (const auto& c : outcome.value->topCustomers) {
+    for (const auto& c : everyDay->topCustomers) {
         shownByReports << c.customer.name + QStringLiteral(" $") + QString::number(c.totalSpent, 'f', 2);
     }
     QStringList answered;
