@@ -81,7 +81,7 @@ TEST_F(AssistantArabicAnswersTest, CalculationsActionsAndAnswersSpeakArabic)
         {"new product", "إجراءات", "منتج جديد", "إضافة منتج جديد"},
         {"sales today", "الإجابة", "110 USD",
          "صافي المبيعات اليوم (2025-06-18)، قبل الضريبة، بعد المرتجعات، المدفوعة فقط"},
-        {"top customers", "الإجابة", "أفضل العملاء", "حسب إجمالي المشتريات"},
+        {"top customers", "الإجابة", "أفضل العملاء", "حسب المشتريات، بعد المرتجعات، المدفوعة فقط، كما في التقارير"},
         {"order count", "الإجابة", "1", "إجمالي عدد الطلبات في النظام"},
     };
     for (const Case& c : cases) {
@@ -164,6 +164,7 @@ TEST_F(AssistantArabicAnswersTest, SalesListsSpeakArabic)
     addContact({"noname", ""});
     addDocument({"maya", 10, kNow, "posOrder", "unpaid", "USD", 1, 0, 5});
     addDocument({"noname", 4});
+    addDocument({"maya", 20});  // paid: Maya is a top customer
     addProduct({"tea", "Tea", 5, std::nullopt, std::nullopt, 0, 7});
     using Q = SalesQueryProvider::Question;
     const QueryResult pending = SalesQueryProvider::answer(Q::pendingOrders, arabic());

@@ -47,15 +47,21 @@ protected:
         SalesReportFilters filters;
         filters.startDate = QDateTime(days.first, QTime(0, 0));
         filters.endDate = QDateTime(days.second, QTime(0, 0));
+        const auto data = reportData(filters);
+        if (!data) return {};
+        return {data->metrics.totalRevenue, data->topProducts.empty() ? QString() : data->topProducts.front().productName};
+    }
+    // Everything the reports screen computes for `filters`, paid and not cancelled.
+    static std::optional<AllReportData> reportData(SalesReportFilters filters)
+    {
         filters.includeCancelledOrders = false;
         filters.includeUnpaidOrders = false;
         auto future = SalesReportService::getAllReportData(filters);
         EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 30000));
         const auto outcome = future.result();
         EXPECT_TRUE(outcome.ok()) << outcome.error.toStdString();
-        if (!outcome.ok()) return {};
-        const AllReportData& data = *outcome.value;
-        return {data.metrics.totalRevenue, data.topProducts.empty() ? QString() : data.topProducts.front().productName};
+        if (!outcome.ok()) return std::nullopt;
+        return *outcome.value;
     }
 };
 
@@ -113,6 +119,37 @@ TEST_F(AssistantReportsAgreementTest, SalesAndBestSellerEqualReportsForEachNamed
     const auto question = SalesQueryProvider::questionFor(QStringLiteral("best seller"));
     ASSERT_TRUE(question);
     EXPECT_EQ(SalesQueryProvider::answer(*question, context()).title, "Best sellers this month (2025-06-01 to 2025-06-18)");
+}
+
+TEST_F(AssistantReportsAgreementTest, TopCustomersAreReportsTopCustomersOverEveryDay)
+{
+    addContact({"omar", "Omar"});
+    addContact({"lina", "Lina"});
+    const QDate today = kNow.date();
+    // Maya buys most but brings it all back; Omar's big order is unpaid.
+    sale(QDateTime(today, QTime(9, 0)), {{"Notebook", 10, 9.0}});
+    sale(QDateTime(today, QTime(10, 0)), {{"Notebook", 10, 9.0}}, QStringLiteral("salesReturn"));
+    auto omar = [](double total, const QString& status, const QDateTime& at) {
+        return DocumentSpec{"omar", total, at, QStringLiteral("posOrder"), status, QStringLiteral("USD"), 1,
+                            status == QLatin1String("paid") ? total : 0};
+    };
+    addDocument(omar(200, QStringLiteral("unpaid"), QDateTime(today, QTime(11, 0))));
+    addDocument(omar(30, QStringLiteral("paid"), QDateTime(QDate(2023, 2, 1), QTime(11, 0))));
+    addDocument({"lina", 40, QDateTime(QDate(2024, 12, 31), QTime(23, 0)), QStringLiteral("salesOrder"),
+                 QStringLiteral("paid"), QStringLiteral("USD"), 1, 40});
+
+    const auto everyDay = reportData(SalesReportFilters{});
+    ASSERT_TRUE(everyDay);
+    QStringList shownByReports;
+    for (const auto& c : everyDay->topCustomers) {
+        shownByReports << c.customer.name + QStringLiteral(" $") + QString::number(c.totalSpent, 'f', 2);
+    }
+    QStringList answered;
+    for (const auto& item : SalesQueryProvider::answer(Question::topCustomers, context()).items) {
+        answered << item.title + QLatin1Char(' ') + item.value;
+    }
+    EXPECT_EQ(answered, shownByReports.mid(0, 5));
+    EXPECT_EQ(answered.value(0), "Lina $40.00");
 }
 
 }  // namespace

@@ -62,6 +62,28 @@ TEST(CalculatorEngineTest, ConversionsAndPercentagesThatOverflowGiveNoAnswer)
     EXPECT_EQ(shown(big.left(10) + " usd"), "1,000,000,000 USD") << "large but finite still converts";
 }
 
+TEST(CalculatorEngineTest, NoAnswerShowsDigitsTheNumbersCannotHold)
+{
+    // A double holds about 15 significant digits: past them a figure would be
+    // shown with invented digits, so there is no answer instead.
+    for (const char* query : {"12345678901234567890*1", "12345678901234567891-12345678901234567890",
+                              "99999999*99999999", "1000000000000000+1", "99999999999999.5*1",
+                              "12345678901234567 usd", "100000000000 usd", "1234567890123456% of 1",
+                              "50% of 12345678901234567"}) {
+        SCOPED_TRACE(query);
+        EXPECT_FALSE(shown(query));
+    }
+    const std::pair<const char*, const char*> exact[] = {
+        {"999999999999999*1", "999,999,999,999,999"}, {"9999999999999.5*1", "9,999,999,999,999.50"},
+        {"123456789012345+0", "123,456,789,012,345"}, {"0.000000000000001+1", "1.00"},
+    };
+    for (const auto& [query, expected] : exact) {
+        SCOPED_TRACE(query);
+        EXPECT_EQ(shown(query), expected);
+    }
+    EXPECT_EQ(CalculatorEngine(89500).calculate("10000000000 lbp")->secondaryValue, "111,731.84 USD");
+}
+
 TEST(CalculatorEngineTest, AZeroIsShownWithoutASign)
 {
     const std::pair<const char*, const char*> cases[] = {

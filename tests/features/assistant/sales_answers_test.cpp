@@ -96,7 +96,7 @@ TEST_F(SalesAnswersTest, TopCustomersBySalesInDollars)
 
     const QueryResult top = ask(Question::topCustomers);
     EXPECT_EQ(top.title, "Top Customers");
-    EXPECT_EQ(top.description, "By total purchases");
+    EXPECT_EQ(top.description, "By purchases, less refunds, paid only, as in Reports");
     ASSERT_EQ(top.items.size(), 3u);
     EXPECT_EQ(top.items[0].title, "Maya");
     EXPECT_EQ(top.items[0].value, "$40.00");

@@ -68,6 +68,10 @@ TEST(SalesPhrasesTest, ValuesAreWholeOrTwoDecimalsWithThousandsCommas)
     EXPECT_EQ(QueryResult::formatValue(12, std::nullopt), "12");
     EXPECT_EQ(QueryResult::formatValue(0, QStringLiteral("USD")), "0 USD");
     EXPECT_EQ(QueryResult::formatValue(1234567, std::nullopt), "1,234,567");
+    EXPECT_EQ(QueryResult::formatValue(-1234.5, QStringLiteral("USD")), "-1,234.50 USD") << "refunds can outweigh sales";
+    // Sales and refunds that cancel leave a rounding residue of either sign.
+    EXPECT_EQ(QueryResult::formatValue(0.3 - 0.1 - 0.2, QStringLiteral("USD")), "0.00 USD");
+    EXPECT_EQ(QueryResult::formatValue(-0.0, QStringLiteral("USD")), "0 USD");
 }
 
 sql::DateTime at(int y, int m, int d, int h, int min, int s, int ms = 0)

@@ -83,6 +83,26 @@ TEST_F(ZibboEngineTest, GroupsComeInTheOrderOfTheLinesKind)
     EXPECT_EQ(std::get<ZibboCalculationResult>(calc.groups[0].results[0]).calculation.displayValue, "5");
 }
 
+TEST_F(ZibboEngineTest, EveryPhraseTheSalesQuestionsKnowIsAnswered)
+{
+    // Each phrase is a question the answers know; none may be taken for a
+    // plain search and answered "no results".
+    const char* phrases[] = {
+        "sales today", "today's sales", "daily sales", "sold today", "sales this week", "weekly sales",
+        "sales this month", "monthly sales", "revenue today", "income today", "weekly revenue", "monthly revenue",
+        "orders today", "how many orders today", "total orders", "order count", "how many orders",
+        "pending orders", "unpaid orders", "orders pending", "top customers", "best customers", "biggest customers",
+        "top products", "best selling", "best sellers", "top sellers", "most sold", "best products",
+        "popular products", "most sold today", "popular products this week",
+        "مبيعات اليوم", "مبيعات الأسبوع", "إيرادات الشهر", "الأكثر مبيعاً", "الأكثر مبيعا", "أفضل المنتجات",
+        "المنتجات الأكثر مبيعاً",
+    };
+    for (const char* phrase : phrases) {
+        SCOPED_TRACE(phrase);
+        EXPECT_EQ(titles(QString::fromUtf8(phrase)).value(0), "Answer");
+    }
+}
+
 TEST_F(ZibboEngineTest, TheKindHoldingTheBestResultLeadsAndCountsAddUp)
 {
     for (int i = 0; i < 3; ++i) addProduct({QStringLiteral("p%1").arg(i), QStringLiteral("Coffee beans %1").arg(i)});

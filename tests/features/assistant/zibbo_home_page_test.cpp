@@ -202,17 +202,25 @@ TEST_F(ZibboHomePageTest, OnlyTheNewestAnswerShowsAndClearingDropsOneInFlight) {
     EXPECT_FALSE(page->showsAnswers());
     page->receiveResponse(2, homeResponse(2));
     EXPECT_EQ(page->resultModel()->resultCount(), 2);
-    // A failure keeps the earlier answers.
+    // A failure drops the earlier text's answers, which Enter would take,
+    // and says the search failed.
     QTest::keyClicks(field(), "s");
     page->flushPendingSearch();
     page->receiveFailure(3);
     EXPECT_FALSE(page->isLoading());
-    EXPECT_EQ(page->resultModel()->resultCount(), 2);
+    EXPECT_EQ(page->resultModel()->resultCount(), 0);
+    EXPECT_FALSE(page->showsAnswers());
+    EXPECT_TRUE(page->failureText().startsWith("Could not search")) << page->failureText().toStdString();
+    QTest::keyClicks(field(), "t");
+    page->flushPendingSearch();
+    page->receiveResponse(4, homeResponse(1));
+    EXPECT_TRUE(page->failureText().isEmpty()) << "the next answer ends it";
+    EXPECT_TRUE(page->showsAnswers());
     // Escape while a search runs: its answer no longer shows.
     QTest::keyClicks(field(), "x");
     page->flushPendingSearch();
     key(Qt::Key_Escape);
-    page->receiveResponse(4, homeResponse(3));
+    page->receiveResponse(5, homeResponse(3));
     EXPECT_FALSE(page->showsAnswers());
     EXPECT_TRUE(field()->text().isEmpty());
 }

@@ -138,15 +138,25 @@ TEST_F(ZibboOverlayTest, OnlyTheNewestQueryAnswerShows) {
     EXPECT_FALSE(overlay->isLoading());
 }
 
-TEST_F(ZibboOverlayTest, FailureEndsLoadingAndKeepsThePreviousAnswer) {
+TEST_F(ZibboOverlayTest, FailureEndsLoadingAndSaysSoInsteadOfShowingTheEarlierTextsAnswers) {
     answer("ab", threeActions());
     key(Qt::Key_Down);
     QTest::keyClicks(field(), "c");
     overlay->flushPendingSearch();
     overlay->receiveFailure(2);
     EXPECT_FALSE(overlay->isLoading());
+    EXPECT_FALSE(overlay->resultModel()->response().has_value()) << "answers to \"ab\" are no answer to \"abc\"";
+    EXPECT_FALSE(overlay->showsNoResults());
+    EXPECT_TRUE(overlay->failureText().startsWith("Could not search")) << overlay->failureText().toStdString();
+    key(Qt::Key_Return);
+    EXPECT_FALSE(overlay->chosen().has_value());
+    EXPECT_TRUE(overlay->isVisible());
+
+    QTest::keyClicks(field(), "d");
+    overlay->flushPendingSearch();
+    EXPECT_TRUE(overlay->failureText().isEmpty()) << "a new search is under way";
+    overlay->receiveResponse(3, threeActions());
     EXPECT_EQ(overlay->resultModel()->resultCount(), 3);
-    EXPECT_EQ(selected(), 1);
 }
 
 TEST_F(ZibboOverlayTest, NoResultsShowTheTextAndIgnoreArrowsAndEnter) {

@@ -189,7 +189,9 @@ void ZibboHomePage::buildPage() {
     busyColumn->setContentsMargins(0, 16, 0, 0);
     busyColumn->addWidget(new BusySpinner(24, busy), 0, Qt::AlignCenter);
     busy_ = busy;
-    noResults_ = new QLabel(inProgramLanguage("No results found", "لا توجد نتائج"), column_);
+    noResultsWords_ = inProgramLanguage("No results found", "لا توجد نتائج");
+    failedWords_ = inProgramLanguage("Could not search. Try again.", "تعذّر البحث. حاول مرة أخرى.");
+    noResults_ = new QLabel(noResultsWords_, column_);
     noResults_->setAlignment(Qt::AlignCenter);
     QPalette dim = noResults_->palette();
     dim.setColor(QPalette::WindowText, dimmedText(dim));
@@ -293,12 +295,15 @@ QAbstractButton* ZibboHomePage::quickAction(const QString& key) const {
 
 bool ZibboHomePage::showsQuickActions() const { return !quick_->isHidden(); }
 bool ZibboHomePage::showsAnswers() const { return !panel_->isHidden(); }
-bool ZibboHomePage::showsNoResults() const { return !noResults_->isHidden(); }
+bool ZibboHomePage::showsNoResults() const { return !noResults_->isHidden() && !failed_; }
+
+QString ZibboHomePage::failureText() const { return failed_ && !noResults_->isHidden() ? noResults_->text() : QString(); }
 
 void ZibboHomePage::onQueryChanged(const QString& text) {
     if (text.trimmed().isEmpty()) {
         // Emptying needs no search; an answer still in flight belongs to a text that is gone.
         query_.forget();
+        failed_ = false;
         model_->setResponse(std::nullopt);
         showState();
         return;
@@ -311,6 +316,7 @@ void ZibboHomePage::flushPendingSearch() { query_.flush(); }
 
 void ZibboHomePage::search(const QString& text) {
     if (text.trimmed().isEmpty()) return;
+    failed_ = false;
     query_.started();
     showState();
     query_.awaits(hooks_.searcher(text));
@@ -318,6 +324,7 @@ void ZibboHomePage::search(const QString& text) {
 
 void ZibboHomePage::receiveResponse(int queryNumber, const ZibboResponse& response) {
     if (!query_.answers(queryNumber)) return;
+    failed_ = false;
     model_->setResponse(response);
     showState();
     list_->scrollToTop();
@@ -325,11 +332,16 @@ void ZibboHomePage::receiveResponse(int queryNumber, const ZibboResponse& respon
 }
 
 void ZibboHomePage::receiveFailure(int queryNumber) {
-    if (query_.fails(queryNumber)) showState();
+    if (!query_.fails(queryNumber)) return;
+    // The answers shown are an earlier text's: Enter must not take them.
+    failed_ = true;
+    model_->setResponse(std::nullopt);
+    showState();
 }
 
 void ZibboHomePage::clearSearch() {
     query_.forget();
+    failed_ = false;
     bar_->field()->clear();
     bar_->field()->clearFocus();
     model_->setResponse(std::nullopt);
@@ -342,7 +354,8 @@ void ZibboHomePage::showState() {
     const bool answered = !query_.isLoading() && response.has_value();
     const bool hasAnswers = answered && response->totalCount > 0 && model_->resultCount() > 0;
     busy_->setVisible(query_.isLoading());
-    noResults_->setVisible(answered && hasText && !hasAnswers);
+    noResults_->setText(failed_ ? failedWords_ : noResultsWords_);
+    noResults_->setVisible(hasText && !query_.isLoading() && (failed_ || (answered && !hasAnswers)));
     panel_->setVisible(hasAnswers);
     quick_->setVisible(!hasText);
     bar_->setHasResultsBelow(hasAnswers);

@@ -70,6 +70,8 @@ public:
     [[nodiscard]] bool showsQuickActions() const;
     [[nodiscard]] bool showsAnswers() const;
     [[nodiscard]] bool showsNoResults() const;
+    // What is said in place of answers when the search failed; empty otherwise.
+    [[nodiscard]] QString failureText() const;
     [[nodiscard]] bool isLoading() const { return query_.isLoading(); }
     [[nodiscard]] QTimer& debounceTimer() { return query_.timer(); }
 
@@ -115,6 +117,10 @@ private:
     ZibboSearchBar* bar_ = nullptr;
     QWidget* busy_ = nullptr;
     QLabel* noResults_ = nullptr;
+    // The last search failed: the line under the field says so, and no earlier answer stands in.
+    bool failed_ = false;
+    QString noResultsWords_;  // both in the language the page was made in
+    QString failedWords_;
     QWidget* panel_ = nullptr;
     QListView* list_ = nullptr;
     ZibboResultModel* model_ = nullptr;

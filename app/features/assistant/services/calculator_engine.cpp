@@ -13,6 +13,37 @@ namespace orvo {
 
 namespace {
 
+// A double holds 15 significant decimal digits: a number or a figure past
+// them would be shown with invented digits, so it gets no answer.
+constexpr int kSignificantDigits = 15;
+constexpr double kLargestWhole = 1e15;     // 15 digits before the point
+constexpr double kLargestFraction = 1e13;  // 13 before the point, two after
+
+int significantDigits(QString text)
+{
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+        text.remove(QLatin1Char('.'));
+    }
+    qsizetype first = 0;
+    while (first < text.size() && text.at(first) == QLatin1Char('0')) ++first;
+    return int(text.size() - first);
+}
+
+// A number as typed, when a double holds all its digits.
+std::optional<double> readExactNumber(const QString& text)
+{
+    if (significantDigits(text) > kSignificantDigits) return std::nullopt;
+    return QueryParser::readNumber(text);
+}
+
+// Whether the figure, shown whole or with two decimals, has only true digits.
+bool showsExactly(double value)
+{
+    const double limit = value == std::round(value) ? kLargestWhole : kLargestFraction;
+    return std::abs(value) < limit;  // false for infinities and NaN too
+}
+
 // Recursive descent over the text with blanks and commas removed. A minus
 // binds tighter than * and /; a missing closing parenthesis is accepted.
 class ExpressionParser {
@@ -37,7 +68,7 @@ private:
         while (peek() == QLatin1Char('+') || peek() == QLatin1Char('-')) {
             const bool add = input_.at(position_++) == QLatin1Char('+');
             const double right = parseTerm();
-            value = add ? value + right : value - right;
+            value = held(add ? value + right : value - right);
         }
         return value;
     }
@@ -48,8 +79,15 @@ private:
         while (peek() == QLatin1Char('*') || peek() == QLatin1Char('/')) {
             const bool multiply = input_.at(position_++) == QLatin1Char('*');
             const double right = parseFactor();
-            value = multiply ? value * right : value / right;
+            value = held(multiply ? value * right : value / right);
         }
+        return value;
+    }
+
+    // Every step stays within the digits a double holds (and finite).
+    static double held(double value)
+    {
+        if (!(std::abs(value) < kLargestWhole)) throw std::invalid_argument("Result too large to be exact");
         return value;
     }
 
@@ -79,7 +117,7 @@ private:
         if (position_ == start) {
             throw std::invalid_argument("Expected number at position " + std::to_string(position_));
         }
-        const auto number = QueryParser::readNumber(input_.mid(start, position_ - start));
+        const auto number = readExactNumber(input_.mid(start, position_ - start));
         if (!number) throw std::invalid_argument("Invalid number at position " + std::to_string(start));
         return *number;
     }
@@ -151,13 +189,13 @@ std::optional<CalculationResult> CalculatorEngine::tryCurrencyConversion(const Q
     if (!m.hasMatch()) return std::nullopt;
     QString amountText = m.captured(1);
     amountText.remove(QLatin1Char(','));
-    const auto amount = QueryParser::readNumber(amountText);
+    const auto amount = readExactNumber(amountText);
     if (!amount) return std::nullopt;
     const QString unit = m.captured(2).toLower();
     const bool fromUsd = unit == QLatin1String("usd") || unit == QLatin1String("$");
     const double converted = fromUsd ? *amount * exchangeRate() : *amount / exchangeRate();
-    // A huge amount can overflow; "inf" is no figure to show.
-    if (!std::isfinite(converted)) return std::nullopt;
+    // A huge amount can overflow, or outgrow the digits a double holds.
+    if (!showsExactly(*amount) || !showsExactly(converted)) return std::nullopt;
     return fromUsd ? CalculationResult::currency(QStringLiteral("USD"), QStringLiteral("LBP"), *amount, converted)
                    : CalculationResult::currency(QStringLiteral("LBP"), QStringLiteral("USD"), *amount, converted);
 }
@@ -168,11 +206,11 @@ std::optional<CalculationResult> CalculatorEngine::tryPercentage(const QString& 
     if (!m.hasMatch()) return std::nullopt;
     QString baseText = m.captured(2);
     baseText.remove(QLatin1Char(','));
-    const auto percentage = QueryParser::readNumber(m.captured(1));
-    const auto base = QueryParser::readNumber(baseText);
+    const auto percentage = readExactNumber(m.captured(1));
+    const auto base = readExactNumber(baseText);
     if (!percentage || !base) return std::nullopt;
     const double value = *percentage / 100 * *base;
-    if (!std::isfinite(value)) return std::nullopt;
+    if (!showsExactly(value)) return std::nullopt;
     return CalculationResult::percentage(*base, *percentage, value, arabic_);
 }
 
@@ -193,7 +231,7 @@ std::optional<double> CalculatorEngine::evaluateExpression(const QString& expres
 {
     try {
         const double value = ExpressionParser(expression).parse();
-        if (!std::isfinite(value)) return std::nullopt;
+        if (!showsExactly(value)) return std::nullopt;
         return value;
     } catch (const std::invalid_argument&) {
         return std::nullopt;

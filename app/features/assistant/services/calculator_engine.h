@@ -39,8 +39,8 @@ public:
     [[nodiscard]] double exchangeRate() const;
     [[nodiscard]] std::optional<CalculationResult> calculate(const QString& query) const;
 
-    // The arithmetic alone; nullopt for a text that does not parse or a
-    // result that is not finite.
+    // The arithmetic alone; nullopt for a text that does not parse, or a
+    // number or result that is not finite or has more digits than a double holds.
     [[nodiscard]] static std::optional<double> evaluateExpression(const QString& expression);
 
 private:

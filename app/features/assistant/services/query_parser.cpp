@@ -47,7 +47,11 @@ const QStringList& questionWords()
         "who are", "top",     "best",    "worst",    "lowest",   "highest",   "total",      "count",
         "average", "today",   "yesterday", "this week", "this month", "last week", "last month",
         // Arabic questions about sales and revenue.
-        "مبيعات", "إيرادات"};
+        "مبيعات", "إيرادات",
+        // The answers' phrases that hold none of the words above, so that
+        // they are asked as questions rather than searched for.
+        "pending orders", "unpaid orders", "orders pending", "biggest customers", "most sold", "popular products",
+        "الأكثر مبيع", "أفضل المنتجات"};
     return words;
 }
 

@@ -1,21 +1,18 @@
 #include "app/features/assistant/services/sales_query_provider.h"
 
-#include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/assistant/services/assistant_reads.h"
 #include "app/features/assistant/services/assistant_texts.h"
+#include "app/features/assistant/services/calculator_engine.h"
 #include "app/features/reports/services/report_document_reader.h"
 #include "app/features/reports/services/report_week.h"
 #include "app/features/reports/services/sales_figures.h"
 #include "app/services/money/currency_service.h"
 
-#include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
 #include <algorithm>
-#include <cmath>
 
 namespace orvo {
 
@@ -79,16 +76,6 @@ bool isSale(const AssistantDocument& invoice)
 {
     return !invoice.deleted && (invoice.orderType == QLatin1String("posOrder") ||
                                   invoice.orderType == QLatin1String("salesOrder"));
-}
-
-// The document's total in USD at its own code and rate; nullopt (logged) when
-// the stored rate cannot convert it, so one broken row never turns a sum into NaN.
-std::optional<double> totalInUsd(qint64 id, const QString& currency, double total, double rate)
-{
-    const double usd = MoneySettings::storedAmountToUsd(currency, total, rate);
-    if (std::isfinite(usd)) return usd;
-    AppLogger::w(QStringLiteral("Document %1 has no usable exchange rate; left out of the sales figures").arg(id));
-    return std::nullopt;
 }
 
 std::vector<AssistantDocument> readDocuments(const SearchContext& context)
@@ -174,32 +161,24 @@ QueryResult pendingOrders(const SearchContext& context)
                              assistant::pick(context.arabic, "Orders awaiting payment", "طلبات بانتظار الدفع"));
 }
 
+// Reports' top customers over every day, by their own reader and figures:
+// what each customer paid for, refunds taken off.
 QueryResult topCustomers(const SearchContext& context)
 {
-    struct Buyer {
-        QString name;
-        double sum = 0;
-    };
-    std::vector<Buyer> buyers;
-    QHash<QString, std::size_t> indexOf;
-    for (const AssistantDocument& invoice : readDocuments(context)) {
-        if (!isSale(invoice)) continue;
-        auto it = indexOf.find(invoice.customerId);
-        if (it == indexOf.end()) {
-            it = indexOf.insert(invoice.customerId, buyers.size());
-            buyers.push_back({invoice.customerName, 0});
-        }
-        buyers[*it].sum += totalInUsd(invoice.id, invoice.currency, invoice.total, invoice.rate).value_or(0.0);
-    }
-    std::stable_sort(buyers.begin(), buyers.end(), [](const Buyer& a, const Buyer& b) { return a.sum > b.sum; });
+    SalesReportFilters filters;
+    filters.includeCancelledOrders = false;
+    filters.includeUnpaidOrders = false;
+    const std::vector<CustomerSalesSummary> ranked =
+        SalesFigures::topCustomers(ReportDocumentReader(*context.db).salesDocuments(filters, false));
     std::vector<QueryResultItem> items;
-    for (std::size_t i = 0; i < buyers.size() && i < 5; ++i) {
-        const QString name =
-            buyers[i].name.isEmpty() ? assistant::pick(context.arabic, "Unknown", "غير معروف") : buyers[i].name;
-        items.push_back({name, QStringLiteral("$") + twoDecimals(buyers[i].sum), QStringLiteral("contact")});
+    for (std::size_t i = 0; i < ranked.size() && i < 5; ++i) {
+        const QString& shown = ranked[i].customer.name;
+        const QString name = shown.isEmpty() ? assistant::pick(context.arabic, "Unknown", "غير معروف") : shown;
+        items.push_back({name, QStringLiteral("$") + twoDecimals(ranked[i].totalSpent), QStringLiteral("contact")});
     }
     return QueryResult::list(assistant::pick(context.arabic, "Top Customers", "أفضل العملاء"), std::move(items),
-                             assistant::pick(context.arabic, "By total purchases", "حسب إجمالي المشتريات"));
+                             assistant::pick(context.arabic, "By purchases, less refunds, paid only, as in Reports",
+                                             "حسب المشتريات، بعد المرتجعات، المدفوعة فقط، كما في التقارير"));
 }
 
 // Reports' top products of the range, read and ranked by the reports' own
@@ -245,9 +224,8 @@ SalesQueryProvider::Question bestSellersOf(const QString& t)
 
 QString QueryResult::formatValue(double value, const std::optional<QString>& unit)
 {
-    QString text = value == std::round(value) ? QString::number(value, 'f', 0) : twoDecimals(value);
-    static const QRegularExpression groups(QStringLiteral(R"((\d{1,3})(?=(\d{3})+(?!\d)))"));
-    text.replace(groups, QStringLiteral("\\1,"));
+    // The calculator's form, so a residue of cancelling refunds shows no minus sign.
+    const QString text = CalculationResult::formatNumber(value);
     return unit ? text + QLatin1Char(' ') + *unit : text;
 }
 

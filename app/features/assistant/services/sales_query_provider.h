@@ -3,7 +3,9 @@
 // connection. Document amounts are brought to USD with each document's own
 // code and rate before they are added; the sales sums are the reports'
 // revenue (before tax, less refunds, paid documents), over the days the
-// answer names, and the best sellers are Reports' top products of those days. Stateless; the phrase table is shared.
+// answer names, the best sellers are Reports' top products of those days and
+// the top customers Reports' top customers of every day. Stateless; the
+// phrase table is shared.
 #pragma once
 
 #include "app/features/assistant/services/search_context.h"

@@ -117,6 +117,7 @@ void ZibboOverlay::reset(Searcher searcher) {
     setSearcher(std::move(searcher));
     query_.forget();  // an answer still in flight belongs to the last opening
     chosen_.reset();
+    failed_ = false;
     setResult(0);
     bar_->field()->clear();
     model_->setResponse(std::nullopt);
@@ -223,7 +224,9 @@ void ZibboOverlay::applyLanguage() {
     const auto set = [this](const char* name, const char* english, const char* arabic) {
         if (auto* label = findChild<QLabel*>(QLatin1String(name))) label->setText(inProgramLanguage(english, arabic));
     };
-    set("zibboNoResults", "No results found", "لا توجد نتائج");
+    noResultsWords_ = inProgramLanguage("No results found", "لا توجد نتائج");
+    failedWords_ = inProgramLanguage("Could not search. Try again.", "تعذّر البحث. حاول مرة أخرى.");
+    if (auto* label = findChild<QLabel*>(QStringLiteral("zibboNoResults"))) label->setText(noneText());
     set("zibboHintNavigate", "Navigate", "تنقّل");
     set("zibboHintSelect", "Select", "اختيار");
     set("zibboHintClose", "Close", "إغلاق");
@@ -243,7 +246,15 @@ ZibboOverlay* ZibboOverlay::keptFor(const QWidget* window) {
     return window != nullptr ? window->findChild<ZibboOverlay*>(kKeptName, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-bool ZibboOverlay::showsNoResults() const { return states_->currentIndex() == noResultsPage; }
+bool ZibboOverlay::showsNoResults() const { return states_->currentIndex() == noResultsPage && !failed_; }
+
+QString ZibboOverlay::failureText() const {
+    return failed_ && states_->currentIndex() == noResultsPage ? noneText() : QString();
+}
+
+QString ZibboOverlay::noneText() const {
+    return failed_ ? failedWords_ : noResultsWords_;
+}
 
 QString ZibboOverlay::footerTimeText() const { return time_->isHidden() ? QString() : time_->text(); }
 
@@ -252,6 +263,7 @@ void ZibboOverlay::onQueryChanged(const QString& text) { query_.typed(text); }
 void ZibboOverlay::flushPendingSearch() { query_.flush(); }
 
 void ZibboOverlay::search(const QString& text) {
+    failed_ = false;
     if (text.trimmed().isEmpty()) {
         // An answer still in flight belongs to a text that is gone.
         query_.forget();
@@ -266,6 +278,7 @@ void ZibboOverlay::search(const QString& text) {
 
 void ZibboOverlay::receiveResponse(int queryNumber, const ZibboResponse& response) {
     if (!query_.answers(queryNumber)) return;
+    failed_ = false;
     model_->setResponse(response);
     time_->setText(elapsedText(response.elapsedMilliseconds));
     time_->setHidden(response.elapsedMilliseconds <= 0);
@@ -278,7 +291,13 @@ void ZibboOverlay::receiveResponse(int queryNumber, const ZibboResponse& respons
 }
 
 void ZibboOverlay::receiveFailure(int queryNumber) {
-    if (query_.fails(queryNumber)) showState();
+    if (!query_.fails(queryNumber)) return;
+    // The answers on screen are an earlier text's: Enter must not take them.
+    failed_ = true;
+    model_->setResponse(std::nullopt);
+    time_->clear();
+    time_->hide();
+    showState();
 }
 
 void ZibboOverlay::showState() {
@@ -286,9 +305,12 @@ void ZibboOverlay::showState() {
     Page page = emptyPage;
     if (query_.isLoading()) {
         page = loadingPage;
+    } else if (failed_) {
+        page = noResultsPage;
     } else if (response) {
         page = response->totalCount > 0 && model_->resultCount() > 0 ? resultsPage : noResultsPage;
     }
+    if (auto* label = findChild<QLabel*>(QStringLiteral("zibboNoResults"))) label->setText(noneText());
     states_->setCurrentIndex(page);
     place();
 }

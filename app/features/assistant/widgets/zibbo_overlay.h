@@ -67,6 +67,8 @@ public:
     [[nodiscard]] QTimer& debounceTimer() { return query_.timer(); }
     [[nodiscard]] bool isLoading() const { return query_.isLoading(); }
     [[nodiscard]] bool showsNoResults() const;
+    // What is said in place of answers when the search failed; empty otherwise.
+    [[nodiscard]] QString failureText() const;
     [[nodiscard]] QString footerTimeText() const;
     [[nodiscard]] const std::optional<ZibboResult>& chosen() const { return chosen_; }
 
@@ -97,6 +99,7 @@ private:
     void chooseHighlighted();
     void choose(int flatIndex);
     void showState();
+    [[nodiscard]] QString noneText() const;
     void place();
     void coverWindow();
     [[nodiscard]] int listContentHeight() const;
@@ -113,6 +116,10 @@ private:
     ZibboResultTile* tile_ = nullptr;
     ZibboQueryRun query_;
     std::optional<ZibboResult> chosen_;
+    // The last search failed: its place says so, and no earlier answer stands in.
+    bool failed_ = false;
+    QString noResultsWords_;  // both in the language of the latest opening
+    QString failedWords_;
     QImage card_;
     // The window as it was when the overlay opened, already dimmed.
     QImage backdrop_;
