@@ -732,5 +732,54 @@ TEST_F(InvoiceSyncTest, OddServerValuesTakeTheLocalDefaults)
     }
 }
 
+
+// Both devices rewrite one document's lines offline (A first, B later; A's
+// push reaches the server after B's edit). The later edit is the document on
+// the server and both devices, its lines and total agree, nothing is left
+// unsent and the other edit is on record. Open: the pull on B takes the
+// server's document over B's unsent one by the server's push time, B's new
+// line stays here unsent under a document marked sent, and B's total is lost.
+TEST_F(InvoiceSyncTest, DISABLED_LinesRewrittenOnBothDevicesEndAsTheLaterEditEverywhere)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    for (const Device* d : {&a, &b}) prepare(*d);
+    (void)addInvoice(a, "salesOrder", {1});
+    for (const Device* d : {&a, &b, &a}) step(*d);
+    // What editing a document's lines does: the old lines deleted, the new ones added, the totals set.
+    const auto rewrite = [this](const Device& d, int quantity, qint64 at) {
+        localExec(d, "UPDATE invoice_lines SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE deleted_at IS NULL",
+                  {sql::SqlValue(at), sql::SqlValue(at)});
+        localExec(d, "INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, price, taxes, line_total, "
+                     "updated_at) VALUES ((SELECT id FROM invoices), ?, 'Box', ?, 1, 0, ?, ?)",
+                  {product_, quantity, quantity, sql::SqlValue(at)});
+        localExec(d, "UPDATE invoices SET subtotal = ?, total = ?, updated_at = ?, is_pushed = 0",
+                  {quantity, quantity, sql::SqlValue(at)});
+    };
+    rewrite(a, 2, nowSecs() - 20);
+    rewrite(b, 3, nowSecs() - 10);
+    for (const Device* d : {&a, &b, &a, &b}) step(*d);
+
+    EXPECT_EQ(remote("SELECT to_char(total, 'FM990') || ' ' || (SELECT string_agg(quantity::text, ',') FROM "
+                     "public.invoice_lines WHERE deleted_at IS NULL) FROM public.invoices")
+                  .toStdString(),
+              "3 3");
+    for (const Device* d : {&a, &b}) {
+        const char* name = d == &a ? "A" : "B";
+        EXPECT_EQ(localText(*d, "SELECT printf('%d', total) || ' ' || (SELECT group_concat(quantity) FROM invoice_lines "
+                                "WHERE deleted_at IS NULL) FROM invoices")
+                      .toStdString(),
+                  "3 3")
+            << name;
+        EXPECT_EQ(localText(*d, "SELECT (SELECT count(*) FROM invoices WHERE is_pushed = 0) + (SELECT count(*) FROM "
+                                "invoice_lines WHERE is_pushed = 0)"),
+                  QStringLiteral("0"))
+            << name;
+        EXPECT_NE(localText(*d, "SELECT count(*) FROM sync_conflicts WHERE table_name = 'invoices'"), QStringLiteral("0"))
+            << name;
+    }
+    EXPECT_EQ(serverStock(), QStringLiteral("7"));
+}
+
 }  // namespace
 }  // namespace orvo::test
