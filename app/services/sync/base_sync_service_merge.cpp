@@ -335,6 +335,16 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
         sent.insert(c.local, mine);
         newEdits.insert(c.remote, editBy(mineAt, device_->id, device_->name));
     }
+    // An edit brings the row back: what its deletion took comes back with it
+    // on the server, where that went up already (before or in this push).
+    const bool revived = deletion.met && !deletion.deletionWins;
+    if (revived && config_->revivedOnServer) {
+        std::optional<std::string> stamp;
+        if (deletion.mineDeletes)
+            for (int i = 0; i < width; ++i)
+                if (config_->columns[i].local == kDeletedAt) stamp = sync_values::toRemoteParam(item.statement.params.value(i));
+        config_->revivedOnServer(tx, sync_values::toRemoteParam(item.statement.params.value(idAt)).value_or(""), stamp);
+    }
     QVariantList values = valuesOf(current[0]);
     if (!sets.isEmpty()) {
         sets << QStringLiteral("sync_edits = coalesce(sync_edits, '{}'::jsonb) || $%1::jsonb").arg(params.size() + 1);
@@ -355,6 +365,8 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
     tx.commit();
     sql::Transaction local(db_.connection());
     storeMerged(values, mark, item, sent);
+    // The deletion made here lost: what it took here comes back before it goes up.
+    if (revived && deletion.mineDeletes && config_->revivedHere) config_->revivedHere(id, deletion.deletedAt);
     SyncConflictStore store(db_.connection());
     for (const SyncConflict& conflict : conflicts) store.record(conflict);
     local.commit();
