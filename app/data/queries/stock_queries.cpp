@@ -210,6 +210,14 @@ void StockQueries::setHeld(const QString& document, bool held)
     tx.commit();
 }
 
+void StockQueries::undoUnbooked(const QString& document)
+{
+    sql::Transaction tx(c_);
+    setHeld(document, true);
+    c_.execute("DELETE FROM sync_unbooked_stock WHERE document = ?", {document});
+    tx.commit();
+}
+
 void StockQueries::booked(const QString& document, qint64 upTo)
 {
     c_.execute("DELETE FROM sync_unbooked_stock WHERE document = ? AND id <= ?", {document, sql::SqlValue(upTo)});

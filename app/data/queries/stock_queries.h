@@ -45,6 +45,9 @@ public:
     // unbooked movements leave the shown figures, or come back to them. The
     // sums below leave a held document's movements out.
     void setHeld(const QString& document, bool held);
+    // The document's edit here was replaced by another device's (the server
+    // never books it): its unbooked movements leave the figures and are forgotten.
+    void undoUnbooked(const QString& document);
     // The unbooked movements summed per "warehouse|product", and per product.
     [[nodiscard]] QHash<QString, qint64> unbookedByPair() const;
     [[nodiscard]] QHash<QString, qint64> unbookedByProduct() const;

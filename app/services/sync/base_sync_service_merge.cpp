@@ -335,6 +335,16 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
         sent.insert(c.local, mine);
         newEdits.insert(c.remote, editBy(mineAt, device_->id, device_->name));
     }
+    // An edit brings the row back: what its deletion took comes back with it
+    // on the server, where that went up already (before or in this push).
+    const bool revived = deletion.met && !deletion.deletionWins;
+    if (revived && config_->revivedOnServer) {
+        std::optional<std::string> stamp;
+        if (deletion.mineDeletes)
+            for (int i = 0; i < width; ++i)
+                if (config_->columns[i].local == kDeletedAt) stamp = sync_values::toRemoteParam(item.statement.params.value(i));
+        config_->revivedOnServer(tx, sync_values::toRemoteParam(item.statement.params.value(idAt)).value_or(""), stamp);
+    }
     QVariantList values = valuesOf(current[0]);
     if (!sets.isEmpty()) {
         sets << QStringLiteral("sync_edits = coalesce(sync_edits, '{}'::jsonb) || $%1::jsonb").arg(params.size() + 1);
@@ -355,6 +365,8 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
     tx.commit();
     sql::Transaction local(db_.connection());
     storeMerged(values, mark, item, sent);
+    // The deletion made here lost: what it took here comes back before it goes up.
+    if (revived && deletion.mineDeletes && config_->revivedHere) config_->revivedHere(id, deletion.deletedAt);
     SyncConflictStore store(db_.connection());
     for (const SyncConflict& conflict : conflicts) store.record(conflict);
     local.commit();
@@ -474,45 +486,7 @@ bool BaseSyncService::rebaseUnsent(const SyncRow& pulled)
 
 void BaseSyncService::fetchConflicts(pqxx::connection& remote)
 {
-    clearFalseRecordsOnce(remote);
-    const QString table = ChangeTracking::plainName(config_->localTableName);
-    const auto newest = db_.connection().queryValue("SELECT max(recorded_at) FROM sync_conflicts WHERE table_name = ?", {table});
-    // A record is stamped when its transaction began: a margin takes those that committed late.
-    const qint64 since = newest && newest->type() == sql::SqlValue::Type::integer ? newest->integer() - 600'000 : 0;
-    pqxx::read_transaction tx(remote);
-    const pqxx::result rows = sync_sql::exec(
-        tx,
-        QStringLiteral("SELECT id, row_id, column_name, kept_value, lost_value, kept_device, lost_device, "
-                       "(extract(epoch FROM kept_at) * 1000)::bigint, (extract(epoch FROM lost_at) * 1000)::bigint, "
-                       "(extract(epoch FROM recorded_at) * 1000)::bigint FROM public.sync_conflicts "
-                       "WHERE table_name = $1 AND recorded_at >= to_timestamp($2::bigint / 1000.0)"),
-        {table.toStdString(), std::to_string(since)});
-    if (rows.empty()) return;
-    const auto text = [](const pqxx::field& f) { return f.is_null() ? QString() : QString::fromUtf8(f.c_str()); };
-    const auto ms = [](const pqxx::field& f) { return f.is_null() ? std::optional<qint64>() : f.as<long long>(); };
-    sql::Transaction local(db_.connection());
-    SyncConflictStore store(db_.connection());
-    for (const auto& r : rows) {
-        SyncConflict c;
-        c.id = text(r[0]);
-        c.table = table;
-        c.rowId = text(r[1]);
-        if (config_->localRowId) {
-            const auto local = config_->localRowId(c.rowId);
-            if (!local) continue;  // a row this device does not hold
-            c.rowId = *local;
-        }
-        c.column = text(r[2]);
-        c.keptValue = text(r[3]);
-        c.lostValue = text(r[4]);
-        c.keptDevice = text(r[5]);
-        c.lostDevice = text(r[6]);
-        c.keptAt = fromMs(ms(r[7]));
-        c.lostAt = fromMs(ms(r[8]));
-        c.recordedAt = fromMs(ms(r[9]));
-        store.record(c);
-    }
-    local.commit();
+    fetchRecords(remote, db_.connection(), ChangeTracking::plainName(config_->localTableName), config_->localRowId);
 }
 
 }  // namespace orvo

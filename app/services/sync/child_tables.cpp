@@ -4,9 +4,14 @@
 #include "app/services/sync/change_tracking.h"
 #include "app/services/sync/integer_server_ids.h"
 #include "app/services/sync/push_mark.h"
+#include "app/services/sync/sync_device.h"
+#include "app/services/sync/sync_merge_rules.h"
 #include "app/services/sync/sync_values.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -57,6 +62,36 @@ void writeChildren(pqxx::transaction_base& tx, const ChildTable& table, const QV
     }
 }
 
+// What the server's edit record of a row holds of other devices' edits.
+struct OthersEdits {
+    bool recorded = false;             // the row has a record of edits at all
+    std::optional<qint64> latestMs;    // their latest edit (a merge's own stamp is none)
+    QString name;                      // the device that made it
+    bool childrenChanged = false;      // they changed the children since `baseXmin`
+};
+
+OthersEdits othersEdits(sql::Connection& local, const ChildTable& table, const QByteArray& text,
+                        std::optional<qint64> baseXmin)
+{
+    OthersEdits out;
+    const QJsonObject edits = QJsonDocument::fromJson(text).object();
+    if (edits.isEmpty()) return out;
+    out.recorded = true;
+    const QString me = SyncDevice::of(local).id;
+    for (auto it = edits.constBegin(); it != edits.constEnd(); ++it) {
+        const sync_merge::FieldEdit e = sync_merge::editOf(edits, it.key());
+        if (it.key() == QLatin1String("_merged") || !e.at || (!e.by.isEmpty() && e.by == me)) continue;
+        if (!out.latestMs || *e.at > *out.latestMs) {
+            out.latestMs = *e.at;
+            out.name = e.name;
+        }
+        if (it.key() != table.editKey) continue;
+        const qint64 xid = qint64(it.value().toObject().value(QStringLiteral("xid")).toDouble());
+        out.childrenChanged = !baseXmin || xid >= *baseXmin;
+    }
+    return out;
+}
+
 }  // namespace
 
 void reserveIds(pqxx::connection& remote, sql::Connection& local, const ChildTable& table, std::vector<Family>& families)
@@ -90,8 +125,23 @@ void reserveIds(pqxx::connection& remote, sql::Connection& local, const ChildTab
     tx.commit();
 }
 
+std::string childrenEdit(const SyncRow& parent, const std::vector<SyncRow>& children, const QString& deviceId,
+                         const QString& deviceName)
+{
+    // Device clock, ms (a local stamp is seconds or ms).
+    const auto stamp = [](const SyncRow& row) -> qint64 {
+        const sql::SqlValue v = sync_values::toLocal(row.value(QStringLiteral("updated_at")));
+        return v.type() == sql::SqlValue::Type::integer ? sync_values::fromLocalInteger(v.integer()).toMSecsSinceEpoch() : 0;
+    };
+    qint64 latest = stamp(parent);
+    for (const SyncRow& child : children)
+        if (child.value(QStringLiteral("is_pushed")).toLongLong() != 1) latest = std::max(latest, stamp(child));
+    const qint64 at = latest > 0 ? sync_merge::onServerMs(latest) : sync_merge::serverNowMs();
+    return QJsonDocument(sync_merge::editBy(at, deviceId, deviceName)).toJson(QJsonDocument::Compact).toStdString();
+}
+
 void sendChildren(pqxx::transaction_base& tx, const ChildTable& table, const QVariant& serverId,
-                  const std::vector<SyncRow>& children, const ChildColumns& columns)
+                  const std::vector<SyncRow>& children, const ChildColumns& columns, const std::string& edit)
 {
     // Another device may have changed a child this one did not (goods received, a note): it stays.
     std::vector<const SyncRow*> changed, unchanged;
@@ -103,16 +153,17 @@ void sendChildren(pqxx::transaction_base& tx, const ChildTable& table, const QVa
     for (const SyncRow& child : children) sent << QString::number(child.value(QStringLiteral("remote_id")).toLongLong());
     // One statement: children gone here go there, and the parent's row changes
     // where its children did (a child's updated_at is restamped with the
-    // transaction's now() only where its values changed).
+    // transaction's now() only where its values changed). The stamp is the
+    // edit's own time, so a pull elsewhere weighs it against an edit made there.
     sync_sql::exec(
         tx,
         QStringLiteral("WITH gone AS (DELETE FROM %1 WHERE %2 = $1 AND NOT (id = ANY($2::bigint[])) RETURNING 1) "
                        "UPDATE %3 SET sync_edits = coalesce(sync_edits, '{}'::jsonb) || jsonb_build_object('%4', "
-                       "jsonb_build_object('at', (extract(epoch FROM clock_timestamp()) * 1000)::bigint)) "
-                       "WHERE id = $1 AND sync_xid <> pg_current_xact_id()::text::bigint AND (EXISTS "
+                       "$3::jsonb || jsonb_build_object('xid', pg_current_xact_id()::text::bigint)) "
+                       "WHERE id = $1 AND (EXISTS "
                        "(SELECT 1 FROM gone) OR EXISTS (SELECT 1 FROM %1 WHERE %2 = $1 AND updated_at = now()))")
             .arg(table.remoteTable, table.parentColumn, table.remoteParentTable, table.editKey),
-        {serverId.toString().toStdString(), ("{" + sent.join(QLatin1Char(',')) + "}").toStdString()});
+        {serverId.toString().toStdString(), ("{" + sent.join(QLatin1Char(',')) + "}").toStdString(), edit});
 }
 
 PullStatements pullStatements(const ChildTable& table, QStringList names)
@@ -159,7 +210,7 @@ void storeChildren(sql::Connection& local, const ChildTable& table, const PullSt
 }
 
 LocalParent localParent(sql::Connection& local, const ChildTable& table, qint64 serverId,
-                        const std::optional<QDateTime>& serverUpdated)
+                        const std::optional<QDateTime>& serverUpdated, const QByteArray& serverEdits)
 {
     const std::string parents = table.localParentTable.toStdString();
     const std::string children = table.localTable.toStdString();
@@ -182,13 +233,27 @@ LocalParent localParent(sql::Connection& local, const ChildTable& table, qint64 
         here.keepLocal.insert(QStringLiteral("updated_at"));
         return here;
     }
+    const OthersEdits theirs = othersEdits(local, table, serverEdits, pending.baseXmin);
+    const std::optional<qint64> serverEditedMs = theirs.latestMs;
+    here.theirsMs = theirs.latestMs.value_or(0);
+    here.childrenChangedThere = theirs.childrenChanged;
+    here.theirsName = theirs.name;
     const auto localUpdated = sync_values::localDate(sync_values::fromLocal(rows.front().valueAt(1)));
-    if (!sync_values::unsentLocalEditWins(localUpdated, serverUpdated)) return here;
+    if (localUpdated) here.editedMs = sync_merge::onServerMs(localUpdated->toMSecsSinceEpoch());
+    // As a field is weighed at a push: the later edit wins, at one instant the server's stays.
+    const bool wins = theirs.recorded && localUpdated ? !serverEditedMs || here.editedMs > *serverEditedMs
+                                                      : sync_values::unsentLocalEditWins(localUpdated, serverUpdated);
+    if (!wins) {
+        here.replaced = unsentChildren;
+        return here;
+    }
     AppLogger::i(QStringLiteral("Skipped update for %1 %2: local version is newer (local: %3, remote: %4).")
                      .arg(table.localParentTable)
                      .arg(*here.id)
                      .arg(localUpdated->toUTC().toString(Qt::ISODate),
-                          serverUpdated ? serverUpdated->toUTC().toString(Qt::ISODate) : QString()));
+                          serverEditedMs ? QDateTime::fromMSecsSinceEpoch(*serverEditedMs, Qt::UTC).toString(Qt::ISODate)
+                          : serverUpdated ? serverUpdated->toUTC().toString(Qt::ISODate)
+                                          : QString()));
     here.keepWhole = true;
     return here;
 }

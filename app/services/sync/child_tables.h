@@ -14,6 +14,7 @@
 #include "app/services/sync/sync_sql.h"
 #include "base/sqlite/sql_value.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QSet>
 #include <QString>
@@ -63,12 +64,19 @@ struct ChildColumns {
     std::function<void(const SyncRow& child, sync_sql::RemoteParams& params)> values;
 };
 
+// The record of a parent's children changed here, as the parent's edit record
+// keeps it: when (the latest change of the parent and its unsent children,
+// server clock), by which device, and in which server transaction (`xid`,
+// filled in by the server).
+[[nodiscard]] std::string childrenEdit(const SyncRow& parent, const std::vector<SyncRow>& children,
+                                       const QString& deviceId, const QString& deviceName);
+
 // The children of parent `serverId` in its transaction `tx`: the ones changed
 // here (`is_pushed` 0) over the server's, the others only where the server
 // lacks them, the server's children not among them deleted, and the parent's
-// edit record stamped where a child changed (unless `tx` stamped it already).
+// edit record stamped with `edit` (childrenEdit) where a child changed.
 void sendChildren(pqxx::transaction_base& tx, const ChildTable& table, const QVariant& serverId,
-                  const std::vector<SyncRow>& children, const ChildColumns& columns);
+                  const std::vector<SyncRow>& children, const ChildColumns& columns, const std::string& edit);
 
 // The local statements a pull stores children with, made once for its columns.
 struct PullStatements {
@@ -94,14 +102,25 @@ void storeChildren(sql::Connection& local, const ChildTable& table, const PullSt
 // The local row of a pulled parent and what of it stays here: the fields
 // this device changed and has not sent, for the push that follows to weigh
 // (none while one of its children is unsent: the parent is then weighed whole,
-// its unsent children's stamps counting as its own).
+// its unsent children's stamps counting as its own, against the latest edit
+// the server's row records: when its device made it, not when it went up).
 struct LocalParent {
     std::optional<qint64> id;  // none: new here
     QSet<QString> keepLocal;
     bool keepWhole = false;    // an unsent local edit newer than the server's row: left as it is
+    bool replaced = false;     // an unsent local edit older than the server's: the server's stands
+    // Weighed whole: the children on the server were changed by another
+    // device since this one last had them (this edit was not based on them).
+    bool childrenChangedThere = false;
+    qint64 editedMs = 0;       // the local edit, server clock (weighed whole only)
+    qint64 theirsMs = 0;       // the other devices' latest edit, server clock (0: unknown)
+    QString theirsName;        // the device that made it, as its record names it
 };
+// `serverEdits`: the row's edit record (`sync_edits` as text; empty: none, its
+// updated_at counts). Edits this device made itself are not weighed: its unsent
+// edit was made over them.
 [[nodiscard]] LocalParent localParent(sql::Connection& local, const ChildTable& table, qint64 serverId,
-                                      const std::optional<QDateTime>& serverUpdated);
+                                      const std::optional<QDateTime>& serverUpdated, const QByteArray& serverEdits = {});
 
 // The server's values over local parent `id` (`names` and `values` alike), but
 // for the fields kept here and those in `leave`; marked sent unless a field was kept.

@@ -205,7 +205,10 @@ FieldGuard::Plan FieldGuard::plan(pqxx::work& tx, const std::string& remoteId, c
             c.lostDevice = write ? other : device_->name;
             c.keptAt = fromMs(write ? mineAt : theirsAt);
             c.lostAt = fromMs(write ? theirsAt : mineAt);
+            // The server's record names the row by its server id, which every device maps to its own.
+            c.rowId = QString::fromStdString(remoteId);
             recordOnServer(tx, c);
+            c.rowId = localRowId;
             plan.conflicts.push_back(c);
         }
         if (!write) continue;

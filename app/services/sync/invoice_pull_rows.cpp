@@ -48,7 +48,7 @@ QString InvoicePullRows::documentColumns() const
     const bool subscription = have_.contains(QStringLiteral("invoices.subscription_id"));
     const bool number = have_.contains(QStringLiteral("invoices.order_number"));
     return QStringLiteral("id, customer_id::text, warehouse_id::text, original_invoice_id, updated_at, %1, sync_xid, "
-                          "confirmed_sales_order_id, %2, %3")
+                          "confirmed_sales_order_id, %2, %3, sync_edits::text")
         .arg(ic::names(ic::invoiceColumns()).join(QStringLiteral(", ")),
              subscription ? QStringLiteral("subscription_id") : QStringLiteral("NULL::bigint"),
              number ? QStringLiteral("order_number") : QStringLiteral("NULL::text"));

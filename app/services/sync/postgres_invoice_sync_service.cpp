@@ -10,6 +10,7 @@
 #include "app/services/sync/invoice_sync_columns.h"
 #include "app/services/sync/return_limits.h"
 #include "app/services/sync/sync_connection.h"
+#include "app/services/sync/sync_device.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/watermark_store.h"
 #include "base/sqlite/connection.h"
@@ -132,7 +133,9 @@ PostgresInvoiceSyncService::WrittenInvoice PostgresInvoiceSyncService::writeInvo
     written.receipts = LineReceipts(db().connection()).plan(tx, ready.lines, summable ? ready.receiptsChanged : QSet<QString>{});
     if (written.receipts.summed) invoiceGuard().touch(written.plan);
     invoice_push::upsertDocument(tx, inv, {remoteId, ready.original, ready.confirmed, ready.subscription}, written.plan, have);
-    child_tables::sendChildren(tx, lineTable(), remoteId, written.receipts.lines, invoice_push::lineColumns(inv, have));
+    if (!thisDevice_) thisDevice_ = SyncDevice::of(db().connection());
+    child_tables::sendChildren(tx, lineTable(), remoteId, written.receipts.lines, invoice_push::lineColumns(inv, have),
+                               child_tables::childrenEdit(inv, ready.lines, thisDevice_->id, thisDevice_->name));
     LineReceipts::recordEdits(tx, written.receipts);
     return written;
 }

@@ -9,7 +9,8 @@
 // the document's own fields go through FieldGuard (amount_paid summed) and its
 // row is written by invoice_push; received quantities go through
 // LineReceipts; a return is checked by ReturnLimits; the stock moves they
-// made are booked once sent; pulled rows are read by InvoicePullRows; an
+// made are booked once sent; pulled rows are read by InvoicePullRows; lines
+// both devices changed are weighed whole (LinesClash); an
 // older account's line columns are repaired once a process
 // (invoice_column_repair). Blocking, on the sync worker; one per run.
 #pragma once
@@ -20,7 +21,9 @@
 #include "app/services/sync/invoice_pull_rows.h"
 #include "app/services/sync/invoice_references.h"
 #include "app/services/sync/line_receipts.h"
+#include "app/services/sync/lines_clash.h"
 #include "app/services/sync/local_batch.h"
+#include "app/services/sync/sync_device.h"
 #include "app/services/sync/sync_step.h"
 
 #include <QSet>
@@ -69,6 +72,8 @@ private:
     [[nodiscard]] FieldGuard invoiceGuard();
     // How the pull reads and stores rows, for the columns the server has.
     [[nodiscard]] const InvoicePullRows& pullRows();
+    // Documents whose lines met another device's at this pull (made with pullRows()).
+    [[nodiscard]] LinesClash& linesClash();
     [[nodiscard]] const QSet<QString>& columns(pqxx::connection& remote);
     bool pushInvoice(pqxx::connection& remote, const SyncRow& invoice, int depth);
     // A document checked and given its server ids, ready to be written.
@@ -100,6 +105,8 @@ private:
     std::optional<LocalBatch> pullBatch_;
     InvoiceReferences references_;
     std::optional<InvoicePullRows> pullRows_;
+    std::optional<LinesClash> linesClash_;
+    std::optional<SyncDevice> thisDevice_;  // who the lines' edit record names
 };
 
 }  // namespace orvo

@@ -10,6 +10,7 @@
 #include "app/services/sync/invoice_sync_columns.h"
 #include "app/services/sync/line_receipts.h"
 #include "app/services/sync/sync_connection.h"
+#include "app/services/sync/sync_merge_rules.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 #include "base/sqlite/connection.h"
@@ -38,15 +39,19 @@ const QSet<QString>& PostgresInvoiceSyncService::columns(pqxx::connection& remot
 
 const InvoicePullRows& PostgresInvoiceSyncService::pullRows()
 {
-    if (!pullRows_) pullRows_.emplace(lineTable(), *columns_);
+    if (!pullRows_) {
+        pullRows_.emplace(lineTable(), *columns_);
+        linesClash_.reset();
+    }
     return *pullRows_;
 }
 
-
-
-
-
-
+LinesClash& PostgresInvoiceSyncService::linesClash()
+{
+    const InvoicePullRows& rows = pullRows();
+    if (!linesClash_) linesClash_.emplace(db().connection(), lineTable(), rows.lineStatements().names);
+    return *linesClash_;
+}
 
 void PostgresInvoiceSyncService::syncSingleInvoiceByRemoteId(qint64 remoteId)
 {
@@ -70,6 +75,7 @@ void PostgresInvoiceSyncService::syncSingleInvoiceByRemoteId(qint64 remoteId)
         return;
     }
     applyPulled(rows[0], lines);
+    linesClash().sendRecords(*remote);
     const auto local = localInvoice(remoteId);
     AppLogger::i(QStringLiteral("Fetched and applied missing invoice: remote_id=%1, local_id=%2 with %3 lines")
                      .arg(remoteId)
@@ -94,6 +100,7 @@ void PostgresInvoiceSyncService::pull()
     // What the last run found here may have gone since; the server's columns may have changed.
     references_.forgetFoundHere();
     pullRows_.reset();
+    linesClash_.reset();
     const InvoicePullRows& rows = pullRows();
     child_tables::ParentPull pull;
     pull.table = QStringLiteral("invoices");
@@ -110,6 +117,12 @@ void PostgresInvoiceSyncService::pull()
     pull.keptIndexes = QSet<QString>{QStringLiteral("idx_invoices_remote_id")};
     pull.store = [this](const pqxx::row& invoice, const std::vector<pqxx::row>& lines) { applyPulled(invoice, lines); };
     child_tables::pullParents(*remote, db(), watermarks(), pullBatch_, std::move(pull), progress_);
+    linesClash().sendRecords(*remote);
+    // What other devices recorded of the documents they merged (their conflicts name the server's ids).
+    sync_merge::fetchRecords(*remote, db().connection(), QStringLiteral("invoices"), [this](const QString& serverId) {
+        const auto local = localInvoice(serverId.toLongLong());
+        return local ? std::optional<QString>(QString::number(*local)) : std::nullopt;
+    });
     AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC COMPLETE ==="));
 }
 
@@ -139,8 +152,18 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
     const auto remoteUpdated = sync_values::parseRemoteDate(sync_values::fromRemote(r[InvoicePullRows::kUpdated]));
     sql::Transaction transaction(c);
     // The document is stored whole, lines too: its unsent lines' stamps count as its own.
-    const child_tables::LocalParent local = child_tables::localParent(c, lineTable(), remoteId, remoteUpdated);
-    if (local.keepWhole) return;
+    const pqxx::field edits = r[rows.editsColumn()];
+    const child_tables::LocalParent local = child_tables::localParent(
+        c, lineTable(), remoteId, remoteUpdated, edits.is_null() ? QByteArray() : QByteArray(edits.c_str()));
+    if (local.keepWhole) {
+        // Its push replaces the server's lines: those another device made are on record.
+        if (local.childrenChangedThere)
+            linesClash().record(*local.id, remoteId, local, linesClash().localLines(*local.id),
+                                linesClash().pulledLines(lines));
+        transaction.commit();
+        return;
+    }
+    const QString lost = local.replaced ? linesClash().dropLostEdit(*local.id) : QString();
     sql::Args values = rows.documentValues(r, customer, warehouse, original, confirmed, subscription, remoteUpdated);
     const bool fresh = !local.id;
     qint64 localId = 0;
@@ -155,6 +178,7 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
         AppLogger::d(QStringLiteral("Updated local invoice %1 from remote %2").arg(localId).arg(remoteId));
     }
     storePulledLines(localId, fresh, lines, products, warehouse);
+    if (local.replaced) linesClash().record(localId, remoteId, local, lost, linesClash().localLines(localId));
     if (lines.empty())
         AppLogger::w(QStringLiteral("Invoice %1 (remote %2) has no lines in remote database").arg(localId).arg(remoteId));
     transaction.commit();

@@ -8,6 +8,7 @@
 #include "app/data/tables/catalogue_tables.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_refusals.h"
+#include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_conflict_records.h"
 #include "app/services/sync/sync_values.h"
 
@@ -17,6 +18,51 @@ namespace orvo {
 
 using sync_values::nonBlank;
 using sync_values::present;
+
+namespace {
+
+// What deleting a product takes with it in one stroke (ProductDataService::
+// softDeleteProduct): the package products built on it, its packages and its
+// recurring price plans, all stamped with the product's deletion time. When a
+// later edit brings the product back, the rows of that stamp come back with
+// it; a package or plan deleted on its own before stays deleted.
+void reviveOnServer(pqxx::transaction_base& tx, const std::string& productId, const std::optional<std::string>& deletedAt)
+{
+    const char* const deletion = "coalesce($2::timestamptz, (SELECT deleted_at FROM public.products WHERE id = $1::uuid))";
+    const sync_sql::RemoteParams params{productId, deletedAt};
+    sync_sql::exec(tx,
+                   QStringLiteral("UPDATE public.products SET deleted_at = NULL WHERE deleted_at = %1 AND id IN "
+                                  "(SELECT package_product_id FROM public.product_packages WHERE base_product_id = $1::uuid "
+                                  "AND (deleted_at IS NULL OR deleted_at = %1))")
+                       .arg(QLatin1String(deletion)),
+                   params);
+    sync_sql::exec(tx,
+                   QStringLiteral("UPDATE public.product_packages SET deleted_at = NULL WHERE deleted_at = %1 AND "
+                                  "(package_product_id = $1::uuid OR base_product_id = $1::uuid)")
+                       .arg(QLatin1String(deletion)),
+                   params);
+    sync_sql::exec(tx,
+                   QStringLiteral("UPDATE public.recurring_prices SET deleted_at = NULL WHERE deleted_at = %1 AND "
+                                  "product_id = $1::uuid")
+                       .arg(QLatin1String(deletion)),
+                   params);
+}
+
+// The same here, for a deletion made here that lost before it went up: the
+// rows stay unsent, and go up as they were before it.
+void reviveHere(sql::Connection& c, const QString& productId, const sql::SqlValue& deletedAt)
+{
+    const sql::Args args{deletedAt, productId};
+    c.execute("UPDATE products SET deleted_at = NULL WHERE deleted_at = ?1 AND id IN (SELECT package_product_id FROM "
+              "product_packages WHERE base_product_id = ?2 AND (deleted_at IS NULL OR deleted_at = ?1))",
+              args);
+    c.execute("UPDATE product_packages SET deleted_at = NULL WHERE deleted_at = ?1 AND "
+              "(package_product_id = ?2 OR base_product_id = ?2)",
+              args);
+    c.execute("UPDATE recurring_prices SET deleted_at = NULL WHERE deleted_at = ?1 AND product_id = ?2", args);
+}
+
+}  // namespace
 
 PostgresProductSyncService::PostgresProductSyncService(AppDatabase& db, ServiceResolver getSyncServiceForEntity,
                                                        BaseSyncService* productVendorsSyncService,
@@ -67,6 +113,10 @@ SyncTableConfig PostgresProductSyncService::makeConfig(PostgresProductSyncServic
     // The server books stock from document lines: an existing product's
     // stock is overwritten only by a count made by hand.
     c.keptOnUpdateUnless = {{QStringLiteral("stock_qty"), QStringLiteral("stock_manually_adjusted")}};
+    c.revivedOnServer = reviveOnServer;
+    c.revivedHere = [self](const QString& id, const sql::SqlValue& deletedAt) {
+        reviveHere(self->db().connection(), id, deletedAt);
+    };
     c.onPushRecordError = [](pqxx::connection&, const SyncRow& row, const std::exception& error,
                              const QString&) -> std::optional<PushErrorAction> {
         // A clash nobody could be asked about fails the run. No answer to the

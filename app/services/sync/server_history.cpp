@@ -14,6 +14,7 @@
 
 #include <pqxx/except>
 #include <pqxx/nontransaction>
+#include <pqxx/result>
 #include <pqxx/transaction>
 
 namespace orvo {

@@ -57,6 +57,7 @@ constexpr Label kLabels[] = {
     {"stock_quantity", "Count", "العدّ"},
     {"category_name", "Category", "الفئة"},
     {"priority", "Priority", "الأولوية"},
+    {"lines", "Lines", "البنود"},
 };
 
 const Kind* kindOf(const QString& table)

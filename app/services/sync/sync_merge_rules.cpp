@@ -4,6 +4,7 @@
 #include "app/data/upgrade/false_conflicts.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
+#include "base/sqlite/transaction.h"
 
 #include <QJsonDocument>
 #include <QMutex>
@@ -137,7 +138,8 @@ void clearFalseRecordsOnce(pqxx::connection& remote)
 
 void recordOnServer(pqxx::transaction_base& tx, SyncConflict& conflict)
 {
-    conflict.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // One already kept here keeps its id, so the copy every device fetches is the same record.
+    if (conflict.id.isEmpty()) conflict.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const auto at = [](const QDateTime& t) {
         return t.isValid() ? std::optional<std::string>(sync_values::watermarkChars(t)) : std::nullopt;
     };
@@ -152,6 +154,49 @@ void recordOnServer(pqxx::transaction_base& tx, SyncConflict& conflict)
     AppLogger::i(QStringLiteral("Sync conflict on %1 %2.%3: kept %4 (%5), replaced %6 (%7)")
                      .arg(conflict.table, conflict.rowId, conflict.column, conflict.keptValue, conflict.keptDevice,
                           conflict.lostValue, conflict.lostDevice));
+}
+
+void fetchRecords(pqxx::connection& remote, sql::Connection& here, const QString& table,
+                  const std::function<std::optional<QString>(const QString& serverId)>& localRowId)
+{
+    clearFalseRecordsOnce(remote);
+    const auto newest = here.queryValue("SELECT max(recorded_at) FROM sync_conflicts WHERE table_name = ?", {table});
+    // A record is stamped when its transaction began: a margin takes those that committed late.
+    const qint64 since = newest && newest->type() == sql::SqlValue::Type::integer ? newest->integer() - 600'000 : 0;
+    pqxx::read_transaction tx(remote);
+    const pqxx::result rows = sync_sql::exec(
+        tx,
+        QStringLiteral("SELECT id, row_id, column_name, kept_value, lost_value, kept_device, lost_device, "
+                       "(extract(epoch FROM kept_at) * 1000)::bigint, (extract(epoch FROM lost_at) * 1000)::bigint, "
+                       "(extract(epoch FROM recorded_at) * 1000)::bigint FROM public.sync_conflicts "
+                       "WHERE table_name = $1 AND recorded_at >= to_timestamp($2::bigint / 1000.0)"),
+        {table.toStdString(), std::to_string(since)});
+    if (rows.empty()) return;
+    const auto text = [](const pqxx::field& f) { return f.is_null() ? QString() : QString::fromUtf8(f.c_str()); };
+    const auto ms = [](const pqxx::field& f) { return f.is_null() ? std::optional<qint64>() : f.as<long long>(); };
+    sql::Transaction local(here);
+    SyncConflictStore store(here);
+    for (const auto& r : rows) {
+        SyncConflict c;
+        c.id = text(r[0]);
+        c.table = table;
+        c.rowId = text(r[1]);
+        if (localRowId) {
+            const auto local = localRowId(c.rowId);
+            if (!local) continue;  // a row this device does not hold
+            c.rowId = *local;
+        }
+        c.column = text(r[2]);
+        c.keptValue = text(r[3]);
+        c.lostValue = text(r[4]);
+        c.keptDevice = text(r[5]);
+        c.lostDevice = text(r[6]);
+        c.keptAt = fromMs(ms(r[7]));
+        c.lostAt = fromMs(ms(r[8]));
+        c.recordedAt = fromMs(ms(r[9]));
+        store.record(c);
+    }
+    local.commit();
 }
 
 }  // namespace orvo::sync_merge

@@ -15,6 +15,7 @@
 #include <pqxx/connection>
 #include <pqxx/transaction_base>
 
+#include <functional>
 #include <optional>
 
 namespace orvo::sync_merge {
@@ -44,7 +45,13 @@ struct FieldEdit {
 void clearFalseRecordsOnce(pqxx::connection& remote);
 void forgetClearedRecordsForTesting();
 
-// Gives `conflict` an id, stores it in public.sync_conflicts inside `tx` and logs it.
+// Gives `conflict` an id (unless it has one), stores it in public.sync_conflicts inside `tx` and logs it.
 void recordOnServer(pqxx::transaction_base& tx, SyncConflict& conflict);
+
+// The records other devices left on the server for local `table` since the
+// newest one here, stored here under the local row id `localRowId` maps the
+// server's to (none: the same; a row it cannot map is not held here).
+void fetchRecords(pqxx::connection& remote, sql::Connection& here, const QString& table,
+                  const std::function<std::optional<QString>(const QString& serverId)>& localRowId);
 
 }  // namespace orvo::sync_merge

@@ -4,6 +4,8 @@
 // Hooks run on the sync worker's thread, inside the run that calls them.
 #pragma once
 
+#include "base/sqlite/sql_value.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -20,6 +22,7 @@
 #include <optional>
 
 #include <pqxx/connection>
+#include <pqxx/transaction_base>
 
 namespace orvo {
 
@@ -214,6 +217,16 @@ struct SyncTableConfig {
     // Remote column -> local flag: an update leaves the column as the server
     // has it unless the row's flag is set (stock, unless counted here).
     std::map<QString, QString> keptOnUpdateUnless;
+    // A row whose deletion lost to a later edit comes back whole: what its
+    // deletion took with it (rows deleted in the same stroke, by its stamp)
+    // comes back too. On the server, inside the merge's transaction, before
+    // the row itself is brought back: `deletedAt` the stamp of a deletion made
+    // here (server form), none for one the server holds (the row's own
+    // deleted_at); here, for a deletion made here, `deletedAt` its local stamp.
+    std::function<void(pqxx::transaction_base& tx, const std::string& serverId,
+                       const std::optional<std::string>& deletedAt)>
+        revivedOnServer;
+    std::function<void(const QString& localId, const sql::SqlValue& deletedAt)> revivedHere;
 };
 
 }  // namespace orvo

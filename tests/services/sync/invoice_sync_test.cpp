@@ -16,6 +16,8 @@
 
 #include <QTest>
 
+#include <ostream>
+
 #include <pqxx/nontransaction>
 #include <pqxx/transaction>
 
@@ -731,6 +733,86 @@ TEST_F(InvoiceSyncTest, OddServerValuesTakeTheLocalDefaults)
         EXPECT_EQ(ic::toLocal(r[0][0], *column).toDebugString(), QString::fromLatin1(k.stored)) << k.literal << " " << k.column;
     }
 }
+
+
+// Both devices rewrite one document's lines offline, and A's push reaches the
+// server first; the later edit (by when each device made it, not when it went
+// up) is the document on the server and both devices: its lines and total
+// agree, the stock of the edit that lost is undone on its device, nothing is
+// left unsent, and the lines that lost are on record on both devices.
+struct RewriteCase {
+    const char* name;
+    qint64 aAgo, bAgo;  // seconds before now each device made its edit
+    int kept;           // the quantity of the edit that wins
+};
+
+void PrintTo(const RewriteCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class InvoiceRewriteTest : public InvoiceSyncTest, public ::testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(InvoiceRewriteTest, LinesRewrittenOnBothDevicesEndAsTheLaterEditEverywhere)
+{
+    const RewriteCase& param = GetParam();
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    for (const Device* d : {&a, &b}) prepare(*d);
+    (void)addInvoice(a, "salesOrder", {1});
+    for (const Device* d : {&a, &b, &a}) step(*d);
+    // What editing a document's lines does: the old lines deleted, the new ones added, the totals set, the stock moved.
+    const auto rewrite = [this](const Device& d, int quantity, qint64 at) {
+        localExec(d, "UPDATE invoice_lines SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE deleted_at IS NULL",
+                  {sql::SqlValue(at), sql::SqlValue(at)});
+        localExec(d, "INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, price, taxes, line_total, "
+                     "updated_at) VALUES ((SELECT id FROM invoices), ?, 'Box', ?, 1, 0, ?, ?)",
+                  {product_, quantity, quantity, sql::SqlValue(at)});
+        localExec(d, "UPDATE invoices SET subtotal = ?, total = ?, updated_at = ?, is_pushed = 0",
+                  {quantity, quantity, sql::SqlValue(at)});
+        d.run([&](AppDatabase& db) {
+            StockQueries(db)
+                .forDocument(StockQueries::unbookedDocument(QStringLiteral("invoices"), localText(d, "SELECT id FROM invoices")))
+                .addDisplayStock(product_, warehouse_, 1 - quantity);
+        });
+    };
+    rewrite(a, 2, nowSecs() - param.aAgo);
+    rewrite(b, 3, nowSecs() - param.bAgo);
+    for (const Device* d : {&a, &b, &a, &b}) step(*d);
+
+    const QString kept = QString::number(param.kept);
+    EXPECT_EQ(remote("SELECT to_char(total, 'FM990') || ' ' || (SELECT string_agg(quantity::text, ',') FROM "
+                     "public.invoice_lines WHERE deleted_at IS NULL) FROM public.invoices"),
+              kept + QLatin1Char(' ') + kept)
+        << remote("SELECT string_agg(quantity::text, ',') FROM public.invoice_lines WHERE deleted_at IS NULL").toStdString();
+    const QString stock = serverStock();
+    EXPECT_EQ(stock, QString::number(10 - param.kept));
+    for (const Device* d : {&a, &b}) {
+        const char* name = d == &a ? "A" : "B";
+        EXPECT_EQ(localText(*d, "SELECT printf('%d', total) || ' ' || (SELECT group_concat(quantity) FROM invoice_lines "
+                                "WHERE deleted_at IS NULL) FROM invoices"),
+                  kept + QLatin1Char(' ') + kept)
+            << name;
+        EXPECT_EQ(localText(*d, "SELECT (SELECT count(*) FROM invoices WHERE is_pushed = 0) + (SELECT count(*) FROM "
+                                "invoice_lines WHERE is_pushed = 0) + (SELECT count(*) FROM sync_unbooked_stock)"),
+                  QStringLiteral("0"))
+            << name;
+        EXPECT_EQ(localText(*d, "SELECT kept_value || ' / ' || lost_value FROM sync_conflicts WHERE table_name = "
+                                "'invoices' AND column_name = 'lines'"),
+                  QStringLiteral("Box × %1 / Box × %2").arg(kept, param.kept == 2 ? QStringLiteral("3") : QStringLiteral("2")))
+            << name;
+        runStockSteps(*d);
+        EXPECT_EQ(localText(*d, "SELECT display_stock_quantity FROM warehouse_stock WHERE warehouse_id = ? AND product_id = ?",
+                            {warehouse_, product_}),
+                  stock)
+            << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, InvoiceRewriteTest,
+    ::testing::Values(RewriteCase{"later_edit_pushed_second", 20, 10, 3}, RewriteCase{"later_edit_pushed_first", 10, 20, 2}),
+    [](const ::testing::TestParamInfo<RewriteCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orvo::test

@@ -1,7 +1,11 @@
 // One device deletes a product or a contact while the other, offline, edits
 // it. The later of the two wins (an edit after the deletion brings the row
 // back), the edit stays on the row either way, both devices and the server
-// read the same row, and the side that lost is on record on both devices.
+// read the same row, and the side that lost is on record on both devices. A
+// product brought back by a later edit comes back whole: what its deletion
+// took with it (its packages, the package products built on it, its price
+// plans) comes back too, while a plan deleted on its own before stays deleted.
+#include "app/data/data_service/product_data_service.h"
 #include "app/services/sync/sync_conflict_store.h"
 #include "tests/services/sync/school_test_support.h"
 
@@ -110,6 +114,68 @@ INSTANTIATE_TEST_SUITE_P(
                       DeletionCase{"contact_edited_after_its_deletion_editor_first", &kContact, true, true},
                       DeletionCase{"contact_deleted_after_its_edit_deleter_first", &kContact, false, false},
                       DeletionCase{"contact_deleted_after_its_edit_editor_first", &kContact, false, true}),
+    [](const ::testing::TestParamInfo<DeletionCase>& info) { return std::string(info.param.name); });
+
+class ProductRevivalTest : public TwoDeviceDeletionTest {};
+
+TEST_P(ProductRevivalTest, AProductBroughtBackByALaterEditComesBackWithWhatItsDeletionTook)
+{
+    const bool editorFirst = GetParam().editorFirst;
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const QString tea = newUuid(), box = newUuid(), plan = newUuid(), oldPlan = newUuid();
+    const qint64 made = nowSecs() - 600;
+    for (const QString& id : {tea, box})
+        localExec(a, "INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES (?, ?, 3, 1, ?, 0)",
+                  {id, id == tea ? QStringLiteral("Tea") : QStringLiteral("Tea box"), sql::SqlValue(made)});
+    localExec(a, "INSERT INTO product_packages (package_product_id, base_product_id, quantity, updated_at, is_pushed) "
+                 "VALUES (?, ?, 12, ?, 0)",
+              {box, tea, sql::SqlValue(made)});
+    localExec(a, "INSERT INTO recurring_prices (id, product_id, period_value, period_unit, price_list, price, updated_at, "
+                 "deleted_at, is_pushed) VALUES (?, ?, 1, 'months', 'Monthly', 30, ?, NULL, 0), "
+                 "(?, ?, 1, 'years', 'Yearly', 300, ?, ?, 0)",
+              {plan, tea, sql::SqlValue(made), oldPlan, tea, sql::SqlValue(made), sql::SqlValue(made)});
+    const auto syncAll = [](const Device& d) {
+        sync(d, "products");
+        sync(d, "product_packages");
+    };
+    syncAll(a);
+    syncAll(b);
+    ASSERT_EQ(localText(b, "SELECT count(*) FROM product_packages WHERE deleted_at IS NULL"), QStringLiteral("1"));
+
+    a.run([&](AppDatabase& db) { ProductDataService(db).softDeleteProduct(tea); });
+    ASSERT_EQ(localText(a, "SELECT count(*) FROM products WHERE deleted_at IS NULL"), QStringLiteral("0"));
+    localExec(b, "UPDATE products SET name = 'Green tea', updated_at = ?, is_pushed = 0 WHERE id = ?",
+              {sql::SqlValue(nowSecs() + 1), tea});
+    for (int round = 0; round < 2; ++round)
+        for (const Device* d : editorFirst ? std::initializer_list<const Device*>{&b, &a} : std::initializer_list<const Device*>{&a, &b})
+            syncAll(*d);
+
+    // Live or deleted, read alike on the server and both devices.
+    const std::string state =
+        "SELECT (SELECT group_concat(name || (deleted_at IS NULL), ',') FROM (SELECT * FROM products ORDER BY name)) "
+        "|| ' ' || (SELECT group_concat(quantity || (deleted_at IS NULL)) FROM product_packages) || ' ' || "
+        "(SELECT group_concat(price_list || (deleted_at IS NULL), ',') FROM (SELECT * FROM recurring_prices ORDER BY price_list))";
+    EXPECT_EQ(remote("SELECT (SELECT string_agg(name || (deleted_at IS NULL)::int, ',' ORDER BY name) FROM public.products) "
+                     "|| ' ' || (SELECT string_agg(quantity || '' || (deleted_at IS NULL)::int, ',') FROM public.product_packages) "
+                     "|| ' ' || (SELECT string_agg(price_list || (deleted_at IS NULL)::int, ',' ORDER BY price_list) FROM "
+                     "public.recurring_prices)")
+                  .toStdString(),
+              "Green tea1,Tea box1 121 Monthly1,Yearly0");
+    for (const Device* d : {&a, &b}) {
+        const char* name = d == &a ? "A" : "B";
+        EXPECT_EQ(localText(*d, state).toStdString(), "Green tea1,Tea box1 121 Monthly1,Yearly0") << name;
+        EXPECT_EQ(localText(*d, "SELECT (SELECT count(*) FROM products WHERE is_pushed = 0) + (SELECT count(*) FROM "
+                                "product_packages WHERE is_pushed = 0) + (SELECT count(*) FROM recurring_prices WHERE "
+                                "is_pushed = 0)"),
+                  QStringLiteral("0"))
+            << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ProductRevivalTest,
+    ::testing::Values(DeletionCase{"deleter_first", &kProduct, true, false}, DeletionCase{"editor_first", &kProduct, true, true}),
     [](const ::testing::TestParamInfo<DeletionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
