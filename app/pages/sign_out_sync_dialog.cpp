@@ -163,9 +163,11 @@ void SignOutSyncDialog::showLeftUnsent()
 void SignOutSyncDialog::fitToTexts()
 {
     layout()->activate();
-    QSize wanted = size().expandedTo(sizeHint());
-    if (layout()->hasHeightForWidth()) wanted.setHeight(std::max(wanted.height(), layout()->totalHeightForWidth(wanted.width())));
-    resize(wanted);
+    // Wider when the texts ask for it, but exactly as high as this stage's
+    // texts and buttons: a height kept from the sending stage left empty
+    // space below the shorter question, or cut a longer one.
+    const int wide = std::max(width(), sizeHint().width());
+    resize(wide, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(wide) : sizeHint().height());
 }
 
 }  // namespace orvo

@@ -45,8 +45,9 @@ public:
     [[nodiscard]] QPushButton* signOutButton() const { return signOutAnyway_; }
 
 private:
-    // Grows the dialog to its texts once they change: wrapped lines set after
-    // the dialog was sized were cut at their first line's height.
+    // Fits the dialog to its texts once they change: wrapped lines set after
+    // the dialog was sized were cut at their first line's height, and a stage
+    // with fewer lines kept the taller one's empty space.
     void fitToTexts();
     SignOutSyncDialog(QWidget* parent, const SignOutSyncServices& services, std::function<void()> signOut);
     void startSync();

@@ -104,9 +104,13 @@ QString inputs(const ThemeData& t)
                                           "QDateEdit, QTimeEdit, QDateTimeEdit");
     const QString focused = QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, "
                                            "QDoubleSpinBox:focus, QComboBox:focus, QDateEdit:focus");
+    // Text fields take their ink from the palette, whose Text is the same
+    // colour: given a colour here, Qt paints their placeholder in it at half
+    // strength, not in the palette's placeholder (the theme's hint) colour.
     return QStringLiteral(
-               "%1 { background-color: %2; color: %3; border: 1px solid %4; border-radius: %5px; padding: %6px;"
+               "%1 { background-color: %2; border: 1px solid %4; border-radius: %5px; padding: %6px;"
                " font-size: 16px; selection-background-color: %7; }\n"
+               "QSpinBox, QDoubleSpinBox, QComboBox, QDateEdit, QTimeEdit, QDateTimeEdit { color: %3; }\n"
                "%8 { border: 2px solid %9; padding: %10px; }\n"
                "QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QSpinBox:disabled,"
                " QComboBox:disabled { border-color: %11; color: %12; }\n"

@@ -62,6 +62,15 @@ SignOutSyncDialog* shownDialog()
     return nullptr;
 }
 
+// How far the dialog's height is from what its content needs at its width:
+// above zero it shows empty space, below it cuts its text.
+int heightOverContent(QWidget* d)
+{
+    d->layout()->activate();
+    const int needed = d->hasHeightForWidth() ? d->heightForWidth(d->width()) : d->sizeHint().height();
+    return d->height() - needed;
+}
+
 class SignOutSyncDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -172,6 +181,7 @@ TEST_F(SignOutSyncDialogTest, RowsThatCouldNotGoUpAreCountedAndWaitForTheNextSig
         });
         EXPECT_TRUE(whileSending.isEmpty()) << whileSending.join(QLatin1Char('\n')).toStdString();
         grabToPng(d, QStringLiteral("sign_out_sending_%1").arg(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(heightOverContent(d), 0) << "while sending";
         if (c.cancel) {
             d->cancelButton()->click();
             EXPECT_EQ(executor->cancels, 1) << "the running request is asked to end";
@@ -186,6 +196,7 @@ TEST_F(SignOutSyncDialogTest, RowsThatCouldNotGoUpAreCountedAndWaitForTheNextSig
         EXPECT_TRUE(d->stayButton()->isVisible());
         EXPECT_FALSE(d->cancelButton()->isVisible());
         grabToPng(d, QStringLiteral("sign_out_left_unsent_%1").arg(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(heightOverContent(d), 0) << "once the rows are left unsent";
         // Arabic letters stand a little past the program's button padding; they
         // are drawn whole (the padding does not clip), so only that is let pass.
         QStringList unreadable = unreadableTexts(d);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -202,6 +203,45 @@ TEST(ThemeStyleSheet, DropDownsShowTheirArrowAtTheirEnd)
             EXPECT_EQ(start, 0) << theme.isDark() << direction;
         }
     }
+}
+
+// A field's placeholder is painted in the theme's hint colour under the
+// program's sheet. A sheet that gives fields a text colour makes Qt paint the
+// placeholder in that colour at half strength instead, fainter than the hint
+// (about 2.3:1 on the light themes' white fields).
+TEST(ThemeStyleSheet, PlaceholdersTakeTheThemesHintColour)
+{
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        SCOPED_TRACE(theme.isDark() ? "dark" : theme.scheme.primary.name().toStdString());
+        QApplication::setPalette(theme.palette());
+        qApp->setStyleSheet(orvo::ThemeStyleSheet::build(theme));
+        const QColor hint = theme.components.input.hint;
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* line = new QLineEdit(&window);
+        line->setPlaceholderText(QStringLiteral("Username"));
+        auto* note = new QPlainTextEdit(&window);
+        note->setPlaceholderText(QStringLiteral("Note"));
+        column->addWidget(line);
+        column->addWidget(note);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        note->setFocus();  // the line's own rim stays thin
+        for (QWidget* field : std::initializer_list<QWidget*>{line, note})
+            EXPECT_EQ(field->palette().color(QPalette::PlaceholderText), hint) << field->metaObject()->className();
+        // The placeholder's strongest ink, read on the field as painted.
+        const QImage image = line->grab().toImage();
+        const QRgb fill = theme.components.input.fill.rgb();
+        double strongest = 1.0;
+        for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+            for (int x = image.width() / 8; x < image.width() / 3; ++x)
+                strongest = std::max(strongest, orvo::test::contrastRatio(image.pixel(x, y), fill));
+        EXPECT_GE(strongest, orvo::test::contrastRatio(hint.rgb(), fill) * 0.9) << "the placeholder is fainter than the hint";
+    }
+    QApplication::setPalette(palette);
+    qApp->setStyleSheet(sheet);
 }
 
 // Under the program's sheet an open list shows every entry it has room for,

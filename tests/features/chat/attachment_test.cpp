@@ -40,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegion>
 #include <QToolButton>
 
 using namespace orvo;
@@ -1027,6 +1028,13 @@ TEST_F(AttachmentPickerTest, TheSheetsStandOnTheConversationNotAcrossTheChatList
                 ORVO_TRY_VERIFY(sheet->height() > shown.height());
                 ORVO_TRY_VERIFY(sheet->geometry().bottom() == pane.bottom());
             }
+            // A bottom sheet's two upper corners are round; it stands square on the bottom edge.
+            const QRegion shape = sheet->mask();
+            const int w = sheet->width(), h = sheet->height();
+            for (const QPoint corner : {QPoint(0, 0), QPoint(w - 1, 0)})
+                EXPECT_FALSE(shape.contains(corner)) << "a square upper corner at " << corner.x();
+            for (const QPoint inside : {QPoint(w / 2, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1), QPoint(0, h / 2)})
+                EXPECT_TRUE(shape.contains(inside)) << inside.x() << "," << inside.y();
             // Its edge shows over the conversation: the top and side lines
             // differ from the sheet's own background just inside them.
             const QImage drawn = sheet->grab().toImage();

@@ -38,6 +38,7 @@
 #include <QPromise>
 #include <QSignalSpy>
 #include <QTextCursor>
+#include <QTabBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -693,6 +694,55 @@ TEST(EmojiPanelWords, NothingFoundIsArabic)
         ASSERT_TRUE(none);
         EXPECT_TRUE(none->isVisibleTo(&panel)) << arabic;
         EXPECT_EQ(none->text(), arabic ? QStringLiteral("لم يُعثر على رموز تعبيرية") : QStringLiteral("No emojis found"));
+    }
+    useLanguage(false);
+}
+
+// Every category tab can be reached beside the 180-pixel search field: in
+// the conversation pane of a 1024x600 window (517 px) all eight stand whole;
+// in a narrower one the tab bar's arrows show, painted over the cut tab.
+TEST(EmojiPanelLayout, EveryCategoryTabCanBeReached)
+{
+    struct AppSheet {
+        AppSheet() { qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current())); }
+        ~AppSheet() { qApp->setStyleSheet({}); }
+    } sheet;
+    for (const bool arabic : {false, true}) {
+        useLanguage(arabic);
+        for (const int width : {517, 400}) {
+            SCOPED_TRACE(testing::Message() << width << (arabic ? " ar" : " en"));
+            QPlainTextEdit field;
+            EmojiPanel panel(&field, [] {});
+            panel.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            panel.resize(width, 310);
+            panel.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+            auto* tabs = panel.findChild<QTabBar*>(QStringLiteral("emojiTabs"));
+            ASSERT_TRUE(tabs);
+            ASSERT_EQ(tabs->count(), 8);
+            QList<QToolButton*> arrows;
+            for (QToolButton* b : tabs->findChildren<QToolButton*>())
+                if (b->isVisible()) arrows << b;
+            if (width == 517) {
+                EXPECT_TRUE(arrows.isEmpty()) << "the tabs need scrolling";
+                for (int i = 0; i < tabs->count(); ++i)
+                    EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << "tab " << i << " is cut";
+                continue;
+            }
+            ASSERT_EQ(arrows.size(), 2) << "no arrows on a bar that does not fit";
+            const QImage picture = tabs->grab().toImage();
+            for (QToolButton* b : arrows) {
+                const QRect r = b->geometry();
+                // The arrow is drawn over a ground of the button's own, not over the cut tab.
+                const QColor ground = picture.pixelColor(r.topLeft() + QPoint(1, 1));
+                int inked = 0;
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        inked += std::abs(qGray(picture.pixel(x, y)) - qGray(ground.rgb())) > 30 ? 1 : 0;  // the end's arrow is dimmed
+                EXPECT_GT(inked, 4) << "an arrow button shows no arrow";
+                EXPECT_NE(ground.alpha(), 0) << "the cut tab shows through the arrow button";
+            }
+        }
     }
     useLanguage(false);
 }

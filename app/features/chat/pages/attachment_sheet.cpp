@@ -92,16 +92,29 @@ QColor AttachmentSheet::edgeColor()
     return edge;
 }
 
+// Round above, square below: the rectangle reaches a radius past the bottom.
+QPainterPath AttachmentSheet::outline(const QRectF& r)
+{
+    QPainterPath path;
+    path.addRoundedRect(r.adjusted(0, 0, 0, topRadius), topRadius, topRadius);
+    return path;
+}
+
+void AttachmentSheet::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // Cut out of the window itself: a translucent window's corners are black without a compositor.
+    setMask(QRegion(outline(QRectF(rect())).toFillPolygon().toPolygon()));
+}
+
 void AttachmentSheet::paintEvent(QPaintEvent* event)
 {
     QDialog::paintEvent(event);
     QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(edgeColor(), 1));
-    const QRect r = rect();
-    // The bottom edge stands on the conversation's own.
-    painter.drawLine(r.topLeft(), r.topRight());
-    painter.drawLine(r.topLeft(), r.bottomLeft());
-    painter.drawLine(r.topRight(), r.bottomRight());
+    // The top and side edges; the bottom one stands on the conversation's own.
+    painter.drawPath(outline(QRectF(rect()).adjusted(0.5, 0.5, -0.5, 0)));
 }
 
 void AttachmentSheet::tap(const QString& name)

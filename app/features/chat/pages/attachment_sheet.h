@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPainterPath>
 
 #include <functional>
 #include <vector>
@@ -44,10 +45,16 @@ public:
     // would have no edge at all.
     [[nodiscard]] static QColor edgeColor();
 
+    // Its two upper corners, as every bottom sheet's.
+    static constexpr int topRadius = 20;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    [[nodiscard]] static QPainterPath outline(const QRectF& r);
+
     std::vector<AttachmentOption> options_;
 };
 

@@ -2,6 +2,7 @@
 #include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/emoji_catalog.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -36,6 +37,31 @@ constexpr char16_t kTabIcons[EmojiCatalog::categoryCount] = {0xe7f2, 0xe91d, 0xe
                                                              0xe53f, 0xe0f0, 0xe9ef, 0xe153};
 constexpr char16_t kSearchIcon = 0xe8b6;
 constexpr char16_t kBackspaceIcon = 0xe14a;
+
+// The category bar's scroll buttons: under the program's sheet they draw no
+// arrow and let the cut tab show through, so each is painted here, a chevron
+// on the row's own ground, dimmed at the end it cannot go past.
+class ScrollArrowPainter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* button = qobject_cast<QToolButton*>(watched);
+        if (!button || event->type() != QEvent::Paint) return QObject::eventFilter(watched, event);
+        QPainter painter(button);
+        painter.fillRect(button->rect(), button->palette().color(QPalette::Window));
+        QColor ink = AppTheme::current().scheme.onSurface;
+        if (!button->isEnabled()) ink.setAlphaF(0.38f);
+        const char16_t glyph = button->arrowType() == Qt::LeftArrow ? chat_glyphs::chevronLeft : chat_glyphs::chevronRight;
+        const QPixmap arrow = MaterialIcons::pixmap(glyph, ink, 20, button->devicePixelRatioF());
+        QRect place(QPoint(0, 0), arrow.deviceIndependentSize().toSize());
+        place.moveCenter(button->rect().center());
+        painter.drawPixmap(place, arrow);
+        return true;
+    }
+};
 
 QFont emojiFont()
 {
@@ -127,9 +153,13 @@ QWidget* EmojiPanel::buildTopRow()
     tabs_->setDrawBase(false);
     tabs_->setIconSize(QSize(20, 20));
     for (char16_t icon : kTabIcons) tabs_->addTab(MaterialIcons::icon(icon, theme.scheme.onSurface, 20), QString());
-    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 6px 2px; min-width: 30px; border: none; }"
+    // Narrow tabs, so all eight stand beside the search field in a
+    // conversation pane of a 1024-pixel window; narrower still, the bar scrolls.
+    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 6px 2px; width: 28px; border: none; }"
                                         "QTabBar::tab:selected { border-bottom: 2px solid %1; }")
                              .arg(theme.scheme.primary.name()));
+    auto* arrows = new ScrollArrowPainter(tabs_);
+    for (QToolButton* button : tabs_->findChildren<QToolButton*>()) button->installEventFilter(arrows);
     connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
         if (search_->text().trimmed().isEmpty()) showCategory(tab);
     });

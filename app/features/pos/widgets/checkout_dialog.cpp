@@ -11,11 +11,14 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -26,17 +29,26 @@ const QColor kSuccess(0x66, 0xBB, 0x6A);
 const QColor kWarning(0xF5, 0x7C, 0x00);
 const QColor kGrey(0x75, 0x75, 0x75);
 
-// A chip: the colour at 15 % behind an icon and a label cut to `limit` px.
+// A chip: the colour at 15 % behind an icon and a label cut to `limit` px,
+// on a pill. Its height is fixed so the radius is half of it: the style
+// sheet drops a radius larger than half the height and draws it square.
 void styleChip(QPushButton* chip, const QColor& colour, bool large)
 {
+    const int points = large ? 13 : 11;
+    const int icon = large ? 18 : 14;
+    QFont font = chip->font();
+    font.setPointSize(points);
+    const int height = std::max(icon, QFontMetrics(font).height()) + 2 * 2 + 2;  // padding 2, border 1
+    chip->setFixedHeight(height);
     chip->setStyleSheet(QStringLiteral("QPushButton { background: rgba(%1,%2,%3,38); color: %4; border: 1px solid %4;"
-                                       " border-radius: 12px; padding: 2px 8px; font-size: %5pt; }")
+                                       " border-radius: %6px; padding: 2px 8px; font-size: %5pt; }")
                             .arg(colour.red())
                             .arg(colour.green())
                             .arg(colour.blue())
                             .arg(colour.name())
-                            .arg(large ? 13 : 11));
-    chip->setIconSize(QSize(large ? 18 : 14, large ? 18 : 14));
+                            .arg(points)
+                            .arg(height / 2));
+    chip->setIconSize(QSize(icon, icon));
 }
 
 // A small chip in `colour` with `glyph` before its label.

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QCheckBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -513,6 +514,43 @@ TEST_F(TillCheckoutTest, AScheduledOrderWaitsForACustomerAndAPurchaseOrderOffers
     EXPECT_TRUE(kitchen->toolTip().contains(QStringLiteral("does not go to the kitchen")));
     EXPECT_TRUE(dialog->findChild<QCheckBox*>(QStringLiteral("checkoutNonReceived"))->isHidden());
     dialog->reject();
+}
+
+// The footer's chips are pills: a radius larger than half the chip's height
+// is dropped by the style sheet, which drew them square.
+TEST_F(TillCheckoutTest, TheCustomerChipIsRoundInEachOfItsLooks)
+{
+    struct Case {
+        const char* name;
+        bool customer;
+        bool scheduling;  // without a customer: the large warning chip
+    };
+    const Case cases[] = {{"no customer", false, false}, {"a customer", true, false}, {"a customer is asked for", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tab = std::make_shared<CartSession>(QStringLiteral("Order 1"));
+        tab->cart.push_back(CartItem::make(tea, 1));
+        if (c.customer) {
+            Contact regular;
+            regular.id = QStringLiteral("c1");
+            regular.name = QStringLiteral("Regular");
+            tab->customer = regular;
+        }
+        CheckoutDialog::Options options;
+        options.scheduling = c.scheduling;
+        CheckoutDialog dialog(tab, QStringLiteral("A-001"), QDateTime::currentDateTime(), options, {}, &host);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* chip = dialog.findChild<QPushButton*>(QStringLiteral("checkoutCustomer"));
+        ASSERT_NE(chip, nullptr);
+        const QImage picture = dialog.grab().toImage();
+        const QPoint origin = chip->mapTo(&dialog, QPoint(0, 0));
+        const QColor corner = picture.pixelColor(origin);
+        const QColor edge = picture.pixelColor(origin + QPoint(0, chip->height() / 2));
+        const QColor outside = picture.pixelColor(origin + QPoint(-2, chip->height() / 2));
+        EXPECT_NE(corner, edge) << "the corner is drawn in the chip's border: square (" << chip->height() << " px high)";
+        EXPECT_EQ(corner, outside) << "the corner shows what is behind the chip";
+    }
 }
 
 TEST_F(TillCheckoutTest, ADineInOrderWithoutATableIsRefused)
