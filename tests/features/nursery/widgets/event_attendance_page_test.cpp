@@ -387,6 +387,22 @@ TEST_F(EventAttendancePageTest, TheSidebarCalendarMarksTodayAndTheDayUnderThePoi
     test::grabToPng(calendar, QStringLiteral("event_attendance_calendar"));
 }
 
+// By keys on the sidebar's days: the arrows move to a day and Return shows
+// that day's attendance, as a click on it does.
+TEST_F(EventAttendancePageTest, ReturnOnTheSidebarDaysShowsTheDayTheArrowsReached)
+{
+    auto p = page(event(today), today);
+    QWidget* days = p->calendar()->findChild<QAbstractItemView*>();
+    ASSERT_TRUE(days);
+    p->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.get()));
+    days->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(days, Qt::Key_Right);
+    QTest::keyClick(days, Qt::Key_Return);
+    waitLoaded(*p);
+    EXPECT_EQ(p->controller().selectedDate(), today.addDays(1)) << "Return on the days showed no other day";
+}
+
 // The calendar's days: rows of 40 pixels, each number in a circle (the chosen
 // day filled, not its whole square), today tinted, a hovered day lightly.
 TEST_F(EventAttendancePageTest, TheSidebarCalendarDrawsEachDayInACircle)
