@@ -32,6 +32,12 @@ SelectedAttributeOption option(const char* id, double adjustment = 0.0)
     return {QString::fromLatin1(id), QString::fromLatin1(id), adjustment};
 }
 
+// "six" is a pack of 6 of "water".
+std::optional<PackageOfProduct> sixOfWater(const QString& id)
+{
+    return id == QLatin1String("six") ? std::optional(PackageOfProduct{QStringLiteral("water"), 6}) : std::nullopt;
+}
+
 std::vector<SelectedAttributeOption> options(std::initializer_list<const char*> ids)
 {
     std::vector<SelectedAttributeOption> out;
@@ -95,9 +101,7 @@ TEST(CartServiceTest, PackageProductsBecomePacksOfTheirBaseProductAndSingleUnits
     const Product water = product("water", 2.5);
     const Product sixPack = product("six", 12);
     const std::vector<Product> all{water, sixPack};
-    const PackageLookup packages = [](const QString& id) {
-        return id == QLatin1String("six") ? std::optional(PackageOfProduct{QStringLiteral("water"), 6}) : std::nullopt;
-    };
+    const PackageLookup packages = sixOfWater;
     CartLines cart;
     EXPECT_TRUE(CartService::addToCartWithPackageHandling(cart, sixPack, all, {}, packages));
     ASSERT_EQ(cart.size(), 1u);
@@ -132,9 +136,7 @@ TEST(CartServiceTest, APackCarriesTheOptionsOfItsUnits)
     const Product water = product("water", 2.5);
     const Product sixPack = product("six", 12);
     const std::vector<Product> all{water, sixPack};
-    const PackageLookup packages = [](const QString& id) {
-        return id == QLatin1String("six") ? std::optional(PackageOfProduct{QStringLiteral("water"), 6}) : std::nullopt;
-    };
+    const PackageLookup packages = sixOfWater;
     ASSERT_TRUE(CartService::packageBase(sixPack, all, packages).has_value());
     EXPECT_EQ(CartService::packageBase(sixPack, all, packages)->id, QStringLiteral("water"));
     EXPECT_FALSE(CartService::packageBase(water, all, packages).has_value());
@@ -323,9 +325,7 @@ TEST_F(CartMoneyTest, AnLbpTillAddsPackagesAndOptionsInLbp)
     useCurrency("LBP", 89500);
     DraftCartService drafts(QStringLiteral("unused.db"));
     CartTabs tabs(drafts);
-    const PackageLookup packages = [](const QString& id) {
-        return id == QLatin1String("six") ? std::optional(PackageOfProduct{QStringLiteral("water"), 6}) : std::nullopt;
-    };
+    const PackageLookup packages = sixOfWater;
     CartEditor editor(tabs, packages);
     tabs.createNewSession();
     const Product water = product("water", 1), six = product("six", 12);

@@ -385,6 +385,9 @@ TEST_F(ScheduledPanelTest, GrabsTheGroupsInEnglishAndArabic)
         EXPECT_EQ(headers, rtl ? QStringList({QString::fromUtf8("اليوم"), QString::fromUtf8("متأخر"),
                                               QString::fromUtf8("لاحقاً")})
                                : QStringList({"Today", "OVERDUE", "Later"}));
+        auto* note = host.cards().front()->findChild<QLabel*>(QStringLiteral("scheduledTaxNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->text(), rtl ? QString::fromUtf8("شامل الضريبة (11%)") : QStringLiteral("Incl. Tax (11%)"));
         test::grabToPng(&host.content, QStringLiteral("scheduled_panel_%1_open").arg(QString::fromLatin1(locale)));
         host.panel->toggleWidened();
         host.panel->finishAnimations();

@@ -341,6 +341,20 @@ protected:
         QApplication::setLayoutDirection(Qt::LeftToRight);
         DataServiceFixture::TearDown();
     }
+    // Ports whose option picker keeps its answer in `answer` for a product
+    // `hasOptions` names; any other product is added at once.
+    static orvo::TillPagePorts pickingPorts(std::function<bool(const orvo::Product&)> hasOptions,
+                                            orvo::OptionPickDone& answer)
+    {
+        orvo::TillPagePorts ports;
+        ports.pickOptions = [hasOptions = std::move(hasOptions), &answer](QWidget*, const orvo::Product& product,
+                                                                          orvo::OptionPickDone done) {
+            if (!hasOptions(product)) return false;
+            answer = std::move(done);
+            return true;
+        };
+        return ports;
+    }
 };
 
 TEST_F(TillPageTest, LoadsTheCatalogueAndAScanAddsAProductOfAnotherCategory)
@@ -704,12 +718,7 @@ TEST_F(TillPageTest, AProductWithOptionsIsAddedAsPickedAndNotAtAllWhenCancelled)
 {
     orvo::Product first;
     orvo::OptionPickDone answer;
-    orvo::TillPagePorts ports;
-    ports.pickOptions = [&](QWidget*, const orvo::Product& product, orvo::OptionPickDone done) {
-        if (product.id != first.id) return false;  // no options: added at once
-        answer = std::move(done);
-        return true;
-    };
+    const orvo::TillPagePorts ports = pickingPorts([&](const orvo::Product& p) { return p.id == first.id; }, answer);
     orvo::TillPage page(*db, ports);
     page.resize(1200, 760);
     page.show();
@@ -760,13 +769,12 @@ TEST_F(TillPageTest, APackAsksForTheOptionsOfItsProduct)
                              "updated_at) VALUES ('six', 'p0', 6, 0, 0)");
     QStringList asked;
     orvo::OptionPickDone answer;
-    orvo::TillPagePorts ports;
-    ports.pickOptions = [&](QWidget*, const orvo::Product& product, orvo::OptionPickDone done) {
-        asked << product.id;
-        if (product.id != QLatin1String("p0")) return false;  // only Item 0 has options
-        answer = std::move(done);
-        return true;
-    };
+    const orvo::TillPagePorts ports = pickingPorts(
+        [&](const orvo::Product& p) {
+            asked << p.id;
+            return p.id == QLatin1String("p0");  // only Item 0 has options
+        },
+        answer);
     orvo::TillPage page(*db, ports);
     page.resize(1200, 760);
     page.show();
