@@ -47,11 +47,19 @@ TEST(TillDialogKeys, ReturnPressesTheFocusedButtonAndTheDefaultFromAField)
         dialog->setTendered(QStringLiteral("10"));
         return std::unique_ptr<QDialog>(std::move(dialog));
     };
+    const auto cashClose = [] {
+        auto dialog = std::make_unique<CashSessionCloseDialog>(CashSessionSummary{});
+        dialog->actualField()->setObjectName(QStringLiteral("actual"));
+        dialog->actualField()->setText(QStringLiteral("0"));
+        return std::unique_ptr<QDialog>(std::move(dialog));
+    };
     const Case cases[] = {
         {"opening balance, on Cancel", cashStart, "cashDialogCancel", false},
         {"opening balance, in the amount", cashStart, "balance", true},
         {"cash out, on Cancel", cashOut, "cashDialogCancel", false},
         {"cash out, in the reason", cashOut, "reason", true},
+        {"closing the session, on Cancel", cashClose, "cashDialogCancel", false},
+        {"closing the session, in the counted cash", cashClose, "actual", true},
         {"payment, on Cancel", payment, "cancelPayment", false},
         {"payment, in the amount received", payment, "amountTendered", true},
     };
