@@ -1,10 +1,13 @@
 // What the till's small dialogs share: their head, and the buttons along their
-// foot. The buttons are named for tests and the style sheet, and none takes
-// Return on its own: a dialog that wants a default button says so itself.
+// foot. The buttons are named for tests and the style sheet. None becomes the
+// default by taking the focus (a dialog that wants a default button says so
+// itself), yet a focused one takes Return and Enter as its own click: Qt would
+// hand the key to the dialog's default button instead.
 #pragma once
 
 #include "app/widgets/till_text.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/enter_activates.h"
 #include "app/widgets/material_icons.h"
 
 #include <QBoxLayout>
@@ -63,6 +66,7 @@ inline QPushButton* dialogButton(const QString& text, const QString& name, QWidg
     button->setObjectName(name);
     if (!variant.isEmpty()) button->setProperty("variant", variant);
     button->setAutoDefault(false);
+    EnterActivates::install(button);
     return button;
 }
 

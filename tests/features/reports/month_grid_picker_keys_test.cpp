@@ -11,28 +11,45 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 namespace orvo {
 namespace {
 
 TEST(MonthGridPickerKeysTest, TheDayReachedByArrowsIsChosenAndEnterTakesIt)
 {
-    std::optional<QDateTime> chosen;
-    QPointer<MonthGridDatePicker> picker = MonthGridDatePicker::pick(
-        nullptr, QDateTime(QDate(2026, 12, 30), QTime(23, 30)), [&](QDateTime at) { chosen = at; });
-    ASSERT_TRUE(QTest::qWaitForWindowActive(picker.data()));
-    auto* calendar = picker->findChild<QCalendarWidget*>();
-    ASSERT_NE(calendar, nullptr);
-    calendar->setFocus(Qt::TabFocusReason);
-    QWidget* days = QApplication::focusWidget();
-    ASSERT_NE(days, nullptr);
-    // Over the year's end: 31 December, then 1 January of the next year.
-    QTest::keyClick(days, Qt::Key_Right);
-    QTest::keyClick(days, Qt::Key_Right);
-    EXPECT_EQ(picker->selection().selected().date(), QDate(2027, 1, 1)) << "the arrows moved no choice";
-    QTest::keyClick(days, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); })) << "Enter on a day did not answer";
-    EXPECT_EQ(chosen->date(), QDate(2027, 1, 1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }));
+    // Over a month's end the day reached stays the day reached, not the
+    // first of the month the grid turned to.
+    const struct {
+        const char* what;
+        QDate from;
+        std::vector<Qt::Key> keys;
+        QDate reached;
+    } cases[] = {
+        {"over the year's end to the 1st", QDate(2026, 12, 30), {Qt::Key_Right, Qt::Key_Right}, QDate(2027, 1, 1)},
+        {"a week up into the month before", QDate(2027, 1, 3), {Qt::Key_Up}, QDate(2026, 12, 27)},
+        {"a week down into the month after", QDate(2027, 1, 31), {Qt::Key_Down}, QDate(2027, 2, 7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<QDateTime> chosen;
+        QPointer<MonthGridDatePicker> picker = MonthGridDatePicker::pick(nullptr, QDateTime(c.from, QTime(23, 30)),
+                                                                         [&](QDateTime at) { chosen = at; });
+        ASSERT_TRUE(QTest::qWaitForWindowActive(picker.data()));
+        auto* calendar = picker->findChild<QCalendarWidget*>();
+        ASSERT_NE(calendar, nullptr);
+        calendar->setFocus(Qt::TabFocusReason);
+        QWidget* days = QApplication::focusWidget();
+        ASSERT_NE(days, nullptr);
+        for (const Qt::Key key : c.keys) QTest::keyClick(days, key);
+        EXPECT_EQ(picker->selection().selected().date(), c.reached) << "the arrows moved no choice";
+        EXPECT_EQ(calendar->selectedDate(), c.reached) << "the grid shows another day";
+        QTest::keyClick(days, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); })) << "Enter on a day did not answer";
+        EXPECT_EQ(chosen->date(), c.reached);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }));
+    }
 }
 
 TEST(MonthGridPickerKeysTest, TheShownMonthsCellStandsOutFromTheOthers)

@@ -246,6 +246,8 @@ CalendarSidebar::CalendarSidebar(QWidget* parent) : QFrame(parent)
     connect(calendar_, &QCalendarWidget::currentPageChanged, this, &CalendarSidebar::showMonthTitle);
     showMonthTitle();
     connect(calendar_, &QCalendarWidget::clicked, this, &CalendarSidebar::daySelected);
+    // The days keep Return to themselves: it picks the day the arrows reached.
+    connect(calendar_, &QCalendarWidget::activated, this, &CalendarSidebar::daySelected);
     column->addWidget(calendar_);
     column->addWidget(buildModeSwitch());
     column->addStretch(1);

@@ -445,6 +445,8 @@ QWidget* EventAttendancePage::buildPanel()
     calendar_->setSelectedDate(controller_->selectedDate());
     calendar_->setCurrentPage(controller_->focusedDay().year(), controller_->focusedDay().month());
     connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate day) { controller_->selectDay(day); });
+    // The days keep Return to themselves: it shows the day the arrows reached.
+    connect(calendar_, &QCalendarWidget::activated, this, [this](QDate day) { controller_->selectDay(day); });
     connect(calendar_, &QCalendarWidget::currentPageChanged, this,
             [this](int year, int month) { controller_->setFocusedDay(QDate(year, month, 1)); });
     column->addWidget(calendar_);

@@ -116,6 +116,8 @@ void InlineCalendarPicker::rebuildCalendar()
     calendar_->setDateTextFormat(QDate::currentDate(), today);
     showChoice();
     connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate day) { choose(day); });
+    // The days keep Return to themselves: it chooses the day the arrows reached.
+    connect(calendar_, &QCalendarWidget::activated, this, [this](QDate day) { choose(day); });
     if (auto* days = calendar_->findChild<QAbstractItemView*>()) days->viewport()->installEventFilter(this);
     column_->addWidget(calendar_);
 }

@@ -21,6 +21,11 @@ void CartEditor::addProduct(const Product& product, const std::vector<Product>& 
     tabs_.scheduleSave();
 }
 
+Product CartEditor::optionsProduct(const Product& product, const std::vector<Product>& allProducts) const
+{
+    return CartService::packageBase(product, allProducts, packages_).value_or(product);
+}
+
 void CartEditor::incrementQuantity(const Product& product)
 {
     CartService::incrementQuantity(tabs_.activeCart(), product);

@@ -20,6 +20,9 @@ public:
     // package product as packs of its base product when that is in `allProducts`).
     void addProduct(const Product& product, const std::vector<Product>& allProducts,
                     const std::vector<SelectedAttributeOption>& options = {}, int units = 1);
+    // The product whose options `product` is sold with: a package's base
+    // product (when in `allProducts`), else the product itself.
+    [[nodiscard]] Product optionsProduct(const Product& product, const std::vector<Product>& allProducts) const;
     void incrementQuantity(const Product& product);
     void decrementQuantity(const Product& product);
     void removeFromCart(const CartLine& line);

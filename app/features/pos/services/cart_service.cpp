@@ -69,31 +69,55 @@ bool CartService::sameAttributes(const std::vector<SelectedAttributeOption>& a,
     return idsA == idsB;
 }
 
+namespace {
+
+// The live relation of a package product whose base the till sells, with that base.
+std::optional<std::pair<PackageOfProduct, Product>> knownPackage(const Product& product,
+                                                                 const std::vector<Product>& allProducts,
+                                                                 const PackageLookup& packages)
+{
+    const std::optional<PackageOfProduct> package = packages ? packages(product.id) : std::nullopt;
+    if (!package || package->quantity <= 0) return std::nullopt;
+    const auto base = std::find_if(allProducts.begin(), allProducts.end(),
+                                   [&](const Product& p) { return p.id == package->baseProductId; });
+    if (base == allProducts.end()) return std::nullopt;
+    return std::pair(*package, *base);
+}
+
+}  // namespace
+
+std::optional<Product> CartService::packageBase(const Product& product, const std::vector<Product>& allProducts,
+                                                const PackageLookup& packages)
+{
+    const auto known = knownPackage(product, allProducts, packages);
+    return known ? std::optional<Product>(known->second) : std::nullopt;
+}
+
 bool CartService::addToCartWithPackageHandling(CartLines& cart, const Product& product,
                                                const std::vector<Product>& allProducts,
                                                const std::vector<SelectedAttributeOption>& options,
                                                const PackageLookup& packages)
 {
-    const std::optional<PackageOfProduct> package = packages ? packages(product.id) : std::nullopt;
-    const auto base = package ? std::find_if(allProducts.begin(), allProducts.end(),
-                                             [&](const Product& p) { return p.id == package->baseProductId; })
-                              : allProducts.end();
-    if (!package || base == allProducts.end() || package->quantity <= 0) {
+    const auto known = knownPackage(product, allProducts, packages);
+    if (!known) {
         addToCart(cart, product, options);
         return false;
     }
-    const int n = package->quantity;
+    const Product* base = &known->second;
+    const int n = known->first.quantity;
+    // A pack's options are its units' (asked for the base product): each unit
+    // is priced with them, and only packs of the same options share a line.
     const auto line = std::find_if(cart.begin(), cart.end(), [&](const CartLine& l) {
-        return l->packageProductId == product.id && l->product.id == base->id;
+        return l->packageProductId == product.id && l->product.id == base->id
+               && sameAttributes(l->selectedAttributes, options);
     });
     if (line != cart.end()) {
         (*line)->quantity += n;
         (*line)->packCount += 1;
         return true;
     }
-    // Options are not offered for packages: a package line never carries any.
     const MoneySettings money = MoneySettings::current();
-    auto added = CartItem::make(*base, n);
+    auto added = CartItem::make(*base, n, options);
     added->overridePrice = (isUsd(money) ? product.price : product.price * money.exchangeRate) / n;
     added->packCount = 1;
     added->packageProductId = product.id;

@@ -32,6 +32,11 @@ public:
     // failure is logged and answers nothing (the product is then sold as it is).
     [[nodiscard]] static PackageLookup packageLookup(AppDatabase& db);
 
+    // The base product of a package product when it is among `allProducts`:
+    // the product whose options a pack is sold with.
+    [[nodiscard]] static std::optional<Product> packageBase(const Product& product,
+                                                            const std::vector<Product>& allProducts,
+                                                            const PackageLookup& packages);
     // A package product whose base product is among `allProducts` becomes
     // packs of that base product on the line of that package (true);
     // anything else is added as itself by addToCart (false).

@@ -212,16 +212,10 @@ void CashSessionCloseDialog::addMovements(SessionDialogFrame& frame)
 void CashSessionCloseDialog::addButtons(QVBoxLayout* outer)
 {
     auto* row = new QHBoxLayout;
-    auto* cancel = new QPushButton(tillText("Cancel", "إلغاء"), this);
-    cancel->setObjectName(QStringLiteral("cashDialogCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    print_ = new QPushButton(MaterialIcons::icon(till_icon::print, AppTheme::current().scheme.primary, 18),
-                             tillText("Print summary", "طباعة الملخص"), this);
-    print_->setObjectName(QStringLiteral("printSummaryButton"));
-    print_->setProperty("variant", QStringLiteral("text"));
-    print_->setAutoDefault(false);
+    auto* cancel = dialogEndButton(tillText("Cancel", "إلغاء"), QStringLiteral("cashDialogCancel"), this);
+    print_ = dialogButton(tillText("Print summary", "طباعة الملخص"), QStringLiteral("printSummaryButton"), this,
+                          QStringLiteral("text"));
+    print_->setIcon(MaterialIcons::icon(till_icon::print, AppTheme::current().scheme.primary, 18));
     connect(print_, &QPushButton::clicked, this, &CashSessionCloseDialog::printRequested);
     close_ = new QPushButton(tillText("Close Session", "إغلاق الجلسة"), this);
     close_->setObjectName(QStringLiteral("closeSessionButton"));

@@ -3,6 +3,7 @@
 #include "app/features/pos/services/checkout_receipt.h"
 #include "app/features/pos/widgets/receipt_preview.h"
 #include "app/features/pos/widgets/scheduled_time_picker.h"
+#include "app/widgets/enter_activates.h"
 #include "app/widgets/till_icons.h"
 #include "app/widgets/till_text.h"
 #include "app/theme/app_theme.h"
@@ -57,6 +58,7 @@ QPushButton* glyphChip(QWidget* parent, const char* name, char16_t glyph, const 
     auto* chip = new QPushButton(parent);
     chip->setObjectName(QString::fromLatin1(name));
     chip->setAutoDefault(false);
+    EnterActivates::install(chip);
     chip->setIcon(MaterialIcons::icon(glyph, colour, 14));
     styleChip(chip, colour, false);
     return chip;
@@ -68,6 +70,7 @@ QPushButton* bareGlyphButton(QWidget* parent, const char* name, char16_t glyph, 
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
+    EnterActivates::install(button);
     button->setFlat(true);
     button->setFixedSize(side, side);
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
@@ -157,7 +160,10 @@ QPushButton* CheckoutDialog::sideButton(QWidget* parent, const char* name, char1
     auto* b = new QPushButton(QString(tip).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(tip);
+    // None becomes the default by taking the focus, yet a focused one takes
+    // Return itself: the dialog would hand it to Complete.
     b->setAutoDefault(false);
+    EnterActivates::install(b);
     b->setIcon(MaterialIcons::icon(icon, primary ? QColor(Qt::white) : kGrey, primary ? 26 : 20));
     b->setIconSize(primary ? QSize(26, 26) : QSize(20, 20));
     b->setMinimumHeight(primary ? 52 : 44);
@@ -226,6 +232,7 @@ void CheckoutDialog::buildFooter(QVBoxLayout* column)
     customerChip_ = new QPushButton(this);
     customerChip_->setObjectName(QStringLiteral("checkoutCustomer"));
     customerChip_->setAutoDefault(false);
+    EnterActivates::install(customerChip_);
     connect(customerChip_, &QPushButton::clicked, this, [this] { run(actions_.selectCustomer); });
     customerClear_ = bareGlyphButton(this, "checkoutCustomerClear", till_icon::close, 14, 22);
     connect(customerClear_, &QPushButton::clicked, this, [this] { run(actions_.clearCustomer); });

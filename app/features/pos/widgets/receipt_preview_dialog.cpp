@@ -64,6 +64,7 @@ void ReceiptPreviewDialog::buildButtons()
         // As wide as the text button's padding and its sign ask: held at a
         // fixed 36 the padding left the sign a sliver.
         b->setAutoDefault(false);
+        EnterActivates::install(b);  // the dialog would hand Return to Print
         b->setProperty("variant", QStringLiteral("text"));
     }
     zoomText_ = new QLabel(this);

@@ -44,8 +44,6 @@ ScheduledOrderCancelDialog::ScheduledOrderCancelDialog(const QString& title, QWi
     confirmButton->setStyleSheet(filledDialogButtonStyle(appColors().error));
     connect(confirmButton, &QPushButton::clicked, this, &ScheduledOrderCancelDialog::confirm);
     addDialogActions(column, {keep, confirmButton});
-    // Return presses the button the keys are on; none is pressed from the reason (a new line there).
-    for (QPushButton* button : {keep, confirmButton}) button->setAutoDefault(true);
 }
 
 void ScheduledOrderCancelDialog::confirm()

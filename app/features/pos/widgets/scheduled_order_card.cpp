@@ -203,8 +203,10 @@ void ScheduledOrderCard::buildSummary(QVBoxLayout* column)
     amount->setObjectName(QStringLiteral("scheduledAmount"));
     amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     amounts->addWidget(amount);
-    if (look_.showTaxes && look_.taxPercentage > 0 && !look_.taxIncluded) {
-        auto* note = cardLabel(QStringLiteral("+") + tillText("Tax (", "الضريبة (") +
+    // The figure already holds the tax, added or within the prices: the note
+    // says so, lest it be read as tax still to come on top.
+    if (look_.showTaxes && look_.taxPercentage > 0) {
+        auto* note = cardLabel(tillText("Incl. Tax (", "شامل الضريبة (") +
                                    QString::number(look_.taxPercentage, 'f', 0) + QStringLiteral("%)"),
                                scaled(9), 400, theme.colors.textSecondary, this);
         note->setObjectName(QStringLiteral("scheduledTaxNote"));

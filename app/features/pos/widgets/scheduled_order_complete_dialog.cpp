@@ -72,8 +72,7 @@ ScheduledOrderCompleteDialog::ScheduledOrderCompleteDialog(const QString& title,
                                this, QStringLiteral("outlined"));
     connect(print, &QPushButton::clicked, this, &ScheduledOrderCompleteDialog::printAndConfirm);
     addDialogActions(column, {cancel, print, complete});
-    // Return presses the button the keys are on, else completes, as the filled button says.
-    for (QPushButton* button : {cancel, print, complete}) button->setAutoDefault(true);
+    // Return completes, as the filled button says, unless the keys are on another button.
     complete->setDefault(true);
 }
 

@@ -586,7 +586,8 @@ void TillPage::incrementQuantity(const Product& product)
 
 bool TillPage::askOptions(const Product& product)
 {
-    // The picked options go in as they come; a cancel adds nothing.
+    // The picked options go in as they come; a cancel adds nothing. A pack is
+    // asked the options of its product, and `quantity` counts packs.
     QPointer<TillPage> page(this);
     auto picked = [page, product](std::optional<OptionPick> pick) {
         if (!page || !pick) return;
@@ -594,7 +595,8 @@ bool TillPage::askOptions(const Product& product)
             page->editor_->addProduct(product, page->catalogue_.products(), pick->options, qBound(1, pick->quantity, 99999));
         });
     };
-    return ports_.pickOptions && ports_.pickOptions(this, product, std::move(picked));
+    return ports_.pickOptions &&
+           ports_.pickOptions(this, editor_->optionsProduct(product, catalogue_.products()), std::move(picked));
 }
 
 void TillPage::selectCategory(const QString& entry)

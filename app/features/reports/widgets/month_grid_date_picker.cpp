@@ -67,7 +67,12 @@ MonthGridDatePicker::MonthGridDatePicker(const QDateTime& initial, QWidget* pare
     connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
     connect(calendar_, &QCalendarWidget::currentPageChanged, this, [this](int year, int month) {
         if (syncing_) return;
-        selection_.showMonth(year, month);
+        // An arrow key over the month's end turns the page with the day it
+        // reached already selected: that day is the choice. The month
+        // buttons turn it and keep the choice.
+        const QDate reached = calendar_->selectedDate();
+        if (reached.year() == year && reached.month() == month) selection_.pickDay(reached);
+        else selection_.showMonth(year, month);
         sync();
     });
     column->addWidget(calendar_);

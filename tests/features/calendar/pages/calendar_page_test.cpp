@@ -41,6 +41,8 @@
 #include <QStyle>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -740,6 +742,25 @@ TEST_F(CalendarPageTest, AllTasksCardsFollowTheListsWidth)
         return first.width() <= list->viewport()->width();
     }, 10000));
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+}
+
+// By keys on the sidebar's month: the arrows move to a day and Return picks
+// it, as a click on it does.
+TEST_F(CalendarPageTest, ReturnOnTheSidebarsMonthPicksTheDayTheArrowsReached)
+{
+    open();
+    QCalendarWidget* month = page->sidebar()->calendar();
+    auto* days = month->findChild<QAbstractItemView*>();
+    ASSERT_NE(days, nullptr);
+    QSignalSpy picked(page->sidebar(), &CalendarSidebar::daySelected);
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    days->setFocus(Qt::TabFocusReason);
+    const QDate from = month->selectedDate();
+    QTest::keyClick(days, Qt::Key_Right);
+    QTest::keyClick(days, Qt::Key_Return);
+    ASSERT_EQ(picked.count(), 1) << "Return on the month picked no day";
+    EXPECT_EQ(picked.front().front().toDate(), from.addDays(1));
 }
 
 // The chosen segment's fill comes in over 150 ms while the one left fades.

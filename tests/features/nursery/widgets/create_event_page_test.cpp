@@ -264,6 +264,24 @@ TEST_F(CreateEventPageTest, AWheelOverAnUnclickedMonthScrollsThePageAndKeepsTheM
     EXPECT_GT(bar->value(), before);
 }
 
+// By keys on a date's month: the arrows move to a day and Return chooses
+// it, as a click on it does.
+TEST_F(CreateEventPageTest, ReturnOnTheMonthChoosesTheDayTheArrowsReached)
+{
+    open();
+    InlineCalendarPicker* picker = page->eventDatePicker();
+    auto* days = picker->calendar()->findChild<QAbstractItemView*>();
+    ASSERT_NE(days, nullptr);
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    days->setFocus(Qt::TabFocusReason);
+    const QDate from = picker->calendar()->selectedDate();
+    QTest::keyClick(days, Qt::Key_Right);
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_EQ(picker->shownText(), QLocale(QLocale::English).toString(from.addDays(1), QStringLiteral("MMM dd, yyyy")))
+        << "Return on the month chose no day";
+}
+
 // A new event has no date yet: its month fills no day as chosen (Save would
 // then refuse the day it seems to hold), and today reads as today in its own
 // way. The chosen day is filled once one is picked.

@@ -387,6 +387,38 @@ TEST_F(EventAttendancePageTest, TheSidebarCalendarMarksTodayAndTheDayUnderThePoi
     test::grabToPng(calendar, QStringLiteral("event_attendance_calendar"));
 }
 
+// By keys on the sidebar's days: the arrows move to a day and Return shows
+// that day's attendance, as a click on it does, over a month's end too.
+TEST_F(EventAttendancePageTest, ReturnOnTheSidebarDaysShowsTheDayTheArrowsReached)
+{
+    const QDate firstWeek(today.year(), today.month(), 3);
+    const struct {
+        const char* what;
+        QDate from;
+        Qt::Key key;
+        QDate reached;
+    } cases[] = {
+        {"the next day", today, Qt::Key_Right, today.addDays(1)},
+        {"a week up into the month before", firstWeek, Qt::Key_Up, firstWeek.addDays(-7)},
+    };
+    const qint64 id = event(today);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto p = page(id, c.from);
+        QWidget* days = p->calendar()->findChild<QAbstractItemView*>();
+        ASSERT_TRUE(days);
+        p->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(p.get()));
+        days->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(days, c.key);
+        waitLoaded(*p);
+        EXPECT_EQ(p->calendar()->selectedDate(), c.reached) << "the arrows left the day they reached";
+        QTest::keyClick(days, Qt::Key_Return);
+        waitLoaded(*p);
+        EXPECT_EQ(p->controller().selectedDate(), c.reached) << "Return on the days showed no other day";
+    }
+}
+
 // The calendar's days: rows of 40 pixels, each number in a circle (the chosen
 // day filled, not its whole square), today tinted, a hovered day lightly.
 TEST_F(EventAttendancePageTest, TheSidebarCalendarDrawsEachDayInACircle)

@@ -168,6 +168,43 @@ TEST_F(TillCheckoutTest, AnEditedQuotationIsShownUnderItsOwnNumber)
     dialog->close();
 }
 
+// By keys: Return on a focused side button runs that button, not the
+// default Complete; Return elsewhere completes.
+TEST_F(TillCheckoutTest, ReturnOnAFocusedSideButtonRunsThatButton)
+{
+    const struct {
+        const char* button;  // none: the keys on the dialog itself
+        const char* ran;
+    } cases[] = {{"checkoutNote", "note"},       {"checkoutDiscount", "discount"}, {"checkoutSchedule", "schedule"},
+                 {"checkoutPrint", "print"},     {"checkoutComplete", "complete"}, {nullptr, "complete"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button ? c.button : "the dialog");
+        tabs->editActive([&](CartSession& s) { s.cart = {CartItem::make(tea, 1)}; });
+        QPointer<CheckoutDialog> dialog = TillCheckout::run(&host, context());
+        ASSERT_TRUE(dialog);
+        QStringList ran;
+        CheckoutDialog::Actions actions;
+        actions.editNote = [&] { ran << QStringLiteral("note"); };
+        actions.editDiscount = [&] { ran << QStringLiteral("discount"); };
+        actions.editSchedule = [&] { ran << QStringLiteral("schedule"); };
+        actions.complete = [&](bool, bool) { ran << QStringLiteral("complete"); };
+        actions.print = [&](const Receipt&, bool) { ran << QStringLiteral("print"); };
+        dialog->setActions(std::move(actions));
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.data()));
+        QWidget* target = dialog.data();
+        if (c.button) {
+            target = dialog->findChild<QPushButton*>(QString::fromLatin1(c.button));
+            ASSERT_NE(target, nullptr);
+            target->setFocus(Qt::TabFocusReason);
+        }
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(ran, QStringList{QString::fromLatin1(c.ran)});
+        if (dialog) dialog->close();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(TillCheckoutTest, CompletingStoresTheSaleWithItsNumber)
 {
     Contact regular;

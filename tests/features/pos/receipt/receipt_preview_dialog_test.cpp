@@ -110,6 +110,24 @@ TEST_F(ReceiptPreviewDialogTest, PrintHandsOverTheReceiptShownAndCloses)
     EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000)) << "the preview stays after printing";
 }
 
+// By keys: Return on a focused zoom button zooms; Print, the default, is
+// not pressed for it.
+TEST_F(ReceiptPreviewDialogTest, ReturnOnAZoomButtonZoomsAndPrintsNothing)
+{
+    std::vector<Receipt> printed;
+    ReceiptPreviewDialog dialog(test::sampleReceipt(), [&](const Receipt& r) { printed.push_back(r); }, page_.get());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QPushButton* larger = button(&dialog, "receiptPreviewZoomIn");
+    ASSERT_NE(larger, nullptr);
+    const double before = dialog.zoom();
+    larger->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(larger, Qt::Key_Return);
+    EXPECT_TRUE(printed.empty()) << "Return on the zoom button printed";
+    EXPECT_GT(dialog.zoom(), before);
+}
+
 TEST_F(ReceiptPreviewDialogTest, OpenAsPdfGoesThroughThePrivateCacheAndAMissingViewerIsSaid)
 {
     ReceiptPreviewDialog dialog(test::sampleReceipt(), {}, page_.get());

@@ -32,6 +32,12 @@ SelectedAttributeOption option(const char* id, double adjustment = 0.0)
     return {QString::fromLatin1(id), QString::fromLatin1(id), adjustment};
 }
 
+// "six" is a pack of 6 of "water".
+std::optional<PackageOfProduct> sixOfWater(const QString& id)
+{
+    return id == QLatin1String("six") ? std::optional(PackageOfProduct{QStringLiteral("water"), 6}) : std::nullopt;
+}
+
 std::vector<SelectedAttributeOption> options(std::initializer_list<const char*> ids)
 {
     std::vector<SelectedAttributeOption> out;
@@ -95,17 +101,14 @@ TEST(CartServiceTest, PackageProductsBecomePacksOfTheirBaseProductAndSingleUnits
     const Product water = product("water", 2.5);
     const Product sixPack = product("six", 12);
     const std::vector<Product> all{water, sixPack};
-    const PackageLookup packages = [](const QString& id) {
-        return id == QLatin1String("six") ? std::optional(PackageOfProduct{QStringLiteral("water"), 6}) : std::nullopt;
-    };
+    const PackageLookup packages = sixOfWater;
     CartLines cart;
-    EXPECT_TRUE(CartService::addToCartWithPackageHandling(cart, sixPack, all, options({"ignored"}), packages));
+    EXPECT_TRUE(CartService::addToCartWithPackageHandling(cart, sixPack, all, {}, packages));
     ASSERT_EQ(cart.size(), 1u);
     EXPECT_EQ(cart[0]->product.id, QStringLiteral("water"));
     EXPECT_EQ(cart[0]->quantity, 6);
     EXPECT_DOUBLE_EQ(cart[0]->unitPrice(MoneySettings{}), 2.0);
     EXPECT_EQ(cart[0]->packCount, 1);
-    EXPECT_TRUE(cart[0]->selectedAttributes.empty());
 
     EXPECT_TRUE(CartService::addToCartWithPackageHandling(cart, sixPack, all, {}, packages));
     EXPECT_EQ(cart[0]->quantity, 12);
@@ -123,6 +126,36 @@ TEST(CartServiceTest, PackageProductsBecomePacksOfTheirBaseProductAndSingleUnits
     CartLines other;
     EXPECT_FALSE(CartService::addToCartWithPackageHandling(other, sixPack, {sixPack}, {}, packages));
     EXPECT_EQ(other[0]->product.id, QStringLiteral("six"));
+}
+
+// A pack of a product with options carries the options picked for its
+// units: each unit's price takes their adjustments as a single unit's does, a
+// pack of the same options joins its line and another choice is a line of its own.
+TEST(CartServiceTest, APackCarriesTheOptionsOfItsUnits)
+{
+    const Product water = product("water", 2.5);
+    const Product sixPack = product("six", 12);
+    const std::vector<Product> all{water, sixPack};
+    const PackageLookup packages = sixOfWater;
+    ASSERT_TRUE(CartService::packageBase(sixPack, all, packages).has_value());
+    EXPECT_EQ(CartService::packageBase(sixPack, all, packages)->id, QStringLiteral("water"));
+    EXPECT_FALSE(CartService::packageBase(water, all, packages).has_value());
+    EXPECT_FALSE(CartService::packageBase(sixPack, {sixPack}, packages).has_value()) << "a base the till does not know";
+
+    CartLines cart;
+    const std::vector<SelectedAttributeOption> cold{option("cold", 0.25)};
+    EXPECT_TRUE(CartService::addToCartWithPackageHandling(cart, sixPack, all, cold, packages));
+    EXPECT_TRUE(CartService::addToCartWithPackageHandling(cart, sixPack, all, cold, packages));
+    EXPECT_TRUE(CartService::addToCartWithPackageHandling(cart, sixPack, all, {}, packages));
+    ASSERT_EQ(cart.size(), 2u) << "another choice of options is another line";
+    EXPECT_EQ(cart[0]->selectedAttributes, cold);
+    EXPECT_EQ(cart[0]->packCount, 2);
+    EXPECT_EQ(cart[0]->quantity, 12);
+    EXPECT_DOUBLE_EQ(cart[0]->unitPrice(MoneySettings{}), 2.0 + 0.25);
+    EXPECT_TRUE(cart[1]->selectedAttributes.empty());
+    EXPECT_EQ(cart[1]->packCount, 1);
+    // Two packs at 12 + 6 x 0.25 each, one at 12.
+    EXPECT_DOUBLE_EQ(CartService::calculateTotal(cart, MoneySettings{}), 2 * 13.5 + 12);
 }
 
 TEST(CartServiceTest, PackageLookupReadsTheLivePackageRelation)
@@ -292,9 +325,7 @@ TEST_F(CartMoneyTest, AnLbpTillAddsPackagesAndOptionsInLbp)
     useCurrency("LBP", 89500);
     DraftCartService drafts(QStringLiteral("unused.db"));
     CartTabs tabs(drafts);
-    const PackageLookup packages = [](const QString& id) {
-        return id == QLatin1String("six") ? std::optional(PackageOfProduct{QStringLiteral("water"), 6}) : std::nullopt;
-    };
+    const PackageLookup packages = sixOfWater;
     CartEditor editor(tabs, packages);
     tabs.createNewSession();
     const Product water = product("water", 1), six = product("six", 12);

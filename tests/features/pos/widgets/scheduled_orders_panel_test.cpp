@@ -199,6 +199,8 @@ TEST_F(ScheduledPanelTest, CardsShowTheClockDateCustomerAndAmount)
     // order discount, the tax on top only where prices do not include it
     // (shown or not, it is charged), in the main currency; each line's tax
     // rounded as the document stores it (0.495 -> 0.50, 0.605 -> 0.61).
+    // While taxes are shown the note says the figure holds the tax: it is
+    // never to be added again.
     struct Amount {
         bool showTaxes;
         double percent;
@@ -208,7 +210,7 @@ TEST_F(ScheduledPanelTest, CardsShowTheClockDateCustomerAndAmount)
         bool note;
     };
     for (const Amount& a : {Amount{true, 11, false, 0, "$11.11", true}, Amount{true, 0, false, 0, "$10.00", false},
-                            Amount{false, 11, false, 0, "$11.11", false}, Amount{true, 11, true, 0, "$10.00", false},
+                            Amount{false, 11, false, 0, "$11.11", false}, Amount{true, 11, true, 0, "$10.00", true},
                             Amount{true, 0, false, 20, "$8.00", false}, Amount{true, 10, false, 50, "$5.50", true}}) {
         SCOPED_TRACE(a.text);
         ScheduledOrderCardLook look;
@@ -221,7 +223,7 @@ TEST_F(ScheduledPanelTest, CardsShowTheClockDateCustomerAndAmount)
         EXPECT_EQ(card.amountText(), QString::fromLatin1(a.text));
         auto* note = card.findChild<QLabel*>(QStringLiteral("scheduledTaxNote"));
         EXPECT_EQ(note != nullptr, a.note);
-        if (note) { EXPECT_EQ(note->text(), QStringLiteral("+Tax (%1%)").arg(a.percent)); }
+        if (note) { EXPECT_EQ(note->text(), QStringLiteral("Incl. Tax (%1%)").arg(a.percent)); }
     }
     {
         // In pounds the stored dollars are converted and written by the pound's rules.
@@ -383,6 +385,9 @@ TEST_F(ScheduledPanelTest, GrabsTheGroupsInEnglishAndArabic)
         EXPECT_EQ(headers, rtl ? QStringList({QString::fromUtf8("اليوم"), QString::fromUtf8("متأخر"),
                                               QString::fromUtf8("لاحقاً")})
                                : QStringList({"Today", "OVERDUE", "Later"}));
+        auto* note = host.cards().front()->findChild<QLabel*>(QStringLiteral("scheduledTaxNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->text(), rtl ? QString::fromUtf8("شامل الضريبة (11%)") : QStringLiteral("Incl. Tax (11%)"));
         test::grabToPng(&host.content, QStringLiteral("scheduled_panel_%1_open").arg(QString::fromLatin1(locale)));
         host.panel->toggleWidened();
         host.panel->finishAnimations();

@@ -341,6 +341,20 @@ protected:
         QApplication::setLayoutDirection(Qt::LeftToRight);
         DataServiceFixture::TearDown();
     }
+    // Ports whose option picker keeps its answer in `answer` for a product
+    // `hasOptions` names; any other product is added at once.
+    static orvo::TillPagePorts pickingPorts(std::function<bool(const orvo::Product&)> hasOptions,
+                                            orvo::OptionPickDone& answer)
+    {
+        orvo::TillPagePorts ports;
+        ports.pickOptions = [hasOptions = std::move(hasOptions), &answer](QWidget*, const orvo::Product& product,
+                                                                          orvo::OptionPickDone done) {
+            if (!hasOptions(product)) return false;
+            answer = std::move(done);
+            return true;
+        };
+        return ports;
+    }
 };
 
 TEST_F(TillPageTest, LoadsTheCatalogueAndAScanAddsAProductOfAnotherCategory)
@@ -704,12 +718,7 @@ TEST_F(TillPageTest, AProductWithOptionsIsAddedAsPickedAndNotAtAllWhenCancelled)
 {
     orvo::Product first;
     orvo::OptionPickDone answer;
-    orvo::TillPagePorts ports;
-    ports.pickOptions = [&](QWidget*, const orvo::Product& product, orvo::OptionPickDone done) {
-        if (product.id != first.id) return false;  // no options: added at once
-        answer = std::move(done);
-        return true;
-    };
+    const orvo::TillPagePorts ports = pickingPorts([&](const orvo::Product& p) { return p.id == first.id; }, answer);
     orvo::TillPage page(*db, ports);
     page.resize(1200, 760);
     page.show();
@@ -748,6 +757,51 @@ TEST_F(TillPageTest, AProductWithOptionsIsAddedAsPickedAndNotAtAllWhenCancelled)
     page.incrementQuantity(second);
     EXPECT_EQ(page.tabs().activeCart().size(), 3u);
     EXPECT_EQ(page.tabs().activeCart().at(1)->quantity, 2);
+}
+
+// A pack of a product with options asks for that product's options, as its
+// single unit does: the pack's line carries them, each unit priced with them,
+// its units the packs asked for times the pack's size; a cancel adds nothing.
+TEST_F(TillPageTest, APackAsksForTheOptionsOfItsProduct)
+{
+    db->connection().execute("INSERT INTO products (id, name, price, cost) VALUES ('six', 'Six of Item 0', 6, 0)");
+    db->connection().execute("INSERT INTO product_packages (package_product_id, base_product_id, quantity, created_at, "
+                             "updated_at) VALUES ('six', 'p0', 6, 0, 0)");
+    QStringList asked;
+    orvo::OptionPickDone answer;
+    const orvo::TillPagePorts ports = pickingPorts(
+        [&](const orvo::Product& p) {
+            asked << p.id;
+            return p.id == QLatin1String("p0");  // only Item 0 has options
+        },
+        answer);
+    orvo::TillPage page(*db, ports);
+    page.resize(1200, 760);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+    const auto& products = page.catalogue().products();
+    const auto six = std::find_if(products.begin(), products.end(), [](const auto& p) { return p.id == "six"; });
+    ASSERT_NE(six, products.end());
+
+    page.addToCart(*six);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("p0")}) << "the pack was sold without its product's options";
+    ASSERT_TRUE(answer);
+    answer(std::nullopt);
+    EXPECT_TRUE(page.tabs().activeCart().empty()) << "a cancel adds nothing";
+
+    page.addToCart(*six);
+    ASSERT_TRUE(answer);
+    answer(orvo::OptionPick{{orvo::SelectedAttributeOption{QStringLiteral("o1"), QStringLiteral("Large"), 0.5}}, 2});
+    ASSERT_EQ(page.tabs().activeCart().size(), 1u);
+    const auto& line = page.tabs().activeCart().front();
+    EXPECT_EQ(line->packageProductId, QStringLiteral("six"));
+    EXPECT_EQ(line->product.id, QStringLiteral("p0"));
+    EXPECT_EQ(line->packCount, 2);
+    EXPECT_EQ(line->quantity, 12);
+    ASSERT_EQ(line->selectedAttributes.size(), 1u);
+    EXPECT_EQ(line->selectedAttributes.front().name, QStringLiteral("Large"));
+    // Two packs at 6 each and 0.50 more for each of their 12 units.
+    EXPECT_DOUBLE_EQ(line->lineTotal(orvo::MoneySettings{}), 2 * 6 + 12 * 0.5);
 }
 
 TEST_F(TillPageTest, TheShownStockFollowsAChangeOfTheTillsWarehouse)

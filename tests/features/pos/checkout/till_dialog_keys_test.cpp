@@ -1,0 +1,85 @@
+// The till's dialogs by keys where they have a default button: Return on a
+// focused button of their foot presses that button, Return in a field takes
+// the default; Qt alone hands the key to the default whatever has the focus.
+#include "app/features/pos/widgets/cash_session_dialogs.h"
+#include "app/features/pos/widgets/checkout_payment_dialog.h"
+#include "tests/pages/page_test_theme.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace orvo {
+namespace {
+
+struct Case {
+    const char* what;
+    std::function<std::unique_ptr<QDialog>()> make;
+    const char* focused;  // the object name of the widget the keys are on
+    bool accepted;        // how the key leaves the dialog
+};
+
+TEST(TillDialogKeys, ReturnPressesTheFocusedButtonAndTheDefaultFromAField)
+{
+    test::applyTheme();
+    const auto cashStart = [] {
+        auto dialog = std::make_unique<CashSessionStartDialog>();
+        dialog->balanceField()->setObjectName(QStringLiteral("balance"));
+        dialog->balanceField()->setText(QStringLiteral("50"));
+        return std::unique_ptr<QDialog>(std::move(dialog));
+    };
+    const auto cashOut = [] {
+        auto dialog = std::make_unique<CashMovementDialog>(false);
+        dialog->amountField()->setText(QStringLiteral("5"));
+        dialog->reasonField()->setObjectName(QStringLiteral("reason"));
+        dialog->reasonField()->setText(QStringLiteral("change"));
+        return std::unique_ptr<QDialog>(std::move(dialog));
+    };
+    const auto payment = [] {
+        auto dialog = std::make_unique<CheckoutPaymentDialog>(10.0, QStringList{QStringLiteral("Cash")});
+        dialog->setTendered(QStringLiteral("10"));
+        return std::unique_ptr<QDialog>(std::move(dialog));
+    };
+    const auto cashClose = [] {
+        auto dialog = std::make_unique<CashSessionCloseDialog>(CashSessionSummary{});
+        dialog->actualField()->setObjectName(QStringLiteral("actual"));
+        dialog->actualField()->setText(QStringLiteral("0"));
+        return std::unique_ptr<QDialog>(std::move(dialog));
+    };
+    const Case cases[] = {
+        {"opening balance, on Cancel", cashStart, "cashDialogCancel", false},
+        {"opening balance, in the amount", cashStart, "balance", true},
+        {"cash out, on Cancel", cashOut, "cashDialogCancel", false},
+        {"cash out, in the reason", cashOut, "reason", true},
+        {"closing the session, on Cancel", cashClose, "cashDialogCancel", false},
+        {"closing the session, in the counted cash", cashClose, "actual", true},
+        {"payment, on Cancel", payment, "cancelPayment", false},
+        {"payment, in the amount received", payment, "amountTendered", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<QDialog> dialog = c.make();
+        QSignalSpy finished(dialog.get(), &QDialog::finished);
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        auto* target = dialog->findChild<QWidget*>(QString::fromLatin1(c.focused));
+        ASSERT_NE(target, nullptr);
+        target->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(target->hasFocus());
+        QTest::keyClick(target, Qt::Key_Return);
+        ASSERT_EQ(finished.count(), 1) << "the key left the dialog open";
+        EXPECT_EQ(finished.front().front().toInt() == QDialog::Accepted, c.accepted)
+            << (c.accepted ? "the default did not take Return from the field" : "Return on Cancel confirmed");
+    }
+}
+
+}  // namespace
+}  // namespace orvo
