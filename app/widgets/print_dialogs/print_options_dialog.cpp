@@ -3,6 +3,7 @@
 #include "app/widgets/open_dialog.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/enter_activates.h"
 #include "app/widgets/material_icons.h"
 
 #include <QCheckBox>
@@ -104,6 +105,8 @@ PrintOptionsDialog::PrintOptionsDialog(OrderType type, QWidget* parent)
         b->setProperty("variant", QStringLiteral("text"));
         b->setAutoDefault(false);
     }
+    // A focused button takes Return as its own click: Qt would hand the key to Print.
+    for (QPushButton* b : {cancel, resetButton, print}) EnterActivates::install(b);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(resetButton, &QPushButton::clicked, this, &PrintOptionsDialog::reset);
     connect(print, &QPushButton::clicked, this, &PrintOptionsDialog::confirm);

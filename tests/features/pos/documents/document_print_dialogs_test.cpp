@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 
@@ -118,6 +119,41 @@ TEST_F(PrintOptionsDialogTest, AskAnswersOnceTheDialogCloses)
     d->findChild<QPushButton*>(QStringLiteral("print_options_cancel"))->click();
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->has_value());
+}
+
+// Return on a focused foot button is that button's click; Return in a field
+// takes the default, Print. Qt alone hands the key to Print whatever has the focus.
+TEST_F(PrintOptionsDialogTest, ReturnPressesTheFocusedButtonAndPrintFromAField)
+{
+    struct Case {
+        const char* focused;
+        int finishedCount;  // 0: still open
+        bool accepted;
+        bool reset;  // the working copy is back to the defaults
+    };
+    const Case cases[] = {
+        {"print_options_cancel", 1, false, false},
+        {"print_options_reset", 0, false, true},
+        {"print_options_print", 1, true, false},
+        {"print_options_footer", 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focused);
+        Preferences::setString(QStringLiteral("sales_order_print_options"), QStringLiteral(R"({"showFooter":true,"imageSize":75})"));
+        PrintOptionsDialog d(OrderType::salesOrder);
+        QSignalSpy finished(&d, &QDialog::finished);
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        auto* target = d.findChild<QWidget*>(QString::fromLatin1(c.focused));
+        ASSERT_NE(target, nullptr);
+        target->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(target->hasFocus());
+        QTest::keyClick(target, Qt::Key_Return);
+        ASSERT_EQ(finished.count(), c.finishedCount);
+        if (c.finishedCount == 1) EXPECT_EQ(finished.front().front().toInt() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(d.workingCopy() == SalesOrderPrintOptions(), c.reset);
+    }
 }
 
 TEST(LabelSizeDialogTest, PrintAtOnceAnswersTheDefault)
