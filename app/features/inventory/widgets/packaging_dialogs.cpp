@@ -144,6 +144,7 @@ void PackagingDialogs::createPackage(QWidget* page, const QString& defaultName,
     });
     dialog->open();
     name->setFocus();
+    name->selectAll();  // the suggested name: typing replaces it rather than adding to it
 }
 
 void PackagingDialogs::selectBaseProduct(QWidget* page, const std::vector<Product>& offered,

@@ -14,6 +14,7 @@
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 #include "tests/support/readability.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
@@ -95,6 +96,34 @@ TEST(PackagingDialogs, AQuantityThatIsNoWholeNumberIsRefusedWithTheErrorNotice)
             }
             if (NotificationCard* card = EnhancedSnackBar::current()) card->dismiss();
         }
+    }
+}
+
+// The package name opens on the suggested name, selected: typing replaces it
+// (it once appended, "Pizza PackPizza Box"), and untouched it is kept.
+TEST(PackagingDialogs, TheSuggestedPackageNameIsSelectedSoTypingReplacesIt)
+{
+    test::applyTheme();
+    for (const char* typed : {"Pizza Box", ""}) {
+        SCOPED_TRACE(typed);
+        QWidget window;
+        window.resize(900, 640);
+        window.show();
+        std::optional<QString> answered;
+        PackagingDialogs::createPackage(&window, QStringLiteral("Pizza Pack"),
+                                        [&](const NewPackageForm& f) { answered = f.name; });
+        QDialog* dialog = openedOver(window);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("package_name"));
+        ASSERT_TRUE(name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }));
+        EXPECT_EQ(name->text(), QStringLiteral("Pizza Pack"));
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
+        dialog->findChild<QLineEdit*>(QStringLiteral("package_quantity"))->setText(QStringLiteral("6"));
+        dialog->findChild<QPushButton*>(QStringLiteral("package_create"))->click();
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(answered->toStdString(), *typed ? std::string(typed) : std::string("Pizza Pack"));
     }
 }
 
