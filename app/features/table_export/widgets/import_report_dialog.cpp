@@ -1,4 +1,5 @@
 #include "app/features/table_export/widgets/import_report_dialog.h"
+#include "app/features/table_export/widgets/read_refusal_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -96,7 +97,8 @@ QString ImportReportDialog::summary(const ImportFileReport& file, bool arabic)
     switch (file.status) {
     case S::imported: return importedSummary(file, arabic);
     case S::passedOver: return pick(arabic, "Not imported: ", "لم يُستورد: ") + file.reason;
-    case S::refused: return pick(arabic, "Refused, nothing written: ", "مرفوض، لم يُكتب شيء: ") + file.reason;
+    case S::refused: return pick(arabic, "Refused, nothing written: ", "مرفوض، لم يُكتب شيء: ") +
+                                ReadRefusalText::shown(file.reason, arabic);
     case S::cancelled: return pick(arabic, "Cancelled, nothing written", "أُلغي، لم يُكتب شيء");
     }
     return {};
