@@ -83,6 +83,13 @@ TEST(ImportReportRefusals, TheReadersRefusalsAreShownInArabic)
                 continue;
             }
             QString text = summary->text();
+            // What the reader filled in (row numbers, bounds) is carried over.
+            static const QRegularExpression figure(QStringLiteral("\\d+"));
+            for (auto it = figure.globalMatch(reason); it.hasNext();) {
+                const QString n = it.next().captured();
+                EXPECT_TRUE(text.contains(n)) << n.toStdString() << " lost from " << text.toStdString();
+            }
+            EXPECT_FALSE(text.contains(QLatin1Char('%'))) << text.toStdString();
             text.remove(kept);
             EXPECT_FALSE(english.match(text).hasMatch()) << summary->text().toStdString();
         }
