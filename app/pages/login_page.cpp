@@ -83,7 +83,7 @@ QLabel* textLabel(const QString& text, const char* style, QWidget* parent)
 // A field's caption, made for `card`.
 QLabel* fieldCaption(QWidget* card)
 {
-    auto* caption = new QLabel(card);
+    auto* caption = new MeasuredLabel(card);
     caption->setProperty("role", QStringLiteral("inputLabel"));
     return caption;
 }
@@ -131,7 +131,7 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
     centring->addWidget(content_, 1, Qt::AlignVCenter);
     centring->addStretch(0);
 
-    version_ = new QLabel(this);
+    version_ = new MeasuredLabel(this);
     version_->setObjectName(QStringLiteral("versionLabel"));
     // Softened as the corner's quiet note, but never below what small text
     // needs to be read on the page.
@@ -170,7 +170,7 @@ QWidget* LoginPage::buildVisionSection()
     auto* icon = new QLabel(vision);
     icon->setPixmap(AppIcon::pixmap(72, devicePixelRatioF()));
     icon->setFixedSize(72, 72);
-    auto* name = new QLabel(QStringLiteral("orvo"), vision);
+    auto* name = new MeasuredLabel(QStringLiteral("orvo"), vision);
     name->setObjectName(QStringLiteral("productName"));
     TextLook::apply(name, 56, QFont::Black, AppTheme::current().scheme.primary);
     QFont nameFont = name->font();
