@@ -160,13 +160,16 @@ void GroupKeyService::fetchMessageEncryptionEpoch(const QString& messageId, QObj
 {
     const RestQuery query =
         RestQuery::from(col("messages")).select(col("encryption_epoch")).eq(col("id"), messageId).limit(1);
-    queries_.query(QStringLiteral("fetch_message_encryption_epoch"), rest_, query, 2, 12s, this,
-                   [done = guarded(context, done)](const QueryResult& r) {
+    const QString label = QStringLiteral("fetch_message_encryption_epoch");
+    queries_.query(label, rest_, query, 2, 12s, this, [label, done = guarded(context, done)](const QueryResult& r) {
+        // Unanswered is not "direct": opened with the direct secret, a group's
+        // file fails, and its sender is told to seal it again for nothing.
+        if (!r.success) return done(fail<Epoch>(TransientNetworkException(label, r.error).toString()));
         const QJsonArray rows = rowsOf(r.data);
         const QJsonValue epoch = rows.isEmpty() ? QJsonValue() : rows.first().toObject().value(col("encryption_epoch"));
         const double whole = epoch.isDouble() ? std::trunc(epoch.toDouble()) : std::nan("");
         // The sender wrote it: a value no int holds is no epoch.
-        if (!r.success || !std::isfinite(whole) || std::fabs(whole) > double(std::numeric_limits<int>::max()))
+        if (!std::isfinite(whole) || std::fabs(whole) > double(std::numeric_limits<int>::max()))
             return done(CryptoOutcome<Epoch>::success(std::nullopt));
         done(CryptoOutcome<Epoch>::success(Epoch(int(whole))));
     });
