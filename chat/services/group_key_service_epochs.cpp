@@ -103,28 +103,36 @@ void GroupKeyService::unwrapFromBackend(const QString& conversationId, const QSt
             const QJsonObject row = rows.first().toObject();
             const EncryptedData wrapped{row.value(field("ciphertext")).toString(), row.value(field("iv")).toString(),
                                         std::nullopt};
-            unwrapCandidates(conversationId, ownId, epoch, creatorId,
-                             [this, conversationId, epoch, wrapped, done](const CryptoOutcome<QList<SecureBytes>>& keys) {
-                if (!keys.ok()) return done(CryptoOutcome<SecureBytes>::failure(keys.error));
-                GroupKeyDerivation::Unwrapped opened;
-                try {
-                    opened = GroupKeyDerivation::unwrap(*keys.value, wrapped, conversationId, epoch);
-                } catch (const CryptoError& e) {
-                    return done(CryptoOutcome<SecureBytes>::failure(e.message()));
-                }
-                if (opened.candidate > 0)
-                    Logger::warning(QStringLiteral("Group key unwrap used legacy compatibility path for %1 epoch %2")
-                                        .arg(conversationId)
-                                        .arg(epoch));
-                const SecureBytes key = opened.groupKey;
-                keepGroupKey(conversationId, epoch, key, [done, key] { done(CryptoOutcome<SecureBytes>::success(key)); });
-            });
+            openWrap({conversationId, ownId, creatorId, epoch, wrapped}, false, done);
         });
     });
 }
 
+void GroupKeyService::openWrap(const WrapToOpen& wrap, bool peerKeyRefetched, Answer<SecureBytes> done)
+{
+    unwrapCandidates(wrap.conversationId, wrap.ownId, wrap.epoch, wrap.creatorId, peerKeyRefetched,
+                     [this, wrap, peerKeyRefetched, done](const CryptoOutcome<QList<SecureBytes>>& keys) {
+        if (!keys.ok()) return done(CryptoOutcome<SecureBytes>::failure(keys.error));
+        GroupKeyDerivation::Unwrapped opened;
+        try {
+            opened = GroupKeyDerivation::unwrap(*keys.value, wrap.wrapped, wrap.conversationId, wrap.epoch);
+        } catch (const CryptoError& e) {
+            // The creator's key held here may be one it has since replaced (a
+            // new device key): its wraps open with the key it publishes now.
+            if (!peerKeyRefetched && wrap.creatorId != wrap.ownId) return openWrap(wrap, true, done);
+            return done(CryptoOutcome<SecureBytes>::failure(e.message()));
+        }
+        if (opened.candidate > 0)
+            Logger::warning(QStringLiteral("Group key unwrap used legacy compatibility path for %1 epoch %2")
+                                .arg(wrap.conversationId)
+                                .arg(wrap.epoch));
+        const SecureBytes key = opened.groupKey;
+        keepGroupKey(wrap.conversationId, wrap.epoch, key, [done, key] { done(CryptoOutcome<SecureBytes>::success(key)); });
+    });
+}
+
 void GroupKeyService::unwrapCandidates(const QString& conversationId, const QString& ownId, int epoch,
-                                       const QString& creatorId, Answer<QList<SecureBytes>> done)
+                                       const QString& creatorId, bool refetchPeerKey, Answer<QList<SecureBytes>> done)
 {
     using Outcome = CryptoOutcome<QList<SecureBytes>>;
     if (ownId == creatorId) {
@@ -134,7 +142,7 @@ void GroupKeyService::unwrapCandidates(const QString& conversationId, const QStr
         });
         return;
     }
-    keys_.getRecipientPublicKey(creatorId, [this, conversationId, ownId, done](const CryptoOutcome<QByteArray>& peer) {
+    auto withPeer = [this, conversationId, ownId, done](const CryptoOutcome<QByteArray>& peer) {
         if (!peer.ok()) return done(Outcome::failure(peer.error));
         keys_.getUserPrivateKey(ownId, [this, conversationId, peer, done](const CryptoOutcome<PrivateKey>& own) {
             if (!own.ok()) return done(Outcome::failure(own.error));
@@ -145,7 +153,9 @@ void GroupKeyService::unwrapCandidates(const QString& conversationId, const QStr
                 done(Outcome::failure(QStringLiteral("Group wrap ECDH failed")));
             }
         });
-    });
+    };
+    if (refetchPeerKey) return keys_.forceRefreshPublicKey(creatorId, withPeer);
+    keys_.getRecipientPublicKey(creatorId, withPeer);
 }
 
 void GroupKeyService::keepGroupKey(const QString& conversationId, int epoch, const SecureBytes& key,

@@ -3,7 +3,8 @@
 // settle on one epoch, members without a key or with a pending invitation get
 // no wrap, older wrap forms still open, damaged wraps fail clearly, a bad salt
 // stops group encryption only, a member who left reads no later epoch, and the
-// catch-up after a new device key rotates the groups it can no longer read.
+// catch-up after a new device key rotates the groups it can no longer read,
+// and members holding the old key read the epoch made with the new one.
 #include "chat/crypto/crypto_error.h"
 #include "chat/crypto/crypto_primitives.h"
 #include "chat/crypto/group_key_derivation.h"
@@ -364,6 +365,26 @@ TEST_F(GroupKeyServiceStandinTest, MemberWhoLeftCannotReadTheNextSend)
     // C hears of epoch 2 and loads it ahead of its messages.
     c->groups->onRemoteGroupEpochInserted(group, c->id(), 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return c->groups->hasCachedGroupKey(group, 2); }, 30000));
+}
+
+// A takes a new device key and catches up by rotating: B, who read A's
+// earlier epoch with A's earlier public key still in memory, reads the new one.
+TEST_F(GroupKeyServiceStandinTest, AnEpochMadeWithTheCreatorsNewDeviceKeyOpensForAMemberHoldingTheOldOne)
+{
+    for (GroupDevice* d : {a.get(), b.get()}) ASSERT_TRUE(d->device.generate());
+    const QString group = makeGroup({a.get(), b.get()});
+    ASSERT_EQ(a->prepareSend(group).value.value_or(GroupSendKey{}).epoch, 1);
+    ASSERT_TRUE(b->load(group, 1).ok());
+    ASSERT_TRUE(b->device.service->hasCachedPublicKey(a->id()));
+
+    ASSERT_TRUE(a->device.generate());
+    ASSERT_EQ(a->device.keyRows(a->id()).size(), 2);
+    const auto rotated = a->rotate({a->id(), b->id()}, group);
+    ASSERT_TRUE(rotated.ok()) << rotated.error.toStdString();
+    ASSERT_EQ(rotated.value->epoch, 2);
+    const auto key = b->load(group, 2);
+    ASSERT_TRUE(key.ok()) << key.error.toStdString();
+    EXPECT_EQ(*key.value, *a->load(group, 2).value);
 }
 
 // A member who jumps far ahead (up to the largest epoch) would leave no epoch
