@@ -107,6 +107,8 @@ private:
     };
     // `peerKeyRefetched`: the creator's public key was fetched again for this wrap.
     void openWrap(const WrapToOpen& wrap, bool peerKeyRefetched, Answer<SecureBytes> done);
+    // `error`: what the current key's attempt answered, kept when none opens it.
+    void openWithEarlierCreatorKeys(const WrapToOpen& wrap, const QString& error, Answer<SecureBytes> done);
     void unwrapCandidates(const QString& conversationId, const QString& ownId, int epoch, const QString& creatorId,
                           bool refetchPeerKey, Answer<QList<SecureBytes>> done);
     void deriveWrapsInMemory(const QString& conversationId, int epoch, const SecureBytes& groupKey,

@@ -117,16 +117,37 @@ void GroupKeyService::openWrap(const WrapToOpen& wrap, bool peerKeyRefetched, An
         try {
             opened = GroupKeyDerivation::unwrap(*keys.value, wrap.wrapped, wrap.conversationId, wrap.epoch);
         } catch (const CryptoError& e) {
+            if (wrap.creatorId == wrap.ownId) return done(CryptoOutcome<SecureBytes>::failure(e.message()));
             // The creator's key held here may be one it has since replaced (a
-            // new device key): its wraps open with the key it publishes now.
-            if (!peerKeyRefetched && wrap.creatorId != wrap.ownId) return openWrap(wrap, true, done);
-            return done(CryptoOutcome<SecureBytes>::failure(e.message()));
+            // new device key): its later wraps open with the key it publishes
+            // now, those made before with one of its earlier keys.
+            if (!peerKeyRefetched) return openWrap(wrap, true, done);
+            return openWithEarlierCreatorKeys(wrap, e.message(), done);
         }
         if (opened.candidate > 0)
             Logger::warning(QStringLiteral("Group key unwrap used legacy compatibility path for %1 epoch %2")
                                 .arg(wrap.conversationId)
                                 .arg(wrap.epoch));
         const SecureBytes key = opened.groupKey;
+        keepGroupKey(wrap.conversationId, wrap.epoch, key, [done, key] { done(CryptoOutcome<SecureBytes>::success(key)); });
+    });
+}
+
+void GroupKeyService::openWithEarlierCreatorKeys(const WrapToOpen& wrap, const QString& error, Answer<SecureBytes> done)
+{
+    const QByteArray salt = salt_;
+    const auto step = [salt, wrap](const SecureBytes& agreed, EncryptionService::Answer<QByteArray> answer) {
+        try {
+            const QList<SecureBytes> candidates = GroupKeyDerivation::memberCandidates(salt, agreed, wrap.conversationId);
+            answer(CryptoOutcome<QByteArray>::success(
+                GroupKeyDerivation::unwrap(candidates, wrap.wrapped, wrap.conversationId, wrap.epoch).groupKey.toByteArray()));
+        } catch (const CryptoError& e) {
+            answer(CryptoOutcome<QByteArray>::failure(e.message()));
+        }
+    };
+    keys_.openWithEarlierPeerKeys(wrap.ownId, wrap.creatorId, step, [this, wrap, error, done](std::optional<QByteArray> opened) {
+        if (!opened || opened->size() != CryptoPrimitives::kKeySize) return done(CryptoOutcome<SecureBytes>::failure(error));
+        const SecureBytes key(*opened);
         keepGroupKey(wrap.conversationId, wrap.epoch, key, [done, key] { done(CryptoOutcome<SecureBytes>::success(key)); });
     });
 }

@@ -4,7 +4,7 @@
 // no wrap, older wrap forms still open, damaged wraps fail clearly, a bad salt
 // stops group encryption only, a member who left reads no later epoch, and the
 // catch-up after a new device key rotates the groups it can no longer read,
-// and members holding the old key read the epoch made with the new one.
+// and its members read the epochs it made with its new key and its old one.
 #include "chat/crypto/crypto_error.h"
 #include "chat/crypto/crypto_primitives.h"
 #include "chat/crypto/group_key_derivation.h"
@@ -385,6 +385,22 @@ TEST_F(GroupKeyServiceStandinTest, AnEpochMadeWithTheCreatorsNewDeviceKeyOpensFo
     const auto key = b->load(group, 2);
     ASSERT_TRUE(key.ok()) << key.error.toStdString();
     EXPECT_EQ(*key.value, *a->load(group, 2).value);
+}
+
+// The other way round: C first reads A's epoch after A's key changed (its
+// messages waited for C). The wrap was made with A's earlier key, which the
+// server keeps among A's keys no longer active.
+TEST_F(GroupKeyServiceStandinTest, AnEpochMadeBeforeItsCreatorsNewDeviceKeyStillOpens)
+{
+    for (GroupDevice* d : {a.get(), c.get()}) ASSERT_TRUE(d->device.generate());
+    const QString group = makeGroup({a.get(), c.get()});
+    const auto first = a->prepareSend(group);
+    ASSERT_EQ(first.value.value_or(GroupSendKey{}).epoch, 1);
+    ASSERT_TRUE(a->device.generate());
+    ASSERT_FALSE(c->device.service->hasCachedPublicKey(a->id()));
+    const auto key = c->load(group, 1);
+    ASSERT_TRUE(key.ok()) << key.error.toStdString();
+    EXPECT_EQ(*key.value, first.value->groupKey);
 }
 
 // A member who jumps far ahead (up to the largest epoch) would leave no epoch
