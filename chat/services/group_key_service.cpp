@@ -120,8 +120,10 @@ void GroupKeyService::fetchEpochCreatedBy(const QString& conversationId, int epo
                                 .eq(col("conversation_id"), conversationId)
                                 .eq(col("epoch"), epoch)
                                 .limit(2);
-    queries_.query(QStringLiteral("fetch_group_epoch_created_by"), rest_, query, 3, 12s, this,
-                   [done](const QueryResult& r) {
+    const QString label = QStringLiteral("fetch_group_epoch_created_by");
+    queries_.query(label, rest_, query, 3, 12s, this, [label, done](const QueryResult& r) {
+        if (!r.success && TransientNetworkException::isOfflineLikeError(r.error))
+            return done(fail<QString>(TransientNetworkException(label, r.error).toString()));
         const QJsonArray rows = rowsOf(r.data);
         const QString creator = rows.size() == 1 ? rows.first().toObject().value(col("created_by")).toString() : QString();
         if (!r.success || creator.isEmpty()) return done(fail<QString>(r.error));
@@ -269,6 +271,8 @@ void GroupKeyService::isUserUnableToUnwrapLatestEpoch(const QString& conversatio
         if (!latest.ok()) return answer(fail<bool>(latest.error));
         if (!*latest.value) return answer(CryptoOutcome<bool>::success(false));
         loadOrFetchGroupSymmetricKey(conversationId, userId, **latest.value, this, [answer](const CryptoOutcome<SecureBytes>& key) {
+            // Unanswered tells nothing: no rotation for a key that may well open.
+            if (!key.ok() && TransientNetworkException::isTransientText(key.error)) return answer(fail<bool>(key.error));
             answer(CryptoOutcome<bool>::success(!key.ok()));
         });
     });

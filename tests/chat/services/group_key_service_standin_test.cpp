@@ -508,6 +508,10 @@ TEST_F(GroupKeyServiceStandinTest, BadSaltStopsGroupsOnlyAndOfflineReadsAreTrans
     EXPECT_TRUE(lost.error.startsWith(QStringLiteral("TransientNetworkException(fetch_latest_group_epoch: "))) << lost.error.toStdString();
     const auto members = awaitGroup<QStringList>([&](QObject* ctx, auto d) { unreachable.fetchActiveParticipantUserIds(group, ctx, d); });
     EXPECT_TRUE(chat::TransientNetworkException::isTransientText(members.error)) << members.error.toStdString();
+    // An epoch's key that cannot be asked for is one to wait for, not one that is missing.
+    const auto key = awaitGroup<SecureBytes>([&](QObject* ctx, auto d) { unreachable.loadOrFetchGroupSymmetricKey(group, a->id(), 1, ctx, d); });
+    ASSERT_FALSE(key.ok());
+    EXPECT_TRUE(chat::EncryptionService::mayOpenLater(key.error)) << key.error.toStdString();
 }
 
 TEST_F(GroupKeyServiceStandinTest, CatchUpWaitsForTheLastPublicationAndOnlyForItsOwnUser)
