@@ -110,6 +110,40 @@ TEST_F(MediaReceiveStandin, ADocumentNameThatDoesNotOpenIsStoredLocked)
 class MediaFilesAtBStandin : public MediaReceiveStandin {
 protected:
     MediaFilesAtBStandin() { realDownloads = true; }
+
+    // A's picture without a caption (nothing to open on receipt), sent while
+    // B's `network.cut` holds: B downloads it, cannot open it for now, and it
+    // stops "cancelled", its sender told of no failure. Its id.
+    QString sendPictureThatStops(MediaUser& from, const QString& conversationId)
+    {
+        chat::MediaSendOptions options;
+        options.providedMessageId = receiveId();
+        const QString id = *options.providedMessageId;
+        EXPECT_TRUE(settled(from.media->sendImageMessage(std::nullopt, conversationId, photo, options)));
+        if (!waitStored(id, 30000)) {
+            ADD_FAILURE() << "not stored";
+            return id;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->downloadStatus == QStringLiteral("cancelled") ||
+                                                 stored(id)->downloadStatus == QStringLiteral("failed"); }, 60000));
+        EXPECT_EQ(stored(id)->downloadStatus, std::optional(QStringLiteral("cancelled")))
+            << stored(id)->downloadError.value_or(QString()).toStdString();
+        EXPECT_EQ(logged(QStringLiteral("DECRYPTION_FAILED: Reporting to server for message: ") + id), 0);
+        return id;
+    }
+    // The cut lifted and the picture's download button pressed: B's file is A's picture.
+    void expectDownloadedOnRetry(const QString& id)
+    {
+        network.cut = {};
+        // The queries fast-fail for 10 s after the host went away: those 10 s pass.
+        facade->session()->queries().setClock([] { return QDateTime::currentMSecsSinceEpoch() + 11000; });
+        facade->session()->downloads()->retryDownload(id);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->downloadStatus == QStringLiteral("completed"); }, 60000))
+            << stored(id)->downloadError.value_or(QString()).toStdString();
+        QFile atB(QDir(dir.path()).filePath(stored(id)->mediaPath.value_or(QString())));
+        ASSERT_TRUE(atB.open(QIODevice::ReadOnly)) << atB.fileName().toStdString();
+        EXPECT_TRUE(atB.readAll() == MediaFiles::read(photo));
+    }
 };
 
 TEST_F(MediaFilesAtBStandin, BHoldsEachFileEqualToAsInADirectChatAndInAGroup)
@@ -165,27 +199,8 @@ TEST_F(MediaFilesAtBStandin, APictureWhoseSendersKeyCannotBeFetchedDownloadsOnce
     network.cut = [](const QNetworkRequest& request, QNetworkAccessManager::Operation) {
         return request.url().path().contains(QLatin1String("user_public_keys"));
     };
-    chat::MediaSendOptions options;
-    options.providedMessageId = receiveId();
-    const QString id = *options.providedMessageId;
-    ASSERT_TRUE(settled(anna.media->sendImageMessage(std::nullopt, talk, photo, options)));
-    ASSERT_TRUE(waitStored(id, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(id)->downloadStatus == QStringLiteral("cancelled") ||
-                                             stored(id)->downloadStatus == QStringLiteral("failed"); }, 60000));
-    EXPECT_EQ(stored(id)->downloadStatus, std::optional(QStringLiteral("cancelled")))
-        << stored(id)->downloadError.value_or(QString()).toStdString();
-    EXPECT_EQ(logged(QStringLiteral("DECRYPTION_FAILED: Reporting to server for message: ") + id), 0);
-
-    network.cut = {};
-    // The queries fast-fail for 10 s after the host went away: those 10 s pass.
-    facade->session()->queries().setClock([] { return QDateTime::currentMSecsSinceEpoch() + 11000; });
-    // As the picture's download button does.
-    facade->session()->downloads()->retryDownload(id);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->downloadStatus == QStringLiteral("completed"); }, 60000))
-        << stored(id)->downloadError.value_or(QString()).toStdString();
-    QFile atB(QDir(dir.path()).filePath(stored(id)->mediaPath.value_or(QString())));
-    ASSERT_TRUE(atB.open(QIODevice::ReadOnly)) << atB.fileName().toStdString();
-    EXPECT_TRUE(atB.readAll() == MediaFiles::read(photo));
+    const QString id = sendPictureThatStops(anna, talk);
+    expectDownloadedOnRetry(id);
     EXPECT_EQ(logged(QStringLiteral("DECRYPTION_FAILED: Reporting to server for message: ") + id), 0);
 }
 
@@ -203,26 +218,9 @@ TEST_F(MediaFilesAtBStandin, AGroupPictureWhoseEpochCannotBeAskedDownloadsOnceTh
         return request.url().path().endsWith(QLatin1String("/messages")) &&
                request.url().query().contains(QLatin1String("select=encryption_epoch"));
     };
-    chat::MediaSendOptions options;
-    options.providedMessageId = receiveId();
-    const QString id = *options.providedMessageId;
-    ASSERT_TRUE(settled(anna.media->sendImageMessage(std::nullopt, crewId, photo, options)));
-    ASSERT_TRUE(waitStored(id, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(id)->downloadStatus == QStringLiteral("cancelled") ||
-                                             stored(id)->downloadStatus == QStringLiteral("failed"); }, 60000));
-    EXPECT_EQ(stored(id)->downloadStatus, std::optional(QStringLiteral("cancelled")))
-        << stored(id)->downloadError.value_or(QString()).toStdString();
-    EXPECT_EQ(logged(QStringLiteral("DECRYPTION_FAILED: Reporting to server for message: ") + id), 0);
+    const QString id = sendPictureThatStops(anna, crewId);
     EXPECT_NE(serverStatus(id), QStringLiteral("decryption_failed"));
-
-    network.cut = {};
-    facade->session()->queries().setClock([] { return QDateTime::currentMSecsSinceEpoch() + 11000; });
-    facade->session()->downloads()->retryDownload(id);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->downloadStatus == QStringLiteral("completed"); }, 60000))
-        << stored(id)->downloadError.value_or(QString()).toStdString();
-    QFile atB(QDir(dir.path()).filePath(stored(id)->mediaPath.value_or(QString())));
-    ASSERT_TRUE(atB.open(QIODevice::ReadOnly)) << atB.fileName().toStdString();
-    EXPECT_TRUE(atB.readAll() == MediaFiles::read(photo));
+    expectDownloadedOnRetry(id);
 }
 
 // B's keyring is locked when A's captioned picture arrives (their chat's key
