@@ -125,7 +125,6 @@ signals:
     void userKeysPublished(const QString& userId);
 
 private:
-
     void readStore(const QString& key, std::function<void(std::optional<QString>, QString)> done);
     void writeStore(const QString& key, const QString& value, std::function<void(bool, QString)> done);
     void eraseStore(const QString& key, const QString& record, std::function<void()> done);
