@@ -16,7 +16,16 @@ void EncryptionMediaFileDecryptor::decryptToFile(const QString& input, const QSt
     groupKeys->fetchMessageEncryptionEpoch(request.messageId, context,
         [guard, encryption, groupKeys, input, output, request, done](const CryptoOutcome<GroupKeyService::Epoch>& epoch) {
         if (!guard) return;
-        if (!epoch.ok()) return done(CryptoOutcome<bool>::failure(epoch.error));
+        if (!epoch.ok()) {
+            // Unanswered, the file may still be a direct one; when the direct
+            // secret does not open it, what stands is the unanswered ask, not a
+            // fault of the file.
+            encryption->decryptFileToFile(request.conversationId, request.ownId, input, request.iv, output,
+                                          request.senderId, guard.data(), [done, asked = epoch.error](const CryptoOutcome<bool>& direct) {
+                done(direct.ok() ? direct : CryptoOutcome<bool>::failure(asked));
+            });
+            return;
+        }
         if (!*epoch.value) {
             encryption->decryptFileToFile(request.conversationId, request.ownId, input, request.iv, output,
                                           request.senderId, guard.data(), done);

@@ -109,6 +109,12 @@ public:
     void deriveSharedSecret(const QString& ownId, const QString& peerId, const QString& conversationId,
                             Answer<SecureBytes> done);
     static void validateKeysInMemory(const CryptoPrimitives::PrivateKey& key);
+    // Something sealed with a secret agreed with a peer: answers the opened bytes.
+    using Step = std::function<void(const SecureBytes& key, Answer<QByteArray> done)>;
+    // The peer's earlier (no longer active) keys tried in turn with `step`
+    // (given the raw agreement with each); none when none of them opens it.
+    void openWithEarlierPeerKeys(const QString& ownId, const QString& peerId, Step step,
+                                 std::function<void(std::optional<QByteArray>)> done);
 
     // Tests move the clock of the peer key cache.
     void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
@@ -119,8 +125,6 @@ signals:
     void userKeysPublished(const QString& userId);
 
 private:
-    using Step = std::function<void(const SecureBytes& key, Answer<QByteArray> done)>;
-
     void readStore(const QString& key, std::function<void(std::optional<QString>, QString)> done);
     void writeStore(const QString& key, const QString& value, std::function<void(bool, QString)> done);
     void eraseStore(const QString& key, const QString& record, std::function<void()> done);
@@ -135,10 +139,6 @@ private:
     // the secret and fetching the peer's key again when it fails.
     void withSecretRetry(const QString& ownId, const QString& peerId, const QString& conversationId,
                          const QString& warning, const QString& finalError, Step step, Answer<QByteArray> done);
-    // The peer's earlier (no longer active) keys tried in turn with `step`;
-    // none when none of them opens it.
-    void openWithEarlierPeerKeys(const QString& ownId, const QString& peerId, Step step,
-                                 std::function<void(std::optional<QByteArray>)> done);
     void runWorker(std::function<QVariantMap()> work, std::function<void(const QVariantMap&)> done);
     template <class T>
     static void deliver(QObject* context, const Answer<T>& done, const CryptoOutcome<T>& outcome)

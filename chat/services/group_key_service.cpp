@@ -120,8 +120,10 @@ void GroupKeyService::fetchEpochCreatedBy(const QString& conversationId, int epo
                                 .eq(col("conversation_id"), conversationId)
                                 .eq(col("epoch"), epoch)
                                 .limit(2);
-    queries_.query(QStringLiteral("fetch_group_epoch_created_by"), rest_, query, 3, 12s, this,
-                   [done](const QueryResult& r) {
+    const QString label = QStringLiteral("fetch_group_epoch_created_by");
+    queries_.query(label, rest_, query, 3, 12s, this, [label, done](const QueryResult& r) {
+        if (!r.success && TransientNetworkException::isOfflineLikeError(r.error))
+            return done(fail<QString>(TransientNetworkException(label, r.error).toString()));
         const QJsonArray rows = rowsOf(r.data);
         const QString creator = rows.size() == 1 ? rows.first().toObject().value(col("created_by")).toString() : QString();
         if (!r.success || creator.isEmpty()) return done(fail<QString>(r.error));
@@ -160,13 +162,16 @@ void GroupKeyService::fetchMessageEncryptionEpoch(const QString& messageId, QObj
 {
     const RestQuery query =
         RestQuery::from(col("messages")).select(col("encryption_epoch")).eq(col("id"), messageId).limit(1);
-    queries_.query(QStringLiteral("fetch_message_encryption_epoch"), rest_, query, 2, 12s, this,
-                   [done = guarded(context, done)](const QueryResult& r) {
+    const QString label = QStringLiteral("fetch_message_encryption_epoch");
+    queries_.query(label, rest_, query, 2, 12s, this, [label, done = guarded(context, done)](const QueryResult& r) {
+        // Unanswered is not "direct": opened with the direct secret, a group's
+        // file fails, and its sender is told to seal it again for nothing.
+        if (!r.success) return done(fail<Epoch>(TransientNetworkException(label, r.error).toString()));
         const QJsonArray rows = rowsOf(r.data);
         const QJsonValue epoch = rows.isEmpty() ? QJsonValue() : rows.first().toObject().value(col("encryption_epoch"));
         const double whole = epoch.isDouble() ? std::trunc(epoch.toDouble()) : std::nan("");
         // The sender wrote it: a value no int holds is no epoch.
-        if (!r.success || !std::isfinite(whole) || std::fabs(whole) > double(std::numeric_limits<int>::max()))
+        if (!std::isfinite(whole) || std::fabs(whole) > double(std::numeric_limits<int>::max()))
             return done(CryptoOutcome<Epoch>::success(std::nullopt));
         done(CryptoOutcome<Epoch>::success(Epoch(int(whole))));
     });
@@ -266,6 +271,8 @@ void GroupKeyService::isUserUnableToUnwrapLatestEpoch(const QString& conversatio
         if (!latest.ok()) return answer(fail<bool>(latest.error));
         if (!*latest.value) return answer(CryptoOutcome<bool>::success(false));
         loadOrFetchGroupSymmetricKey(conversationId, userId, **latest.value, this, [answer](const CryptoOutcome<SecureBytes>& key) {
+            // Unanswered tells nothing: no rotation for a key that may well open.
+            if (!key.ok() && TransientNetworkException::isTransientText(key.error)) return answer(fail<bool>(key.error));
             answer(CryptoOutcome<bool>::success(!key.ok()));
         });
     });

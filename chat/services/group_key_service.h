@@ -98,8 +98,19 @@ private:
     void fetchEpochCreatedBy(const QString& conversationId, int epoch, Answer<QString> done);
     void fetchWrapTargets(const QString& conversationId, int epoch, Answer<QStringList> done);
     void unwrapFromBackend(const QString& conversationId, const QString& ownId, int epoch, Answer<SecureBytes> done);
+    struct WrapToOpen {
+        QString conversationId;
+        QString ownId;
+        QString creatorId;
+        int epoch = 0;
+        EncryptedData wrapped;
+    };
+    // `peerKeyRefetched`: the creator's public key was fetched again for this wrap.
+    void openWrap(const WrapToOpen& wrap, bool peerKeyRefetched, Answer<SecureBytes> done);
+    // `error`: what the current key's attempt answered, kept when none opens it.
+    void openWithEarlierCreatorKeys(const WrapToOpen& wrap, const QString& error, Answer<SecureBytes> done);
     void unwrapCandidates(const QString& conversationId, const QString& ownId, int epoch, const QString& creatorId,
-                          Answer<QList<SecureBytes>> done);
+                          bool refetchPeerKey, Answer<QList<SecureBytes>> done);
     void deriveWrapsInMemory(const QString& conversationId, int epoch, const SecureBytes& groupKey,
                              const QStringList& memberIds, const QString& creatorId, Answer<GroupWraps> done);
     void pairwiseWrapSecret(const QString& ownId, const QString& peerId, const QString& conversationId,

@@ -84,6 +84,10 @@ void GroupKeyService::unwrapFromBackend(const QString& conversationId, const QSt
                                         Answer<SecureBytes> done)
 {
     fetchEpochCreatedBy(conversationId, epoch, [this, conversationId, ownId, epoch, done](const CryptoOutcome<QString>& creator) {
+        // Out of reach is not missing: the message waits for its key instead of
+        // being reported to its sender as one that does not open.
+        if (!creator.ok() && TransientNetworkException::isTransientText(creator.error))
+            return done(CryptoOutcome<SecureBytes>::failure(creator.error));
         if (!creator.ok())
             return done(CryptoOutcome<SecureBytes>::failure(
                 QStringLiteral("No group epoch row for %1 epoch %2").arg(conversationId).arg(epoch)));
@@ -94,8 +98,10 @@ void GroupKeyService::unwrapFromBackend(const QString& conversationId, const QSt
                                     .eq(field("target_user_id"), ownId)
                                     .limit(1);
         const QString creatorId = *creator.value;
-        queries_.query(QStringLiteral("fetch_own_group_key_wrap"), rest_, query, 3, 12s, this,
-                       [this, conversationId, ownId, epoch, creatorId, done](const QueryResult& r) {
+        const QString label = QStringLiteral("fetch_own_group_key_wrap");
+        queries_.query(label, rest_, query, 3, 12s, this, [this, label, conversationId, ownId, epoch, creatorId, done](const QueryResult& r) {
+            if (!r.success && TransientNetworkException::isOfflineLikeError(r.error))
+                return done(CryptoOutcome<SecureBytes>::failure(TransientNetworkException(label, r.error).toString()));
             const QJsonArray rows = r.data.isArray() ? r.data.toArray() : QJsonArray();
             if (!r.success || rows.isEmpty())
                 return done(CryptoOutcome<SecureBytes>::failure(
@@ -103,28 +109,57 @@ void GroupKeyService::unwrapFromBackend(const QString& conversationId, const QSt
             const QJsonObject row = rows.first().toObject();
             const EncryptedData wrapped{row.value(field("ciphertext")).toString(), row.value(field("iv")).toString(),
                                         std::nullopt};
-            unwrapCandidates(conversationId, ownId, epoch, creatorId,
-                             [this, conversationId, epoch, wrapped, done](const CryptoOutcome<QList<SecureBytes>>& keys) {
-                if (!keys.ok()) return done(CryptoOutcome<SecureBytes>::failure(keys.error));
-                GroupKeyDerivation::Unwrapped opened;
-                try {
-                    opened = GroupKeyDerivation::unwrap(*keys.value, wrapped, conversationId, epoch);
-                } catch (const CryptoError& e) {
-                    return done(CryptoOutcome<SecureBytes>::failure(e.message()));
-                }
-                if (opened.candidate > 0)
-                    Logger::warning(QStringLiteral("Group key unwrap used legacy compatibility path for %1 epoch %2")
-                                        .arg(conversationId)
-                                        .arg(epoch));
-                const SecureBytes key = opened.groupKey;
-                keepGroupKey(conversationId, epoch, key, [done, key] { done(CryptoOutcome<SecureBytes>::success(key)); });
-            });
+            openWrap({conversationId, ownId, creatorId, epoch, wrapped}, false, done);
         });
     });
 }
 
+void GroupKeyService::openWrap(const WrapToOpen& wrap, bool peerKeyRefetched, Answer<SecureBytes> done)
+{
+    unwrapCandidates(wrap.conversationId, wrap.ownId, wrap.epoch, wrap.creatorId, peerKeyRefetched,
+                     [this, wrap, peerKeyRefetched, done](const CryptoOutcome<QList<SecureBytes>>& keys) {
+        if (!keys.ok()) return done(CryptoOutcome<SecureBytes>::failure(keys.error));
+        GroupKeyDerivation::Unwrapped opened;
+        try {
+            opened = GroupKeyDerivation::unwrap(*keys.value, wrap.wrapped, wrap.conversationId, wrap.epoch);
+        } catch (const CryptoError& e) {
+            if (wrap.creatorId == wrap.ownId) return done(CryptoOutcome<SecureBytes>::failure(e.message()));
+            // The creator's key held here may be one it has since replaced (a
+            // new device key): its later wraps open with the key it publishes
+            // now, those made before with one of its earlier keys.
+            if (!peerKeyRefetched) return openWrap(wrap, true, done);
+            return openWithEarlierCreatorKeys(wrap, e.message(), done);
+        }
+        if (opened.candidate > 0)
+            Logger::warning(QStringLiteral("Group key unwrap used legacy compatibility path for %1 epoch %2")
+                                .arg(wrap.conversationId)
+                                .arg(wrap.epoch));
+        const SecureBytes key = opened.groupKey;
+        keepGroupKey(wrap.conversationId, wrap.epoch, key, [done, key] { done(CryptoOutcome<SecureBytes>::success(key)); });
+    });
+}
+
+void GroupKeyService::openWithEarlierCreatorKeys(const WrapToOpen& wrap, const QString& error, Answer<SecureBytes> done)
+{
+    const QByteArray salt = salt_;
+    const auto step = [salt, wrap](const SecureBytes& agreed, EncryptionService::Answer<QByteArray> answer) {
+        try {
+            const QList<SecureBytes> candidates = GroupKeyDerivation::memberCandidates(salt, agreed, wrap.conversationId);
+            answer(CryptoOutcome<QByteArray>::success(
+                GroupKeyDerivation::unwrap(candidates, wrap.wrapped, wrap.conversationId, wrap.epoch).groupKey.toByteArray()));
+        } catch (const CryptoError& e) {
+            answer(CryptoOutcome<QByteArray>::failure(e.message()));
+        }
+    };
+    keys_.openWithEarlierPeerKeys(wrap.ownId, wrap.creatorId, step, [this, wrap, error, done](std::optional<QByteArray> opened) {
+        if (!opened || opened->size() != CryptoPrimitives::kKeySize) return done(CryptoOutcome<SecureBytes>::failure(error));
+        const SecureBytes key(*opened);
+        keepGroupKey(wrap.conversationId, wrap.epoch, key, [done, key] { done(CryptoOutcome<SecureBytes>::success(key)); });
+    });
+}
+
 void GroupKeyService::unwrapCandidates(const QString& conversationId, const QString& ownId, int epoch,
-                                       const QString& creatorId, Answer<QList<SecureBytes>> done)
+                                       const QString& creatorId, bool refetchPeerKey, Answer<QList<SecureBytes>> done)
 {
     using Outcome = CryptoOutcome<QList<SecureBytes>>;
     if (ownId == creatorId) {
@@ -134,7 +169,7 @@ void GroupKeyService::unwrapCandidates(const QString& conversationId, const QStr
         });
         return;
     }
-    keys_.getRecipientPublicKey(creatorId, [this, conversationId, ownId, done](const CryptoOutcome<QByteArray>& peer) {
+    auto withPeer = [this, conversationId, ownId, done](const CryptoOutcome<QByteArray>& peer) {
         if (!peer.ok()) return done(Outcome::failure(peer.error));
         keys_.getUserPrivateKey(ownId, [this, conversationId, peer, done](const CryptoOutcome<PrivateKey>& own) {
             if (!own.ok()) return done(Outcome::failure(own.error));
@@ -145,7 +180,9 @@ void GroupKeyService::unwrapCandidates(const QString& conversationId, const QStr
                 done(Outcome::failure(QStringLiteral("Group wrap ECDH failed")));
             }
         });
-    });
+    };
+    if (refetchPeerKey) return keys_.forceRefreshPublicKey(creatorId, withPeer);
+    keys_.getRecipientPublicKey(creatorId, withPeer);
 }
 
 void GroupKeyService::keepGroupKey(const QString& conversationId, int epoch, const SecureBytes& key,

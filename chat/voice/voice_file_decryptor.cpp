@@ -16,7 +16,15 @@ void EncryptionVoiceFileDecryptor::decrypt(const EncryptedData& data, const Voic
     groupKeys->fetchMessageEncryptionEpoch(request.messageId, context,
         [guard, encryption, groupKeys, data, request, done](const CryptoOutcome<GroupKeyService::Epoch>& epoch) {
         if (!guard) return;
-        if (!epoch.ok()) return done(CryptoOutcome<QByteArray>::failure(epoch.error));
+        if (!epoch.ok()) {
+            // Offline, a direct note still plays from its cached secret; a
+            // group's waits for the ask to be answered.
+            encryption->decryptFileData(data, request.ownId, request.senderId, request.conversationId, guard.data(),
+                                        [done, asked = epoch.error](const CryptoOutcome<QByteArray>& direct) {
+                done(direct.ok() ? direct : CryptoOutcome<QByteArray>::failure(asked));
+            });
+            return;
+        }
         if (!*epoch.value) {
             encryption->decryptFileData(data, request.ownId, request.senderId, request.conversationId, guard.data(),
                                         done);

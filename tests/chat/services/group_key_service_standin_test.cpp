@@ -3,7 +3,8 @@
 // settle on one epoch, members without a key or with a pending invitation get
 // no wrap, older wrap forms still open, damaged wraps fail clearly, a bad salt
 // stops group encryption only, a member who left reads no later epoch, and the
-// catch-up after a new device key rotates the groups it can no longer read.
+// catch-up after a new device key rotates the groups it can no longer read,
+// and its members read the epochs it made with its new key and its old one.
 #include "chat/crypto/crypto_error.h"
 #include "chat/crypto/crypto_primitives.h"
 #include "chat/crypto/group_key_derivation.h"
@@ -366,6 +367,42 @@ TEST_F(GroupKeyServiceStandinTest, MemberWhoLeftCannotReadTheNextSend)
     EXPECT_TRUE(QTest::qWaitFor([&] { return c->groups->hasCachedGroupKey(group, 2); }, 30000));
 }
 
+// A takes a new device key and catches up by rotating: B, who read A's
+// earlier epoch with A's earlier public key still in memory, reads the new one.
+TEST_F(GroupKeyServiceStandinTest, AnEpochMadeWithTheCreatorsNewDeviceKeyOpensForAMemberHoldingTheOldOne)
+{
+    for (GroupDevice* d : {a.get(), b.get()}) ASSERT_TRUE(d->device.generate());
+    const QString group = makeGroup({a.get(), b.get()});
+    ASSERT_EQ(a->prepareSend(group).value.value_or(GroupSendKey{}).epoch, 1);
+    ASSERT_TRUE(b->load(group, 1).ok());
+    ASSERT_TRUE(b->device.service->hasCachedPublicKey(a->id()));
+
+    ASSERT_TRUE(a->device.generate());
+    ASSERT_EQ(a->device.keyRows(a->id()).size(), 2);
+    const auto rotated = a->rotate({a->id(), b->id()}, group);
+    ASSERT_TRUE(rotated.ok()) << rotated.error.toStdString();
+    ASSERT_EQ(rotated.value->epoch, 2);
+    const auto key = b->load(group, 2);
+    ASSERT_TRUE(key.ok()) << key.error.toStdString();
+    EXPECT_EQ(*key.value, *a->load(group, 2).value);
+}
+
+// The other way round: C first reads A's epoch after A's key changed (its
+// messages waited for C). The wrap was made with A's earlier key, which the
+// server keeps among A's keys no longer active.
+TEST_F(GroupKeyServiceStandinTest, AnEpochMadeBeforeItsCreatorsNewDeviceKeyStillOpens)
+{
+    for (GroupDevice* d : {a.get(), c.get()}) ASSERT_TRUE(d->device.generate());
+    const QString group = makeGroup({a.get(), c.get()});
+    const auto first = a->prepareSend(group);
+    ASSERT_EQ(first.value.value_or(GroupSendKey{}).epoch, 1);
+    ASSERT_TRUE(a->device.generate());
+    ASSERT_FALSE(c->device.service->hasCachedPublicKey(a->id()));
+    const auto key = c->load(group, 1);
+    ASSERT_TRUE(key.ok()) << key.error.toStdString();
+    EXPECT_EQ(*key.value, first.value->groupKey);
+}
+
 // A member who jumps far ahead (up to the largest epoch) would leave no epoch
 // to rotate to: a removal could never shut that member out again. The server
 // takes only the next epoch, and an epoch out of range that reached it some
@@ -471,6 +508,10 @@ TEST_F(GroupKeyServiceStandinTest, BadSaltStopsGroupsOnlyAndOfflineReadsAreTrans
     EXPECT_TRUE(lost.error.startsWith(QStringLiteral("TransientNetworkException(fetch_latest_group_epoch: "))) << lost.error.toStdString();
     const auto members = awaitGroup<QStringList>([&](QObject* ctx, auto d) { unreachable.fetchActiveParticipantUserIds(group, ctx, d); });
     EXPECT_TRUE(chat::TransientNetworkException::isTransientText(members.error)) << members.error.toStdString();
+    // An epoch's key that cannot be asked for is one to wait for, not one that is missing.
+    const auto key = awaitGroup<SecureBytes>([&](QObject* ctx, auto d) { unreachable.loadOrFetchGroupSymmetricKey(group, a->id(), 1, ctx, d); });
+    ASSERT_FALSE(key.ok());
+    EXPECT_TRUE(chat::EncryptionService::mayOpenLater(key.error)) << key.error.toStdString();
 }
 
 TEST_F(GroupKeyServiceStandinTest, CatchUpWaitsForTheLastPublicationAndOnlyForItsOwnUser)

@@ -3,8 +3,8 @@
 // stores them opened, in a direct chat and in a group with C; a name that
 // does not open is stored as the locked text, never in its sealed form. B's
 // own downloads end with files equal to A's, in both conversations, also
-// after B's keyring was locked when the picture came or A's key could not be
-// fetched when it was opened.
+// after B's keyring was locked when the picture came, A's key could not be
+// fetched when it was opened, or a group picture's epoch could not be asked.
 #include "tests/chat/services/media_sending_fixture.h"
 #include "tests/chat/services/receive_standin_fixture.h"
 #include "chat/media/background_download_manager.h"
@@ -110,6 +110,40 @@ TEST_F(MediaReceiveStandin, ADocumentNameThatDoesNotOpenIsStoredLocked)
 class MediaFilesAtBStandin : public MediaReceiveStandin {
 protected:
     MediaFilesAtBStandin() { realDownloads = true; }
+
+    // A's picture without a caption (nothing to open on receipt), sent while
+    // B's `network.cut` holds: B downloads it, cannot open it for now, and it
+    // stops "cancelled", its sender told of no failure. Its id.
+    QString sendPictureThatStops(MediaUser& from, const QString& conversationId)
+    {
+        chat::MediaSendOptions options;
+        options.providedMessageId = receiveId();
+        const QString id = *options.providedMessageId;
+        EXPECT_TRUE(settled(from.media->sendImageMessage(std::nullopt, conversationId, photo, options)));
+        if (!waitStored(id, 30000)) {
+            ADD_FAILURE() << "not stored";
+            return id;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->downloadStatus == QStringLiteral("cancelled") ||
+                                                 stored(id)->downloadStatus == QStringLiteral("failed"); }, 60000));
+        EXPECT_EQ(stored(id)->downloadStatus, std::optional(QStringLiteral("cancelled")))
+            << stored(id)->downloadError.value_or(QString()).toStdString();
+        EXPECT_EQ(logged(QStringLiteral("DECRYPTION_FAILED: Reporting to server for message: ") + id), 0);
+        return id;
+    }
+    // The cut lifted and the picture's download button pressed: B's file is A's picture.
+    void expectDownloadedOnRetry(const QString& id)
+    {
+        network.cut = {};
+        // The queries fast-fail for 10 s after the host went away: those 10 s pass.
+        facade->session()->queries().setClock([] { return QDateTime::currentMSecsSinceEpoch() + 11000; });
+        facade->session()->downloads()->retryDownload(id);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->downloadStatus == QStringLiteral("completed"); }, 60000))
+            << stored(id)->downloadError.value_or(QString()).toStdString();
+        QFile atB(QDir(dir.path()).filePath(stored(id)->mediaPath.value_or(QString())));
+        ASSERT_TRUE(atB.open(QIODevice::ReadOnly)) << atB.fileName().toStdString();
+        EXPECT_TRUE(atB.readAll() == MediaFiles::read(photo));
+    }
 };
 
 TEST_F(MediaFilesAtBStandin, BHoldsEachFileEqualToAsInADirectChatAndInAGroup)
@@ -165,28 +199,28 @@ TEST_F(MediaFilesAtBStandin, APictureWhoseSendersKeyCannotBeFetchedDownloadsOnce
     network.cut = [](const QNetworkRequest& request, QNetworkAccessManager::Operation) {
         return request.url().path().contains(QLatin1String("user_public_keys"));
     };
-    chat::MediaSendOptions options;
-    options.providedMessageId = receiveId();
-    const QString id = *options.providedMessageId;
-    ASSERT_TRUE(settled(anna.media->sendImageMessage(std::nullopt, talk, photo, options)));
-    ASSERT_TRUE(waitStored(id, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(id)->downloadStatus == QStringLiteral("cancelled") ||
-                                             stored(id)->downloadStatus == QStringLiteral("failed"); }, 60000));
-    EXPECT_EQ(stored(id)->downloadStatus, std::optional(QStringLiteral("cancelled")))
-        << stored(id)->downloadError.value_or(QString()).toStdString();
+    const QString id = sendPictureThatStops(anna, talk);
+    expectDownloadedOnRetry(id);
     EXPECT_EQ(logged(QStringLiteral("DECRYPTION_FAILED: Reporting to server for message: ") + id), 0);
+}
 
-    network.cut = {};
-    // The queries fast-fail for 10 s after the host went away: those 10 s pass.
-    facade->session()->queries().setClock([] { return QDateTime::currentMSecsSinceEpoch() + 11000; });
-    // As the picture's download button does.
-    facade->session()->downloads()->retryDownload(id);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->downloadStatus == QStringLiteral("completed"); }, 60000))
-        << stored(id)->downloadError.value_or(QString()).toStdString();
-    QFile atB(QDir(dir.path()).filePath(stored(id)->mediaPath.value_or(QString())));
-    ASSERT_TRUE(atB.open(QIODevice::ReadOnly)) << atB.fileName().toStdString();
-    EXPECT_TRUE(atB.readAll() == MediaFiles::read(photo));
-    EXPECT_EQ(logged(QStringLiteral("DECRYPTION_FAILED: Reporting to server for message: ") + id), 0);
+// A group picture has downloaded, but the ask which tells a group's file
+// from a direct one (the message's epoch) cannot reach the server: that
+// tells nothing of the file. It stops as for keys that cannot be fetched,
+// the sender is told of no failure (which would have it seal the file
+// again), and it completes with the group's key once the server answers.
+TEST_F(MediaFilesAtBStandin, AGroupPictureWhoseEpochCannotBeAskedDownloadsOnceTheServerAnswers)
+{
+    MediaUser anna(*server, server->createUser(QStringLiteral("abra")), proxy->url());
+    const QString crewId = conversationsOf(anna).second;
+    ASSERT_FALSE(crewId.isEmpty());
+    network.cut = [](const QNetworkRequest& request, QNetworkAccessManager::Operation) {
+        return request.url().path().endsWith(QLatin1String("/messages")) &&
+               request.url().query().contains(QLatin1String("select=encryption_epoch"));
+    };
+    const QString id = sendPictureThatStops(anna, crewId);
+    EXPECT_NE(serverStatus(id), QStringLiteral("decryption_failed"));
+    expectDownloadedOnRetry(id);
 }
 
 // B's keyring is locked when A's captioned picture arrives (their chat's key
