@@ -69,6 +69,15 @@ public:
     [[nodiscard]] static std::vector<InvoiceLine> buildReturnLines(const Invoice& original,
                                                                    const QHash<QString, qint64>& chosen);
 
+    // Units still returnable of each line of the original, in its order: an
+    // earlier return's line comes out of the line it copies (product, price,
+    // discount and options), so a product on two lines at two prices is
+    // returned line by line. Throws on a failed read.
+    [[nodiscard]] static std::vector<qint64> returnableByLine(AppDatabase& db, const Invoice& original);
+    // Return lines for the units chosen of each line of the original (by its
+    // order), each a copy of its line with taxes in proportion.
+    [[nodiscard]] static std::vector<InvoiceLine> buildReturnLines(const Invoice& original,
+                                                                   const std::vector<qint64>& perLine);
     // The one computation of a return's amounts, for the screen and for what
     // is stored: the original's money for a referenced return, today's for
     // an unreferenced one.

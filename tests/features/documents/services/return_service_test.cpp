@@ -175,6 +175,45 @@ TEST_F(ReturnServiceTest, OneProductOnSeveralLinesIsCappedByItsSum)
               QStringLiteral("Return quantity for \"Tea\" (1) exceeds maximum returnable (0)"));
 }
 
+// One product sold on two lines that differ (options priced on top, one line
+// discounted): each line is returned out of its own units, so copies of one
+// line cannot take the other's, and what stays returnable is told per line.
+TEST_F(ReturnServiceTest, OneProductOnTwoDifferentLinesIsReturnedLineByLine)
+{
+    InvoiceLine large = teaLine(1, 12.0);
+    large.attributeOptions = QStringLiteral(R"([{"id":"o1","name":"Large","priceAdjustment":2}])");
+    InvoiceLine halfOff = teaLine(1);
+    halfOff.discountPercent = 50.0;
+    const Invoice order = document({teaLine(1), large, halfOff});
+    const auto copy = [&](std::size_t i, qint64 units) { return order.lines[i].copyWith(units); };
+    EXPECT_EQ(ReturnService::returnableByLine(*db, order), (std::vector<qint64>{1, 1, 1}));
+
+    struct Case {
+        const char* what;
+        std::vector<InvoiceLine> lines;
+        QString refusal;
+    };
+    const std::vector<Case> cases = {
+        {"the discounted line twice", {copy(2, 1), copy(2, 1)},
+         QStringLiteral("Return quantity for \"Tea\" (2) exceeds maximum returnable (1)")},
+        {"two units of the large line", {copy(1, 2)},
+         QStringLiteral("Return quantity for \"Tea\" (2) exceeds maximum returnable (1)")},
+        {"one of each", {copy(0, 1), copy(1, 1), copy(2, 1)}, QString()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusal(order, c.lines, OrderType::salesReturn), c.refusal) << c.what;
+
+    const auto chosen = ReturnService::buildReturnLines(order, std::vector<qint64>{0, 1, 0});
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_DOUBLE_EQ(chosen[0].price, 12.0);
+    EXPECT_EQ(chosen[0].attributeOptions, large.attributeOptions);
+    const qint64 id = ReturnService::createReturn(*db, order, std::nullopt, chosen, OrderType::salesReturn);
+    EXPECT_DOUBLE_EQ(db->invoices().findByKey(id)->total, 12.0);
+    EXPECT_EQ(ReturnService::returnableByLine(*db, order), (std::vector<qint64>{1, 0, 1}));
+    EXPECT_EQ(refusal(order, {copy(1, 1)}, OrderType::salesReturn),
+              QStringLiteral("Return quantity for \"Tea\" (1) exceeds maximum returnable (0)"));
+    EXPECT_EQ(refusal(order, {copy(0, 1), copy(2, 1)}, OrderType::salesReturn), QString());
+}
+
 TEST_F(ReturnServiceTest, AFailedReadRefusesTheReturnAndWritesNothing)
 {
     const Invoice order = document({teaLine(5)});
