@@ -9,6 +9,7 @@
 #include "app/data/queries/pos_session_queries.h"
 #include "app/services/numbering/order_numbers.h"
 #include "app/data/app_database.h"
+#include "app/data/data_service/delivery_data_service.h"
 #include "app/data/data_service/document_data_service.h"
 #include "app/data/data_service/document_reader.h"
 #include "base/sqlite/connection.h"
@@ -142,6 +143,16 @@ qint64 receivedLeftOrThrow(AppDatabase& db, qint64 originalId, const QString& pr
         "AND l.deleted_at IS NULL AND COALESCE(l.product_id, '') = ?",
         {originalId, productId});
     return (received && !received->isNull() ? received->integer() : 0) - (sent && !sent->isNull() ? sent->integer() : 0);
+}
+
+// A delivery order's goods leave the shelf when it is packed; before that a
+// sales return would put back what never left.
+bool deliveryNotSent(AppDatabase& db, const Invoice& original)
+{
+    if (original.orderType != OrderType::deliveryOrder || !original.id) return false;
+    const auto delivery = DeliveryDataService(db).getDeliveryOrder(*original.id);
+    return !delivery || (delivery->deliveryStatus != DeliveryStatus::packed &&
+                         delivery->deliveryStatus != DeliveryStatus::delivered);
 }
 
 // The lines of the original's live returns, as far as telling which of its
@@ -313,6 +324,13 @@ std::vector<OrderType> ReturnService::getAllowedReturnTypes(const Invoice& origi
     }
 }
 
+std::vector<OrderType> ReturnService::allowedReturnTypes(AppDatabase& db, const Invoice& original)
+{
+    std::vector<OrderType> types = getAllowedReturnTypes(original);
+    if (deliveryNotSent(db, original)) std::erase(types, OrderType::salesReturn);
+    return types;
+}
+
 bool ReturnService::offersReturn(const Invoice& original)
 {
     return isReturnEligible(original) && !getAllowedReturnTypes(original).empty();
@@ -453,6 +471,10 @@ void ReturnService::validateReturn(AppDatabase& db, const Invoice& original, con
     if (std::find(allowed.begin(), allowed.end(), returnType) == allowed.end()) {
         throw BusinessRuleError(QStringLiteral("%1 is not allowed for %2")
                                     .arg(orderTypeLabel(returnType), orderTypeLabel(original.orderType)));
+    }
+    if (returnType == OrderType::salesReturn && deliveryNotSent(db, original)) {
+        throw BusinessRuleError(
+            QStringLiteral("Nothing of this delivery has left the shelf yet: give a Credit Note, or edit the order"));
     }
     if (lines.empty()) throw BusinessRuleError(QStringLiteral("Return must contain at least one line item"));
     const bool completes = checkQuantities(db, original, lines, returnType);

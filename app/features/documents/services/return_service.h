@@ -39,6 +39,9 @@ public:
     [[nodiscard]] static bool isReturnEligible(const Invoice& original);
     // First entry first: the type a return dialog preselects.
     [[nodiscard]] static std::vector<OrderType> getAllowedReturnTypes(const Invoice& original);
+    // The same, as the file stands: a delivery order not yet packed offers no
+    // sales return, since its goods are still on the shelf.
+    [[nodiscard]] static std::vector<OrderType> allowedReturnTypes(AppDatabase& db, const Invoice& original);
     // Eligible and with at least one allowed return type. A stock adjustment is
     // eligible but allows no type, so searches and pages offer no return for it.
     [[nodiscard]] static bool offersReturn(const Invoice& original);

@@ -54,7 +54,7 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
     : QDialog(parent), db_(db), invoice_(std::move(invoice)), posSessionId_(std::move(posSessionId))
 {
     setWindowTitle(tillText("Return / Refund", "إرجاع / استرداد"));
-    allowedTypes_ = ReturnService::getAllowedReturnTypes(invoice_);
+    allowedTypes_ = ReturnService::allowedReturnTypes(db_, invoice_);
     // A stock adjustment allows no kind of return: nothing is preselected and
     // nothing can be created.
     if (!allowedTypes_.empty()) selectedType_ = allowedTypes_.front();

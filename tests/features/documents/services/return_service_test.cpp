@@ -214,6 +214,38 @@ TEST_F(ReturnServiceTest, OneProductOnTwoDifferentLinesIsReturnedLineByLine)
     EXPECT_EQ(refusal(order, {copy(0, 1), copy(2, 1)}, OrderType::salesReturn), QString());
 }
 
+// A delivery order takes its goods off the shelf when it is packed: a sales
+// return before then would put back what never left. Only a credit note is
+// offered until the goods have gone; once packed, a sales return takes them back.
+TEST_F(ReturnServiceTest, ADeliveryNotYetPackedTakesOnlyACreditNote)
+{
+    DeliveryOrder details;
+    details.deliveryType = DeliveryType::fast;
+    const qint64 id = ds().documents().createInvoiceWithDeliveryOrder(
+        buyer, QDateTime::currentDateTime(), details, {teaLine(4)}, std::nullopt, std::nullopt,
+        OrderType::deliveryOrder, QStringLiteral("COD"), PaymentStatus::paid);
+    const auto load = [&] { return *DocumentReader(*db).loadInvoiceWithPayments(id); };
+    const qint64 before = stock();
+    EXPECT_EQ(ReturnService::allowedReturnTypes(*db, load()), std::vector<OrderType>{OrderType::creditNote});
+    QString refused;
+    try {
+        ReturnService::createReturn(*db, load(), std::nullopt, {teaLine(2)}, OrderType::salesReturn);
+    } catch (const BusinessRuleError& error) {
+        refused = error.message();
+    }
+    EXPECT_EQ(refused,
+              QStringLiteral("Nothing of this delivery has left the shelf yet: give a Credit Note, or edit the order"));
+    EXPECT_EQ(stock(), before) << "nothing left the shelf, so nothing comes back";
+    EXPECT_EQ(refusal(load(), {teaLine(1)}, OrderType::creditNote), QString());
+
+    ds().deliveries().markAsPacked(id);
+    ASSERT_EQ(stock(), before - 4);
+    EXPECT_EQ(ReturnService::allowedReturnTypes(*db, load()),
+              (std::vector<OrderType>{OrderType::salesReturn, OrderType::creditNote}));
+    ReturnService::createReturn(*db, load(), std::nullopt, {teaLine(2)}, OrderType::salesReturn);
+    EXPECT_EQ(stock(), before - 2);
+}
+
 TEST_F(ReturnServiceTest, AFailedReadRefusesTheReturnAndWritesNothing)
 {
     const Invoice order = document({teaLine(5)});
