@@ -123,6 +123,30 @@ TEST_F(PackagingTest, RefusalsAndARelationMadeAgainAfterItsDelete)
     }
 }
 
+// A product made a package of its own package (directly or through a box of
+// packs) would have each stock set from the other's in turn: the bottles'
+// own count was overwritten by what the six-packs could hold.
+TEST_F(PackagingTest, APackageCannotBeMadeTheBaseOfItsOwnBase)
+{
+    const QString water = addProductRow(QStringLiteral("Water"), 1.0, std::nullopt, 24);
+    const QString six = addProductRow(QStringLiteral("Six-pack"), 5.0);
+    const QString box = addProductRow(QStringLiteral("Box"), 18.0);
+    packaging().createPackage(six, water, 6);
+    packaging().createPackage(box, six, 4);
+    ASSERT_EQ(stored(six).stockQuantity, 4);
+    for (const auto& [base, package] : {std::pair{six, water}, std::pair{box, water}, std::pair{box, six}}) {
+        SCOPED_TRACE(stored(base).name.toStdString() + " as the base of " + stored(package).name.toStdString());
+        try {
+            packaging().createPackage(package, base, 1);
+            ADD_FAILURE() << "a package became the base of its own base";
+        } catch (const BusinessRuleError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("A package cannot be made of its own package"));
+        }
+    }
+    EXPECT_EQ(stored(water).stockQuantity, 24);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_packages"), 2);
+}
+
 TEST_F(PackagingTest, PackageStockFollowsTheBaseStock)
 {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "app/data/data_service.h"
 #include "app/features/documents/services/return_service.h"
+#include "app/utils/search_text.h"
 
 #include <algorithm>
 
@@ -36,10 +37,13 @@ std::vector<const Invoice*> ReturnSearchService::filter(const std::vector<Invoic
 {
     std::vector<const Invoice*> kept;
     kept.reserve(invoices.size());
-    const QString q = query.toLower();
+    // Numbers are stored in Western digits: an Arabic keyboard's digits read as them.
+    QString q = query;
+    for (QChar& c : q)
+        if (const QChar digit = latinDigit(c); !digit.isNull()) c = digit;
     for (const Invoice& invoice : invoices) {
-        if (q.isEmpty() || invoice.number().toLower().contains(q) || QString::number(invoice.id.value_or(0)) == q ||
-            invoice.customer.name.toLower().contains(q) || orderTypeLabel(invoice.orderType).toLower().contains(q))
+        if (q.isEmpty() || searchTextContains(invoice.number(), q) || QString::number(invoice.id.value_or(0)) == q ||
+            searchTextContains(invoice.customer.name, q) || searchTextContains(orderTypeLabel(invoice.orderType), q))
             kept.push_back(&invoice);
     }
     return kept;

@@ -1,5 +1,7 @@
 #include "app/features/documents/services/return_service.h"
 
+#include "app/features/documents/services/return_line_share.h"
+
 #include "app/models/document_figures.h"
 
 #include "app/core/app_logger.h"
@@ -7,6 +9,7 @@
 #include "app/data/queries/pos_session_queries.h"
 #include "app/services/numbering/order_numbers.h"
 #include "app/data/app_database.h"
+#include "app/data/data_service/delivery_data_service.h"
 #include "app/data/data_service/document_data_service.h"
 #include "app/data/data_service/document_reader.h"
 #include "base/sqlite/connection.h"
@@ -142,6 +145,67 @@ qint64 receivedLeftOrThrow(AppDatabase& db, qint64 originalId, const QString& pr
     return (received && !received->isNull() ? received->integer() : 0) - (sent && !sent->isNull() ? sent->integer() : 0);
 }
 
+// A delivery order's goods leave the shelf when it is packed; before that a
+// sales return would put back what never left.
+bool deliveryNotSent(AppDatabase& db, const Invoice& original)
+{
+    if (original.orderType != OrderType::deliveryOrder || !original.id) return false;
+    const auto delivery = DeliveryDataService(db).getDeliveryOrder(*original.id);
+    return !delivery || (delivery->deliveryStatus != DeliveryStatus::packed &&
+                         delivery->deliveryStatus != DeliveryStatus::delivered);
+}
+
+// The lines of the original's live returns, as far as telling which of its
+// lines each copies needs.
+std::vector<InvoiceLine> returnedLinesOrThrow(AppDatabase& db, qint64 originalId)
+{
+    std::vector<InvoiceLine> lines;
+    for (const auto& row : db.connection().query(
+             "SELECT COALESCE(l.product_id, ''), l.price, COALESCE(l.discount_percent, 0), l.attribute_options, "
+             "l.quantity FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id "
+             "WHERE i.original_invoice_id = ? AND i.deleted_at IS NULL AND l.deleted_at IS NULL ORDER BY l.id",
+             {originalId})) {
+        InvoiceLine line;
+        line.product.id = row.valueAt(0).text();
+        line.price = amountOf(row.valueAt(1));
+        line.discountPercent = amountOf(row.valueAt(2));
+        if (!row.valueAt(3).isNull()) line.attributeOptions = row.valueAt(3).text();
+        line.quantity = row.valueAt(4).isNull() ? 0 : row.valueAt(4).integer();
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::vector<qint64> roomByLineOrThrow(AppDatabase& db, const Invoice& original)
+{
+    std::vector<qint64> room;
+    for (const auto& line : original.lines) room.push_back(std::max<qint64>(0, line.quantity));
+    const ReturnLineShare earlier =
+        ReturnLineShare::of(original.lines, returnedLinesOrThrow(db, original.id.value_or(0)), room, true);
+    for (std::size_t i = 0; i < room.size(); ++i) room[i] -= earlier.placed[i];
+    return room;
+}
+
+// A line that copies a line of the original (its price, discount and
+// options) comes out of that line's units: a product sold on two lines at
+// two prices is not returned twice at one of them.
+void checkLineRoom(AppDatabase& db, const Invoice& original, const std::vector<InvoiceLine>& lines)
+{
+    const std::vector<qint64> room = roomByLineOrThrow(db, original);
+    for (std::size_t r = 0; r < lines.size(); ++r) {
+        std::vector<InvoiceLine> upTo(lines.begin(), lines.begin() + std::ptrdiff_t(r) + 1);
+        if (ReturnLineShare::of(original.lines, upTo, room, false).unplaced == 0) continue;
+        qint64 maximum = 0;
+        qint64 asked = 0;
+        for (std::size_t i = 0; i < original.lines.size(); ++i)
+            if (ReturnLineShare::copies(lines[r], original.lines[i])) maximum += room[i];
+        for (const auto& line : upTo)
+            if (ReturnLineShare::copies(line, lines[r])) asked += line.quantity;
+        throw BusinessRuleError(QStringLiteral("Return quantity for \"%1\" (%2) exceeds maximum returnable (%3)")
+                                    .arg(lines[r].product.name, QString::number(asked), QString::number(maximum)));
+    }
+}
+
 // The per-line checks, with one product's lines summed against what its
 // lines on the original hold, so splitting a return cannot over-return.
 // Answers whether the return takes everything still returnable.
@@ -182,6 +246,7 @@ bool checkQuantities(AppDatabase& db, const Invoice& original, const std::vector
                 QStringLiteral("Return quantity for \"%1\" must be greater than 0").arg(line.product.name));
         }
     }
+    checkLineRoom(db, original, lines);
     for (const auto& o : original.lines) {
         if (!asked.contains(o.product.id) || left.value(o.product.id) > 0) return false;
     }
@@ -257,6 +322,13 @@ std::vector<OrderType> ReturnService::getAllowedReturnTypes(const Invoice& origi
     case OrderType::purchaseOrder: return {OrderType::purchaseReturn, OrderType::creditNote};
     default: return {};
     }
+}
+
+std::vector<OrderType> ReturnService::allowedReturnTypes(AppDatabase& db, const Invoice& original)
+{
+    std::vector<OrderType> types = getAllowedReturnTypes(original);
+    if (deliveryNotSent(db, original)) std::erase(types, OrderType::salesReturn);
+    return types;
 }
 
 bool ReturnService::offersReturn(const Invoice& original)
@@ -371,6 +443,23 @@ std::vector<InvoiceLine> ReturnService::buildReturnLines(const Invoice& original
     return lines;
 }
 
+std::vector<qint64> ReturnService::returnableByLine(AppDatabase& db, const Invoice& original)
+{
+    return roomByLineOrThrow(db, original);
+}
+
+std::vector<InvoiceLine> ReturnService::buildReturnLines(const Invoice& original, const std::vector<qint64>& perLine)
+{
+    std::vector<InvoiceLine> lines;
+    for (std::size_t i = 0; i < original.lines.size() && i < perLine.size(); ++i) {
+        const InvoiceLine& line = original.lines[i];
+        const qint64 units = std::min(perLine[i], line.quantity);
+        if (units < 1) continue;
+        lines.push_back(line.copyWith(units, std::nullopt, line.taxes / double(line.quantity) * double(units)));
+    }
+    return lines;
+}
+
 void ReturnService::validateReturn(AppDatabase& db, const Invoice& original, const std::vector<InvoiceLine>& lines,
                                    OrderType returnType)
 {
@@ -382,6 +471,10 @@ void ReturnService::validateReturn(AppDatabase& db, const Invoice& original, con
     if (std::find(allowed.begin(), allowed.end(), returnType) == allowed.end()) {
         throw BusinessRuleError(QStringLiteral("%1 is not allowed for %2")
                                     .arg(orderTypeLabel(returnType), orderTypeLabel(original.orderType)));
+    }
+    if (returnType == OrderType::salesReturn && deliveryNotSent(db, original)) {
+        throw BusinessRuleError(
+            QStringLiteral("Nothing of this delivery has left the shelf yet: give a Credit Note, or edit the order"));
     }
     if (lines.empty()) throw BusinessRuleError(QStringLiteral("Return must contain at least one line item"));
     const bool completes = checkQuantities(db, original, lines, returnType);

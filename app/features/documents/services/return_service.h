@@ -39,6 +39,9 @@ public:
     [[nodiscard]] static bool isReturnEligible(const Invoice& original);
     // First entry first: the type a return dialog preselects.
     [[nodiscard]] static std::vector<OrderType> getAllowedReturnTypes(const Invoice& original);
+    // The same, as the file stands: a delivery order not yet packed offers no
+    // sales return, since its goods are still on the shelf.
+    [[nodiscard]] static std::vector<OrderType> allowedReturnTypes(AppDatabase& db, const Invoice& original);
     // Eligible and with at least one allowed return type. A stock adjustment is
     // eligible but allows no type, so searches and pages offer no return for it.
     [[nodiscard]] static bool offersReturn(const Invoice& original);
@@ -69,6 +72,15 @@ public:
     [[nodiscard]] static std::vector<InvoiceLine> buildReturnLines(const Invoice& original,
                                                                    const QHash<QString, qint64>& chosen);
 
+    // Units still returnable of each line of the original, in its order: an
+    // earlier return's line comes out of the line it copies (product, price,
+    // discount and options), so a product on two lines at two prices is
+    // returned line by line. Throws on a failed read.
+    [[nodiscard]] static std::vector<qint64> returnableByLine(AppDatabase& db, const Invoice& original);
+    // Return lines for the units chosen of each line of the original (by its
+    // order), each a copy of its line with taxes in proportion.
+    [[nodiscard]] static std::vector<InvoiceLine> buildReturnLines(const Invoice& original,
+                                                                   const std::vector<qint64>& perLine);
     // The one computation of a return's amounts, for the screen and for what
     // is stored: the original's money for a referenced return, today's for
     // an unreferenced one.

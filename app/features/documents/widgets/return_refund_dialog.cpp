@@ -54,7 +54,7 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
     : QDialog(parent), db_(db), invoice_(std::move(invoice)), posSessionId_(std::move(posSessionId))
 {
     setWindowTitle(tillText("Return / Refund", "إرجاع / استرداد"));
-    allowedTypes_ = ReturnService::getAllowedReturnTypes(invoice_);
+    allowedTypes_ = ReturnService::allowedReturnTypes(db_, invoice_);
     // A stock adjustment allows no kind of return: nothing is preselected and
     // nothing can be created.
     if (!allowedTypes_.empty()) selectedType_ = allowedTypes_.front();
@@ -114,20 +114,20 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
 void ReturnRefundDialog::load()
 {
     try {
-        // One grouped read; a failed read is an error here, never "nothing returned".
-        const auto returned = ReturnService::returnedQuantitiesByOriginal(db_).value(invoice_.id.value_or(-1));
-        returnable_ = ReturnService::returnableFrom(invoice_, returned);
-        for (const InvoiceLine& line : invoice_.lines) {
-            const qint64 units = returned.value(line.product.id, 0);
-            if (units >= 1) previouslyReturned_.insert(line.product.id, units);
+        lineRoom_ = ReturnService::returnableByLine(db_, invoice_);
+        for (std::size_t i = 0; i < invoice_.lines.size(); ++i) {
+            const InvoiceLine& line = invoice_.lines[i];
+            returnedByLine_.push_back(std::max<qint64>(0, line.quantity) - lineRoom_[i]);
+            if (lineRoom_[i] > 0) returnable_[line.product.id] += lineRoom_[i];
         }
-        for (auto it = returnable_.cbegin(); it != returnable_.cend(); ++it) chosen_.insert(it.key(), 0);
+        chosen_.assign(invoice_.lines.size(), 0);
         refundableMoney_ = ReturnService::refundableMoney(db_, invoice_);
     } catch (const std::exception& e) {
         AppLogger::e(QStringLiteral("Loading returnable quantities failed"), e);
         returnable_.clear();
-        previouslyReturned_.clear();
-        chosen_.clear();
+        lineRoom_.assign(invoice_.lines.size(), 0);
+        returnedByLine_.assign(invoice_.lines.size(), 0);
+        chosen_.assign(invoice_.lines.size(), 0);
         error_ = tillText("Failed to load returnable quantities: %1", "تعذّر تحميل الكميات القابلة للإرجاع: %1").arg(QString::fromUtf8(e.what()));
     }
 }
@@ -200,6 +200,7 @@ QWidget* ReturnRefundDialog::buildLineCard(const InvoiceLine& line)
 {
     LineCard card;
     card.productId = line.product.id;
+    card.lineIndex = int(cards_.size());
     card.lineQuantity = line.quantity;
     card.frame = new QFrame;
     card.frame->setObjectName(QStringLiteral("returnLine%1").arg(cards_.size()));
@@ -243,10 +244,10 @@ QWidget* ReturnRefundDialog::buildLineCard(const InvoiceLine& line)
                        static_cast<QWidget*>(card.plus), static_cast<QWidget*>(card.all)})
         layout->addWidget(w);
 
-    const QString id = card.productId;
-    connect(card.minus, &QToolButton::clicked, this, [this, id] { setReturnQuantity(id, returnQuantity(id) - 1); });
-    connect(card.plus, &QToolButton::clicked, this, [this, id] { setReturnQuantity(id, returnQuantity(id) + 1); });
-    connect(card.all, &QPushButton::clicked, this, [this, id] { setReturnQuantity(id, returnable_.value(id, 0)); });
+    const int i = card.lineIndex;
+    connect(card.minus, &QToolButton::clicked, this, [this, i] { setLineReturnQuantity(i, lineReturnQuantity(i) - 1); });
+    connect(card.plus, &QToolButton::clicked, this, [this, i] { setLineReturnQuantity(i, lineReturnQuantity(i) + 1); });
+    connect(card.all, &QPushButton::clicked, this, [this, i] { setLineReturnQuantity(i, lineRoom_[std::size_t(i)]); });
     QWidget* frame = card.frame;
     cards_.push_back(card);
     return frame;
@@ -320,10 +321,36 @@ void ReturnRefundDialog::selectReturnType(OrderType type)
     refresh();
 }
 
+qint64 ReturnRefundDialog::returnQuantity(const QString& productId) const
+{
+    qint64 units = 0;
+    for (std::size_t i = 0; i < chosen_.size(); ++i)
+        if (invoice_.lines[i].product.id == productId) units += chosen_[i];
+    return units;
+}
+
 void ReturnRefundDialog::setReturnQuantity(const QString& productId, qint64 quantity)
 {
     if (!returnable_.contains(productId)) return;
-    chosen_.insert(productId, std::clamp<qint64>(quantity, 0, returnable_.value(productId)));
+    qint64 left = std::clamp<qint64>(quantity, 0, returnable_.value(productId));
+    for (std::size_t i = 0; i < chosen_.size(); ++i) {
+        if (invoice_.lines[i].product.id != productId) continue;
+        chosen_[i] = std::min(left, std::max<qint64>(0, lineRoom_[i]));
+        left -= chosen_[i];
+    }
+    refresh();
+}
+
+qint64 ReturnRefundDialog::lineReturnQuantity(int lineIndex) const
+{
+    return lineIndex >= 0 && std::size_t(lineIndex) < chosen_.size() ? chosen_[std::size_t(lineIndex)] : 0;
+}
+
+void ReturnRefundDialog::setLineReturnQuantity(int lineIndex, qint64 quantity)
+{
+    if (lineIndex < 0 || std::size_t(lineIndex) >= chosen_.size()) return;
+    const auto i = std::size_t(lineIndex);
+    chosen_[i] = std::clamp<qint64>(quantity, 0, std::max<qint64>(0, lineRoom_[i]));
     refresh();
 }
 
@@ -389,8 +416,9 @@ bool ReturnRefundDialog::submit()
 void ReturnRefundDialog::refreshCard(LineCard& card)
 {
     const AppColors& colors = appColors();
-    const qint64 available = returnable_.value(card.productId, 0);
-    const qint64 q = returnQuantity(card.productId);
+    const auto index = std::size_t(card.lineIndex);
+    const qint64 available = std::max<qint64>(0, lineRoom_[index]);
+    const qint64 q = chosen_[index];
     const bool fullyReturned = available < 1;
     const QString frameName = card.frame->objectName();
     const QColor window = palette().color(QPalette::Window);
@@ -408,7 +436,7 @@ void ReturnRefundDialog::refreshCard(LineCard& card)
     }
     card.name->setStyleSheet(fullyReturned ? QStringLiteral("color: %1;").arg(colors.textSecondary.name()) : QString());
 
-    const qint64 returned = previouslyReturned_.value(card.productId, 0);
+    const qint64 returned = returnedByLine_[index];
     card.badge->setVisible(returned >= 1);
     if (returned >= card.lineQuantity) {
         card.badge->setText(tillText("Returned", "مُرجع"));
@@ -418,10 +446,7 @@ void ReturnRefundDialog::refreshCard(LineCard& card)
         card.badge->setStyleSheet(ReturnDialogLook::badgeSheet(colors.warningDark, colors.warningBackground, cardBehind));
     }
 
-    const InvoiceLine* line = nullptr;
-    for (std::size_t i = 0; i < cards_.size(); ++i) {
-        if (&cards_[i] == &card) line = &invoice_.lines[i];
-    }
+    const InvoiceLine* line = &invoice_.lines[index];
     QString details = tillText("Price: ", "السعر: ") + ReturnDialogLook::money(line ? line->price : 0.0);
     if (line && line->discountPercent > 0)
         // Isolated, so Arabic does not read it "(%10.0-)".

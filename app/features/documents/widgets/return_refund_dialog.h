@@ -2,8 +2,8 @@
 // the kind of return allowed for it, units per product, the refund that
 // results, and the return written through ReturnService. Opened from the
 // document details page and from the till's original-document search; it
-// accepts when a return was created. A product's chosen units are spread
-// over its lines, so two lines of one product never double the refund.
+// accepts when a return was created. Units are chosen line by line, each
+// refunded at its own line's price, discount and options.
 // UI thread; reads and writes the business file it is given.
 #pragma once
 
@@ -38,6 +38,7 @@ public:
     // The controls of one line of the original, for the dialog and its tests.
     struct LineCard {
         QString productId;
+        int lineIndex = 0;
         qint64 lineQuantity = 0;
         QFrame* frame = nullptr;
         QLabel* name = nullptr;
@@ -54,9 +55,14 @@ public:
     void selectReturnType(OrderType type);
 
     [[nodiscard]] const QHash<QString, qint64>& returnableQuantities() const { return returnable_; }
-    [[nodiscard]] qint64 returnQuantity(const QString& productId) const { return chosen_.value(productId, 0); }
-    // Kept within 0 and what is returnable of the product.
+    // A product's units over all its lines.
+    [[nodiscard]] qint64 returnQuantity(const QString& productId) const;
+    // Kept within 0 and what is returnable of the product, spread over its
+    // lines in order.
     void setReturnQuantity(const QString& productId, qint64 quantity);
+    [[nodiscard]] qint64 lineReturnQuantity(int lineIndex) const;
+    // Kept within 0 and what is returnable of that line of the original.
+    void setLineReturnQuantity(int lineIndex, qint64 quantity);
 
     [[nodiscard]] bool hasSelection() const;
     [[nodiscard]] double subtotalAfterItemDiscounts() const;
@@ -90,8 +96,10 @@ private:
     std::vector<OrderType> allowedTypes_;
     std::optional<OrderType> selectedType_;
     QHash<QString, qint64> returnable_;
-    QHash<QString, qint64> chosen_;
-    QHash<QString, qint64> previouslyReturned_;
+    // Per line of the original, in its order.
+    std::vector<qint64> lineRoom_;
+    std::vector<qint64> chosen_;
+    std::vector<qint64> returnedByLine_;
     // Paid on the original and not yet given back: the most a return refunds.
     std::optional<double> refundableMoney_;
     bool submitting_ = false;

@@ -110,6 +110,24 @@ std::vector<Product> PackagingService::baseProductChoices(const QString& exclude
     return offered;
 }
 
+bool PackagingService::isPackedInto(const QString& productId, const QString& otherId) const
+{
+    // Up through the bases of the bases; `seen` ends a loop already stored.
+    QSet<QString> seen;
+    std::vector<QString> next{productId};
+    while (!next.empty()) {
+        const QString id = next.back();
+        next.pop_back();
+        if (seen.contains(id)) continue;
+        seen.insert(id);
+        for (const ProductPackage& relation : getPackagesByPackageProductId(id)) {
+            if (relation.baseProductId == otherId) return true;
+            next.push_back(relation.baseProductId);
+        }
+    }
+    return false;
+}
+
 qint64 PackagingService::createPackage(const QString& packageProductId, const QString& baseProductId, qint64 quantity,
                                        const std::optional<QString>& packageBarcode)
 {
@@ -120,6 +138,8 @@ qint64 PackagingService::createPackage(const QString& packageProductId, const QS
         if (packageProductId == baseProductId)
             throw BusinessRuleError(QStringLiteral("A product cannot be a package of itself"));
         if (quantity < 1) throw BusinessRuleError(QStringLiteral("Please enter a valid quantity"));
+        if (isPackedInto(baseProductId, packageProductId))
+            throw BusinessRuleError(QStringLiteral("A package cannot be made of its own package"));
         sql::Transaction tx(db_.connection());
         const auto existing = db_.productPackages().selectOne(
             QStringLiteral("WHERE package_product_id = ? AND base_product_id = ?"), {packageProductId, baseProductId});

@@ -31,6 +31,10 @@ public:
     [[nodiscard]] std::vector<ProductPackage> getPackagesByPackageProductId(const QString& packageProductId) const;
     [[nodiscard]] std::optional<ProductPackage> getPackageById(qint64 id) const;
 
+    // Whether `productId` is, through live relations, a package of `otherId`
+    // (a package of it, or a package of one of its packages).
+    [[nodiscard]] bool isPackedInto(const QString& productId, const QString& otherId) const;
+
     // Live products a new package may be built on: neither `excludeProductId`
     // nor any package product, in catalogue order.
     [[nodiscard]] std::vector<Product> baseProductChoices(const QString& excludeProductId) const;

@@ -175,6 +175,77 @@ TEST_F(ReturnServiceTest, OneProductOnSeveralLinesIsCappedByItsSum)
               QStringLiteral("Return quantity for \"Tea\" (1) exceeds maximum returnable (0)"));
 }
 
+// One product sold on two lines that differ (options priced on top, one line
+// discounted): each line is returned out of its own units, so copies of one
+// line cannot take the other's, and what stays returnable is told per line.
+TEST_F(ReturnServiceTest, OneProductOnTwoDifferentLinesIsReturnedLineByLine)
+{
+    InvoiceLine large = teaLine(1, 12.0);
+    large.attributeOptions = QStringLiteral(R"([{"id":"o1","name":"Large","priceAdjustment":2}])");
+    InvoiceLine halfOff = teaLine(1);
+    halfOff.discountPercent = 50.0;
+    const Invoice order = document({teaLine(1), large, halfOff});
+    const auto copy = [&](std::size_t i, qint64 units) { return order.lines[i].copyWith(units); };
+    EXPECT_EQ(ReturnService::returnableByLine(*db, order), (std::vector<qint64>{1, 1, 1}));
+
+    struct Case {
+        const char* what;
+        std::vector<InvoiceLine> lines;
+        QString refusal;
+    };
+    const std::vector<Case> cases = {
+        {"the discounted line twice", {copy(2, 1), copy(2, 1)},
+         QStringLiteral("Return quantity for \"Tea\" (2) exceeds maximum returnable (1)")},
+        {"two units of the large line", {copy(1, 2)},
+         QStringLiteral("Return quantity for \"Tea\" (2) exceeds maximum returnable (1)")},
+        {"one of each", {copy(0, 1), copy(1, 1), copy(2, 1)}, QString()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusal(order, c.lines, OrderType::salesReturn), c.refusal) << c.what;
+
+    const auto chosen = ReturnService::buildReturnLines(order, std::vector<qint64>{0, 1, 0});
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_DOUBLE_EQ(chosen[0].price, 12.0);
+    EXPECT_EQ(chosen[0].attributeOptions, large.attributeOptions);
+    const qint64 id = ReturnService::createReturn(*db, order, std::nullopt, chosen, OrderType::salesReturn);
+    EXPECT_DOUBLE_EQ(db->invoices().findByKey(id)->total, 12.0);
+    EXPECT_EQ(ReturnService::returnableByLine(*db, order), (std::vector<qint64>{1, 0, 1}));
+    EXPECT_EQ(refusal(order, {copy(1, 1)}, OrderType::salesReturn),
+              QStringLiteral("Return quantity for \"Tea\" (1) exceeds maximum returnable (0)"));
+    EXPECT_EQ(refusal(order, {copy(0, 1), copy(2, 1)}, OrderType::salesReturn), QString());
+}
+
+// A delivery order takes its goods off the shelf when it is packed: a sales
+// return before then would put back what never left. Only a credit note is
+// offered until the goods have gone; once packed, a sales return takes them back.
+TEST_F(ReturnServiceTest, ADeliveryNotYetPackedTakesOnlyACreditNote)
+{
+    DeliveryOrder details;
+    details.deliveryType = DeliveryType::fast;
+    const qint64 id = ds().documents().createInvoiceWithDeliveryOrder(
+        buyer, QDateTime::currentDateTime(), details, {teaLine(4)}, std::nullopt, std::nullopt,
+        OrderType::deliveryOrder, QStringLiteral("COD"), PaymentStatus::paid);
+    const auto load = [&] { return *DocumentReader(*db).loadInvoiceWithPayments(id); };
+    const qint64 before = stock();
+    EXPECT_EQ(ReturnService::allowedReturnTypes(*db, load()), std::vector<OrderType>{OrderType::creditNote});
+    QString refused;
+    try {
+        ReturnService::createReturn(*db, load(), std::nullopt, {teaLine(2)}, OrderType::salesReturn);
+    } catch (const BusinessRuleError& error) {
+        refused = error.message();
+    }
+    EXPECT_EQ(refused,
+              QStringLiteral("Nothing of this delivery has left the shelf yet: give a Credit Note, or edit the order"));
+    EXPECT_EQ(stock(), before) << "nothing left the shelf, so nothing comes back";
+    EXPECT_EQ(refusal(load(), {teaLine(1)}, OrderType::creditNote), QString());
+
+    ds().deliveries().markAsPacked(id);
+    ASSERT_EQ(stock(), before - 4);
+    EXPECT_EQ(ReturnService::allowedReturnTypes(*db, load()),
+              (std::vector<OrderType>{OrderType::salesReturn, OrderType::creditNote}));
+    ReturnService::createReturn(*db, load(), std::nullopt, {teaLine(2)}, OrderType::salesReturn);
+    EXPECT_EQ(stock(), before - 2);
+}
+
 TEST_F(ReturnServiceTest, AFailedReadRefusesTheReturnAndWritesNothing)
 {
     const Invoice order = document({teaLine(5)});

@@ -94,21 +94,26 @@ TEST_F(OriginalInvoiceSearchDialogTest, ListsWhatCanBeReturnedNewestFirstWithSta
 TEST_F(OriginalInvoiceSearchDialogTest, FilterMatchesIdCustomerOrTypeInAnyCase)
 {
     std::vector<Invoice> invoices;
-    for (qint64 id : {120, 112, 45, 12, 7}) {
+    for (qint64 id : {120, 112, 60, 45, 12, 7}) {
         Invoice i;
         i.id = id;
-        i.customer.name = id == 7 ? QStringLiteral("Shop 12b") : QStringLiteral("Rana");
+        i.customer.name = id == 7    ? QStringLiteral("Shop 12b")
+                          : id == 60 ? QStringLiteral("\u0623\u062d\u0645\u062f")
+                                     : QStringLiteral("Rana");
         i.orderType = id == 45 ? OrderType::deliveryOrder : OrderType::posOrder;
         invoices.push_back(i);
     }
     const struct {
         const char* query;
         std::vector<qint64> ids;
-    } cases[] = {{"12", {120, 112, 12, 7}}, {"RANA", {120, 112, 45, 12}}, {"delivery", {45}}, {"", {120, 112, 45, 12, 7}},
-                 {" 12", {7}}};
+    } cases[] = {{"12", {120, 112, 12, 7}}, {"RANA", {120, 112, 45, 12}}, {"delivery", {45}}, {"", {120, 112, 60, 45, 12, 7}},
+                 {" 12", {7}},
+                 // Typed on an Arabic keyboard: its digits, and a name without its hamza.
+                 {"\u0661\u0662", {120, 112, 12, 7}}, {"\u06f6\u06f0", {60}}, {"\u0627\u062d\u0645\u062f", {60}},
+                 {"%", {}}, {"_", {}}, {"'", {}}};
     for (const auto& c : cases) {
         std::vector<qint64> got;
-        for (const Invoice* i : ReturnSearchService::filter(invoices, QString::fromLatin1(c.query))) got.push_back(*i->id);
+        for (const Invoice* i : ReturnSearchService::filter(invoices, QString::fromUtf8(c.query))) got.push_back(*i->id);
         EXPECT_EQ(got, c.ids) << c.query;
     }
 }

@@ -160,6 +160,32 @@ TEST_F(ReturnRefundDialogTest, OneProductOnTwoLinesIsRefundedOnce)
     EXPECT_EQ(ReturnService::getPreviouslyReturnedQuantity(*db, *original.id, product), 4);
 }
 
+// A product sold plain and with a priced option: the unit chosen on the
+// option's card is refunded at its price, and that card alone is spent.
+TEST_F(ReturnRefundDialogTest, AUnitChosenOnALineIsRefundedAtThatLinesPrice)
+{
+    InvoiceLine large = teaLine(1, 12.0);
+    large.attributeOptions = QStringLiteral(R"([{"id":"o1","name":"Large","priceAdjustment":2}])");
+    const Invoice original = document({teaLine(1), large});
+    ReturnRefundDialog dialog(*db, original, std::nullopt);
+    ASSERT_EQ(dialog.lineCards().size(), 2u);
+    dialog.lineCards().at(1).plus->click();
+    EXPECT_EQ(dialog.lineCards().at(1).quantity->text(), QStringLiteral("1"));
+    EXPECT_EQ(dialog.lineCards().at(0).quantity->text(), QStringLiteral("0"));
+    EXPECT_EQ(text(dialog.totalsLabel(QStringLiteral("subtotal"))), QStringLiteral("12.00"));
+    ASSERT_TRUE(dialog.submit());
+    const auto stored = *DocumentReader(*db).loadInvoiceWithPayments(*dialog.createdReturnId());
+    ASSERT_EQ(stored.lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(stored.lines[0].price, 12.0);
+
+    ReturnRefundDialog after(*db, original, std::nullopt);
+    ASSERT_EQ(after.lineCards().size(), 2u);
+    EXPECT_TRUE(after.lineCards().at(0).badge->isHidden());
+    EXPECT_TRUE(after.lineCards().at(0).details->text().endsWith(QStringLiteral("Max: 1")));
+    EXPECT_EQ(after.lineCards().at(1).badge->text(), QStringLiteral("Returned"));
+    EXPECT_TRUE(after.lineCards().at(1).plus->isHidden());
+}
+
 TEST_F(ReturnRefundDialogTest, RefusedCreationKeepsTheChoicesAndCanBeRetried)
 {
     const Invoice original = document({teaLine(3)});
