@@ -142,6 +142,31 @@ TEST_F(TaskCreationDialogTest, ADateRangeTakesInItsEndDay)
               1);
 }
 
+// In Date Range mode the count field is hidden: a 1 left in it from Count
+// mode must not turn the announced series into one plain task, nor let a
+// day series without a weekday through.
+TEST_F(TaskCreationDialogTest, ADateRangeIgnoresTheHiddenCount)
+{
+    TaskCreationDialog d(*db, nextMonday(), std::nullopt);
+    field<QLineEdit>(d, "title")->setText(QStringLiteral("Standup"));
+    repeat(d, QStringLiteral("weekly"), QStringLiteral("1"));
+    field<QRadioButton>(d, "dateRange")->setChecked(true);
+    field<QDateEdit>(d, "endDate")->setDate(nextMonday().date().addDays(14));
+    EXPECT_EQ(field<QLabel>(d, "willCreate")->text(), QStringLiteral("Will create 3 tasks"));
+    ASSERT_TRUE(d.createTask());
+    EXPECT_EQ(stored(), 3);
+    EXPECT_EQ(scalar("SELECT count(*) FROM tasks WHERE is_recurring = 1"), 3);
+
+    TaskCreationDialog days(*db, nextMonday(), std::nullopt);
+    field<QLineEdit>(days, "title")->setText(QStringLiteral("Class"));
+    repeat(days, QStringLiteral("custom_days"), QStringLiteral("1"));
+    field<QRadioButton>(days, "dateRange")->setChecked(true);
+    field<QDateEdit>(days, "endDate")->setDate(nextMonday().date().addDays(13));
+    EXPECT_FALSE(days.createTask());
+    EXPECT_EQ(days.lastMessage(), QStringLiteral("Please select at least one day for recurring tasks."));
+    EXPECT_EQ(stored(), 3);
+}
+
 // The count of a custom-day range is the weekdays the series will hold.
 TEST_F(TaskCreationDialogTest, ACustomDayRangeCountsItsWeekdays)
 {
