@@ -33,9 +33,7 @@ Task CalendarPageActions::findTask(const QString& itemId) const
     // The actions write the task back whole: from the file, not from what the
     // page last loaded, or an edit stored since (another device's, another
     // window's) would be written over.
-    auto stored = TaskService(db_).getListedTask(id);
-    if (!stored) throw BusinessRuleError(QStringLiteral("Task not found: %1").arg(id));
-    return std::move(*stored);
+    return TaskService(db_).currentTask(id);
 }
 
 CalendarActionOutcome CalendarPageActions::failed(const char* english, const char* arabic,
