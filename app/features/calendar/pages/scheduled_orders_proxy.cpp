@@ -3,6 +3,7 @@
 
 #include "app/features/calendar/services/scheduled_order_formats.h"
 #include "app/features/pos/services/scheduled_order_totals.h"
+#include "app/utils/search_text.h"
 
 #include <QHash>
 #include <QLocale>
@@ -120,10 +121,10 @@ void ScheduledOrdersProxy::applyFiltersAndSort()
         const OrderEvent& o = orders_[i];
         if (!passes(o, statusKey_, at)) continue;
         if (!query.isEmpty()) {
-            const bool hit = o.title.toLower().contains(query) || o.id.toLower().contains(query) ||
-                             (o.customer && o.customer->name.toLower().contains(query)) ||
+            const bool hit = searchTextContains(o.title, query) || searchTextContains(o.id, query) ||
+                             (o.customer && searchTextContains(o.customer->name, query)) ||
                              (o.customer && o.customer->phoneNumber &&
-                              o.customer->phoneNumber->toLower().contains(query));
+                              searchTextContains(*o.customer->phoneNumber, query));
             if (!hit) continue;
         }
         filtered_.push_back(i);

@@ -30,7 +30,10 @@ Task CalendarPageActions::findTask(const QString& itemId) const
     const std::vector<Task>& tasks = controller_.allTasks();
     const auto it = std::find_if(tasks.begin(), tasks.end(), [&](const Task& t) { return t.id == id; });
     if (it == tasks.end()) throw BusinessRuleError(QStringLiteral("Task not found: %1").arg(id));
-    return *it;
+    // The actions write the task back whole: from the file, not from what the
+    // page last loaded, or an edit stored since (another device's, another
+    // window's) would be written over.
+    return TaskService(db_).currentTask(id);
 }
 
 CalendarActionOutcome CalendarPageActions::failed(const char* english, const char* arabic,

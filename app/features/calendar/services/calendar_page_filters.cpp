@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/core/preferences.h"
+#include "app/utils/search_text.h"
 
 #include <QSettings>
 
@@ -31,7 +32,7 @@ bool matches(const Task& task, const QString& query)
     for (const Contact& c : task.assignedContacts) names << c.name;
     for (const QString& text : {task.title, task.description, task.category.value_or(QString()),
                                 names.join(QLatin1Char(' '))})
-        if (text.toLower().contains(query)) return true;
+        if (searchTextContains(text, query)) return true;
     return false;
 }
 
@@ -128,8 +129,8 @@ std::vector<Contact> matchingContacts(const std::vector<Contact>& contacts, cons
     const QString query = text.toLower();
     std::vector<Contact> kept;
     for (const Contact& c : contacts)
-        if (query.isEmpty() || c.name.toLower().contains(query) || c.position.value_or(QString()).toLower().contains(query)
-            || c.company.value_or(QString()).toLower().contains(query))
+        if (query.isEmpty() || searchTextContains(c.name, query) || searchTextContains(c.position.value_or(QString()), query)
+            || searchTextContains(c.company.value_or(QString()), query))
             kept.push_back(c);
     return kept;
 }

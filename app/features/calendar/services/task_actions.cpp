@@ -24,14 +24,19 @@ QString TaskActions::cancellationRecord(const QString& description, const QDateT
 
 QString TaskActions::toggleComplete(const Task& task)
 {
-    TaskService(db_).updateTask(task.copyWith({.isCompleted = !task.isCompleted}));
+    // The shown task decides which way; the write starts from the stored one,
+    // which may hold an edit made since the task was shown.
+    TaskService service(db_);
+    service.updateTask(service.currentTask(task.id).copyWith({.isCompleted = !task.isCompleted}));
     return task.isCompleted ? QStringLiteral("Task marked as incomplete") : QStringLiteral("Task marked as complete");
 }
 
 QString TaskActions::cancel(const Task& task, const QDateTime& now)
 {
-    TaskService(db_).updateTask(
-        task.copyWith({.description = cancellationRecord(task.description, now), .isCancelled = true}));
+    TaskService service(db_);
+    const Task current = service.currentTask(task.id);
+    service.updateTask(
+        current.copyWith({.description = cancellationRecord(current.description, now), .isCancelled = true}));
     return QStringLiteral("Task \"%1\" has been cancelled").arg(task.title);
 }
 

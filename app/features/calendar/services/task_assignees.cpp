@@ -7,6 +7,7 @@
 #include "app/data/queries/planning_queries.h"
 #include "app/data/queries/school_queries.h"
 #include "app/features/core/feature_row_store.h"
+#include "app/utils/search_text.h"
 
 namespace orvo {
 
@@ -14,7 +15,7 @@ namespace {
 
 bool holds(const std::optional<QString>& field, const QString& lowered)
 {
-    return field && field->toLower().contains(lowered);
+    return field && searchTextContains(*field, lowered);
 }
 
 }  // namespace
@@ -88,7 +89,7 @@ QString TaskAssignees::initial(const QString& text)
 
 bool TaskAssignees::pickerMatches(const Contact& contact, const QString& lowered)
 {
-    return lowered.isEmpty() || contact.name.toLower().contains(lowered) || holds(contact.email, lowered);
+    return lowered.isEmpty() || searchTextContains(contact.name, lowered) || holds(contact.email, lowered);
 }
 
 bool TaskAssignees::managerMatches(const Contact& contact, const QString& lowered)
@@ -98,7 +99,7 @@ bool TaskAssignees::managerMatches(const Contact& contact, const QString& lowere
 
 bool TaskAssignees::studentMatches(const db::Student& student, const QString& lowered)
 {
-    return displayName(student).toLower().contains(lowered);
+    return searchTextContains(displayName(student), lowered);
 }
 
 }  // namespace orvo

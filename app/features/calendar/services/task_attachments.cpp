@@ -100,7 +100,9 @@ QString TaskAttachments::saveInto(const QString& folder, const QString& name, co
             if (file.exists()) continue;
             throw std::runtime_error("the attachment cannot be written");
         }
-        if (file.write(bytes.decoded) != bytes.decoded.size() || !file.flush()) {
+        // Private before anything is in it, whatever the umask.
+        if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            file.write(bytes.decoded) != bytes.decoded.size() || !file.flush()) {
             file.remove();
             throw std::runtime_error("the attachment cannot be written");
         }

@@ -1,6 +1,7 @@
 #include "app/features/calendar/services/task_schedule.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace orvo {
 
@@ -103,7 +104,10 @@ int TaskSchedule::customDuration(const QString& hours, const QString& minutes)
     if (!ok) h = 0;
     int m = minutes.trimmed().toInt(&ok);
     if (!ok) m = 0;
-    return h * 60 + m;
+    // Summed wide and held in range: huge hours wrapped past the int into a
+    // negative figure, which the duration bound then made one minute.
+    const qint64 total = qint64(h) * 60 + m;
+    return int(std::clamp<qint64>(total, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int TaskSchedule::boundedDuration(int minutes)

@@ -267,6 +267,13 @@ std::optional<Task> TaskService::getListedTask(qint64 id) const
     return std::move(tasks.front());
 }
 
+Task TaskService::currentTask(qint64 id) const
+{
+    auto task = getListedTask(id);
+    if (!task) throw BusinessRuleError(QStringLiteral("Task not found: %1").arg(id));
+    return std::move(*task);
+}
+
 std::optional<QStringList> TaskService::attachmentData(qint64 id) const
 {
     const auto text = db_.connection().queryValue("SELECT attachment_data FROM tasks WHERE id = ?", {sql::SqlValue(id)});

@@ -35,6 +35,10 @@ public:
     [[nodiscard]] std::optional<Task> getTask(qint64 id) const;
     // The same as a listing reads it (contents unread), for a shown task to follow its row.
     [[nodiscard]] std::optional<Task> getListedTask(qint64 id) const;
+    // The task as stored now, as a listing reads it: what a whole write-back
+    // starts from, so an edit stored since a screen loaded is kept. Throws
+    // "Task not found: <id>" when it is gone.
+    [[nodiscard]] Task currentTask(qint64 id) const;
     // The stored attachment contents (Base64), none when the task has none.
     [[nodiscard]] std::optional<QStringList> attachmentData(qint64 id) const;
 

@@ -259,7 +259,7 @@ bool TaskCreationDialog::createTask()
                     task_form::kFormError);
         return false;
     }
-    const bool series = periodic_ && occurrenceCount_ > 1;
+    const bool series = makesSeries();
     if (series && frequency_ == QLatin1String("custom_days") && days_.empty()) {
         showMessage(t("Please select at least one day for recurring tasks.",
                       "يرجى اختيار يوم واحد على الأقل للمهام المتكررة."),
@@ -280,11 +280,18 @@ bool TaskCreationDialog::createTask()
     return true;
 }
 
+bool TaskCreationDialog::makesSeries() const
+{
+    // The count field is hidden in Date Range mode: a 1 left in it from Count
+    // mode would store one plain task under "Will create N tasks".
+    return periodic_ && (useEndDate_ || occurrenceCount_ > 1);
+}
+
 void TaskCreationDialog::store()
 {
     TaskService service(db_);
     Task base = baseTask();
-    if (!periodic_ || occurrenceCount_ <= 1) {
+    if (!makesSeries()) {
         service.addTask(base);
         result_ = base;
         return;

@@ -90,6 +90,7 @@ private:
     void chooseDuration(int index);
     [[nodiscard]] Task baseTask() const;
     void store();
+    [[nodiscard]] bool makesSeries() const;
 
     AppDatabase& db_;
     std::optional<qint64> calendarId_;

@@ -161,7 +161,9 @@ void TaskDetailsDialog::chooseStudent(TaskStudentSelectionDialog* picker, qint64
 {
     const QPointer<TaskStudentSelectionDialog> guard(picker);
     try {
-        TaskService(db_).updateTask(task_.copyWith({.assignedStudentId = studentId}));
+        // From the stored task: the shown one may miss an edit stored since it was read.
+        TaskService service(db_);
+        service.updateTask(service.currentTask(task_.id).copyWith({.assignedStudentId = studentId}));
     } catch (const std::exception& e) {
         // The picker stays open so the user can try again or cancel.
         EnhancedSnackBar::showError(picker, failure("Error assigning student: ", e));

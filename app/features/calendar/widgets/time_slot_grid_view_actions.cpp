@@ -71,12 +71,15 @@ void TimeSlotGridView::handleTaskDrop(const TaskDragData& payload, const QDate& 
                        theme.colors.info, 2000);
             return;
         }
-        const bool later = next > old;
+        // Written back whole from the file: the view's copy is of its last load.
+        const Task current = TaskService(db_).currentTask(item.id);
+        const bool later = next > current.dateTime;
         Task::Changes changes;
         changes.dateTime = next;
-        changes.isPostponed = later ? true : item.isPostponed;
-        changes.description = withHistory(TimeSlotLayout::moveHistoryLine(old, next, now()), item.description);
-        TaskService(db_).updateTask(item.copyWith(changes));
+        changes.isPostponed = later ? true : current.isPostponed;
+        changes.description =
+            withHistory(TimeSlotLayout::moveHistoryLine(current.dateTime, next, now()), current.description);
+        TaskService(db_).updateTask(current.copyWith(changes));
         if (callbacks_.onTasksChanged) callbacks_.onTasksChanged();
         if (!self) return;
         const QString when = noticeDate(next);
@@ -117,8 +120,9 @@ void TimeSlotGridView::handleTaskResizeEnd(const Task& item, int minutes)
     try {
         Task::Changes changes;
         changes.durationMinutes = minutes;
-        changes.description = withHistory(TimeSlotLayout::durationHistoryLine(shown, minutes, now()), item.description);
-        TaskService(db_).updateTask(item.copyWith(changes));
+        const Task current = TaskService(db_).currentTask(item.id);
+        changes.description = withHistory(TimeSlotLayout::durationHistoryLine(shown, minutes, now()), current.description);
+        TaskService(db_).updateTask(current.copyWith(changes));
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating task duration"), error);
         clearResize();

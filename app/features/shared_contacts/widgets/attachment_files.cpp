@@ -59,7 +59,9 @@ QString AttachmentFiles::writeForOpening(const QByteArray& contents, const QStri
 void AttachmentFiles::writeTo(const QString& path, const QByteArray& contents)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
+    // Private before anything is in it, whatever the umask or an old file's mode.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(contents) != contents.size() || !file.commit())
         throw std::runtime_error(file.errorString().toStdString());
 }
 

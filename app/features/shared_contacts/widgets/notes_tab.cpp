@@ -9,6 +9,7 @@
 #include "app/pages/busy_spinner.h"
 #include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/material_icons.h"
@@ -147,10 +148,10 @@ void NotesTab::loadNotes()
 std::vector<NoteListing> NotesTab::shownNotes() const
 {
     if (query_.isEmpty()) return notes_;
-    const QString q = query_.toLower();
     std::vector<NoteListing> shown;
     for (const auto& n : notes_)
-        if (n.note.toLower().contains(q) || n.createdBy.value_or(QString()).toLower().contains(q)) shown.push_back(n);
+        if (searchTextContains(n.note, query_) || searchTextContains(n.createdBy.value_or(QString()), query_))
+            shown.push_back(n);
     return shown;
 }
 

@@ -75,6 +75,46 @@ TEST_F(CalendarPageActionsTest, CompletingRefusesACancelledTaskAndWritesOthersAg
     }
 }
 
+// The page shows what it last loaded; an edit stored since then (pulled from
+// another device, made in another window) is not written over by the
+// page's own action on the same task.
+TEST_F(CalendarPageActionsTest, AnActionKeepsWhatWasStoredSinceThePageLoaded)
+{
+    const qint64 completing = addTask("Call");
+    const qint64 cancelling = addTask("Visit");
+    db->connection().execute("INSERT INTO contacts (id, name) VALUES ('c1', 'Rana')");
+    for (const qint64 id : {completing, cancelling}) {
+        Task edited = stored(id);
+        edited.title += QStringLiteral(" Rana");
+        edited.description = QStringLiteral("New note");
+        Contact rana;
+        rana.id = QStringLiteral("c1");
+        edited.assignedContacts = {rana};
+        TaskService(*db).updateTask(edited);
+    }
+    CalendarPageActions actions(*db, *controller);
+    EXPECT_EQ(actions.complete(item(completing)).tone, Tone::success);
+    settle();
+    EXPECT_EQ(actions.cancel(item(cancelling), QDateTime(QDate(2025, 3, 5), QTime(14, 30))).text,
+              "Task \"Visit Rana\" cancelled");
+    settle();
+    const struct {
+        qint64 id;
+        const char* title;
+        const char* description;
+    } expected[] = {{completing, "Call Rana", "New note"},
+                    {cancelling, "Visit Rana", "[Mar 5, 2:30 PM] Cancelled\nNew note"}};
+    for (const auto& e : expected) {
+        const Task task = stored(e.id);
+        EXPECT_EQ(task.title, QString::fromLatin1(e.title));
+        EXPECT_EQ(task.description, QString::fromLatin1(e.description));
+        ASSERT_EQ(task.assignedContacts.size(), 1u) << e.title;
+        EXPECT_EQ(task.assignedContacts.front().id, QStringLiteral("c1"));
+    }
+    EXPECT_TRUE(stored(completing).isCompleted);
+    EXPECT_TRUE(stored(cancelling).isCancelled);
+}
+
 TEST_F(CalendarPageActionsTest, CancellationsStackNewestFirstAndKeepCompletion)
 {
     const qint64 id = addTask("Call");

@@ -1,5 +1,6 @@
 // The task filters, the search, the list order and the stored list choices.
 #include "app/features/calendar/services/calendar_page_filters.h"
+#include "app/features/calendar/services/task_assignees.h"
 
 #include "app/core/preferences.h"
 #include "tests/support/print_test_tools.h"
@@ -86,6 +87,39 @@ TEST(CalendarTaskFilters, SearchLooksThroughTitleDescriptionCategoryAndContactNa
     for (const Case& c : {Case{" Milk ", {1}}, Case{"Ann Bob", {1}}, Case{"bob", {1, 2}}, Case{"FIGURES", {2}},
                           Case{"work", {3}}, Case{"Bob Ann", {}}, Case{"   ", {}}})
         EXPECT_EQ(idsOf(calendar_filters::search(tasks, QString::fromLatin1(c.text))), c.found) << c.text;
+}
+
+// Arabic is typed with or without hamza, vowel marks and the tatweel, and
+// with heh for teh marbuta: the search finds the name as the contacts list
+// does; "%" and "_" are letters like any other, never wildcards.
+TEST(CalendarTaskFilters, SearchFindsArabicAsTypedAndTakesWildcardsLiterally)
+{
+    Task call = filterTask(1, "x");
+    call.title = QStringLiteral("اتصل بأحمد");
+    Task school = filterTask(2, "Visit");
+    school.description = QStringLiteral("مدرسة النور");
+    Task share = filterTask(3, "Discount 10%");
+    share.assignedContacts = {person("m", "mona_s")};
+    Contact ahmad;
+    ahmad.name = QStringLiteral("أحمد سالم");
+    call.assignedContacts = {ahmad};
+    const std::vector<Task> tasks{call, school, share};
+    struct Case {
+        QString text;
+        QList<qint64> found;
+    };
+    const Case cases[] = {
+        {QStringLiteral("احمد"), {1}},        {QStringLiteral("أحمد"), {1}},  {QStringLiteral("أَحْمَد"), {1}},
+        {QStringLiteral("مدرسه"), {2}},        {QStringLiteral("بـأحمد"), {1}}, {QStringLiteral("%"), {3}},
+        {QStringLiteral("_"), {3}},           {QStringLiteral("'"), {}},      {QStringLiteral("a%"), {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(idsOf(calendar_filters::search(tasks, c.text)), c.found) << c.text.toStdString();
+
+    // The filter dialog's contact search and the task form's pickers read the same way.
+    EXPECT_EQ(calendar_filters::matchingContacts({ahmad}, QStringLiteral("احمد")).size(), 1u);
+    EXPECT_TRUE(TaskAssignees::pickerMatches(ahmad, QStringLiteral("احمد")));
+    EXPECT_TRUE(TaskAssignees::managerMatches(ahmad, QStringLiteral("سالم")));
+    EXPECT_FALSE(TaskAssignees::pickerMatches(ahmad, QStringLiteral("%")));
 }
 
 TEST(CalendarTaskFilters, ContactChoiceNarrowsByNamePositionOrCompany)

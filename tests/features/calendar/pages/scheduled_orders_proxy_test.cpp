@@ -64,6 +64,30 @@ TEST_F(ScheduledOrdersProxyTest, PagesFortyThenTwentyMore)
     EXPECT_EQ(orderRows(proxy), 40);
 }
 
+// The search reads Arabic names with or without hamza, vowel marks and
+// tatweel, and with heh for teh marbuta, as the contacts list does; "%" is
+// a letter like any other.
+TEST_F(ScheduledOrdersProxyTest, SearchFindsArabicNamesAsTyped)
+{
+    OrderEvent ahmad = order(1, kNow.addDays(1));
+    ahmad.customer->name = QStringLiteral("أحمد");
+    ahmad.title = QStringLiteral("POS Order #1 - أحمد");
+    OrderEvent school = order(2, kNow.addDays(1));
+    school.customer->name = QStringLiteral("مدرسة النور");
+    OrderEvent plain = order(3, kNow.addDays(1));
+    proxy.setGroupingKey(QStringLiteral("none"));
+    proxy.setOrders({ahmad, school, plain});
+    const struct {
+        QString text;
+        int rows;
+    } searches[] = {{QStringLiteral("احمد"), 1}, {QStringLiteral("أَحمد"), 1}, {QStringLiteral("مدرسه"), 1},
+                    {QStringLiteral("%"), 0},    {QStringLiteral("SARA"), 2}};
+    for (const auto& s : searches) {
+        proxy.setSearchQuery(s.text);
+        EXPECT_EQ(orderRows(proxy), s.rows) << s.text.toStdString();
+    }
+}
+
 TEST_F(ScheduledOrdersProxyTest, OrdersWithoutAValidCustomerAreOnlySyncIssues)
 {
     OrderEvent noName = order(2, kNow.addDays(1));

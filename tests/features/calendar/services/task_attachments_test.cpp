@@ -75,6 +75,10 @@ TEST(TaskAttachmentsTest, SavingNeverReplacesAFile)
     QFile f(first);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("a"));
+    // Private to the user whatever the umask, as every file the program writes.
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    for (const QString& path : {first, second, escaped})
+        EXPECT_EQ(QFileInfo(path).permissions() & others, QFileDevice::Permissions()) << path.toStdString();
     EXPECT_THROW(TaskAttachments::saveInto(dir.path(), QStringLiteral("x.bin"), QStringLiteral("!!")),
                  std::runtime_error);
 }

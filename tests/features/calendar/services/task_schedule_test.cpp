@@ -135,6 +135,12 @@ TEST(TaskScheduleTest, DialogStartAndTypedNumbers)
 
     EXPECT_EQ(TaskSchedule::customDuration(QStringLiteral("1"), QStringLiteral("30")), 90);
     EXPECT_EQ(TaskSchedule::customDuration(QStringLiteral("abc"), QStringLiteral("45")), 45);
+    // Hours typed past what minutes can hold: the longest duration, not a
+    // wrapped figure that the bound turns into one minute.
+    EXPECT_EQ(TaskSchedule::boundedDuration(TaskSchedule::customDuration(QStringLiteral("99999999"), QStringLiteral("0"))),
+              24 * 60);
+    EXPECT_EQ(TaskSchedule::boundedDuration(TaskSchedule::customDuration(QStringLiteral("1"), QStringLiteral("2147483647"))),
+              24 * 60);
     EXPECT_EQ(TaskSchedule::boundedDuration(0), 1);
     EXPECT_EQ(TaskSchedule::boundedDuration(5000), 24 * 60);
 }

@@ -292,6 +292,23 @@ TEST_F(TaskServiceTest, DetailsActions)
     EXPECT_EQ(cancelled.description, QStringLiteral("[Mar 5, 9:12 AM] Cancelled\n"));
     EXPECT_TRUE(cancelled.isCancelled);
 
+    // A task shown before an edit was stored: the action keeps the edit and,
+    // cancelling, the completion it got meanwhile.
+    Task shown = task(when);
+    shown.id = tasks().addTask(shown);
+    Task edited = *tasks().getTask(shown.id);
+    edited.title = QStringLiteral("Visit the bakery");
+    edited.description = QStringLiteral("New note");
+    tasks().updateTask(edited);
+    EXPECT_EQ(actions.toggleComplete(shown), QStringLiteral("Task marked as complete"));
+    (void)actions.cancel(shown, QDateTime(QDate(2030, 3, 5), QTime(9, 12)));
+    const Task after = *tasks().getTask(shown.id);
+    EXPECT_EQ(after.title, QStringLiteral("Visit the bakery"));
+    EXPECT_EQ(after.description, QStringLiteral("[Mar 5, 9:12 AM] Cancelled\nNew note"));
+    EXPECT_TRUE(after.isCompleted);
+    EXPECT_TRUE(after.isCancelled);
+    tasks().deleteTask(shown.id);
+
     // Recurring without a series key: deleted alone even when the series is asked for.
     Task base = task(when);
     tasks().createRecurringTasks(base, std::nullopt, 2, {1});

@@ -126,20 +126,36 @@ TEST_F(TaskCreationDialogTest, StoresSeries)
     EXPECT_EQ(scalar("SELECT count(*) FROM task_contacts WHERE contact_id = 'c2'"), 0);
 }
 
+// In Date Range mode the count field is hidden: a 1 left in it from Count
+// mode must not turn the announced series into one plain task.
 TEST_F(TaskCreationDialogTest, ADateRangeTakesInItsEndDay)
 {
-    TaskCreationDialog d(*db, nextMonday(), std::nullopt);
-    field<QLineEdit>(d, "title")->setText(QStringLiteral("Standup"));
-    repeat(d, QStringLiteral("weekly"), QStringLiteral("5"));
-    field<QRadioButton>(d, "dateRange")->setChecked(true);
-    // Ends on the third Monday: its 10:00 meeting is the last one.
-    field<QDateEdit>(d, "endDate")->setDate(nextMonday().date().addDays(14));
-    EXPECT_EQ(field<QLabel>(d, "willCreate")->text(), QStringLiteral("Will create 3 tasks"));
-    ASSERT_TRUE(d.createTask());
+    for (const char* hiddenCount : {"5", "1"}) {
+        db->connection().execute("DELETE FROM tasks");
+        TaskCreationDialog d(*db, nextMonday(), std::nullopt);
+        field<QLineEdit>(d, "title")->setText(QStringLiteral("Standup"));
+        repeat(d, QStringLiteral("weekly"), QString::fromLatin1(hiddenCount));
+        field<QRadioButton>(d, "dateRange")->setChecked(true);
+        // Ends on the third Monday: its 10:00 meeting is the last one.
+        field<QDateEdit>(d, "endDate")->setDate(nextMonday().date().addDays(14));
+        EXPECT_EQ(field<QLabel>(d, "willCreate")->text(), QStringLiteral("Will create 3 tasks"));
+        ASSERT_TRUE(d.createTask());
+        EXPECT_EQ(stored(), 3) << hiddenCount;
+        EXPECT_EQ(scalar("SELECT count(*) FROM tasks WHERE is_recurring = 1"), 3) << hiddenCount;
+        EXPECT_EQ(scalar("SELECT count(*) FROM tasks WHERE task_date_time > ?",
+                         {sql::DateTime::fromQDateTime(nextMonday().addDays(13))}),
+                  1);
+    }
+
+    // Nor does it let a day series without a weekday through.
+    TaskCreationDialog days(*db, nextMonday(), std::nullopt);
+    field<QLineEdit>(days, "title")->setText(QStringLiteral("Class"));
+    repeat(days, QStringLiteral("custom_days"), QStringLiteral("1"));
+    field<QRadioButton>(days, "dateRange")->setChecked(true);
+    field<QDateEdit>(days, "endDate")->setDate(nextMonday().date().addDays(13));
+    EXPECT_FALSE(days.createTask());
+    EXPECT_EQ(days.lastMessage(), QStringLiteral("Please select at least one day for recurring tasks."));
     EXPECT_EQ(stored(), 3);
-    EXPECT_EQ(scalar("SELECT count(*) FROM tasks WHERE task_date_time > ?",
-                     {sql::DateTime::fromQDateTime(nextMonday().addDays(13))}),
-              1);
 }
 
 // The count of a custom-day range is the weekdays the series will hold.

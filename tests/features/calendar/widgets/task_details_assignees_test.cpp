@@ -323,6 +323,28 @@ TEST_F(TaskDetailsAssigneesTest, StudentListOffersEveryStudentAndStoresTheChoice
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.findChild<TaskStudentSelectionDialog*>() == nullptr; }));
 }
 
+// A student chosen in a dialog opened before an edit was stored (another
+// device's, another window's) keeps that edit.
+TEST_F(TaskDetailsAssigneesTest, ChoosingAStudentKeepsWhatWasStoredSinceTheDialogOpened)
+{
+    const Task task = stored({"c1"}, std::nullopt);
+    TaskDetailsDialog dialog(*db, task, [] {});
+    dialog.show();
+    Task edited = *TaskService(*db).getTask(task.id);
+    edited.title = QStringLiteral("Visit the new supplier");
+    Contact omar;
+    omar.id = QStringLiteral("c2");
+    edited.assignedContacts.push_back(omar);
+    TaskService(*db).updateTask(edited);
+
+    TaskStudentSelectionDialog* picker = dialog.showStudentSelectionDialog();
+    ASSERT_NE(picker, nullptr);
+    picker->findChild<QPushButton*>(QStringLiteral("student:1"))->click();
+    EXPECT_EQ(scalar("SELECT assigned_student_id FROM tasks WHERE id = ?", {task.id}), 1);
+    EXPECT_EQ(TaskService(*db).getTask(task.id)->title, QStringLiteral("Visit the new supplier"));
+    EXPECT_EQ(links(task.id), QStringList({"c1", "c2"}));
+}
+
 TEST_F(TaskDetailsAssigneesTest, GrabsWithPillsInBothDirections)
 {
     for (const char* locale : {"en", "ar"}) {

@@ -64,6 +64,35 @@ TEST_F(TimeSlotActionsTest, DropMovesATaskWithAHistoryLine)
     EXPECT_EQ(reloads, reloadsBefore);
 }
 
+// The view holds the tasks of its last load; a move or a new length keeps
+// what was stored since (another device's edit, another window's).
+TEST_F(TimeSlotActionsTest, AMoveOrNewLengthKeepsWhatWasStoredSinceTheViewLoaded)
+{
+    const QDate day = aheadMonday();
+    const qint64 id = addTask(at(day, 9, 10), 30, QStringLiteral("Call"));
+    auto& v = open<DayTimeSlotView>(at(day, 9), at(day, 8));
+    const Task shown = stored(id);
+    db->connection().execute("INSERT INTO contacts (id, name) VALUES ('c1', 'Rana')");
+    Task edited = shown;
+    edited.title = QStringLiteral("Call Rana");
+    edited.description = QStringLiteral("New note");
+    Contact rana;
+    rana.id = QStringLiteral("c1");
+    edited.assignedContacts = {rana};
+    TaskService(*db).updateTask(edited);
+
+    v.handleTaskDrop(TaskDragData{shown}, day, slotAt(v, 11));
+    v.handleTaskResizeEnd(shown, 45);
+    const Task now = stored(id);
+    EXPECT_EQ(now.dateTime, at(day, 11));
+    EXPECT_EQ(now.durationMinutes, 45);
+    EXPECT_EQ(now.title, QStringLiteral("Call Rana"));
+    EXPECT_TRUE(now.description.endsWith(QStringLiteral("\nNew note"))) << now.description.toStdString();
+    EXPECT_TRUE(now.description.contains(QStringLiteral("Rescheduled from"))) << now.description.toStdString();
+    ASSERT_EQ(now.assignedContacts.size(), 1u);
+    EXPECT_EQ(now.assignedContacts.front().id, QStringLiteral("c1"));
+}
+
 TEST_F(TimeSlotActionsTest, DropsOnPassedTimesAreRefused)
 {
     const QDate day = aheadMonday();

@@ -394,6 +394,25 @@ TEST_F(ContactDetailsPageTest, NotesSearchAttachmentsAndAFailedDelete)
     EXPECT_EQ(tab->noteCount(), 2);
 }
 
+// The notes search reads Arabic as the contacts list does: with or without
+// hamza, vowel marks and tatweel, heh for teh marbuta.
+TEST_F(ContactDetailsPageTest, NotesSearchFindsArabicAsTyped)
+{
+    const Contact rana = stored("Rana");
+    ContactNotesService notes(*db);
+    notes.addNote(*rana.id, QStringLiteral("أمل"), QStringLiteral("اتصلت مدرسة النور بخصوص الطلب"));
+    notes.addNote(*rana.id, {}, QStringLiteral("Prefers calls after 5 pm."));
+    auto& p = open({rana}, 0, 1100, 2);
+    ContactNotesTab* tab = p.notesTab();
+    ASSERT_EQ(tab->noteCount(), 2);
+    for (const QString& typed : {QStringLiteral("مدرسه"), QStringLiteral("امل"), QStringLiteral("مَدرسة")}) {
+        tab->setSearchQuery(typed);
+        EXPECT_EQ(tab->shownNotes().size(), 1u) << typed.toStdString();
+    }
+    tab->setSearchQuery(QStringLiteral("%"));
+    EXPECT_TRUE(tab->shownNotes().empty());
+}
+
 // A tile names its file in at most two lines inside the tile, a long name
 // cut with an ellipsis; the tab badges are round.
 TEST_F(ContactDetailsPageTest, TileNamesStayInTwoLinesInsideTheirTileAndBadgesAreRound)

@@ -150,6 +150,23 @@ TEST(AttachmentFilesTest, OpenedCopiesStayPrivateWhateverTheStoredName)
     EXPECT_EQ(AttachmentFiles::safeFileName(QStringLiteral(".bashrc")), QStringLiteral("bashrc"));
 }
 
+// A saved copy (the user chose where) is private too, new or written over.
+TEST(AttachmentFilesTest, ASavedCopyIsPrivateWhateverTheUmask)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString path = QDir(root.path()).filePath(QStringLiteral("invoice.pdf"));
+    for (const QByteArray& contents : {QByteArray("first"), QByteArray("second")}) {
+        AttachmentFiles::writeTo(path, contents);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << contents.constData();
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("second"));
+}
+
 // A long stored name is cut to a name the file system takes, by its bytes
 // and never inside a character, keeping its extension: 200 Arabic letters
 // were 400 bytes, and opening such an attachment failed.
