@@ -146,9 +146,10 @@ void BaseSyncService::pushRows(pqxx::connection& remote, std::vector<SyncRow>& r
     // The engine's own statements read only the rows, the table's settings and
     // the push's marks, none of which a batch's settling changes: the batch
     // after next is built on a thread beside the settling, so the marks alone
-    // are this thread's share of a batch. A table's own builder may read
-    // anything, so its batches are built here.
-    const bool buildBeside = buildAhead && !config_->buildPushSql;
+    // are this thread's share of a batch. A table's own builder, or a hook run
+    // as each row is marked, may read or change anything: such a table's
+    // batches are built here.
+    const bool buildBeside = buildAhead && !config_->buildPushSql && !config_->afterPush;
     std::size_t first = 0;
     int done = 0;
     const auto take = [&]() -> std::unique_ptr<PushBatch> {
