@@ -253,6 +253,10 @@ private:
     void sendUpsert(pqxx::dbtransaction& tx, PushBatch& batch);
     // Row `index` of `batch` as text, `width` columns: the one made ahead when there, else made now.
     static void textRow(PushBatch& batch, std::size_t index, int width, std::vector<std::optional<std::string>>& row);
+    // The batch's server ids, from its text where made, and the local ids that differ from them.
+    void noteIds(PushBatch& batch);
+    // The server's answer to a sent batch read by the rows' local ids.
+    static void takeAnswer(PushBatch& batch);
     // A refused batch's rows from `from` again in one transaction, committed
     // up to the first row the server refuses (rolled back alone in its
     // savepoint), whose index is returned.

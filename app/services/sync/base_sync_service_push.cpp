@@ -23,7 +23,9 @@
 #include <pqxx/transaction>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -115,6 +117,13 @@ struct BaseSyncService::PushBatch {
     // The rows as the server reads them (by index), made on the building
     // thread; the sender takes each once and makes any it lacks itself.
     std::vector<push_copy::TextRow> text;
+    // The rows' server ids (by index) and, where one differs from its row's
+    // own id, that id by the server's: made with the text, off the sender's thread.
+    std::vector<std::optional<std::string>> ids;
+    QHash<QString, QString> localOf;
+    // The server's answer as it came (its ids), read into `accepted` by the
+    // thread that settles the batch, not the one the next batch waits for.
+    push_copy::Accepted answered;
     QHash<QString, qint64> accepted;
     // Rows sent one by one after the batch: held back (no statement), sent
     // but left unsent (no id to mark), or of the other kind than the batch.
@@ -134,6 +143,13 @@ void BaseSyncService::pushRows(pqxx::connection& remote, std::vector<SyncRow>& r
     // reference may push a row of that batch (on a connection of its own,
     // which would wait for the batch's open transaction).
     const bool buildAhead = config_->foreignKeys.empty();
+    // The engine's own statements read only the rows, the table's settings and
+    // the push's marks, none of which a batch's settling changes: the batch
+    // after next is built on a thread beside the settling, so the marks alone
+    // are this thread's share of a batch. A table's own builder, or a hook run
+    // as each row is marked, may read or change anything: such a table's
+    // batches are built here.
+    const bool buildBeside = buildAhead && !config_->buildPushSql && !config_->afterPush;
     std::size_t first = 0;
     int done = 0;
     const auto take = [&]() -> std::unique_ptr<PushBatch> {
@@ -141,16 +157,38 @@ void BaseSyncService::pushRows(pqxx::connection& remote, std::vector<SyncRow>& r
     };
     std::unique_ptr<PushBatch> current = take();
     if (current) startSend(remote, *current);
+    std::unique_ptr<PushBatch> next = buildAhead ? take() : nullptr;
+    std::unique_ptr<PushBatch> after;
+    std::exception_ptr buildFailure;
+    // Declared after what its job writes: a failed settling joins it before they go.
+    std::unique_ptr<PushSendThread> builder;
     while (current) {
-        std::unique_ptr<PushBatch> next = buildAhead ? take() : nullptr;
+        const bool beside = buildBeside && next && first < rows.size();
+        if (beside) {
+            if (!builder) builder = std::make_unique<PushSendThread>();
+            builder->start([&] {
+                try {
+                    after = take();
+                } catch (...) {
+                    buildFailure = std::current_exception();
+                }
+            });
+        }
         finishBatch(remote, *current, next.get());
         done += int(current->items.size() + current->alone.size());
+        if (beside) {
+            builder->wait();
+            if (buildFailure) std::rethrow_exception(std::exchange(buildFailure, nullptr));
+        }
         checkpoint(Checkpoint::pushBatchMarked, done, remote);
         if (!buildAhead) {
             next = take();
             if (next) startSend(remote, *next);
+        } else if (!beside && next) {
+            after = take();
         }
         current = std::move(next);
+        next = std::move(after);
     }
 }
 
@@ -215,6 +253,7 @@ std::unique_ptr<BaseSyncService::PushBatch> BaseSyncService::takeBatch(std::vect
             row.reserve(width);
             for (std::size_t i = 0; i < width; ++i) row.push_back(sync_values::toRemoteParam(item.statement.params.value(qsizetype(i))));
         }
+        noteIds(*batch);
     }
     return batch;
 }
@@ -243,6 +282,8 @@ void BaseSyncService::finishBatch(pqxx::connection& remote, PushBatch& batch, Pu
         settleBatch(remote, batch, 0, batch.items.size(), next);
         return;
     }
+    // An answer of a send rolled back is none.
+    batch.answered.clear();
     // Refused: the batch goes again in one transaction up to its first
     // refused row, which goes alone (the table's hook sets it aside or
     // fails the run), then the rest the same way.
@@ -292,10 +333,11 @@ void BaseSyncService::settleBatch(pqxx::connection& remote, PushBatch& batch, st
     // merge locks its row on the connection the next batch would use. The
     // server answers each id once: as many answers as rows means none was
     // kept, and the next batch goes before these are sorted and marked.
-    if (next && std::size_t(batch.accepted.size()) == end - begin) {
+    if (next && std::size_t(batch.accepted.size()) + batch.answered.size() == end - begin) {
         startSend(remote, *next);
         next = nullptr;
     }
+    takeAnswer(batch);
     std::vector<PushItem> stored, refused;
     for (std::size_t i = begin; i < end; ++i) {
         PushItem& item = batch.items[i];
@@ -335,6 +377,7 @@ std::optional<std::size_t> BaseSyncService::sendIsolated(pqxx::connection& remot
             savepoint.exec0("DROP TABLE IF EXISTS pg_temp.sync_push_batch");
             sendUpsert(savepoint, part);
             savepoint.commit();
+            takeAnswer(part);
         } catch (const pqxx::sql_error& error) {
             if (connectionLost(remote)) throw;
             if (end - begin == 1) {
@@ -509,6 +552,35 @@ std::string textArray(const std::vector<std::optional<std::string>>& values)
 
 }  // namespace
 
+void BaseSyncService::noteIds(PushBatch& batch)
+{
+    // The server answers by its ids; a row is settled by its local one.
+    batch.ids.clear();
+    batch.localOf.clear();
+    const int idAt = int(pushSql().remoteNames.indexOf(QStringLiteral("id")));
+    if (idAt < 0) return;
+    batch.ids.reserve(batch.items.size());
+    for (std::size_t i = 0; i < batch.items.size(); ++i) {
+        const PushItem& item = batch.items[i];
+        const bool made = i < batch.text.size() && std::size_t(idAt) < batch.text[i].size();
+        batch.ids.push_back(made ? batch.text[i][std::size_t(idAt)] : sync_values::toRemoteParam(item.statement.params.value(idAt)));
+        if (!batch.guarded || !batch.ids.back() || !item.statement.pushId) continue;
+        const QString server = QString::fromStdString(*batch.ids.back()).toLower();
+        const QString local = item.statement.pushId->toString().toLower();
+        if (server != local) batch.localOf.insert(server, local);
+    }
+}
+
+void BaseSyncService::takeAnswer(PushBatch& batch)
+{
+    batch.accepted.reserve(batch.accepted.size() + qsizetype(batch.answered.size()));
+    for (const auto& [id, mark] : batch.answered) {
+        const QString server = QString::fromStdString(id).toLower();
+        batch.accepted.insert(batch.localOf.value(server, server), mark);
+    }
+    batch.answered.clear();
+}
+
 void BaseSyncService::textRow(PushBatch& batch, std::size_t index, int width, push_copy::TextRow& row)
 {
     if (index < batch.text.size() && batch.text[index].size() == std::size_t(width)) {
@@ -529,24 +601,12 @@ void BaseSyncService::sendUpsert(pqxx::dbtransaction& tx, PushBatch& batch)
     if (batch.guarded) {
         const PushSql& p = *pushSql_;
         const int width = int(p.remoteNames.size());
-        const int idAt = int(p.remoteNames.indexOf(QStringLiteral("id")));
-        std::vector<std::optional<std::string>> ids;
-        ids.reserve(batch.items.size());
-        // The server answers by its ids; a row is settled by its local one.
-        QHash<QString, QString> localOf;
-        for (const PushItem& item : batch.items) {
-            ids.push_back(sync_values::toRemoteParam(item.statement.params.value(idAt)));
-            if (ids.back() && item.statement.pushId)
-                localOf.insert(QString::fromStdString(*ids.back()).toLower(), item.statement.pushId->toString().toLower());
-        }
-        const push_copy::Accepted accepted = push_copy::guardedUpsert(
+        if (batch.ids.size() != batch.items.size()) noteIds(batch);
+        const std::vector<std::optional<std::string>>& ids = batch.ids;
+        batch.answered = push_copy::guardedUpsert(
             tx, config_->remoteTable, p.remoteNames, ids, batch.items.size(),
             [&batch, width](std::size_t index, push_copy::TextRow& row) { textRow(batch, index, width, row); },
             batch.guards, firstPush_ ? push_copy::Ids::unseen : push_copy::Ids::maybeThere);
-        for (const auto& [id, mark] : accepted) {
-            const QString server = QString::fromStdString(id).toLower();
-            batch.accepted.insert(localOf.value(server, server), mark);
-        }
         return;
     }
     // One upsert for the batch: its rows COPYed into a temporary table (or,
@@ -556,12 +616,8 @@ void BaseSyncService::sendUpsert(pqxx::dbtransaction& tx, PushBatch& batch)
     const PushSql& p = *pushSql_;
     const int width = int(p.remoteNames.size());
     if (width <= push_copy::kMaxColumns) {
-        const int idAt = int(p.remoteNames.indexOf(QStringLiteral("id")));
-        std::vector<std::optional<std::string>> ids;
-        if (idAt >= 0) {
-            ids.reserve(batch.items.size());
-            for (const PushItem& item : batch.items) ids.push_back(sync_values::toRemoteParam(item.statement.params.value(idAt)));
-        }
+        if (batch.ids.size() != batch.items.size()) noteIds(batch);
+        const std::vector<std::optional<std::string>>& ids = batch.ids;
         // Each row is made text as it is written, while the server reads the rows before it.
         push_copy::upsert(tx, config_->remoteTable, p.remoteNames, p.assignments, ids, batch.items.size(),
                           [&batch, width](std::size_t index, push_copy::TextRow& row) { textRow(batch, index, width, row); },

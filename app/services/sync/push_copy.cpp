@@ -152,15 +152,18 @@ std::optional<Accepted> insertedFresh(pqxx::dbtransaction& tx, const std::string
     if (ids.size() != rowCount || rowCount == 0) return std::nullopt;
     for (const auto& id : ids)
         if (!id) return std::nullopt;
+    qint64 mark = 0;
     try {
         pqxx::subtransaction fresh(tx, "sync_push_fresh");
-        fresh.exec0("INSERT INTO " + table + " (" + list + ") SELECT " + list + " FROM sync_push_batch");
+        // Every row of one transaction carries its id as the mark, asked in
+        // the insert's round trip: the sender's time is the push's pace.
+        mark = fresh.exec1("INSERT INTO " + table + " (" + list + ") SELECT " + list +
+                           " FROM sync_push_batch; SELECT pg_current_xact_id()::text::bigint")[0]
+                   .as<long long>();
         fresh.commit();
     } catch (const pqxx::unique_violation&) {
         return std::nullopt;
     }
-    // Every row of one transaction carries its id as the mark.
-    const qint64 mark = tx.exec1("SELECT pg_current_xact_id()::text::bigint")[0].as<long long>();
     Accepted accepted;
     accepted.reserve(rowCount);
     for (const auto& id : ids) accepted.emplace_back(*id, mark);

@@ -1,6 +1,9 @@
 #include "app/services/sync/base_sync_service.h"
+#include "app/services/sync/push_batch.h"
+#include "app/services/sync/push_mark.h"
 
 #include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/sync_refusals.h"
@@ -11,6 +14,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -58,10 +62,34 @@ protected:
         tx.commit();
     }
 
+    static long long remoteNumber(const std::string& sql)
+    {
+        auto c = account_->connect();
+        return queryNumber(*c, sql);
+    }
+
     static SyncAccount* account_;
 };
 
 SyncAccount* SyncRowsTest::account_ = nullptr;
+
+// Cut at a checkpoint of its push.
+class CutService : public BaseSyncService {
+public:
+    using Fault = std::function<void(Checkpoint, int)>;
+    CutService(AppDatabase& db, Fault fault)
+        : BaseSyncService(db, QStringLiteral("expenses"), expensesConfig()), fault_(std::move(fault))
+    {
+    }
+    using BaseSyncService::Checkpoint;
+
+protected:
+    void checkpoint(Checkpoint point, int count, pqxx::connection&) override { fault_(point, count); }
+
+private:
+    Fault fault_;
+};
+
 
 TEST_F(SyncRowsTest, HeldBackAndFailedRowsAreRetriedByTheNextPull)
 {
@@ -386,6 +414,79 @@ TEST_F(SyncRowsTest, AnUnsentOnlyTableLeavesRowsMarkedSentWhateverTheirStamp)
 
 // What the clash dialogs are asked for: the server's answer to a value
 // another row holds under a unique key, not any other refusal.
+// A push of several batches builds the batch after next on a thread of its
+// own while the one before is settled: what reaches the server and what is
+// marked sent, whole, cut short, or with a row edited meanwhile.
+TEST_F(SyncRowsTest, BatchesBuiltBesideTheSettlingGoUpWholeAndMarkOnlyWhatTheServerHolds)
+{
+    // Three full batches: 500, 2,000, 2,000, 1,500; the third and fourth are
+    // built while the one two before them is settled.
+    constexpr int rows = BaseSyncService::kPushBatchSize * 3;
+    const int firstBatch = int(push_batch::rows(0, rows, BaseSyncService::kPushBatchSize));
+    struct Case {
+        const char* name;
+        bool cutAtSecondBatch;  // the run ends once the second batch is committed
+        bool editLastRow;       // the last row is edited while the first batch is marked
+        long long remoteAfterPush;
+        long long unsentAfterPush;  // a batch committed but not yet marked goes again, as the device's own
+    };
+    const Case cases[] = {
+        {"every batch goes up", false, false, rows, 0},
+        {"the run ends while the batch after next is built", true, false, firstBatch + BaseSyncService::kPushBatchSize,
+         rows - firstBatch},
+        {"a row of the last batch edited while the first is marked", false, true, rows, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        account_->reset();
+        const Device a = account_->newDevice();
+        QString last;
+        a.run([&](AppDatabase& db) {
+            sql::Transaction t(db.connection());
+            for (int i = 0; i < rows; ++i) {
+                last = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                db.connection().execute("INSERT INTO expenses (id, title, description, amount, category, expense_date_time, "
+                                        "color, updated_at, is_pushed) VALUES (?, ?, 'd', ?, 'c', 1700000000, 1, 1700000000, 0)",
+                                        {last, QStringLiteral("row %1").arg(i), i});
+            }
+            t.commit();
+        });
+        bool edited = false;
+        push_mark::setBeforeMarkForTesting([&](sql::Connection& db, const QString&, const QVariant&) {
+            if (!c.editLastRow || edited) return;
+            edited = true;
+            db.execute("UPDATE expenses SET title = 'edited' WHERE id = ?", {last});
+        });
+        struct Unhook {
+            ~Unhook() { push_mark::setBeforeMarkForTesting({}); }
+        } unhook;
+        bool failed = false;
+        try {
+            a.run([&](AppDatabase& db) {
+                CutService(db, [&](CutService::Checkpoint point, int count) {
+                    if (c.cutAtSecondBatch && point == CutService::Checkpoint::pushBatchSent &&
+                        count == BaseSyncService::kPushBatchSize)
+                        throw std::runtime_error("run ended");
+                }).push();
+            });
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        push_mark::setBeforeMarkForTesting({});
+        EXPECT_EQ(failed, c.cutAtSecondBatch);
+        EXPECT_EQ(edited, c.editLastRow);
+        EXPECT_EQ(remoteNumber("SELECT count(*) FROM public.expenses"), c.remoteAfterPush);
+        EXPECT_EQ(a.count(QStringLiteral("is_pushed = 0")), c.unsentAfterPush);
+        // Each row as it was read, in one transaction a batch.
+        EXPECT_EQ(remoteNumber("SELECT count(*) FROM public.expenses WHERE title = 'row ' || amount::bigint"), c.remoteAfterPush);
+        EXPECT_EQ(remoteNumber("SELECT count(DISTINCT sync_xid) FROM public.expenses"), c.cutAtSecondBatch ? 2 : 4);
+        a.sync();
+        EXPECT_EQ(remoteNumber("SELECT count(*) FROM public.expenses"), rows);
+        EXPECT_EQ(remoteNumber("SELECT count(*) FROM public.expenses WHERE title = 'edited'"), c.editLastRow ? 1 : 0);
+        EXPECT_EQ(a.count(QStringLiteral("is_pushed = 0")), 0);
+    }
+}
+
 TEST(SyncRefusalsTest, UniqueKeyClashesAreToldFromOtherRefusals)
 {
     struct Case {
