@@ -1,10 +1,10 @@
 #include "app/features/settings/pages/change_password_dialog.h"
 
 #include "app/core/app_logger.h"
-#include "app/pages/login_failure_text.h"
 #include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/busy_spinner.h"
+#include "app/pages/login_failure_text.h"
 #include "app/providers/auth_provider.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
