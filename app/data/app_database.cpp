@@ -180,6 +180,13 @@ void AppDatabase::prepareFile(sql::Connection& connection)
 {
     const int version = connection.userVersion();
     const QString file = QFileInfo(connection.path()).fileName();
+    // SQLite opens a file it may not write read-only without a word: the user
+    // would work on and lose the first sale at its commit.
+    if (sqlite3_db_readonly(connection.handle(), "main") == 1) {
+        refuseUntouched(connection, QStringLiteral("The database file %1 cannot be written: the file is read-only. It "
+                                                   "was left untouched; make it writable to open it.")
+                                        .arg(file));
+    }
     if (version > schemaVersion) {
         refuseUntouched(connection, QStringLiteral("The database file %1 has schema version %2, newer than this program "
                                                    "supports (%3). It was left untouched; update Orvo to open it.")

@@ -28,12 +28,18 @@ constexpr KnownAnswer kWholeAnswers[] = {
      "محاولات تسجيل دخول فاشلة كثيرة. حاول مرة أخرى بعد %1 ثانية."},
     {"Too many failed sign-in attempts. Signing in is locked for %1 minutes.",
      "محاولات تسجيل دخول فاشلة كثيرة. تسجيل الدخول مقفل لمدة %1 دقيقة."},
+    // The password change's answers.
+    {"Current password is incorrect", "كلمة المرور الحالية غير صحيحة"},
+    {"User not found", "المستخدم غير موجود"},
+    {"Failed to change password. Please try again.", "فشل تغيير كلمة المرور. يرجى المحاولة مرة أخرى."},
+    {"No user is currently logged in", "لا يوجد مستخدم مسجل الدخول حالياً"},
 };
 
 // Answers that end in a detail of their own (the driver's reason, a file error).
 constexpr KnownAnswer kPrefixedAnswers[] = {
     {"The server settings are refused: ", "رُفضت إعدادات الخادم: "},
     {"Your business file could not be opened: ", "تعذر فتح ملف نشاطك التجاري: "},
+    {"Password changed for signing in, but not for messaging: ", "تم تغيير كلمة المرور لتسجيل الدخول، ولكن ليس للمراسلة: "},
 };
 
 }  // namespace

@@ -406,6 +406,7 @@ void LoginPage::showEvent(QShowEvent* event)
     // active, where nothing would take the focus by itself.
     QWidget* focused = QApplication::focusWidget();
     if (!focused || !isAncestorOf(focused)) username_->setFocus(Qt::OtherFocusReason);
+    showStartupNotice();
 }
 
 void LoginPage::paintEvent(QPaintEvent*)
@@ -473,6 +474,18 @@ void LoginPage::setAuthProvider(AuthProvider* auth)
     if (auth_) disconnect(auth_, nullptr, this, nullptr);
     auth_ = auth;
     if (auth_) connect(auth_, &AuthProvider::changed, this, &LoginPage::handOverWhenSignedIn);
+    showStartupNotice();
+}
+
+void LoginPage::showStartupNotice()
+{
+    // Why the last start did not restore the session, until the user signs in.
+    const AuthProvider* auth = auth_;
+    for (QWidget* w = parentWidget(); !auth && w; w = w->parentWidget()) {
+        if (auto* owner = dynamic_cast<AuthProviderOwner*>(w)) auth = owner->authProvider();
+    }
+    if (!auth || !auth->startupNotice() || errorMessage_) return;
+    setError(loginFailureText(*auth->startupNotice(), AppLocalizations::of(this)));
 }
 
 AuthProvider* LoginPage::authProvider()

@@ -74,6 +74,7 @@ private:
     void setLoading(bool loading);
     void setStatus(const QString& message);
     void setError(const std::optional<QString>& message);
+    void showStartupNotice();
     void onStatusReport(const std::optional<QString>& status);
     void handOverWhenSignedIn();
     [[nodiscard]] bool validateForm();

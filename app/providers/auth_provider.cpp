@@ -300,6 +300,7 @@ bool AuthProvider::restoreUser(const StoredSession& session)
     } catch (const std::exception& error) {
         // Without the user's own file there is no session to restore: the login page says why.
         AppLogger::e(s("Failed to reinitialize database for restored user"), error);
+        startupNotice_ = s("Your business file could not be opened: ") + QString::fromUtf8(error.what());
         PostgresService::instance().logout();
         clearUser();
         return false;

@@ -55,6 +55,9 @@ public:
     [[nodiscard]] bool isAuthenticated() const { return isAuthenticated_; }
     [[nodiscard]] const std::optional<QVariantMap>& user() const { return user_; }
     [[nodiscard]] const std::optional<VersionMismatchException>& versionMismatch() const { return versionMismatch_; }
+    // Why the stored session of the last start could not be restored (its
+    // business file refused); the login page shows it. Cleared by a sign-in.
+    [[nodiscard]] const std::optional<QString>& startupNotice() const { return startupNotice_; }
     // The user map's "username", or nullopt without a user.
     [[nodiscard]] std::optional<QString> username() const;
 
@@ -101,6 +104,7 @@ private:
     bool changingPassword_ = false;
     bool isAuthenticated_ = false;
     std::optional<VersionMismatchException> versionMismatch_;
+    std::optional<QString> startupNotice_;
 };
 
 // What holds the session's AuthProvider for the pages shown inside it (the

@@ -91,6 +91,7 @@ void AuthProvider::login(const QString& username, const QString& password, QObje
                 });
         return;
     }
+    startupNotice_.reset();
     // A worker that answers before the continuation is chained (a refusal
     // within a few milliseconds on a busy machine) would run it inside this
     // call: its result goes to the next turn instead, so a caller never hears

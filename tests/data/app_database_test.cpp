@@ -19,6 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 using namespace orvo;
 
 namespace {
@@ -151,6 +158,21 @@ QStringList expectedIndexStatements()
         }
     }
     return list;
+}
+
+// Read-only even for root, who writes past the mode bits: the immutable flag then.
+void makeReadOnly(const QString& path, bool readOnly)
+{
+    QFile::setPermissions(path, readOnly ? QFile::ReadOwner : QFile::ReadOwner | QFile::WriteOwner);
+    if (::geteuid() != 0) return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    const bool got = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = readOnly ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    const bool set = got && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    if (readOnly && !set) GTEST_SKIP() << "this file system cannot make a file read-only for root";
 }
 
 QByteArray fileDigest(const QString& path)
@@ -312,6 +334,57 @@ TEST_F(AppDatabaseFileTest, FilesTheUpgradeCannotExplainAreRefusedUntouched)
         // A file in WAL mode gets an empty -wal from the read of its version; nothing is written to it.
         EXPECT_EQ(QFileInfo(file + QStringLiteral("-wal")).size(), 0);
         EXPECT_FALSE(QFile::exists(UpgradeRunner::backupPathFor(file, c.version))) << c.version;
+    }
+}
+
+TEST_F(AppDatabaseFileTest, AFileThatCannotBeUsedIsRefusedAtOpenAndKeptAsItWas)
+{
+    // Each case spoils a file of this version in its own way; the open must
+    // say so at once, not let the user work on and fail at a later write.
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> spoil;
+        const char* said;  // a part of the message the user reads
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const QString& file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(8192, 'x'));
+         },
+         "not a database"},
+        {"cut short",
+         [](const QString& file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.resize(f.size() / 3));
+         },
+         "malformed"},
+        // Last: it may be skipped where the flag cannot be set.
+        {"read-only", [](const QString& file) { makeReadOnly(file, true); }, "cannot be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(qPrintable(QStringLiteral("%1.db").arg(QString::fromUtf8(c.name).replace(u' ', u'_'))));
+        {
+            auto made = AppDatabase::open(file);
+            made->connection().open();
+            made->connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
+        c.spoil(file);
+        if (IsSkipped()) return;
+        const QByteArray before = fileDigest(file);
+        auto db = AppDatabase::open(file);
+        try {
+            db->connection().open();
+            ADD_FAILURE() << "opened";
+        } catch (const std::exception& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String(c.said))) << error.what();
+        }
+        db.reset();
+        EXPECT_EQ(fileDigest(file), before);
+        makeReadOnly(file, false);
     }
 }
 

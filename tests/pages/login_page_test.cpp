@@ -664,6 +664,34 @@ TEST_F(LoginPageSignIn, ASuccessfulSignInReportsTheMigrationAndSignsTheUserIn)
     EXPECT_EQ(auth.username(), QStringLiteral("amira")) << "sent without the surrounding blanks";
 }
 
+// A stored session whose business file the program refuses at the next start
+// ends on the login page, which says why instead of showing nothing.
+TEST_F(LoginPageSignIn, AStoredSessionWhoseFileIsRefusedAtStartIsToldOnTheLoginPage)
+{
+    signIn(QStringLiteral("amira"), QStringLiteral("secret1"));
+    ASSERT_TRUE(auth.isAuthenticated());
+    orvo::AppDatabase::closeDatabase();
+    orvo::AppDatabase::open(orvo::AppDatabase::pathFor(QStringLiteral("amira")))
+        ->connection()
+        .exec("PRAGMA user_version = 999");
+    orvo::ConnectivityService::instance().resetForTesting();
+    orvo::ConnectivityService::instance().setSecureStore(&store);
+    orvo::PostgresService::instance().logout();
+    orvo::AuthProvider restarted;
+    bool finished = false;
+    QObject::connect(&restarted, &orvo::AuthProvider::sessionCheckFinished, [&finished] { finished = true; });
+    restarted.checkAuthStatus();
+    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, 60000));
+    ASSERT_FALSE(restarted.isAuthenticated());
+
+    LoginWindow next{1280};
+    next.page->setAuthProvider(&restarted);
+    const QString shown = next.page->errorMessage().value_or(QString());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Your business file could not be opened"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("newer than this program"))) << shown.toStdString();
+    EXPECT_EQ(next.page->findChild<QLabel*>(QStringLiteral("loginErrorText"))->text(), shown);
+}
+
 // Every session the installation's login role may hold is taken (other tills
 // signing in at once): the page tells the limit, in both languages, never a
 // wrong password; once a seat is free the same sign-in goes through.

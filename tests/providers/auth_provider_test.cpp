@@ -442,6 +442,13 @@ TEST_F(AuthProviderTest, AUserFileThisProgramRefusesFailsTheSignInAndTheRestore)
     EXPECT_FALSE(restored->isAuthenticated());
     EXPECT_FALSE(restored->user().has_value());
     EXPECT_FALSE(orvo::AppDatabase::hasInstance());
+    // The login page it ends on says why, as a sign-in would.
+    const QString notice = restored->startupNotice().value_or(QString());
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("Your business file could not be opened"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("newer than this program"))) << notice.toStdString();
+    // A new sign-in attempt has its own answer.
+    EXPECT_FALSE(login(*restored, QStringLiteral("amira"), QStringLiteral("secret1")).success);
+    EXPECT_FALSE(restored->startupNotice().has_value());
 }
 
 }  // namespace

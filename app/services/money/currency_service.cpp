@@ -1,5 +1,6 @@
 #include "app/services/money/currency_service.h"
 
+#include "app/core/app_logger.h"
 #include "app/models/round_half_away.h"
 #include "app/services/money/settings_row_reader.h"
 #include "app/data/tables/settings_tables.h"
@@ -9,6 +10,9 @@
 namespace orvo {
 
 namespace {
+
+// The most decimals a currency is shown with (the settings page's limit too).
+constexpr qint64 kMostDecimalPlaces = 6;
 
 bool isUsd(const QString& code)
 {
@@ -31,12 +35,30 @@ void CurrencyService::initialize(AppDatabase& db)
 
 void CurrencyService::readRow(const db::Setting& r, MoneySettings& m)
 {
-    m.mainCurrency = r.mainCurrency;
-    m.exchangeRate = r.exchangeRate;
-    m.usdDecimalPlaces = int(r.usdDecimalPlaces.value_or(2));
-    m.usdRoundingIncrement = r.usdRoundingIncrement.value_or(0.01);
-    m.lbpDecimalPlaces = int(r.lbpDecimalPlaces.value_or(0));
-    m.lbpRoundingIncrement = r.lbpRoundingIncrement.value_or(1000.0);
+    // A row from another device, an import or an older release may hold a
+    // figure no amount can be converted or rounded by: it is not taken, and
+    // the value held before stays.
+    const auto take = [](auto& field, const auto& value, bool usable, const char* column) {
+        if (usable) {
+            field = value;
+            return;
+        }
+        AppLogger::w(QStringLiteral("The settings row's %1 cannot be used; kept the value before")
+                         .arg(QString::fromLatin1(column)));
+    };
+    const auto places = [](qint64 value) { return value >= 0 && value <= kMostDecimalPlaces; };
+    const auto positive = [](double value) { return std::isfinite(value) && value > 0; };
+    take(m.mainCurrency, r.mainCurrency, isUsd(r.mainCurrency) || r.mainCurrency == QLatin1String("LBP"),
+         "main_currency");
+    take(m.exchangeRate, r.exchangeRate, positive(r.exchangeRate), "exchange_rate");
+    const qint64 usdPlaces = r.usdDecimalPlaces.value_or(2);
+    const qint64 lbpPlaces = r.lbpDecimalPlaces.value_or(0);
+    take(m.usdDecimalPlaces, int(usdPlaces), places(usdPlaces), "usd_decimal_places");
+    take(m.lbpDecimalPlaces, int(lbpPlaces), places(lbpPlaces), "lbp_decimal_places");
+    const double usdStep = r.usdRoundingIncrement.value_or(0.01);
+    const double lbpStep = r.lbpRoundingIncrement.value_or(1000.0);
+    take(m.usdRoundingIncrement, usdStep, positive(usdStep), "usd_rounding_increment");
+    take(m.lbpRoundingIncrement, lbpStep, positive(lbpStep), "lbp_rounding_increment");
 }
 
 void CurrencyService::updateSettings(const QString& mainCurrency, double exchangeRate)

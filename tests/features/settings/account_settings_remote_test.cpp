@@ -84,6 +84,7 @@ protected:
     void TearDown() override
     {
         page.reset();
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         AutoSyncService::instance().stopPeriodicSyncTimer();
         AppDatabase::closeDatabase();
@@ -144,6 +145,22 @@ TEST_F(AccountSettingsRemoteTest, PasswordChangeShowsTheServersRefusalThenSuccee
     EXPECT_TRUE(PostgresService::instance().changePassword(auth.username().value_or(QString()), QStringLiteral("secret22"),
                                                            QStringLiteral("secret1")).success)
         << "the server took the new password";
+}
+
+// The server answers in English; an Arabic page tells its refusal in Arabic.
+TEST_F(AccountSettingsRemoteTest, AnArabicPageTellsTheServersRefusalInArabic)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    page = std::make_unique<AccountSettingsPage>(test::settingsServices(), AccountSettingsOptions{&auth, {}, {}},
+                                                 SettingsPageContext{});
+    page->resize(900, 640);
+    page->show();
+    QPointer<ChangePasswordDialog> dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    fill(*dialog, "wrong-pass", "secret22");
+    dialog->changeButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog->isLoading(); }, 30000));
+    EXPECT_EQ(accountSnackText(), QStringLiteral("كلمة المرور الحالية غير صحيحة"));
 }
 
 TEST_F(AccountSettingsRemoteTest, SignOutAsksFirstAndOnlyLogoutEndsTheSession)

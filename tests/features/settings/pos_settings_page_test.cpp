@@ -528,5 +528,29 @@ TEST_F(PosSettingsPageTest, TheSelectedTabReadsInItsAccentUnderEveryTheme)
     applyTheme();
 }
 
+// The business's names come from the user (or another device): markup in
+// them is shown as the characters typed, never drawn as markup.
+TEST(PosReceiptPreviewHead, NamesAreShownAsTypedNotAsMarkup)
+{
+    const QString names[] = {QStringLiteral("<b>Cedar</b> & Sons"), QStringLiteral("<img src=\"logo.png\">Shop"),
+                             QStringLiteral("<h1>Big</h1>")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        PosReceiptPreview preview({name, name, std::nullopt, QStringLiteral("Thanks")});
+        int seen = 0;
+        for (QLabel* label : preview.findChildren<QLabel*>()) {
+            if (!label->text().contains(name)) continue;
+            ++seen;
+            // Laid out as the same characters in plain text are.
+            QLabel plain(label->text());
+            plain.setFont(label->font());
+            plain.setTextFormat(Qt::PlainText);
+            plain.setWordWrap(label->wordWrap());
+            EXPECT_EQ(label->sizeHint(), plain.sizeHint()) << label->text().toStdString();
+        }
+        EXPECT_EQ(seen, 2);
+    }
+}
+
 }  // namespace
 }  // namespace orvo::test

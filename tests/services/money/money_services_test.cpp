@@ -11,6 +11,8 @@
 
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace orvo;
@@ -118,6 +120,39 @@ TEST_F(MoneyTest, InitializeReadsTheSettingsRowAndKeepsValuesWithoutOne)
     EXPECT_TRUE(TaxService::taxIncluded());
     EXPECT_TRUE(PosDisplaySettings::slimCartStyle);
     PosDisplaySettings::slimCartStyle = false;
+}
+
+// A settings row can come from another device, an import or an older release
+// that checked nothing: a figure no amount can be converted or rounded by is
+// not taken, and every conversion stays a number.
+TEST_F(MoneyTest, ASettingsRowWithUnusableFiguresKeepsUsableOnes)
+{
+    struct Case {
+        const char* values;  // main_currency, exchange_rate, usd_decimal_places, usd_rounding_increment
+    };
+    const Case cases[] = {
+        {"'LBP', 0, 2, 0.01"},
+        {"'LBP', -89500, 2, 0.01"},
+        {"'LBP', 89500, 400, 0.01"},
+        {"'LBP', 89500, -3, 0.01"},
+        {"'ABCDEFGHIJ', 89500, 2, 0.01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values);
+        QTemporaryDir dir;
+        auto db = AppDatabase::open(dir.filePath(QStringLiteral("app_money.db")));
+        db->connection().exec(std::string("INSERT INTO settings (main_currency, exchange_rate, usd_decimal_places, "
+                                          "usd_rounding_increment) VALUES (") + c.values + ")");
+        MoneySettingsLoader::load(*db);
+        const QString main = CurrencyService::mainCurrency();
+        EXPECT_TRUE(main == QLatin1String("USD") || main == QLatin1String("LBP")) << main.toStdString();
+        EXPECT_GT(CurrencyService::exchangeRate(), 0);
+        EXPECT_TRUE(std::isfinite(CurrencyService::convertToUSD(90000)));
+        EXPECT_TRUE(std::isfinite(CurrencyService::convertFromUSD(10)));
+        const int places = CurrencyService::getDecimalPlaces(QStringLiteral("USD"));
+        EXPECT_TRUE(places >= 0 && places <= 6) << places;
+        EXPECT_TRUE(std::isfinite(CurrencyService::roundForCurrency(QStringLiteral("USD"), 12.345)));
+    }
 }
 
 TEST_F(MoneyTest, EachUserStartsFromTheirOwnFileNeverFromThePreviousUsers)

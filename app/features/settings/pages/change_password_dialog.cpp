@@ -4,6 +4,7 @@
 #include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/busy_spinner.h"
+#include "app/pages/login_failure_text.h"
 #include "app/providers/auth_provider.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -146,6 +147,12 @@ void ChangePasswordDialog::setLoading(bool loading)
     spinner_->setVisible(loading);
 }
 
+QString ChangePasswordDialog::spoken(const QString& serverAnswer) const
+{
+    // The server answers in English; the dialog speaks its page's language.
+    return loginFailureText(serverAnswer, AppLocalizations::of(this));
+}
+
 void ChangePasswordDialog::handleChangePassword()
 {
     const QString current = fields_[0]->text();
@@ -163,15 +170,17 @@ void ChangePasswordDialog::handleChangePassword()
                 auto done = std::move(self->onSuccess_);
                 // A part of the change that failed (the messaging account) is said over the window.
                 QPointer<QWidget> window = self->barrier_ ? self->barrier_->parentWidget() : nullptr;
-                const std::optional<QString> note = result.message;
+                const std::optional<QString> note =
+                    result.message ? std::optional(self->spoken(*result.message)) : std::nullopt;
                 if (self->barrier_) self->barrier_->close(true);
                 if (done) done();
                 if (note && window) EnhancedSnackBar::showWarning(window, *note, std::chrono::milliseconds(6000));
                 return;
             }
             self->setLoading(false);
-            EnhancedSnackBar::showError(self, result.message.value_or(self->tr2("Failed to change password",
-                                                                                 "فشل في تغيير كلمة المرور")));
+            EnhancedSnackBar::showError(self, result.message ? self->spoken(*result.message)
+                                                             : self->tr2("Failed to change password",
+                                                                         "فشل في تغيير كلمة المرور"));
         });
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error changing password"), error);

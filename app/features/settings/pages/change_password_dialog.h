@@ -44,6 +44,7 @@ private:
     ChangePasswordDialog(AuthProvider* auth, std::function<void()> onSuccess, bool english);
     void setLoading(bool loading);
     [[nodiscard]] QString tr2(const char* english, const char* arabic) const;
+    [[nodiscard]] QString spoken(const QString& serverAnswer) const;
 
     AuthProvider* auth_;
     std::function<void()> onSuccess_;

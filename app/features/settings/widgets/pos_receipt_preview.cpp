@@ -41,11 +41,17 @@ PosReceiptPreview::PosReceiptPreview(const Head& head, QWidget* parent) : QFrame
         logo->setPixmap(MaterialIcons::pixmap(SettingsIcons::store, kMuted, 40));
     }
     column->addWidget(logo);
+    // The names are the user's text: shown as typed, never read as markup,
+    // and a long one wraps inside the slip.
     auto* name = new QLabel(head.companyName, this);
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
     name->setAlignment(Qt::AlignCenter);
     TextLook::apply(name, 15, QFont::Bold, kInk);
     column->addWidget(name);
     auto* server = new QLabel(QStringLiteral("Server: ") + head.serverName, this);
+    server->setTextFormat(Qt::PlainText);
+    server->setWordWrap(true);
     server->setAlignment(Qt::AlignCenter);
     TextLook::apply(server, 12, QFont::Normal, kMuted);
     column->addWidget(server);
