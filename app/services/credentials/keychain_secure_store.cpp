@@ -76,6 +76,7 @@ void KeychainSecureStore::probe(std::function<void(bool)> done)
 
 void KeychainSecureStore::readSecret(const QString& key, BackendCallback done)
 {
+    if (promptSpent_) return readWithoutPrompt(key, std::move(done));
     QPointer<KeychainSecureStore> self(this);
     runJob(KeychainOperation::read, key, {},
            [](const KeychainOutcome& outcome) {
@@ -94,6 +95,30 @@ void KeychainSecureStore::readSecret(const QString& key, BackendCallback done)
 // make a new one. The service's search lists locked entries without a prompt.
 void KeychainSecureStore::checkNotLocked(const QString& key, BackendCallback done)
 {
+    searchLocked(key, [this, done = std::move(done)](const QString& error, bool locked) {
+        if (!error.isEmpty()) return done(SecretResult::failure(QStringLiteral("The keyring could not be searched: ") + error));
+        if (!locked) return done(SecretResult::notFound());
+        // The prompt was dismissed (or nobody could answer it): asking again
+        // at every retry of a caller would put it back in front of the user.
+        promptSpent_ = true;
+        watchForUnlock();
+        done(SecretResult::failure(QStringLiteral("The keyring is locked")));
+    });
+}
+
+void KeychainSecureStore::readWithoutPrompt(const QString& key, BackendCallback done)
+{
+    searchLocked(key, [this, key, done = std::move(done)](const QString& error, bool locked) {
+        if (!error.isEmpty()) return done(SecretResult::failure(QStringLiteral("The keyring could not be searched: ") + error));
+        if (locked) return done(SecretResult::failure(QStringLiteral("The keyring is locked")));
+        // Unlocked meanwhile, or nothing of ours is locked: no prompt is needed.
+        promptSpent_ = false;
+        readSecret(key, done);
+    });
+}
+
+void KeychainSecureStore::searchLocked(const QString& key, std::function<void(const QString&, bool)> answer)
+{
     static const bool registered = [] {
         qDBusRegisterMetaType<QMap<QString, QString>>();
         qDBusRegisterMetaType<QList<QDBusObjectPath>>();
@@ -105,15 +130,29 @@ void KeychainSecureStore::checkNotLocked(const QString& key, BackendCallback don
                                                        QStringLiteral("SearchItems"));
     call << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("user"), key}, {QStringLiteral("server"), service_}});
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kProbeTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done = std::move(done)] {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, answer = std::move(answer)] {
         watcher->deleteLater();
         const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = *watcher;
-        if (reply.isError())
-            return done(SecretResult::failure(QStringLiteral("The keyring could not be searched: ") + reply.error().message()));
-        if (!reply.argumentAt<1>().isEmpty())
-            return done(SecretResult::failure(QStringLiteral("The keyring is locked")));
-        done(SecretResult::notFound());
+        if (reply.isError()) return answer(reply.error().message(), false);
+        answer({}, !reply.argumentAt<1>().isEmpty());
     });
+}
+
+// The desktop unlocking the keyring (its own prompt, a sign-in to the
+// session) changes the collection: whoever waits on a locked read hears it.
+void KeychainSecureStore::watchForUnlock()
+{
+    if (watching_) return;
+    watching_ = QDBusConnection::sessionBus().connect(kSecretsName, kSecretsPath,
+                                                      QStringLiteral("org.freedesktop.Secret.Service"),
+                                                      QStringLiteral("CollectionChanged"), this,
+                                                      SLOT(collectionChanged()));
+    if (!watching_) AppLogger::w(QStringLiteral("The keyring's changes cannot be followed"));
+}
+
+void KeychainSecureStore::collectionChanged()
+{
+    if (promptSpent_) emit keyringUnlocked();
 }
 
 void KeychainSecureStore::writeSecret(const QString& key, const QString& secret, BackendCallback done)

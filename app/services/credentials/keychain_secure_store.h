@@ -23,6 +23,7 @@ public:
     explicit KeychainSecureStore(QString service, QObject* parent = nullptr);
 
     [[nodiscard]] QString service() const { return service_; }
+    void allowUnlockPrompt() override { promptSpent_ = false; }
 
 protected:
     void probe(std::function<void(bool)> done) override;
@@ -37,8 +38,18 @@ private:
                 Interpret interpret, BackendCallback done);
     // A "not found" answered again as a failure when a locked entry matches.
     void checkNotLocked(const QString& key, BackendCallback done);
+    // Whether an entry under the key sits in a locked keyring, asked without a prompt.
+    void searchLocked(const QString& key, std::function<void(const QString& error, bool locked)> answer);
+    // After an unanswered prompt: a locked entry answers at once, an unlocked one reads.
+    void readWithoutPrompt(const QString& key, BackendCallback done);
+    void watchForUnlock();
+    // The service's D-Bus signal, which takes a slot by name only.
+    Q_SLOT void collectionChanged();
 
     QString service_;
+    // An unlock prompt went unanswered: none is shown again until allowed.
+    bool promptSpent_ = false;
+    bool watching_ = false;
 };
 
 }  // namespace orvo
