@@ -254,6 +254,18 @@ QString stepButtons(const ThemeData& t)
         .arg(tone);
 }
 
+// A tab bar too wide for its room scrolls: under the sheet's tool-button
+// rule its two buttons drew no arrow, on no ground, over the cut tab.
+QString tabScrollArrows(const ThemeData& t)
+{
+    const QString tone = t.isDark() ? QStringLiteral("dark") : QStringLiteral("light");
+    return QStringLiteral(
+               "QTabBar QToolButton { background-color: palette(window); border: none; border-radius: 0; padding: 0; }\n"
+               "QTabBar QToolButton::left-arrow { image: url(:/theme/arrow_left_%1.png); width: 12px; height: 12px; }\n"
+               "QTabBar QToolButton::right-arrow { image: url(:/theme/arrow_right_%1.png); width: 12px; height: 12px; }\n")
+        .arg(tone);
+}
+
 // The ring the keyboard focus draws around a control (FocusRing): the
 // theme's focus colour, a pixel outside the control's edge. FocusRing gives
 // the shown ring its own shade where this one would not stand out.
@@ -295,7 +307,7 @@ QString ThemeStyleSheet::disabledButton(const ThemeData& theme)
 QString ThemeStyleSheet::build(const ThemeData& theme)
 {
     return pageAndCards(theme) + textStyles(theme.text) + appBar(theme) + inputs(theme) + buttons(theme) +
-           choices(theme) + dataAndTabs(theme) + menusAndScrollBars(theme) + stepButtons(theme) +
+           choices(theme) + dataAndTabs(theme) + menusAndScrollBars(theme) + stepButtons(theme) + tabScrollArrows(theme) +
            focusRing(theme);
 }
 
