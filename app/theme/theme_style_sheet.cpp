@@ -281,6 +281,10 @@ QString menusAndScrollBars(const ThemeData& t)
                "QMenu { background-color: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 4px; }\n"
                "QMenu::item { padding: 8px 16px; border-radius: 4px; }\n"
                "QMenu::item:selected { background-color: %4; }\n"
+               // An open list stands on its own panel, as a menu does: the
+               // list views' borderless rule left its entries floating over
+               // a sheet of the same ground.
+               "QComboBox QAbstractItemView { background-color: %1; color: %2; border: 1px solid %3; }\n"
                "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }\n"
                "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }\n"
                "QScrollBar::handle { background: %5; border-radius: 5px; min-height: 24px; min-width: 24px; }\n"

@@ -282,6 +282,36 @@ TEST(ThemeStyleSheet, AnOpenListShowsEveryEntryThatFits)
     qApp->setStyleSheet(sheet);
 }
 
+// An open list stands on a panel of its own: a ground and a border that
+// set it apart from a sheet or dialog of the same colour behind it (the
+// list views' borderless rule left its entries floating over the fields).
+TEST(ThemeStyleSheet, AnOpenListHasItsPanel)
+{
+    const QString sheet = qApp->styleSheet();
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        SCOPED_TRACE(theme.isDark() ? "dark" : "light");
+        qApp->setStyleSheet(orvo::ThemeStyleSheet::build(theme));
+        QWidget window;
+        auto* box = new QComboBox(&window);
+        box->addItems({QStringLiteral("Days"), QStringLiteral("Weeks"), QStringLiteral("Months"), QStringLiteral("Years")});
+        box->setCurrentIndex(2);
+        window.resize(300, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        box->showPopup();
+        QWidget* popup = box->view()->window();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 10000));
+        const QImage picture = popup->grab().toImage();
+        const QColor ground = picture.pixelColor(picture.width() / 2, picture.height() - 4);
+        const QColor edge = picture.pixelColor(picture.width() / 2, picture.height() - 1);
+        EXPECT_EQ(ground.alpha(), 255);
+        EXPECT_EQ(ground, theme.cardColor) << "the list's ground";
+        EXPECT_GT(std::abs(qGray(edge.rgb()) - qGray(ground.rgb())), 12) << "no border around the open list";
+        box->hidePopup();
+    }
+    qApp->setStyleSheet(sheet);
+}
+
 // A full-width filled button with an icon shows the icon and its label side
 // by side in the middle, the icon first in the reading direction, as the
 // program draws it (the window's direction is the application's). In Arabic
