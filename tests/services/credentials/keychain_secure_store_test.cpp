@@ -175,8 +175,16 @@ TEST(KeychainStore, AnUnansweredUnlockPromptIsNotAskedAgainUntilAllowed)
     UnlockRequests unlocks;
     ASSERT_EQ(unlocks.count(), 0) << "the monitor runs";
 
+    // A sign-in asks for several entries at once: one prompt for all of them,
+    // then the retries, none.
     std::vector<SecretResult> retries;
-    for (int i = 0; i < 3; ++i) retries.push_back(readNow(store, kPasswordKey));
+    QObject context;
+    const auto keep = [&](const SecretResult& result) { retries.push_back(result); };
+    store.read(kPasswordKey, &context, keep);
+    store.write(QStringLiteral("other.key"), QStringLiteral("new"), &context, keep);
+    store.read(kPasswordKey, &context, keep);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(retries.size() == 3, 60000);
+    for (int i = 0; i < 2; ++i) retries.push_back(readNow(store, kPasswordKey));
     const int afterRetries = unlocks.count();
     store.allowUnlockPrompt();
     const SecretResult asked = readNow(store, kPasswordKey);
@@ -184,8 +192,9 @@ TEST(KeychainStore, AnUnansweredUnlockPromptIsNotAskedAgainUntilAllowed)
     QSignalSpy unlocked(&store, &SecureStore::keyringUnlocked);
     ASSERT_EQ(keyring.unlock(QByteArrayLiteral("orvo-test")), QString());
 
-    for (const SecretResult& retry : retries) EXPECT_EQ(retry.error, QStringLiteral("The keyring is locked"));
-    EXPECT_EQ(afterRetries, 1) << "one prompt for three reads";
+    for (const SecretResult& retry : retries) EXPECT_EQ(retry.status, SecretStatus::failed);
+    EXPECT_EQ(retries.back().error, QStringLiteral("The keyring is locked"));
+    EXPECT_EQ(afterRetries, 1) << "one prompt for the sign-in's reads and write and the retries";
     EXPECT_EQ(asked.error, QStringLiteral("The keyring is locked"));
     EXPECT_EQ(afterAllowed, 2) << "allowed again, the next read prompts once more";
     ORVO_TRY_VERIFY(unlocked.count() > 0);
