@@ -112,10 +112,10 @@ void fetchScannedProduct(const QString& barcode, std::function<void(bool)> done)
 }
 
 // The product attributes' picker, over the signed-in file and the switch as it is at each sale.
-bool pickOptions(QWidget* context, const Product& product, OptionPickDone done)
+bool pickOptions(QWidget* context, const Product& product, const QString& title, OptionPickDone done)
 {
     const auto featureOn = [](const QString& featureId) { return FeatureManager::instance().isFeatureEnabled(featureId); };
-    return openOptionPicker(AppDatabase::getInstance(), featureOn, context, product, std::move(done));
+    return openOptionPicker(AppDatabase::getInstance(), featureOn, context, product, title, std::move(done));
 }
 
 QWidget* makeTablesView(const RestaurantTableSettingsService& tables, const TillTablesViewInputs& inputs,

@@ -254,6 +254,18 @@ QString stepButtons(const ThemeData& t)
         .arg(tone);
 }
 
+// A tab bar too wide for its room scrolls: under the sheet's tool-button
+// rule its two buttons drew no arrow, on no ground, over the cut tab.
+QString tabScrollArrows(const ThemeData& t)
+{
+    const QString tone = t.isDark() ? QStringLiteral("dark") : QStringLiteral("light");
+    return QStringLiteral(
+               "QTabBar QToolButton { background-color: palette(window); border: none; border-radius: 0; padding: 0; }\n"
+               "QTabBar QToolButton::left-arrow { image: url(:/theme/arrow_left_%1.png); width: 12px; height: 12px; }\n"
+               "QTabBar QToolButton::right-arrow { image: url(:/theme/arrow_right_%1.png); width: 12px; height: 12px; }\n")
+        .arg(tone);
+}
+
 // The ring the keyboard focus draws around a control (FocusRing): the
 // theme's focus colour, a pixel outside the control's edge. FocusRing gives
 // the shown ring its own shade where this one would not stand out.
@@ -269,6 +281,10 @@ QString menusAndScrollBars(const ThemeData& t)
                "QMenu { background-color: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 4px; }\n"
                "QMenu::item { padding: 8px 16px; border-radius: 4px; }\n"
                "QMenu::item:selected { background-color: %4; }\n"
+               // An open list stands on its own panel, as a menu does: the
+               // list views' borderless rule left its entries floating over
+               // a sheet of the same ground.
+               "QComboBox QAbstractItemView { background-color: %1; color: %2; border: 1px solid %3; }\n"
                "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }\n"
                "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }\n"
                "QScrollBar::handle { background: %5; border-radius: 5px; min-height: 24px; min-width: 24px; }\n"
@@ -295,7 +311,7 @@ QString ThemeStyleSheet::disabledButton(const ThemeData& theme)
 QString ThemeStyleSheet::build(const ThemeData& theme)
 {
     return pageAndCards(theme) + textStyles(theme.text) + appBar(theme) + inputs(theme) + buttons(theme) +
-           choices(theme) + dataAndTabs(theme) + menusAndScrollBars(theme) + stepButtons(theme) +
+           choices(theme) + dataAndTabs(theme) + menusAndScrollBars(theme) + stepButtons(theme) + tabScrollArrows(theme) +
            focusRing(theme);
 }
 

@@ -18,6 +18,8 @@
 #include <QStyleOptionButton>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -280,6 +282,36 @@ TEST(ThemeStyleSheet, AnOpenListShowsEveryEntryThatFits)
     qApp->setStyleSheet(sheet);
 }
 
+// An open list stands on a panel of its own: a ground and a border that
+// set it apart from a sheet or dialog of the same colour behind it (the
+// list views' borderless rule left its entries floating over the fields).
+TEST(ThemeStyleSheet, AnOpenListHasItsPanel)
+{
+    const QString sheet = qApp->styleSheet();
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        SCOPED_TRACE(theme.isDark() ? "dark" : "light");
+        qApp->setStyleSheet(orvo::ThemeStyleSheet::build(theme));
+        QWidget window;
+        auto* box = new QComboBox(&window);
+        box->addItems({QStringLiteral("Days"), QStringLiteral("Weeks"), QStringLiteral("Months"), QStringLiteral("Years")});
+        box->setCurrentIndex(2);
+        window.resize(300, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        box->showPopup();
+        QWidget* popup = box->view()->window();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 10000));
+        const QImage picture = popup->grab().toImage();
+        const QColor ground = picture.pixelColor(picture.width() / 2, picture.height() - 4);
+        const QColor edge = picture.pixelColor(picture.width() / 2, picture.height() - 1);
+        EXPECT_EQ(ground.alpha(), 255);
+        EXPECT_EQ(ground, theme.cardColor) << "the list's ground";
+        EXPECT_GT(std::abs(qGray(edge.rgb()) - qGray(ground.rgb())), 12) << "no border around the open list";
+        box->hidePopup();
+    }
+    qApp->setStyleSheet(sheet);
+}
+
 // A full-width filled button with an icon shows the icon and its label side
 // by side in the middle, the icon first in the reading direction, as the
 // program draws it (the window's direction is the application's). In Arabic
@@ -330,6 +362,55 @@ TEST(ThemeStyleSheet, AnIconButtonsIconAndLabelStandTogetherInBothDirections)
         }
     }
     QGuiApplication::setLayoutDirection(appDirection);
+    qApp->setStyleSheet(sheet);
+}
+
+// A tab bar too wide for its room (a details page at 1024x600) scrolls: its
+// two buttons show their arrows on the page's ground, not on the cut tab.
+TEST(ThemeStyleSheet, AScrollingTabBarShowsItsArrows)
+{
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::darkTheme()}) {
+        QApplication::setPalette(theme.palette());
+        qApp->setStyleSheet(orvo::ThemeStyleSheet::build(theme));
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(std::string(theme.isDark() ? "dark " : "light ") + (direction == Qt::RightToLeft ? "rtl" : "ltr"));
+            QTabWidget tabs;
+            tabs.setLayoutDirection(direction);
+            tabs.setUsesScrollButtons(true);
+            for (const char* name : {"Overview", "Attendance", "Leave", "Payroll", "Documents", "Performance", "Training"})
+                tabs.addTab(new QWidget, QString::fromLatin1(name));
+            tabs.resize(320, 200);
+            tabs.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+            QList<QToolButton*> arrows;
+            for (QToolButton* b : tabs.tabBar()->findChildren<QToolButton*>())
+                if (b->isVisible()) arrows << b;
+            ASSERT_EQ(arrows.size(), 2) << "the bar does not fit, yet shows no scroll buttons";
+            const QImage picture = tabs.tabBar()->grab().toImage();
+            for (QToolButton* b : arrows) {
+                const QRect r = b->geometry();
+                // The button's own ground (its hover shade under the pointer).
+                const QColor ground = picture.pixelColor(r.topLeft() + QPoint(1, 1));
+                EXPECT_EQ(ground.alpha(), 255);
+                int inked = 0;
+                int offGround = 0;
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    for (int x = r.left(); x <= r.right(); ++x) {
+                        const QColor at = picture.pixelColor(x, y);
+                        const int contrast = std::abs(qGray(at.rgb()) - qGray(ground.rgb()));
+                        inked += contrast > 60 ? 1 : 0;
+                        offGround += at.alpha() < 255 || (contrast > 0 && contrast <= 60) ? 1 : 0;
+                    }
+                }
+                EXPECT_GT(inked, 6) << "a scroll button shows no arrow";
+                // The arrow's own edge aside, the button is its plain ground: no tab text shows through.
+                EXPECT_LT(offGround, r.width() * r.height() / 4) << "the cut tab shows through a scroll button";
+            }
+        }
+    }
+    QApplication::setPalette(palette);
     qApp->setStyleSheet(sheet);
 }
 

@@ -9,7 +9,7 @@
 namespace orvo {
 
 bool openOptionPicker(AppDatabase& db, const std::function<bool(const QString& featureId)>& featureOn,
-                      QWidget* context, const Product& product, OptionPickDone done)
+                      QWidget* context, const Product& product, const QString& title, OptionPickDone done)
 {
     if (!featureOn(switches::productAttributes.name())) return false;
     std::vector<ProductAttributeGroupWithOptions> groups;
@@ -23,7 +23,7 @@ bool openOptionPicker(AppDatabase& db, const std::function<bool(const QString& f
     }
     if (groups.empty()) return false;
     AttributeSelectionDialog::showProductAttributeSelectionDialog(
-        context, std::move(groups), product.name,
+        context, std::move(groups), title,
         [done = std::move(done)](const std::optional<AttributeSelectionResult>& result) {
             if (!result) {
                 done(std::nullopt);

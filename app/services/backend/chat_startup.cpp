@@ -4,6 +4,7 @@
 #include "app/core/env_config.h"
 #include "app/services/backend/hosted_backend.h"
 #include "app/services/backend/program_notification_wording.h"
+#include "app/services/credentials/secure_store.h"
 #include "app/utils/while_alive.h"
 #include "backend/client/token_store.h"
 #include "chat/avatars/avatar_sync_service.h"
@@ -80,6 +81,12 @@ bool ChatStartup::requestConversation(const chat::ConversationOpenRequest& reque
 
 void ChatStartup::startAfterSignIn()
 {
+    if (SecureStore* store = HostedBackend::instance().secureStore()) store->allowUnlockPrompt();
+    start();
+}
+
+void ChatStartup::start()
+{
     HostedBackend& hosted = HostedBackend::instance();
     backend::BackendSession* session = hosted.session();
     const auto database = HostedBackend::chatDatabase();
@@ -89,6 +96,7 @@ void ChatStartup::startAfterSignIn()
     }
     if (messaging_ || startState_ == StartState::starting) return;
     if (retry_) retry_->stop();
+    waitsOnKeyring_ = false;
     setStartState(StartState::starting);
     // The device key is read before anything starts: a keyring that cannot
     // be read says nothing of the key in it, and a chat running without it
@@ -103,7 +111,20 @@ void ChatStartup::startAfterSignIn()
         AppLogger::w(QStringLiteral("Messaging: the chat's keys cannot be read: ") + error);
         ++self->failedStarts_;
         self->scheduleRetry();
+        self->followKeyring();
         self->setStartState(StartState::failed, QStringLiteral("the keyring could not be read (%1)").arg(error));
+    });
+}
+
+void ChatStartup::followKeyring()
+{
+    waitsOnKeyring_ = true;
+    SecureStore* store = HostedBackend::instance().secureStore();
+    if (!store || store == keyring_) return;
+    if (keyring_) disconnect(keyring_, &SecureStore::keyringUnlocked, this, nullptr);
+    keyring_ = store;
+    connect(store, &SecureStore::keyringUnlocked, this, [this] {
+        if (startState_ == StartState::failed && waitsOnKeyring_) start();
     });
 }
 
@@ -180,7 +201,7 @@ void ChatStartup::scheduleRetry()
         retry_ = new QTimer(this);
         retry_->setSingleShot(true);
         connect(retry_, &QTimer::timeout, this, [this] {
-            if (startState_ == StartState::failed) startAfterSignIn();
+            if (startState_ == StartState::failed) start();
         });
     }
     retry_->start(retryInSeconds_ * 1000);
@@ -206,6 +227,9 @@ void ChatStartup::disposeOnLogout()
     ++startRound_;
     if (retry_) retry_->stop();
     failedStarts_ = 0;
+    waitsOnKeyring_ = false;
+    // The next user's sign-in may ask for the keyring's unlock again.
+    if (SecureStore* store = HostedBackend::instance().secureStore()) store->allowUnlockPrompt();
     if (startState_ != StartState::idle) setStartState(StartState::idle);
     registry_.setRunning(false);
     if (!messaging_) return;

@@ -26,13 +26,15 @@ struct ConversationOpenRequest;
 
 namespace orvo {
 
+class SecureStore;
+
 class ChatStartup : public QObject {
     Q_OBJECT
 public:
     [[nodiscard]] static ChatStartup& instance();
 
     // After the backend sign-in; logs and skips when there is no backend
-    // session or chat file.
+    // session or chat file. A locked keyring may prompt for its unlock again.
     void startAfterSignIn();
     // At logout; does nothing when the chat was not started. Stops the retries.
     void disposeOnLogout();
@@ -84,6 +86,10 @@ private:
 
     void setStartState(StartState state, const QString& error = {});
     void scheduleRetry();
+    // The start itself; its retries leave an unanswered unlock prompt unasked.
+    void start();
+    // A start that failed on a locked keyring goes again once it is unlocked.
+    void followKeyring();
     // The start once the device key was read (or nothing holds keys).
     void startMessaging();
 
@@ -95,6 +101,8 @@ private:
     // Bumped by each start and logout: a key read answering late is dropped.
     int startRound_ = 0;
     QTimer* retry_ = nullptr;
+    bool waitsOnKeyring_ = false;
+    QPointer<SecureStore> keyring_;
     std::unique_ptr<chat::OrvoMessagingService> messaging_;
     chat::MessagingServiceRegistry registry_;
     mutable QMutex activeMutex_;

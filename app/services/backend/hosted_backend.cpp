@@ -33,6 +33,8 @@ HostedBackend::~HostedBackend() = default;
 
 backend::TokenStore* HostedBackend::keyStore() const { return tokens_.get(); }
 
+SecureStore* HostedBackend::secureStore() const { return store_; }
+
 void HostedBackend::configure(const EnvConfig& env, SecureStore& store)
 {
     if (configured_) return;

@@ -45,6 +45,8 @@ public:
     [[nodiscard]] QString emailDomain() const { return emailDomain_; }
     // The credential store the chat keeps its keys in; none when not configured.
     [[nodiscard]] backend::TokenStore* keyStore() const;
+    // The credential store under it; none when not configured.
+    [[nodiscard]] SecureStore* secureStore() const;
 
     // Signs in as "<user name>@<AUTH_EMAIL_DOMAIN>" with the business password;
     // `done` (optional) hears whether a backend session now exists.

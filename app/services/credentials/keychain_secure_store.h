@@ -8,6 +8,9 @@
 #include "app/services/credentials/keychain_module_api.h"
 #include "app/services/credentials/secure_store.h"
 
+#include <functional>
+#include <vector>
+
 namespace orvo {
 
 class KeychainSecureStore : public SecureStore {
@@ -18,11 +21,13 @@ public:
     static constexpr int kProbeTimeoutMs = 5000;
     // A locked keyring may wait for a prompt nobody can answer.
     static constexpr int kOperationTimeoutMs = 20000;
+    static constexpr char kLockedText[] = "The keyring is locked";
 
     explicit KeychainSecureStore(QObject* parent = nullptr);
     explicit KeychainSecureStore(QString service, QObject* parent = nullptr);
 
     [[nodiscard]] QString service() const { return service_; }
+    void allowUnlockPrompt() override { promptSpent_ = false; }
 
 protected:
     void probe(std::function<void(bool)> done) override;
@@ -37,8 +42,24 @@ private:
                 Interpret interpret, BackendCallback done);
     // A "not found" answered again as a failure when a locked entry matches.
     void checkNotLocked(const QString& key, BackendCallback done);
+    // Whether an entry under the key sits in a locked keyring, asked without a prompt.
+    void searchLocked(const QString& key, std::function<void(const QString& error, bool locked)> answer);
+    using Job = std::function<void(BackendCallback)>;
+    using LockCheck = std::function<void(std::function<void(bool locked)>)>;
+    // Runs `job` at once when `check` finds nothing locked; else one job at a time may prompt.
+    void guarded(LockCheck check, Job job, BackendCallback done);
+    void defaultCollectionLocked(std::function<void(bool)> answer);
+    void watchForUnlock();
+    // The service's D-Bus signal, which takes a slot by name only.
+    Q_SLOT void collectionChanged();
 
     QString service_;
+    // An unlock prompt went unanswered: none is shown again until allowed.
+    bool promptSpent_ = false;
+    // A job that may prompt is out; the others that need a prompt wait for it.
+    bool prompting_ = false;
+    std::vector<std::function<void()>> queued_;
+    bool watching_ = false;
 };
 
 }  // namespace orvo

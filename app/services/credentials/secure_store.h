@@ -40,8 +40,17 @@ public:
     // Removing an absent key is ok.
     void remove(const QString& key, QObject* context, Callback done);
 
+    // A locked keyring asks the desktop to unlock it once; a prompt left
+    // unanswered is not shown again (reads of locked entries then answer
+    // "locked" at once) until this is called: at a sign-in, or when the user
+    // asks. A store without such prompts ignores it.
+    virtual void allowUnlockPrompt() {}
+
 signals:
     void availabilityChanged(bool available);
+    // The keyring was unlocked (or its lock may have changed) after a read
+    // answered "locked": a caller waiting on it may read again.
+    void keyringUnlocked();
 
 protected:
     using BackendCallback = std::function<void(SecretResult)>;

@@ -15,6 +15,7 @@
 #include "tests/backend/standin_process.h"
 #include "tests/services/credentials/file_secure_store.h"
 #include "tests/support/temp_env.h"
+#include "tests/support/try_wait.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -214,6 +215,34 @@ TEST_F(HostedBackendChatDatabaseTest, ARestoredSessionAtProgramStartStartsTheCha
     startup.disposeOnLogout();
     EXPECT_FALSE(startup.messagingRegistry().isRunning());
     // The backend is torn down next: the chat lets go of it first.
+    const QFuture<void> disposed = startup.lastDispose();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return disposed.isFinished(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chat::ChatSession::current() == nullptr; }, 30000));
+    chat::OrvoChat::resetForTests();
+}
+
+// A keyring locked at the chat's start: the start waits with its reason and
+// nothing lost, and goes again as soon as the keyring says it was unlocked,
+// not at the next timed retry; only the sign-in's start may prompt again.
+TEST_F(HostedBackendChatDatabaseTest, AChatWaitingOnALockedKeyringStartsOnceItIsUnlocked)
+{
+    UserSession::begin(username);
+    ASSERT_TRUE(signIn(user.password));
+    store.setFailure(QStringLiteral("The keyring is locked"));
+    ChatStartup& startup = ChatStartup::instance();
+    const int allowedBefore = store.promptsAllowed();
+    startup.startAfterSignIn();
+    ORVO_TRY_VERIFY(startup.startState() == ChatStartup::StartState::failed);
+    EXPECT_TRUE(startup.startError().contains(QLatin1String("The keyring is locked"))) << startup.startError().toStdString();
+    EXPECT_EQ(store.promptsAllowed(), allowedBefore + 1);
+
+    store.setFailure({});
+    emit store.keyringUnlocked();
+    EXPECT_EQ(startup.startState(), ChatStartup::StartState::starting);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(startup.messagingRegistry().isRunning(), 30000);
+    EXPECT_EQ(store.promptsAllowed(), allowedBefore + 1) << "a start the unlock made asks no new prompt";
+
+    startup.disposeOnLogout();
     const QFuture<void> disposed = startup.lastDispose();
     EXPECT_TRUE(QTest::qWaitFor([&] { return disposed.isFinished(); }, 30000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return chat::ChatSession::current() == nullptr; }, 30000));

@@ -26,6 +26,9 @@ public:
     [[nodiscard]] QMap<QString, QString> contents() const;
     [[nodiscard]] QString filePath() const { return filePath_; }
     [[nodiscard]] int probeCount() const { return probeCount_; }
+    // How often a caller allowed a locked keyring's unlock prompt again.
+    void allowUnlockPrompt() override { ++promptsAllowed_; }
+    [[nodiscard]] int promptsAllowed() const { return promptsAllowed_; }
 
 protected:
     void probe(std::function<void(bool)> done) override;
@@ -41,6 +44,7 @@ private:
     QString failure_;
     bool serviceAnswers_ = true;
     int probeCount_ = 0;
+    int promptsAllowed_ = 0;
 };
 
 }  // namespace orvo::test

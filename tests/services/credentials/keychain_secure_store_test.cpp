@@ -7,12 +7,14 @@
 #include "app/services/credentials/keychain_secure_store.h"
 #include "tests/services/credentials/secure_store_contract.h"
 #include "tests/support/keyring_control.h"
+#include "tests/support/try_wait.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
 
@@ -58,6 +60,49 @@ QString secretToolLookup(const QString& service, const QString& key)
     if (!tool.waitForFinished(15000)) return QStringLiteral("<secret-tool did not finish>");
     return QString::fromUtf8(tool.readAllStandardOutput());
 }
+
+// Counts the unlock requests sent to the Secret Service on the test's bus:
+// each one puts the desktop's unlock prompt in front of the user.
+class UnlockRequests {
+public:
+    UnlockRequests()
+    {
+        monitor_.start(QStringLiteral("dbus-monitor"),
+                       {QStringLiteral("--session"),
+                        QStringLiteral("type='method_call',interface='org.freedesktop.Secret.Service',member='Unlock'"),
+                        QStringLiteral("type='method_call',interface='org.freedesktop.DBus.Peer',member='Ping'")});
+    }
+    ~UnlockRequests()
+    {
+        monitor_.kill();
+        monitor_.waitForFinished();
+    }
+    UnlockRequests(const UnlockRequests&) = delete;
+    UnlockRequests& operator=(const UnlockRequests&) = delete;
+
+    // The requests seen so far: a ping sent after them marks where the
+    // monitor's output has caught up.
+    [[nodiscard]] int count()
+    {
+        const QString marker = QStringLiteral("/orvo/marker/m") + QString::number(++markers_);
+        const auto seen = [&] {
+            output_ += QString::fromUtf8(monitor_.readAllStandardOutput());
+            return output_.contains(marker + QLatin1Char(';'));
+        };
+        const bool caughtUp = QTest::qWaitFor([&] {
+            QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.secrets"), marker, QStringLiteral("org.freedesktop.DBus.Peer"),
+                QStringLiteral("Ping")));
+            return seen();
+        }, 10000);
+        return caughtUp ? int(output_.count(QStringLiteral("member=Unlock"))) : -1;
+    }
+
+private:
+    QProcess monitor_;
+    QString output_;
+    int markers_ = 0;
+};
 
 INSTANTIATE_TEST_SUITE_P(Keychain, SecureStoreContract,
                          ::testing::Values(SecureStoreFactory{
@@ -115,6 +160,46 @@ TEST(KeychainStore, AnEntryOfALockedKeyringReadsAsAFailureNotAsMissing)
     EXPECT_EQ(absent.status, SecretStatus::notFound);
     ASSERT_EQ(unlocked, QString());
     EXPECT_EQ(readNow(store, kPasswordKey).value, QStringLiteral("kept"));
+}
+
+// The chat's start retries a locked read every few seconds: the prompt the
+// user left unanswered is asked once, not at each retry, until a sign-in (or
+// the user) allows it again; the desktop unlocking the keyring is heard.
+TEST(KeychainStore, AnUnansweredUnlockPromptIsNotAskedAgainUntilAllowed)
+{
+    if (const std::string why = keyringSkipReason(); !why.empty()) GTEST_SKIP() << why;
+    KeychainSecureStore store(uniqueService());
+    ASSERT_TRUE(writeNow(store, kPasswordKey, QStringLiteral("kept")).ok());
+    KeyringControl keyring(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    ASSERT_EQ(keyring.lock(), QString());
+    UnlockRequests unlocks;
+    ASSERT_EQ(unlocks.count(), 0) << "the monitor runs";
+
+    // A sign-in asks for several entries at once: one prompt for all of them,
+    // then the retries, none.
+    std::vector<SecretResult> retries;
+    QObject context;
+    const auto keep = [&](const SecretResult& result) { retries.push_back(result); };
+    store.read(kPasswordKey, &context, keep);
+    store.write(QStringLiteral("other.key"), QStringLiteral("new"), &context, keep);
+    store.read(kPasswordKey, &context, keep);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(retries.size() == 3, 60000);
+    for (int i = 0; i < 2; ++i) retries.push_back(readNow(store, kPasswordKey));
+    const int afterRetries = unlocks.count();
+    store.allowUnlockPrompt();
+    const SecretResult asked = readNow(store, kPasswordKey);
+    const int afterAllowed = unlocks.count();
+    QSignalSpy unlocked(&store, &SecureStore::keyringUnlocked);
+    ASSERT_EQ(keyring.unlock(QByteArrayLiteral("orvo-test")), QString());
+
+    for (const SecretResult& retry : retries) EXPECT_EQ(retry.status, SecretStatus::failed);
+    EXPECT_EQ(retries.back().error, QStringLiteral("The keyring is locked"));
+    EXPECT_EQ(afterRetries, 1) << "one prompt for the sign-in's reads and write and the retries";
+    EXPECT_EQ(asked.error, QStringLiteral("The keyring is locked"));
+    EXPECT_EQ(afterAllowed, 2) << "allowed again, the next read prompts once more";
+    ORVO_TRY_VERIFY(unlocked.count() > 0);
+    EXPECT_EQ(readNow(store, kPasswordKey).value, QStringLiteral("kept"));
+    EXPECT_EQ(unlocks.count(), 2) << "an unlocked keyring needs no prompt";
 }
 
 TEST(LockedKeyring, WritesFailAndNothingIsStoredInTheClear)

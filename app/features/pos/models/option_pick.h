@@ -21,8 +21,11 @@ struct OptionPick {
 
 // Answers once: the pick, or none when the cashier cancelled.
 using OptionPickDone = std::function<void(std::optional<OptionPick>)>;
-// Opens the picker for `product` over `context`; false when the product has
-// no options to pick (nothing opened, `done` never runs).
-using OpenOptionPicker = std::function<bool(QWidget* context, const Product& product, OptionPickDone done)>;
+// Opens the picker for the options of `product` over `context`, titled with
+// the name of the item sold (a pack's own name, its options being those of
+// its product); false when the product has no options to pick (nothing
+// opened, `done` never runs).
+using OpenOptionPicker =
+    std::function<bool(QWidget* context, const Product& product, const QString& title, OptionPickDone done)>;
 
 }  // namespace orvo

@@ -174,6 +174,10 @@ QWidget* CustomerSelectionDialog::buildForm()
     column->addLayout(buildFormFields(form));
     auto* save = dialogButton(tillText("Add Customer", "إضافة العميل"), QStringLiteral("customerSave"), form);
     connect(save, &QPushButton::clicked, this, &CustomerSelectionDialog::saveNewCustomer);
+    // The dialog has no default button (Return in the search picks a row):
+    // Return in a field of the form saves it, as its button does.
+    for (QLineEdit* e : {name_, username_, phone_, address_, businessType_, email_, company_, position_})
+        connect(e, &QLineEdit::returnPressed, this, &CustomerSelectionDialog::saveNewCustomer);
     column->addWidget(save);
     column->addStretch(1);
     scroll->setWidget(form);
@@ -414,6 +418,7 @@ void CustomerSelectionDialog::saveNewCustomer()
 {
     const QString name = name_->text().trimmed();
     if (name.isEmpty()) {
+        name_->setFocus();
         showError(tillText("Customer name is required", "اسم العميل مطلوب"));
         return;
     }

@@ -587,7 +587,7 @@ void TillPage::incrementQuantity(const Product& product)
 bool TillPage::askOptions(const Product& product)
 {
     // The picked options go in as they come; a cancel adds nothing. A pack is
-    // asked the options of its product, and `quantity` counts packs.
+    // asked the options of its product under its own name, and `quantity` counts packs.
     QPointer<TillPage> page(this);
     auto picked = [page, product](std::optional<OptionPick> pick) {
         if (!page || !pick) return;
@@ -596,7 +596,7 @@ bool TillPage::askOptions(const Product& product)
         });
     };
     return ports_.pickOptions &&
-           ports_.pickOptions(this, editor_->optionsProduct(product, catalogue_.products()), std::move(picked));
+           ports_.pickOptions(this, editor_->optionsProduct(product, catalogue_.products()), product.name, std::move(picked));
 }
 
 void TillPage::selectCategory(const QString& entry)

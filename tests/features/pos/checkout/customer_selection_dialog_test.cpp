@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace orvo {
@@ -207,6 +208,41 @@ TEST_F(CustomerSelectionTest, ANewCustomerIsStoredAsACustomerWithTheDiallingCode
     second.saveNewCustomer();
     EXPECT_EQ(second.outcome(), Outcome::dismissed);
     EXPECT_TRUE(second.lastError().startsWith(QStringLiteral("Error adding customer: "))) << second.lastError().toStdString();
+}
+
+// Return in a field of the form saves it, or names what is missing; on a
+// focused button it stays that button's.
+TEST_F(CustomerSelectionTest, ReturnInAFormFieldSavesTheNewCustomer)
+{
+    test::applyTheme();
+    CustomerSelectionDialog dialog(pickerContacts(), std::nullopt, *db);
+    dialog.show();
+    dialog.openAddForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("customerName"));
+    auto* email = dialog.findChild<QLineEdit*>(QStringLiteral("customerEmail"));
+    ASSERT_EQ(QApplication::focusWidget(), name);
+
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(dialog.lastError(), QStringLiteral("Customer name is required"));
+    email->setFocus();
+    QTest::keyClick(email, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(QApplication::focusWidget(), name) << "the field to fill takes the focus";
+    ASSERT_TRUE(dialog.isVisible());
+
+    name->setText(QStringLiteral("Return Customer"));
+    auto* closeForm = dialog.findChild<QPushButton*>(QStringLiteral("customerCloseForm"));
+    closeForm->setFocus();
+    QTest::keyClick(closeForm, Qt::Key_Return);
+    EXPECT_EQ(dialog.outcome(), Outcome::dismissed) << "the focused button closed the form; nothing was saved";
+    EXPECT_EQ(name->text(), QString());
+
+    dialog.openAddForm();
+    QTest::keyClicks(name, QStringLiteral("Return Customer"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_EQ(dialog.outcome(), Outcome::chosen) << dialog.lastError().toStdString();
+    EXPECT_EQ(dialog.contact()->name, QStringLiteral("Return Customer"));
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(CustomerSelectionTest, TheNewCustomerFormNamesItsSectionsInThePagesLanguage)

@@ -342,14 +342,16 @@ protected:
         DataServiceFixture::TearDown();
     }
     // Ports whose option picker keeps its answer in `answer` for a product
-    // `hasOptions` names; any other product is added at once.
+    // `hasOptions` names; any other product is added at once. `titles` (when
+    // given) hears the title of each picker opened.
     static orvo::TillPagePorts pickingPorts(std::function<bool(const orvo::Product&)> hasOptions,
-                                            orvo::OptionPickDone& answer)
+                                            orvo::OptionPickDone& answer, QStringList* titles = nullptr)
     {
         orvo::TillPagePorts ports;
-        ports.pickOptions = [hasOptions = std::move(hasOptions), &answer](QWidget*, const orvo::Product& product,
-                                                                          orvo::OptionPickDone done) {
+        ports.pickOptions = [hasOptions = std::move(hasOptions), &answer, titles](
+                                QWidget*, const orvo::Product& product, const QString& title, orvo::OptionPickDone done) {
             if (!hasOptions(product)) return false;
+            if (titles) *titles << title;
             answer = std::move(done);
             return true;
         };
@@ -762,19 +764,21 @@ TEST_F(TillPageTest, AProductWithOptionsIsAddedAsPickedAndNotAtAllWhenCancelled)
 // A pack of a product with options asks for that product's options, as its
 // single unit does: the pack's line carries them, each unit priced with them,
 // its units the packs asked for times the pack's size; a cancel adds nothing.
+// The picker says which pack it asks for: it carries the pack's name.
 TEST_F(TillPageTest, APackAsksForTheOptionsOfItsProduct)
 {
     db->connection().execute("INSERT INTO products (id, name, price, cost) VALUES ('six', 'Six of Item 0', 6, 0)");
     db->connection().execute("INSERT INTO product_packages (package_product_id, base_product_id, quantity, created_at, "
                              "updated_at) VALUES ('six', 'p0', 6, 0, 0)");
     QStringList asked;
+    QStringList titles;
     orvo::OptionPickDone answer;
     const orvo::TillPagePorts ports = pickingPorts(
         [&](const orvo::Product& p) {
             asked << p.id;
             return p.id == QLatin1String("p0");  // only Item 0 has options
         },
-        answer);
+        answer, &titles);
     orvo::TillPage page(*db, ports);
     page.resize(1200, 760);
     page.show();
@@ -785,6 +789,7 @@ TEST_F(TillPageTest, APackAsksForTheOptionsOfItsProduct)
 
     page.addToCart(*six);
     EXPECT_EQ(asked, QStringList{QStringLiteral("p0")}) << "the pack was sold without its product's options";
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Six of Item 0")});
     ASSERT_TRUE(answer);
     answer(std::nullopt);
     EXPECT_TRUE(page.tabs().activeCart().empty()) << "a cancel adds nothing";
