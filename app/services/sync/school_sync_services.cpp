@@ -102,6 +102,9 @@ SyncTableConfig notesConfig(AppDatabase& db, BaseSyncService* self)
                                                "deleted_at"}),
                                     {"created_at", "updated_at", "deleted_at"});
     c.foreignKeys.emplace(QStringLiteral("student_id"), foreignKeyRef("student", "students"));
+    // The three lists pair by position: mixed from two edits they would drop or mismatch files.
+    c.mergedTogether = {{QStringLiteral("attachment_names"), QStringLiteral("attachment_data"),
+                         QStringLiteral("attachment_types")}};
     integer_ids::apply(c, db,
                        {c.remoteTable, c.localTableName, {}, {}, {{QStringLiteral("student_id"), QStringLiteral("students")}}});
     c.buildPushSql = integer_ids::holdBackUnsentReferences(
