@@ -84,13 +84,10 @@ TEST_F(StudentNotesSyncTest, AttachmentListsMergeAsOne)
                sql::SqlValue(nowSecs() - 10)});
     sync(a, "student_notes");
     sync(b, "student_notes");
-    const std::string lists = "SELECT attachment_names || ' ' || attachment_data || ' ' || attachment_types FROM student_notes";
     const std::string later = R"(["a.png"] ["QQ=="] ["image/png"])";
-    EXPECT_EQ(remote("SELECT attachment_names || ' ' || attachment_data || ' ' || attachment_types FROM public.student_notes")
-                  .toStdString(),
-              later);
-    EXPECT_EQ(localText(a, lists).toStdString(), later);
-    EXPECT_EQ(localText(b, lists).toStdString(), later);
+    EXPECT_EQ(remote("SELECT " + kAttachmentLists + " FROM public.student_notes").toStdString(), later);
+    for (const Device* d : {&a, &b})
+        EXPECT_EQ(localText(*d, "SELECT " + kAttachmentLists + " FROM student_notes").toStdString(), later);
     EXPECT_EQ(localText(a, "SELECT group_concat(column_name || '=' || lost_value, ' ') FROM (SELECT * FROM sync_conflicts "
                            "WHERE table_name = 'student_notes' ORDER BY column_name)")
                   .toStdString(),

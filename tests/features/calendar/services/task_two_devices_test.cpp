@@ -170,13 +170,9 @@ TEST_F(TaskTwoDevicesTest, AttachmentListsOfATaskMergeAsOne)
                sql::SqlValue(nowSecs() - 10)});
     sync(a);
     sync(b);
-    const std::string lists = "SELECT attachment_names || ' ' || attachment_data || ' ' || attachment_types FROM tasks";
     const std::string later = R"(["a.pdf"] ["QQ=="] ["application/pdf"])";
-    EXPECT_EQ(remote("SELECT attachment_names || ' ' || attachment_data || ' ' || attachment_types FROM public.tasks")
-                  .toStdString(),
-              later);
-    EXPECT_EQ(localText(a, lists).toStdString(), later);
-    EXPECT_EQ(localText(b, lists).toStdString(), later);
+    EXPECT_EQ(remote("SELECT " + kAttachmentLists + " FROM public.tasks").toStdString(), later);
+    for (const Device* d : {&a, &b}) EXPECT_EQ(localText(*d, "SELECT " + kAttachmentLists + " FROM tasks").toStdString(), later);
 }
 
 }  // namespace
