@@ -152,7 +152,6 @@ void weighTogether(QHash<QString, FieldCall>& calls, const QList<QStringList>& g
     }
 }
 
-
 DeletionMeeting meetDeletion(const QList<SyncColumn>& columns, const QStringList& tracked, const SyncRow& row,
                              const PushStatement& statement, const SyncRow& server, const PendingRow& pending,
                              const QJsonObject& edits, qint64 serverUpdatedMs, const QString& deviceId)
