@@ -94,6 +94,64 @@ struct DeletionMeeting {
 
 const QString kDeletedAt = QStringLiteral("deleted_at");
 
+// One field of a row both sides hold: what each side has, whether the server
+// changed it too, and when each side last did.
+struct FieldCall {
+    sql::SqlValue mine;
+    sql::SqlValue theirs;
+    bool equal = false;  // nothing to merge: the two hold one value
+    bool skip = false;
+    bool changedThere = false;
+    qint64 mineAt = 0;
+    qint64 theirsAt = 0;
+    FieldEdit edit;
+};
+
+// Columns merged as one (SyncTableConfig::mergedTogether): a change recorded
+// for one member is a change of them all, at its time, from the values the
+// row holds.
+PendingRow withGroups(PendingRow pending, const QList<QStringList>& groups, const SyncRow& row)
+{
+    for (const QStringList& group : groups) {
+        std::optional<qint64> at;
+        for (const QString& column : group)
+            if (const auto change = pending.fields.constFind(column); change != pending.fields.constEnd())
+                at = std::max(at.value_or(change->changedAt), change->changedAt);
+        if (!at) continue;
+        for (const QString& column : group)
+            if (!pending.fields.contains(column) && row.contains(column))
+                pending.fields.insert(column, FieldChange{sync_values::toLocal(row.value(column)), *at});
+    }
+    return pending;
+}
+
+// Where the server changed a member of a group, one side's values go whole:
+// every member that differs is weighed at the group's latest times.
+void weighTogether(QHash<QString, FieldCall>& calls, const QList<QStringList>& groups)
+{
+    for (const QStringList& group : groups) {
+        bool changedThere = false;
+        qint64 mineAt = 0;
+        qint64 theirsAt = 0;
+        for (const QString& column : group) {
+            const auto call = calls.constFind(column);
+            if (call == calls.constEnd() || call->equal) continue;
+            changedThere = changedThere || (!call->skip && call->changedThere);
+            mineAt = std::max(mineAt, call->mineAt);
+            theirsAt = std::max(theirsAt, call->theirsAt);
+        }
+        if (!changedThere) continue;
+        for (const QString& column : group) {
+            const auto call = calls.find(column);
+            if (call == calls.end() || call->equal) continue;
+            call->skip = false;
+            call->changedThere = true;
+            call->mineAt = mineAt;
+            call->theirsAt = theirsAt;
+        }
+    }
+}
+
 DeletionMeeting meetDeletion(const QList<SyncColumn>& columns, const QStringList& tracked, const SyncRow& row,
                              const PushStatement& statement, const SyncRow& server, const PendingRow& pending,
                              const QJsonObject& edits, qint64 serverUpdatedMs, const QString& deviceId)
@@ -190,9 +248,9 @@ push_copy::RowGuard BaseSyncService::guardFor(const PushItem& item) const
     return guard;
 }
 
-std::string BaseSyncService::editsJson(const SyncRow& row, const PendingRow& pending) const
+std::string BaseSyncService::editsJson(const SyncRow& row, const PendingRow& recorded) const
 {
-    Q_UNUSED(row);
+    const PendingRow pending = withGroups(recorded, config_->mergedTogether, row);
     QJsonObject edits;
     for (const SyncColumn& c : config_->columns) {
         const auto change = pending.fields.constFind(c.local);
@@ -251,7 +309,7 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
     const int width = int(config_->columns.size());
     const int idAt = int(p.remoteNames.indexOf(QStringLiteral("id")));
     const QString id = item.statement.pushId->toString();
-    const PendingRow pending = tracking().pendingFor(id);
+    const PendingRow pending = withGroups(tracking().pendingFor(id), config_->mergedTogether, item.row);
     if (!device_) device_ = SyncDevice::of(db_.connection());
     const QString columns = getSelectColumns() + QStringLiteral(", sync_xid, sync_edits::text");
     const auto valuesOf = [width](const pqxx::row& r) { return rowValues(r, width); };
@@ -288,6 +346,33 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
     std::vector<SyncConflict> conflicts;
     const DeletionMeeting deletion = meetDeletion(config_->columns, tracked, item.row, item.statement, server, pending,
                                                   edits, serverUpdatedMs, device_->id);
+    // One field's side of the merge: what each side holds, whether the
+    // server changed it too, and when each side last did.
+    const auto assess = [&](int i) {
+        const SyncColumn& c = config_->columns[i];
+        FieldCall f;
+        f.mine = sync_values::toLocal(item.row.value(c.local));
+        f.theirs = sync_values::toLocal(server.value(c.local));
+        // What this device sends (a push default for an empty field, the
+        // server's text of a value) is what its own earlier push left there:
+        // the same value, whatever form the local row keeps it in.
+        f.equal = same(f.mine, f.theirs) || same(sync_values::toLocal(item.statement.params.value(i)), f.theirs);
+        f.skip = f.equal;
+        if (f.skip) return f;
+        const auto change = pending.fields.constFind(c.local);
+        const bool changedHere = change != pending.fields.constEnd();
+        f.edit = editOf(edits, c.remote);
+        const bool lastEditMine = !f.edit.by.isEmpty() && f.edit.by == device_->id;
+        // Nothing recorded for the whole row (written before the tracking, or
+        // sent before and its mark lost): every differing field is a change of both.
+        f.skip = (!changedHere && !pending.empty()) || (bothNew && unset(f.mine));
+        const bool filledHereOnly = bothNew && unset(f.theirs);
+        f.changedThere = (!changedHere || !same(f.theirs, change->base)) && !lastEditMine && !filledHereOnly;
+        f.mineAt = onServerMs(changedHere ? change->changedAt : localUpdated);
+        f.theirsAt = f.edit.at.value_or(serverUpdatedMs);
+        return f;
+    };
+    QHash<QString, FieldCall> calls;
     for (int i = 0; i < width; ++i) {
         const SyncColumn& c = config_->columns[i];
         if (!tracked.contains(c.local) || item.statement.keepOnUpdate.contains(c.remote)) continue;
@@ -305,35 +390,25 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
             conflicts.push_back(deletionConflict(plain, id, deletion, *device_));
             continue;
         }
-        const sql::SqlValue mine = sync_values::toLocal(item.row.value(c.local));
-        const sql::SqlValue theirs = sync_values::toLocal(server.value(c.local));
-        // What this device sends (a push default for an empty field, the
-        // server's text of a value) is what its own earlier push left there:
-        // the same value, whatever form the local row keeps it in.
-        if (same(mine, theirs) || same(sync_values::toLocal(item.statement.params.value(i)), theirs)) continue;
-        const auto change = pending.fields.constFind(c.local);
-        const bool changedHere = change != pending.fields.constEnd();
-        // Nothing recorded for the whole row (written before the tracking, or
-        // sent before and its mark lost): every differing field is a change of both.
-        if (!changedHere && !pending.empty()) continue;
-        const FieldEdit edit = editOf(edits, c.remote);
-        const bool lastEditMine = !edit.by.isEmpty() && edit.by == device_->id;
-        if (bothNew && unset(mine)) continue;
-        const bool filledHereOnly = bothNew && unset(theirs);
-        const bool changedThere = (!changedHere || !same(theirs, change->base)) && !lastEditMine && !filledHereOnly;
-        const qint64 mineAt = onServerMs(changedHere ? change->changedAt : localUpdated);
+        calls.insert(c.local, assess(i));
+    }
+    weighTogether(calls, config_->mergedTogether);
+    for (int i = 0; i < width; ++i) {
+        const SyncColumn& c = config_->columns[i];
+        const auto call = calls.constFind(c.local);
+        if (call == calls.constEnd() || call->skip) continue;
         bool push = true;
-        if (changedThere) {
-            const qint64 theirsAt = edit.at.value_or(serverUpdatedMs);
+        if (call->changedThere) {
             // The later edit wins; at the same instant the one already on the server stays.
-            push = mineAt > theirsAt;
-            conflicts.push_back(conflictOf(plain, id, c.local, push, mine, theirs, mineAt, theirsAt, edit, *device_));
+            push = call->mineAt > call->theirsAt;
+            conflicts.push_back(conflictOf(plain, id, c.local, push, call->mine, call->theirs, call->mineAt,
+                                           call->theirsAt, call->edit, *device_));
         }
         if (!push) continue;
         sets << QStringLiteral("%1 = $%2").arg(c.remote).arg(params.size() + 1);
         params.push_back(sync_values::toRemoteParam(item.statement.params.value(i)));
-        sent.insert(c.local, mine);
-        newEdits.insert(c.remote, editBy(mineAt, device_->id, device_->name));
+        sent.insert(c.local, call->mine);
+        newEdits.insert(c.remote, editBy(call->mineAt, device_->id, device_->name));
     }
     // An edit brings the row back: what its deletion took comes back with it
     // on the server, where that went up already (before or in this push).
@@ -445,10 +520,11 @@ void BaseSyncService::storeMerged(const QVariantList& serverValues, qint64 mark,
 bool BaseSyncService::rebaseUnsent(const SyncRow& pulled)
 {
     const QVariant id = pulled.value(QStringLiteral("id"));
-    const PendingRow pending = tracking().pendingFor(id.toString());
+    PendingRow pending = tracking().pendingFor(id.toString());
     if (pending.empty()) return false;
     const auto local = localRow(config_->localTableName, id);
     if (!local) return false;
+    pending = withGroups(std::move(pending), config_->mergedTogether, *local);
     // Deleted here while edited elsewhere: the row stays as this device has
     // it, so its push sees the other side's edit and weighs it against the deletion.
     if (pending.fields.contains(kDeletedAt) && local->contains(kDeletedAt) &&

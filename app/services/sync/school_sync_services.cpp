@@ -102,6 +102,9 @@ SyncTableConfig notesConfig(AppDatabase& db, BaseSyncService* self)
                                                "deleted_at"}),
                                     {"created_at", "updated_at", "deleted_at"});
     c.foreignKeys.emplace(QStringLiteral("student_id"), foreignKeyRef("student", "students"));
+    // The three lists pair by position: mixed from two edits they would drop or mismatch files.
+    c.mergedTogether = {{QStringLiteral("attachment_names"), QStringLiteral("attachment_data"),
+                         QStringLiteral("attachment_types")}};
     integer_ids::apply(c, db,
                        {c.remoteTable, c.localTableName, {}, {}, {{QStringLiteral("student_id"), QStringLiteral("students")}}});
     c.buildPushSql = integer_ids::holdBackUnsentReferences(
@@ -245,11 +248,31 @@ BaseSyncService* StudentSyncService::serviceFor(const QString& entityKey)
 void StudentSyncService::pull()
 {
     // A student made on another device names its class and contacts: they come first.
-    if (SyncConnection::signedInDatabase()) {
+    const bool signedIn = SyncConnection::signedInDatabase().has_value();
+    if (signedIn) {
         serviceFor(QStringLiteral("student_groups"))->pull();
         serviceFor(QStringLiteral("contacts"))->pull();
     }
     BaseSyncService::pull();
+    if (signedIn && reviveClassesWithStudents() > 0) serviceFor(QStringLiteral("student_groups"))->push();
+}
+
+int StudentSyncService::reviveClassesWithStudents()
+{
+    // A class holding students is never deleted here; one device may still
+    // delete it while another moves a student in. The deletion gives way: the
+    // class comes back with its students rather than hiding them.
+    auto& c = db().connection();
+    const auto rows = c.query(
+        "SELECT g.id, g.name FROM student_groups g WHERE g.deleted_at IS NOT NULL AND g.remote_id IS NOT NULL AND "
+        "EXISTS (SELECT 1 FROM students s WHERE s.class_group_id = g.id AND s.deleted_at IS NULL)");
+    for (const auto& row : rows) {
+        c.execute("UPDATE student_groups SET deleted_at = NULL, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                  {sql::SqlValue(QDateTime::currentSecsSinceEpoch()), row.valueAt(0)});
+        AppLogger::w(QStringLiteral("Class \"%1\" comes back: it was deleted while another device moved students into it")
+                         .arg(row.valueAt(1).text()));
+    }
+    return int(rows.size());
 }
 
 void StudentSyncService::pushSingleStudent(qint64 localId)

@@ -6,7 +6,8 @@
 // What a student needs beyond that, as its hooks: its contacts and class are
 // pulled first (a student made on another device names them), a photo text
 // the server sends empty leaves the photo here, and a row the server holds
-// without dates never replaces the one here. An attendance record is one row
+// without dates never replaces the one here; a class deleted on one device
+// while another moved a student into it comes back. An attendance record is one row
 // by its student and day on every device (a record made offline for a day
 // the server has live takes that row); its day travels as a calendar date.
 // Blocking, on the sync worker.
@@ -50,6 +51,8 @@ protected:
 
 private:
     [[nodiscard]] BaseSyncService* serviceFor(const QString& entityKey);
+    // Undeletes each sent class that still holds a live student; how many.
+    int reviveClassesWithStudents();
 
     std::unique_ptr<CatalogueSyncServices> catalogue_;
     std::unique_ptr<StudentGroupSyncService> groups_;

@@ -214,6 +214,10 @@ struct SyncTableConfig {
     QList<ChildKeyRef> childKeys;
     // Text columns whose blank value goes as none (a unique barcode left empty).
     QStringList blankAsNone;
+    // Local columns that hold one value between them (a note's attachment
+    // names, contents and types, paired by position): a change of one is a
+    // change of all, and where the two sides meet one side's values go whole.
+    QList<QStringList> mergedTogether;
     // Remote column -> local flag: an update leaves the column as the server
     // has it unless the row's flag is set (stock, unless counted here).
     std::map<QString, QString> keptOnUpdateUnless;

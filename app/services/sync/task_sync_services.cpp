@@ -79,6 +79,9 @@ SyncTableConfig taskConfig(AppDatabase& db, BaseSyncService* self)
     c.dateColumns = QSet<QString>{QStringLiteral("task_date_time"), QStringLiteral("recurring_end_date"),
                                   QStringLiteral("updated_at"), QStringLiteral("deleted_at")};
     c.onPushRecordError = SyncRefusals::setAsideHook(c.localTableName);
+    // The three attachment lists pair by position.
+    c.mergedTogether = {{QStringLiteral("attachment_names"), QStringLiteral("attachment_data"),
+                         QStringLiteral("attachment_types")}};
     c.foreignKeys.emplace(QStringLiteral("assigned_student_id"), foreignKeyRef("student", "students"));
     c.foreignKeys.emplace(QStringLiteral("calendar_id"), foreignKeyRef("calendar", "calendars"));
     AppDatabase* database = &db;

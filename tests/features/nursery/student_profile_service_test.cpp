@@ -5,6 +5,7 @@
 #include "app/data/tables/contacts_tables.h"
 #include "app/features/nursery/models/student_json.h"
 #include "app/features/nursery/services/student_profile_service.h"
+#include "app/models/business_rule_error.h"
 #include "tests/features/nursery/school_fixture.h"
 
 #include <QJsonArray>
@@ -33,6 +34,29 @@ TEST_F(StudentProfileServiceTest, PickupListIsStoredJoinedAndReadWithoutBlankEnt
     db->connection().execute("UPDATE students SET pickup_authorized_persons = 'Ann|  |Bob' WHERE id = ?", {two});
     EXPECT_EQ(StudentProfileService::getPickupAuthorizedPersons(row(two)), (QStringList{"Ann", "Bob"}));
     EXPECT_TRUE(triggers.tables.contains(QStringLiteral("students")));
+}
+
+// "|" separates the stored entries: a name holding one would come back as two
+// people, so it is refused on both writes and the row stays as it was.
+TEST_F(StudentProfileServiceTest, PickupNameWithTheSeparatorIsRefused)
+{
+    NewStudent s = ann();
+    s.pickupAuthorizedPersons = QStringList{"Ali | uncle", "Mona"};
+    const auto countBefore = db->students().select().size();
+    EXPECT_THROW(service().createStudent(s), BusinessRuleError);
+    EXPECT_EQ(db->students().select().size(), countBefore);
+
+    s.pickupAuthorizedPersons = QStringList{"Mona"};
+    const qint64 id = service().createStudent(s);
+    StudentChanges changes;
+    changes.pickupAuthorizedPersons = std::optional<QStringList>(QStringList{"Mona", "Sami|Rami"});
+    try {
+        service().updateStudent(id, changes);
+        ADD_FAILURE() << "the separator went through";
+    } catch (const BusinessRuleError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1Char('|'))) << error.what();
+    }
+    EXPECT_EQ(row(id).pickupAuthorizedPersons, QStringLiteral("Mona"));
 }
 
 TEST_F(StudentProfileServiceTest, SearchMatchesEitherNameOrTheJoinedNameIgnoringCase)

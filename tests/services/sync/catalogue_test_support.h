@@ -52,6 +52,9 @@ inline void withServices(const Device& device, const std::function<void(Catalogu
     });
 }
 
+// A row's three attachment lists (names, contents, types) as one text, for a SELECT of one row.
+inline const std::string kAttachmentLists = "attachment_names || ' ' || attachment_data || ' ' || attachment_types";
+
 inline void localExec(const Device& device, const std::string& sql, const sql::Args& args = {})
 {
     device.run([&](AppDatabase& db) { db.connection().execute(sql, args); });

@@ -86,6 +86,39 @@ TEST_F(StudentSyncTest, StudentsWaitForTheirClass)
     EXPECT_EQ(localText(a, "SELECT remote_id IS NULL FROM student_groups WHERE name = 'Gone'"), QStringLiteral("1"));
 }
 
+// A deletes an empty class while B, offline and earlier, moves a student
+// into it: the class comes back on the server and both devices with its
+// student, never a live student hidden in a deleted class.
+TEST_F(StudentSyncTest, ClassDeletedWhileAStudentMovedInComesBack)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    addGroup(a, QStringLiteral("Bees"));
+    addStudent(a, QStringLiteral("Nour"));
+    sync(a, "student_groups");
+    sync(a);
+    sync(b);
+    ASSERT_EQ(localText(b, "SELECT count(*) FROM student_groups WHERE name = 'Bees'"), QStringLiteral("1"));
+    localExec(b, "UPDATE students SET class_group_id = (SELECT id FROM student_groups WHERE name = 'Bees'), "
+                 "updated_at = ?, is_pushed = 0",
+              {sql::SqlValue(nowSecs() - 20)});
+    localExec(a, "UPDATE student_groups SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE name = 'Bees'",
+              {sql::SqlValue(nowSecs() - 10), sql::SqlValue(nowSecs() - 10)});
+    sync(a, "student_groups");
+    sync(b);
+    sync(a);
+    EXPECT_EQ(remote("SELECT g.name || ':' || (g.deleted_at IS NULL) FROM public.students s "
+                     "JOIN public.student_groups g ON g.id = s.class_group_id")
+                  .toStdString(),
+              "Bees:true");
+    for (const Device* d : {&a, &b})
+        EXPECT_EQ(localText(*d, "SELECT g.name || ':' || (g.deleted_at IS NULL) || ':' || g.is_pushed FROM students s "
+                                "JOIN student_groups g ON g.id = s.class_group_id")
+                      .toStdString(),
+                  "Bees:1:1")
+            << (d == &a ? "A" : "B");
+}
+
 // A pull of classes stores each, marked as the server's.
 TEST_F(StudentSyncTest, ClassPull)
 {

@@ -59,6 +59,42 @@ TEST_F(StudentNotesSyncTest, AServerChangeReachesASentNote)
     EXPECT_EQ(localText(a, "SELECT deleted_at IS NOT NULL FROM student_notes WHERE note = 'gone'"), QStringLiteral("1"));
 }
 
+// A note's names, contents and types pair up position by position, so they
+// merge as one: B adds a file while A, offline and later, replaces the
+// contents of the one file under its old name. Whichever side wins, the
+// server and both devices hold one side's lists whole, and the other side's
+// are on record.
+TEST_F(StudentNotesSyncTest, AttachmentListsMergeAsOne)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const qint64 student = addStudent(a, QStringLiteral("Rola"));
+    addNote(a, student, QStringLiteral("a"));
+    sync(a, "student_notes");
+    sync(b, "student_notes");
+    const std::string edit = "UPDATE student_notes SET attachment_names = ?, attachment_data = ?, attachment_types = ?, "
+                             "updated_at = ?, is_pushed = 0";
+    localExec(b, edit,
+              {QStringLiteral("[\"a.png\",\"b.png\"]"), QStringLiteral("[\"YQ==\",\"Yg==\"]"),
+               QStringLiteral("[\"image/png\",\"image/png\"]"), sql::SqlValue(nowSecs() - 20)});
+    sync(b, "student_notes");
+    // Only the contents differ from what A had: the names and types stay as they were.
+    localExec(a, edit,
+              {QStringLiteral("[\"a.png\"]"), QStringLiteral("[\"QQ==\"]"), QStringLiteral("[\"image/png\"]"),
+               sql::SqlValue(nowSecs() - 10)});
+    sync(a, "student_notes");
+    sync(b, "student_notes");
+    const std::string later = R"(["a.png"] ["QQ=="] ["image/png"])";
+    EXPECT_EQ(remote("SELECT " + kAttachmentLists + " FROM public.student_notes").toStdString(), later);
+    for (const Device* d : {&a, &b})
+        EXPECT_EQ(localText(*d, "SELECT " + kAttachmentLists + " FROM student_notes").toStdString(), later);
+    EXPECT_EQ(localText(a, "SELECT group_concat(column_name || '=' || lost_value, ' ') FROM (SELECT * FROM sync_conflicts "
+                           "WHERE table_name = 'student_notes' ORDER BY column_name)")
+                  .toStdString(),
+              R"(attachment_data=["YQ==","Yg=="] attachment_names=["a.png","b.png"] )"
+              R"(attachment_types=["image/png","image/png"])");
+}
+
 class NurseryOn : public SyncRunEnvironment {
 public:
     void checkAppVersion() override {}

@@ -7,6 +7,7 @@
 #include "app/data/data_service/model_conversions.h"
 #include "app/data/queries/school_queries.h"
 #include "app/features/contacts/services/contact_role_linking_service.h"
+#include "app/models/business_rule_error.h"
 
 namespace orvo {
 
@@ -171,6 +172,10 @@ QStringList StudentProfileService::getPickupAuthorizedPersons(const db::Student&
 std::optional<QString> StudentProfileService::joinPickup(const std::optional<QStringList>& persons)
 {
     if (!persons || persons->isEmpty()) return std::nullopt;
+    // The stored entries are split on "|": a name holding one would read back as two people.
+    for (const QString& person : *persons)
+        if (person.contains(QLatin1Char('|')))
+            throw BusinessRuleError(QStringLiteral("A pickup person's name cannot contain \"|\": ") + person);
     return persons->join(QLatin1Char('|'));
 }
 

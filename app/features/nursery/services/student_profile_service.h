@@ -79,7 +79,8 @@ public:
     bool restoreStudent(qint64 id);
 
     [[nodiscard]] static QStringList getPickupAuthorizedPersons(const db::Student& row);
-    // Joined with "|"; none for none or an empty list.
+    // Joined with "|"; none for none or an empty list. Throws BusinessRuleError
+    // for a name holding "|", which would read back as two people.
     [[nodiscard]] static std::optional<QString> joinPickup(const std::optional<QStringList>& persons);
     // The domain record of a row, pickup entries as getPickupAuthorizedPersons reads them.
     [[nodiscard]] static Student toStudent(const db::Student& row);

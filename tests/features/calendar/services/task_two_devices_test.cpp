@@ -147,5 +147,33 @@ TEST_F(TaskTwoDevicesTest, EditsOfOneTaskOnTwoDevicesMergeIntoOneTask)
     }
 }
 
+// A task's attachment names, contents and types pair by position: B adds a
+// file while A, later, replaces the contents of the one file under its old
+// name. Every copy holds A's lists whole, not B's names with A's contents.
+TEST_F(TaskTwoDevicesTest, AttachmentListsOfATaskMergeAsOne)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    localExec(a, "INSERT INTO tasks (title, description, task_date_time, color, attachment_names, attachment_data, attachment_types, "
+                 "updated_at, is_pushed) VALUES ('Trip', 'Zoo', ?, 1, '[\"a.pdf\"]', '[\"YQ==\"]', '[\"application/pdf\"]', ?, 0)",
+              {sql::SqlValue(nowSecs() + 86400), sql::SqlValue(nowSecs() - 60)});
+    sync(a);
+    sync(b);
+    const std::string edit = "UPDATE tasks SET attachment_names = ?, attachment_data = ?, attachment_types = ?, "
+                             "updated_at = ?, is_pushed = 0";
+    localExec(b, edit,
+              {QStringLiteral("[\"a.pdf\",\"b.pdf\"]"), QStringLiteral("[\"YQ==\",\"Yg==\"]"),
+               QStringLiteral("[\"application/pdf\",\"application/pdf\"]"), sql::SqlValue(nowSecs() - 20)});
+    sync(b);
+    localExec(a, edit,
+              {QStringLiteral("[\"a.pdf\"]"), QStringLiteral("[\"QQ==\"]"), QStringLiteral("[\"application/pdf\"]"),
+               sql::SqlValue(nowSecs() - 10)});
+    sync(a);
+    sync(b);
+    const std::string later = R"(["a.pdf"] ["QQ=="] ["application/pdf"])";
+    EXPECT_EQ(remote("SELECT " + kAttachmentLists + " FROM public.tasks").toStdString(), later);
+    for (const Device* d : {&a, &b}) EXPECT_EQ(localText(*d, "SELECT " + kAttachmentLists + " FROM tasks").toStdString(), later);
+}
+
 }  // namespace
 }  // namespace orvo::test
