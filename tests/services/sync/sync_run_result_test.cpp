@@ -117,7 +117,7 @@ protected:
 
 const char* const kContact = "INSERT OR REPLACE INTO contacts (id, name, updated_at, is_pushed) VALUES ('c-1', 'Rana', 1, 0)";
 const char* const kProduct = "INSERT OR REPLACE INTO products (id, name, price, cost, updated_at, is_pushed) VALUES ('p-1', 'Box', 1, 1, 1, 0)";
-const char* const kWarehouse =
+const char* const kWarehouseRow =
     "INSERT OR IGNORE INTO warehouses (id, name, code, updated_at, is_pushed) VALUES ('w-1', 'Main', 'W1', 1, 1)";
 // The row a new product's figures are kept in: its stock reaches the server by documents, never as a row.
 const char* const kStockHeldHere = "INSERT OR REPLACE INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, "
@@ -148,9 +148,9 @@ TEST_F(SyncRunResultTest, ARunIsCompletedOnlyWhenEveryRowWentUp)
          QStringLiteral("Sync finished: 2 rows not sent (contacts 1: refused [c-1] - new row violates check constraint "
                         "\"name_check\"; products 1: waiting)"),
          false},
-        {"a new product's stock row, which no push sends", {kProduct, kWarehouse, kStockHeldHere},
+        {"a new product's stock row, which no push sends", {kProduct, kWarehouseRow, kStockHeldHere},
          {{"products", sends("products")}}, Outcome::completed, 0, {}, QStringLiteral("Sync completed successfully"), false},
-        {"a count not sent yet", {kProduct, kWarehouse, kStockCounted}, {{"products", sends("products")}},
+        {"a count not sent yet", {kProduct, kWarehouseRow, kStockCounted}, {{"products", sends("products")}},
          Outcome::incomplete, 1, {QStringLiteral("stock_counts 1 waiting")},
          QStringLiteral("Sync finished: 1 row not sent (stock_counts 1: waiting)"), false},
         {"a failed step", {kContact, kProduct}, {{"contacts", sends("contacts")}, {"products", fails}},
