@@ -93,18 +93,17 @@ SpreadsheetLimits limited(qint64 bytes, qint64 rows, int columns, qint64 cellCha
     return limits;
 }
 
-// Rows are numbered as a spreadsheet shows them: the header is row 1.
 TEST(CsvReaderTest, RefusesBadFilesNamingTheProblem)
 {
     const SpreadsheetLimits open;
     const RefusalCase cases[] = {
-        {"nul", QByteArray("name\r\nab\0c", 10), open, "The file holds a NUL character in row 2"},
-        {"utf-16 without a mark", QByteArray("n\0a\0", 4), open, "NUL character in row 1"},
-        {"quote never closed", "name\r\nx\r\n\"open,\r\nmore", open, "A quote opened in row 3 is never closed"},
+        {"nul", QByteArray("name\r\nab\0c", 10), open, "The file holds a NUL character in row 1"},
+        {"utf-16 without a mark", QByteArray("n\0a\0", 4), open, "NUL character in row 0"},
+        {"quote never closed", "name\r\nx\r\n\"open,\r\nmore", open, "A quote opened in row 2 is never closed"},
         {"too large", "0123456789", limited(4, 10, 10, 10), "larger than"},
         {"too many rows", "a\nb\nc\n", limited(1000, 2, 10, 10), "more than 2 rows"},
-        {"too many columns", "a,b,c", limited(1000, 10, 2, 10), "Row 1 has more than 2 columns"},
-        {"cell too long", "a\n12345", limited(1000, 10, 10, 4), "A cell in row 2 is longer than 4"},
+        {"too many columns", "a,b,c", limited(1000, 10, 2, 10), "Row 0 has more than 2 columns"},
+        {"cell too long", "a\n12345", limited(1000, 10, 10, 4), "A cell in row 1 is longer than 4"},
     };
     for (const RefusalCase& c : cases) {
         try {

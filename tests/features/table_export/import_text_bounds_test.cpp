@@ -118,7 +118,7 @@ struct CraftedFile {
 
 std::vector<CraftedFile> craftedFiles(const QTemporaryDir* dir)
 {
-    const QString rowTooLong = QStringLiteral("Row 2 holds more than 1 million characters of text; the file was not imported");
+    const QString rowTooLong = QStringLiteral("Row 1 holds more than 1 million characters of text; the file was not imported");
     const QString fileTooLong = QStringLiteral("The file holds more than 64 million characters of text");
     // A text that long is one piece of XML: refused before it is held whole.
     const QString pieceTooLong = QStringLiteral("The workbook's %1 holds one piece of XML (a text, a tag or blanks) longer "

@@ -81,11 +81,11 @@ bool CsvReader::peek(QChar& c)
 
 void CsvReader::endCell(QStringList& row, QString& cell)
 {
-    budget_.add(cell.size(), shownRow());
+    budget_.add(cell.size(), rows_);
     row << cell;
     cell.clear();
     if (row.size() > limits_.maxColumns)
-        refuse(QStringLiteral("Row %1 has more than %2 columns").arg(shownRow()).arg(limits_.maxColumns));
+        refuse(QStringLiteral("Row %1 has more than %2 columns").arg(rows_).arg(limits_.maxColumns));
 }
 
 void CsvReader::refuse(const QString& what) const
@@ -104,12 +104,12 @@ bool CsvReader::next(QStringList& row)
     bool quotedCell = false;
     for (;;) {
         if (!peek(c)) {
-            if (inQuotes) refuse(QStringLiteral("A quote opened in row %1 is never closed").arg(shownRow()));
+            if (inQuotes) refuse(QStringLiteral("A quote opened in row %1 is never closed").arg(rows_));
             endCell(row, cell);
             break;
         }
         ++pos_;
-        if (c.unicode() == 0) refuse(QStringLiteral("The file holds a NUL character in row %1").arg(shownRow()));
+        if (c.unicode() == 0) refuse(QStringLiteral("The file holds a NUL character in row %1").arg(rows_));
         if (inQuotes) {
             QChar after;
             if (c != u'"') cell += c;
@@ -129,8 +129,8 @@ bool CsvReader::next(QStringList& row)
             cell += c;  // text after a closing quote or a stray quote stays as written
         }
         if (cell.size() > limits_.maxCellChars)
-            refuse(QStringLiteral("A cell in row %1 is longer than %2 characters").arg(shownRow()).arg(limits_.maxCellChars));
-        budget_.check(cell.size(), shownRow());
+            refuse(QStringLiteral("A cell in row %1 is longer than %2 characters").arg(rows_).arg(limits_.maxCellChars));
+        budget_.check(cell.size(), rows_);
     }
     budget_.endRow();
     ++rows_;

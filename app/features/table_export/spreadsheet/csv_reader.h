@@ -48,8 +48,6 @@ private:
     bool peek(QChar& c);
     void endCell(QStringList& row, QString& cell);
     [[noreturn]] void refuse(const QString& what) const;
-    // The row being read as a spreadsheet numbers it: the file's first is 1.
-    [[nodiscard]] qint64 shownRow() const { return rows_ + 1; }
 
     QIODevice& device_;
     SpreadsheetLimits limits_;

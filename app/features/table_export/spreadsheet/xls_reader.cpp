@@ -97,7 +97,7 @@ QString XlsReader::cellText(unsigned int row, unsigned short column) const
     FreeXL_CellValue cell{};
     const int read = freexl_get_cell_value(handle_, row, column, &cell);
     if (read != FREEXL_OK)
-        refuseXls(QStringLiteral("Row %1 has a cell that cannot be read (error %2)").arg(qint64(row) + 1).arg(read));
+        refuseXls(QStringLiteral("Row %1 has a cell that cannot be read (error %2)").arg(qint64(row)).arg(read));
     switch (cell.type) {
     case FREEXL_CELL_INT: {
         const auto known = formulas_.constFind(XlsFormulaCells::key(row, column));  // true/false

@@ -251,22 +251,22 @@ struct XlsxReader::Impl {
             int column = columnOfRef(attributes.value(QLatin1String("r")));
             if (column < 0) column = static_cast<int>(row.size());
             if (column >= limits.maxColumns)
-                refuse(QStringLiteral("Row %1 has a cell past column %2").arg(rowNumber).arg(limits.maxColumns));
+                refuse(QStringLiteral("Row %1 has a cell past column %2").arg(rowNumber - 1).arg(limits.maxColumns));
             const QString type = attributes.value(QLatin1String("t")).toString();
             QString value;
             QString inlineText;
             while (!isEnd(QLatin1String("c"))) {
                 if (readNext() == QXmlStreamReader::EndDocument) break;
-                if (isStart(QLatin1String("v"))) value = elementText(rowNumber);
-                else if (isStart(QLatin1String("is"))) inlineText = elementText(rowNumber);
+                if (isStart(QLatin1String("v"))) value = elementText(rowNumber - 1);
+                else if (isStart(QLatin1String("is"))) inlineText = elementText(rowNumber - 1);
                 else if (isStart(QLatin1String("f"))) (void)elementText();  // the cached value is what counts
             }
-            pad(row, column, rowNumber);
-            row[column] = cellText(type, value, inlineText, rowNumber);
+            pad(row, column, rowNumber - 1);
+            row[column] = cellText(type, value, inlineText, rowNumber - 1);
             // A shared string is counted at every cell that names it.
-            budget.add(row[column].size(), rowNumber);
+            budget.add(row[column].size(), rowNumber - 1);
         }
-        refuse(QStringLiteral("The workbook's sheet ends inside row %1").arg(rowNumber));
+        refuse(QStringLiteral("The workbook's sheet ends inside row %1").arg(rowNumber - 1));
     }
 
     // The next <row> of the sheet with its 1-based number; nothing at the end.
