@@ -149,6 +149,13 @@ SpreadsheetLimits entryLimit(qint64 bytes)
     return limits;
 }
 
+SpreadsheetLimits columnLimit(int columns)
+{
+    SpreadsheetLimits limits;
+    limits.maxColumns = columns;
+    return limits;
+}
+
 TEST(XlsxReaderTest, RefusesBrokenAndHostileWorkbooks)
 {
     const QByteArray manyRows = [] {
@@ -189,7 +196,15 @@ TEST(XlsxReaderTest, RefusesBrokenAndHostileWorkbooks)
              return writeZip(d.filePath("s.xlsx"),
                              workbookWith("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>99999</v></c></row>", "<si><t>a</t></si>"));
          },
-         {}, "names shared string 99999"},
+         {}, "Row 0 names shared string 99999"},
+        // Rows are named as the import report names them: the header is row 0.
+        {"a cell past the column bound in the sheet's second row",
+         [](const QTemporaryDir& d) {
+             return writeZip(d.filePath("wide.xlsx"),
+                             workbookWith("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                          "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"C2\"><v>3</v></c></row>"));
+         },
+         columnLimit(2), "Row 1 has a cell past column 2"},
         {"entry inflating past the limit",
          [manyRows](const QTemporaryDir& d) { return writeZip(d.filePath("big.xlsx"), workbookWith(manyRows)); },
          entryLimit(64 * 1024), "inflates past"},
