@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QPointer>
+#include <limits>
 #include <utility>
 
 namespace orvo {
@@ -185,10 +186,16 @@ bool ProductDetailsPage::validateBeforeStore(SaveKind kind, const Product& produ
     }
     if (product.id.isEmpty() && state_.stockEdited()) {
         bool whole = false;
-        (void)state_.texts_.stock.trimmed().toLongLong(&whole);
+        const qint64 opening = state_.texts_.stock.trimmed().toLongLong(&whole);
         if (!whole) {
             prompts_->showMessage(this, validation,
                                   productText("Opening stock must be a whole number.", "يجب أن يكون المخزون الافتتاحي عدداً صحيحاً."));
+            return false;
+        }
+        // The server's stock column is a 32-bit integer: a larger figure could never be sent.
+        if (opening > std::numeric_limits<qint32>::max() || opening < std::numeric_limits<qint32>::min()) {
+            prompts_->showMessage(this, validation,
+                                  productText("Opening stock is too large.", "المخزون الافتتاحي كبير جداً."));
             return false;
         }
     }

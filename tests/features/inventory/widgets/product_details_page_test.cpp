@@ -586,6 +586,11 @@ TEST_F(ProductPageTest, ANewProductsOpeningStockIsItsFirstStockInTheDefaultWareh
     ASSERT_FALSE(prompts->messages.isEmpty());
     EXPECT_EQ(prompts->messages.last(), QStringLiteral("Opening stock must be a whole number."));
     EXPECT_TRUE(page->state().currentProduct_.id.isEmpty()) << "nothing stored";
+    // Beyond what the server's stock column holds, it could never be sent.
+    type(*page, "product_opening_stock", QStringLiteral("3000000000"));
+    page->handleSaveOrEdit();
+    EXPECT_EQ(prompts->messages.last(), QStringLiteral("Opening stock is too large."));
+    EXPECT_TRUE(page->state().currentProduct_.id.isEmpty()) << "nothing stored";
     type(*page, "product_opening_stock", QStringLiteral("40"));
     page->handleSaveOrEdit();
     const QString id = page->state().currentProduct_.id;
@@ -1794,6 +1799,9 @@ TEST_F(ProductPageTest, APriceOrCostThatIsNotAnAmountIsRefused)
         {"product_price", "inf", "Price must be a number."},
         {"product_price", "nan", "Price must be a number."},
         {"product_price", "1e300", "Price is too large."},
+        // The server keeps amounts under a million million.
+        {"product_price", "1e12", "Price is too large."},
+        {"product_cost", "1000000000000", "Cost is too large."},
         {"product_cost", "12,5x", "Cost must be a number."},
         {"product_cost", "-0.01", "Cost cannot be negative."},
     };
