@@ -48,6 +48,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/info_tile.h"
 #include "app/widgets/notification_card.h"
+#include "app/widgets/product_image_cache.h"
 #include "base/sqlite/wal_flusher.h"
 #include "tests/support/try_wait.h"
 
@@ -310,27 +311,64 @@ TEST_F(ProductPageTest, APickedPictureIsStoredByEverySavePath)
     }
 }
 
-// A picked file that is no picture is refused with a message: the page stays
-// unchanged and the stored picture is kept.
-TEST_F(ProductPageTest, APickedFileThatIsNoPictureIsRefused)
+// A picked file that is no picture, or a picture too large for the lists to
+// show (the image cache refuses it unread), is refused with a message: the
+// page stays unchanged and the stored picture is kept.
+TEST_F(ProductPageTest, APickedFileThatIsNoPictureOrTooLargeIsRefused)
 {
     QTemporaryDir dir;
-    const QString broken = dir.filePath(QStringLiteral("broken.png"));
-    QFile file(broken);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(2000, 'x'));
-    file.close();
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    // A bitmap header declaring 8000 x 6000 pixels; the reader sizes it unread.
+    QByteArray huge(54, '\0');
+    const auto put32 = [&huge](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i) huge[at + i] = char((v >> (8 * i)) & 0xff);
+    };
+    huge[0] = 'B';
+    huge[1] = 'M';
+    put32(2, 54 + 8000u * 6000u * 3u);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 8000);
+    put32(22, 6000);
+    huge[26] = 1;
+    huge[28] = 24;
+    huge.append(QByteArray(4096, '\x7f'));
+    QImage wide(2700, 2700, QImage::Format_RGB888);
+    wide.fill(Qt::blue);
+    const QString heavy = dir.filePath(QStringLiteral("heavy.bmp"));
+    ASSERT_TRUE(wide.save(heavy, "BMP"));
+    ASSERT_GT(QFileInfo(heavy).size(), ProductImageCache::kMaxBytes);
+    struct Case {
+        const char* what;
+        QString path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no picture", write("broken.png", QByteArray(2000, 'x')), "not a picture"},
+        {"over 20 MB", heavy, "too large"},
+        {"over 40 million pixels", write("huge.bmp", huge), "too large"},
+    };
     const QString id = addProductRow(QStringLiteral("Cola"), 1.0);
-    ProductDetailsOptions options;
-    options.startInEditMode = true;
-    options.product = *ProductEditorService(*db).loadProduct(id);
-    auto page = open(options);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().hasSnapshot(); }, 30000));
-    page->markImagePicked(broken);
-    ASSERT_EQ(prompts->messages.size(), 1);
-    EXPECT_TRUE(prompts->messages[0].contains(QStringLiteral("not a picture"))) << prompts->messages[0].toStdString();
-    EXPECT_FALSE(page->state().selectedImage_);
-    EXPECT_FALSE(page->hasUnsavedChanges());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts->messages.clear();
+        ProductDetailsOptions options;
+        options.startInEditMode = true;
+        options.product = *ProductEditorService(*db).loadProduct(id);
+        auto page = open(options);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().hasSnapshot(); }, 30000));
+        page->markImagePicked(c.path);
+        ASSERT_EQ(prompts->messages.size(), 1);
+        EXPECT_TRUE(prompts->messages[0].contains(QString::fromLatin1(c.message))) << prompts->messages[0].toStdString();
+        EXPECT_FALSE(page->state().selectedImage_);
+        EXPECT_FALSE(page->hasUnsavedChanges());
+    }
 }
 
 // Only a service can be recurring, whichever way the product is saved.
