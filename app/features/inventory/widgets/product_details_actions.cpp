@@ -180,6 +180,15 @@ bool ProductDetailsPage::validateBeforeStore(SaveKind kind, const Product& produ
         prompts_->showMessage(this, validation, productText("Product name is required.", "اسم المنتج مطلوب."));
         return false;
     }
+    // A new field's name is copied to every product of the catalogue: an
+    // unnamed one would put an unnamed field on all of them. One already
+    // stored is copied nowhere, so it does not hold the save up.
+    for (const CustomField& field : product.customFields) {
+        if (field.id || !field.name.trimmed().isEmpty()) continue;
+        prompts_->showMessage(this, validation,
+                              productText("Every custom field needs a name.", "يجب أن يكون لكل حقل مخصص اسم."));
+        return false;
+    }
     if (const auto amount = state_.amountError()) {
         prompts_->showMessage(this, validation, *amount);
         return false;

@@ -371,6 +371,40 @@ TEST_F(ProductPageTest, APickedFileThatIsNoPictureOrTooLargeIsRefused)
     }
 }
 
+// A field name given to one product is copied to every product: a field left
+// without a name would put an unnamed field on the whole catalogue, so the
+// save is refused until it has one.
+TEST_F(ProductPageTest, ACustomFieldWithoutANameIsRefused)
+{
+    const QString id = addProductRow(QStringLiteral("Tea"), 1.0);
+    const QString other = addProductRow(QStringLiteral("Milk"), 1.0);
+    ProductDetailsOptions options;
+    options.startInEditMode = true;
+    options.product = *ProductEditorService(*db).loadProduct(id);
+    auto page = open(options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().hasSnapshot(); }, 30000));
+    click(*page, "product_add_custom_field");
+    ASSERT_EQ(page->state().customFields_.size(), 1u);
+    type(*page, "custom_field_value_0", QStringLiteral("Green"));
+    for (const char* name : {"", "   "}) {
+        SCOPED_TRACE(std::string("name \"") + name + "\"");
+        type(*page, "custom_field_name_0", QString::fromLatin1(name));
+        prompts->messages.clear();
+        page->handleSaveOrEdit();
+        ASSERT_EQ(prompts->messages.size(), 1);
+        EXPECT_EQ(prompts->messages[0], QStringLiteral("Every custom field needs a name."));
+        EXPECT_TRUE(page->state().isEditing_);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_custom_fields"), 0);
+    }
+    type(*page, "custom_field_name_0", QStringLiteral("Leaf"));
+    prompts->messages.clear();
+    page->handleSaveOrEdit();
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_custom_fields WHERE product_id = ? AND field_value = 'Green'", {id}), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_custom_fields WHERE product_id = ? AND field_name = 'Leaf'", {other}),
+              1);
+}
+
 // Only a service can be recurring, whichever way the product is saved.
 TEST_F(ProductPageTest, ARecurringProductThatIsNoServiceIsRefusedOnEverySavePath)
 {
