@@ -296,6 +296,11 @@ void HomeController::closeSplit()
     });
 }
 
+void HomeController::guardShownPagesThen(std::function<void()> done)
+{
+    guardPanesThen({QString::fromLatin1(kLeftPane), QString::fromLatin1(kRightPane)}, std::move(done));
+}
+
 void HomeController::guardPanesThen(QStringList panes, std::function<void()> done)
 {
     if (panes.isEmpty()) {

@@ -74,6 +74,9 @@ public:
     void swapPanes();
     void toggleSplitDirection();
     void closeSplit();
+    // The session is ending (a sign-out): the unsaved edits of each shown
+    // page are asked for first; `done` runs unless the user stays.
+    void guardShownPagesThen(std::function<void()> done);
 
     void setPrompts(HomePrompts* prompts) { prompts_ = prompts; }
     // The page a pane shows now ("left" is also the single page).

@@ -216,6 +216,9 @@ void POSHomePage::openProfileMenu(QWidget* anchor, bool fromHeader)
     actions.logout = [self] {
         if (self) self->signOut();
     };
+    actions.askForEdits = [home](std::function<void()> signOut) {
+        if (home) home->guardShownPagesThen(std::move(signOut));
+    };
     if (services_.signOutSync) actions.signOutSync.emplace(*services_.signOutSync);
     HomeProfileMenu::open(anchor, fromHeader, std::move(actions));
 }
