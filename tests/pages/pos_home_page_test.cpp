@@ -1877,6 +1877,46 @@ TEST_F(PosHomePageTest, ClosingTheWindowSavesDraftsBeforeTheFileCloses)
     EXPECT_EQ(steps.count(QStringLiteral("drafts saved")), 1);
 }
 
+// Closing the window ends the session as a sign-out does: a page's unsaved
+// edits are asked for before the file closes, and Cancel keeps the window.
+TEST_F(PosHomePageTest, ClosingTheWindowWithUnsavedEditsAsksFirst)
+{
+    using Answer = UnsavedChangesDialog::Answer;
+    const struct {
+        Answer answer;
+        const char* button;
+        bool closed;
+        int saves;
+    } answers[] = {
+        {Answer::cancel, "cancelButton", false, 0},
+        {Answer::leaveWithoutSaving, "leaveButton", true, 0},
+        {Answer::saveAndExit, "saveAndExitButton", true, 1},
+    };
+    for (const auto& a : answers) {
+        SCOPED_TRACE(UnsavedChangesDialog::answerName(a.answer).toStdString());
+        QStringList steps;
+        open(SidebarStyle::rail);
+        choose(SidebarStyle::rail, QStringLiteral("settings"));
+        ASSERT_TRUE(settings);
+        QPointer<EditableSettingsPage> edited = settings;
+        edited->dirty = true;
+        window->steps = &steps;
+        window->close();
+        UnsavedChangesDialog* question = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (question = openQuestion()) || !steps.isEmpty(); }, 30000));
+        ASSERT_TRUE(question) << "the file closed before the edits were asked for";
+        EXPECT_TRUE(window->isVisible());
+        question->findChild<QAbstractButton*>(QLatin1String(a.button))->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return steps.contains(QStringLiteral("database closed")) == a.closed; }, 30000));
+        EXPECT_EQ(home->isShutDown(), a.closed);
+        EXPECT_EQ(window->isVisible(), !a.closed);
+        ASSERT_TRUE(edited);
+        EXPECT_EQ(edited->saves, a.saves);
+        window->steps = nullptr;
+        delete std::exchange(window, nullptr);
+    }
+}
+
 // The split shortcuts say what they do; outside split mode only the key is
 // named, and a Ctrl+Alt letter (a typed character on some keyboards) never is.
 TEST_F(PosHomePageTest, SplitShortcutsTellTheLogWhatTheyDid)
