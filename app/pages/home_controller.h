@@ -74,8 +74,9 @@ public:
     void swapPanes();
     void toggleSplitDirection();
     void closeSplit();
-    // The session is ending (a sign-out): the unsaved edits of each shown
-    // page are asked for first; `done` runs unless the user stays.
+    // The session is ending (a sign-out, the window closing): the unsaved
+    // edits of each shown page are asked for first; `done` runs unless the
+    // user stays.
     void guardShownPagesThen(std::function<void()> done);
     // A shown page (or a form opened over it) holds unsaved edits.
     [[nodiscard]] bool shownPagesHaveEdits() const;

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -213,7 +214,9 @@ void addAccountActions(QMenu* menu, QWidget* window, const ProfileMenuActions& a
         // Once confirmed, a page's unsaved edits are asked for (the session
         // ending would drop them), then unsent rows go up before it ends.
         HomeProfileMenu::confirmLogout(window, [window, run, sync, ask] {
-            const auto signOut = [window, run, sync] {
+            // Asked for later, after the page's own question: the window may be gone by then.
+            const auto signOut = [window = QPointer<QWidget>(window), run, sync] {
+                if (!window) return;
                 if (sync)
                     SignOutSyncDialog::run(window, *sync, run);
                 else if (run)
