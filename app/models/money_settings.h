@@ -15,6 +15,9 @@ namespace orvo {
 // The largest amount a form takes: beyond it a double no longer holds every
 // cent, and the figure stored would not be the one typed.
 inline constexpr double kLargestExactAmount = 9e13;
+// The largest amount the server keeps (NUMERIC(18,6): under a million
+// million); a larger price or cost is refused by every push of its row.
+inline constexpr double kLargestStoredAmount = 999'999'999'999.99;
 
 struct MoneySettings {
     QString mainCurrency = QStringLiteral("USD");

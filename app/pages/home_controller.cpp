@@ -185,22 +185,29 @@ void HomeController::choose(Choice choice)
         });
 }
 
+// The pane's page, or the page opened over it (a form in a split pane),
+// that holds unsaved edits; the one opened over it first.
+QWidget* HomeController::pageWithEdits(const QString& pane) const
+{
+    QWidget* page = shownPage(pane);
+    auto* stack = page ? qobject_cast<Navigator*>(page->parentWidget()) : nullptr;
+    for (QWidget* candidate : {stack ? stack->currentPage() : nullptr, page}) {
+        const UnsavedChangesPage* edits = UnsavedChangesPage::of(candidate);
+        if (edits && edits->hasUnsavedChanges()) return candidate;
+    }
+    return nullptr;
+}
+
+bool HomeController::shownPagesHaveEdits() const
+{
+    return pageWithEdits(QString::fromLatin1(kLeftPane)) || pageWithEdits(QString::fromLatin1(kRightPane));
+}
+
 void HomeController::guardThen(const QString& pane, const QString& key, std::function<void()> proceed,
                                std::function<void()> afterSave)
 {
-    // A page opened over the pane's own (a form in a split pane) goes with it,
-    // and is asked first.
-    QPointer<QWidget> page = shownPage(pane);
-    UnsavedChangesPage* guarded = nullptr;
-    auto* stack = page ? qobject_cast<Navigator*>(page->parentWidget()) : nullptr;
-    for (QWidget* candidate : {stack ? stack->currentPage() : nullptr, page.data()}) {
-        UnsavedChangesPage* edits = UnsavedChangesPage::of(candidate);
-        if (edits && edits->hasUnsavedChanges()) {
-            guarded = edits;
-            page = candidate;
-            break;
-        }
-    }
+    QPointer<QWidget> page = pageWithEdits(pane);
+    UnsavedChangesPage* guarded = UnsavedChangesPage::of(page);
     const bool leavesPage = SplitViewService::instance().isSplitEnabled() || key != currentPage_;
     if (!guarded || !leavesPage) {
         proceed();
@@ -294,6 +301,11 @@ void HomeController::closeSplit()
         SplitViewService::instance().disableSplit();
         emit self->changed();
     });
+}
+
+void HomeController::guardShownPagesThen(std::function<void()> done)
+{
+    guardPanesThen({QString::fromLatin1(kLeftPane), QString::fromLatin1(kRightPane)}, std::move(done));
 }
 
 void HomeController::guardPanesThen(QStringList panes, std::function<void()> done)

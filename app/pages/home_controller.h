@@ -74,6 +74,12 @@ public:
     void swapPanes();
     void toggleSplitDirection();
     void closeSplit();
+    // The session is ending (a sign-out, the window closing): the unsaved
+    // edits of each shown page are asked for first; `done` runs unless the
+    // user stays.
+    void guardShownPagesThen(std::function<void()> done);
+    // A shown page (or a form opened over it) holds unsaved edits.
+    [[nodiscard]] bool shownPagesHaveEdits() const;
 
     void setPrompts(HomePrompts* prompts) { prompts_ = prompts; }
     // The page a pane shows now ("left" is also the single page).
@@ -112,6 +118,7 @@ private:
     void resolveInitialPage(const std::optional<QString>& initialTab);
     void choose(Choice choice);
     void placeInPane(const Choice& choice);
+    [[nodiscard]] QWidget* pageWithEdits(const QString& pane) const;
     void guardThen(const QString& pane, const QString& key, std::function<void()> proceed,
                    std::function<void()> afterSave);
     // Asks for the edits of each pane in turn, then runs `done`; a cancel stops it.

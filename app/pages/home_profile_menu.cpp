@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -208,13 +209,23 @@ void addAccountActions(QMenu* menu, QWidget* window, const ProfileMenuActions& a
     menu->addSeparator();
     QAction* logout = menu->addAction(glyph(kLogout), HomePageCatalog::tr2("Logout", "تسجيل الخروج"));
     logout->setObjectName(QStringLiteral("profileLogout"));
-    QObject::connect(logout, &QAction::triggered, window, [window, run = actions.logout, sync = actions.signOutSync] {
-        // Once confirmed, unsent rows go up before the session ends.
-        HomeProfileMenu::confirmLogout(window, [window, run, sync] {
-            if (sync)
-                SignOutSyncDialog::run(window, *sync, run);
-            else if (run)
-                run();
+    QObject::connect(logout, &QAction::triggered, window,
+                     [window, run = actions.logout, sync = actions.signOutSync, ask = actions.askForEdits] {
+        // Once confirmed, a page's unsaved edits are asked for (the session
+        // ending would drop them), then unsent rows go up before it ends.
+        HomeProfileMenu::confirmLogout(window, [window, run, sync, ask] {
+            // Asked for later, after the page's own question: the window may be gone by then.
+            const auto signOut = [window = QPointer<QWidget>(window), run, sync] {
+                if (!window) return;
+                if (sync)
+                    SignOutSyncDialog::run(window, *sync, run);
+                else if (run)
+                    run();
+            };
+            if (ask)
+                ask(signOut);
+            else
+                signOut();
         });
     });
 }

@@ -30,6 +30,10 @@ struct ProfileMenuActions {
     // What sends the unsent rows first (SignOutSyncDialog); none: a frame
     // without the sync (a page test) signs out once confirmed.
     std::optional<SignOutSyncServices> signOutSync;
+    // Asks the shown pages for their unsaved edits once the sign-out is
+    // confirmed, then runs the step it is given unless the user stays; none:
+    // nothing to ask.
+    std::function<void(std::function<void()>)> askForEdits;
 };
 
 class HomeProfileMenu {

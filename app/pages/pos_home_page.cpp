@@ -216,6 +216,9 @@ void POSHomePage::openProfileMenu(QWidget* anchor, bool fromHeader)
     actions.logout = [self] {
         if (self) self->signOut();
     };
+    actions.askForEdits = [home](std::function<void()> signOut) {
+        if (home) home->guardShownPagesThen(std::move(signOut));
+    };
     if (services_.signOutSync) actions.signOutSync.emplace(*services_.signOutSync);
     HomeProfileMenu::open(anchor, fromHeader, std::move(actions));
 }
@@ -284,7 +287,22 @@ void POSHomePage::showEvent(QShowEvent* event)
 bool POSHomePage::eventFilter(QObject* watched, QEvent* event)
 {
     // Before the window's own close handling, which closes the user's file.
-    if (watched == watchedWindow_ && event->type() == QEvent::Close) shutDown();
+    // The close ends the session: a page's unsaved edits are asked for first,
+    // and the window closes once the user has answered.
+    if (watched == watchedWindow_ && event->type() == QEvent::Close) {
+        if (!closeAnswered_ && (home_->isAsking() || home_->shownPagesHaveEdits())) {
+            event->ignore();
+            if (home_->isAsking()) return true;
+            QPointer<POSHomePage> self = this;
+            home_->guardShownPagesThen([self] {
+                if (!self || !self->watchedWindow_) return;
+                self->closeAnswered_ = true;
+                self->watchedWindow_->close();
+            });
+            return true;
+        }
+        shutDown();
+    }
     if (event->type() == QEvent::KeyPress && watched != this && watched->isWidgetType() &&
         isAncestorOf(static_cast<QWidget*>(watched))) {
         auto* key = static_cast<QKeyEvent*>(event);

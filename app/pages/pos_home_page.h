@@ -120,6 +120,7 @@ private:
     UpdateCheckController* update_ = nullptr;
     QPointer<QWidget> watchedWindow_;
     bool shutDown_ = false;
+    bool closeAnswered_ = false;  // the window's close asked for the edits and was answered
     bool focusRequested_ = false;
 };
 

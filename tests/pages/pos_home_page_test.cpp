@@ -1061,6 +1061,66 @@ TEST_F(PosHomePageTest, TheLogoutQuestionFillsOnlyItsLogoutButton)
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
+// Signing out or closing the window ends the session, and with it the shown
+// page's edits: the page is asked for them first, as leaving it for another
+// page asks. Cancel keeps the session (and the window).
+TEST_F(PosHomePageTest, EndingTheSessionWithUnsavedEditsAsksFirst)
+{
+    using Answer = UnsavedChangesDialog::Answer;
+    const struct {
+        Answer answer;
+        const char* button;
+        bool ended;
+        int saves;
+    } answers[] = {
+        {Answer::cancel, "cancelButton", false, 0},
+        {Answer::leaveWithoutSaving, "leaveButton", true, 0},
+        {Answer::saveAndExit, "saveAndExitButton", true, 1},
+    };
+    for (const bool signOut : {true, false}) {
+        for (const auto& a : answers) {
+            SCOPED_TRACE(std::string(signOut ? "sign-out / " : "window close / ") +
+                         UnsavedChangesDialog::answerName(a.answer).toStdString());
+            QStringList steps;
+            open(SidebarStyle::drawer, {1280, 720});
+            choose(SidebarStyle::drawer, QStringLiteral("settings"));
+            ASSERT_TRUE(settings);
+            QPointer<EditableSettingsPage> edited = settings;
+            edited->dirty = true;
+            window->steps = &steps;
+            if (signOut) {
+                auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
+                ASSERT_TRUE(drawer);
+                home->openProfileMenu(drawer->profileButton(), false);
+                auto* menu = home->findChild<QMenu*>(QStringLiteral("profileMenu"));
+                ASSERT_TRUE(menu);
+                menu->findChild<QAction*>(QStringLiteral("profileLogout"))->trigger();
+                QMessageBox* box = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return (box = window->findChild<QMessageBox*>(QStringLiteral("logoutConfirmation"))); },
+                    30000));
+                box->findChild<QPushButton*>(QStringLiteral("logoutConfirm"))->click();
+            } else {
+                window->close();
+            }
+            UnsavedChangesDialog* question = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (question = openQuestion()) || home->isShutDown(); }, 30000));
+            ASSERT_TRUE(question) << "the session ended before the edits were asked for";
+            EXPECT_TRUE(window->isVisible());
+            question->findChild<QAbstractButton*>(QLatin1String(a.button))->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return home->isShutDown() == a.ended; }, 30000));
+            if (!signOut) {
+                EXPECT_EQ(steps.contains(QStringLiteral("database closed")), a.ended);
+                EXPECT_EQ(window->isVisible(), !a.ended);
+            }
+            ASSERT_TRUE(edited);
+            EXPECT_EQ(edited->saves, a.saves);
+            window->steps = nullptr;
+            delete std::exchange(window, nullptr);
+        }
+    }
+}
+
 // The profile menu's head: the initial in a circle, the name on its own line
 // above "Profile", in either language; a click on it leaves the menu open.
 TEST_F(PosHomePageTest, TheProfileMenuHeadShowsTheInitialAndTheNameAboveProfile)

@@ -1,6 +1,7 @@
 // Storing the product page's product: stock written only when edited, a new
 // product with its package choice stored whole or not at all.
 #include "app/features/inventory/services/product_editor_service.h"
+#include "app/data/data_service/product_data_service.h"
 #include "app/features/packaging/services/packaging_service.h"
 #include "app/models/business_rule_error.h"
 #include "tests/data/data_service/data_service_fixture.h"
@@ -85,6 +86,37 @@ TEST_F(ProductEditorTest, AnEditThatChangesNothingWritesNothing)
     const Product base = *editor().loadProduct(id);
     (void)editor().saveEdit(base, base, false);
     EXPECT_EQ(db->connection().queryValue("SELECT is_pushed FROM products WHERE id = ?", {id})->integer(), 1);
+}
+
+// An edit never moves the archive time: an archive made on another device
+// while the page was open stays, and only Unarchive brings a product back.
+TEST_F(ProductEditorTest, AnEditLeavesTheArchiveAsItIs)
+{
+    struct Case {
+        const char* what;
+        bool archivedWhenRead;
+        bool archivedElsewhere;
+        bool archivedAfter;
+    };
+    const Case cases[] = {
+        {"archived on another device after the page read it", false, true, true},
+        {"an archived product saved on its page", true, false, true},
+        {"live all along", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString id = addProductRow(QStringLiteral("Soap"), 1.0);
+        if (c.archivedWhenRead) ProductDataService(*db).softDeleteProduct(id);
+        const Product base = *editor().loadProduct(id);
+        if (c.archivedElsewhere) ProductDataService(*db).softDeleteProduct(id);
+        Product edited = base;
+        edited.price = 2.0;
+        edited.deletedAt.reset();  // the page's built product never carries one
+        const Product stored = editor().saveEdit(base, edited, false);
+        EXPECT_EQ(stored.price, 2.0);
+        EXPECT_EQ(stored.deletedAt.has_value(), c.archivedAfter);
+        db->connection().execute("DELETE FROM products WHERE id = ?", {id});
+    }
 }
 
 TEST_F(ProductEditorTest, ANewProductWithItsPackageChoiceIsStoredWholeOrNotAtAll)

@@ -42,6 +42,9 @@ TEST_F(MoneyTest, FormatsTheMoneyTable)
         {"LBP", 1500, "2,000 LBP"},            {"LBP", 500, "1,000 LBP"},     {"LBP", 499, "0 LBP"},
         {"LBP", -1500, "-2,000 LBP"},          {"LBP", 0, "0 LBP"},           {"usd", 1500, "2,000 LBP"},
         {"EUR", 1500, "2,000 LBP"},
+        // The largest amounts a form takes read as typed, not a cent or a pound above.
+        {"USD", 999999999999.99, "$999,999,999,999.99"}, {"USD", 5e11, "$500,000,000,000.00"},
+        {"LBP", 5e13, "50,000,000,000,000 LBP"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CurrencyService::formatCurrency(QString::fromLatin1(c.currency), c.amount),

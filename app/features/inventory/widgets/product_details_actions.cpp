@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QPointer>
+#include <limits>
 #include <utility>
 
 namespace orvo {
@@ -179,16 +180,31 @@ bool ProductDetailsPage::validateBeforeStore(SaveKind kind, const Product& produ
         prompts_->showMessage(this, validation, productText("Product name is required.", "اسم المنتج مطلوب."));
         return false;
     }
+    // A new field's name is copied to every product of the catalogue: an
+    // unnamed one would put an unnamed field on all of them. One already
+    // stored is copied nowhere, so it does not hold the save up.
+    for (const CustomField& field : product.customFields) {
+        if (field.id || !field.name.trimmed().isEmpty()) continue;
+        prompts_->showMessage(this, validation,
+                              productText("Every custom field needs a name.", "يجب أن يكون لكل حقل مخصص اسم."));
+        return false;
+    }
     if (const auto amount = state_.amountError()) {
         prompts_->showMessage(this, validation, *amount);
         return false;
     }
     if (product.id.isEmpty() && state_.stockEdited()) {
         bool whole = false;
-        (void)state_.texts_.stock.trimmed().toLongLong(&whole);
+        const qint64 opening = state_.texts_.stock.trimmed().toLongLong(&whole);
         if (!whole) {
             prompts_->showMessage(this, validation,
                                   productText("Opening stock must be a whole number.", "يجب أن يكون المخزون الافتتاحي عدداً صحيحاً."));
+            return false;
+        }
+        // The server's stock column is a 32-bit integer: a larger figure could never be sent.
+        if (opening > std::numeric_limits<qint32>::max() || opening < std::numeric_limits<qint32>::min()) {
+            prompts_->showMessage(this, validation,
+                                  productText("Opening stock is too large.", "المخزون الافتتاحي كبير جداً."));
             return false;
         }
     }

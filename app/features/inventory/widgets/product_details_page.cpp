@@ -17,10 +17,12 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/product_image_cache.h"
 #include "app/widgets/theme_change.h"
 #include "base/sqlite/connection.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -513,10 +515,20 @@ void ProductDetailsPage::enableEditing()
 
 void ProductDetailsPage::markImagePicked(const QString& path)
 {
-    // A file that is no picture would be stored and then show nothing anywhere.
-    if (!QImageReader(path).canRead()) {
+    // A file that is no picture, or one the image cache refuses unread, would
+    // be stored (and sent to every device) and then show nothing anywhere.
+    QImageReader reader(path);
+    if (!reader.canRead()) {
         prompts_->showMessage(this, productText("Error", "خطأ"),
                               productText("The file is not a picture that can be shown", "الملف ليس صورة يمكن عرضها"));
+        return;
+    }
+    const QSize pixels = reader.size();
+    if (QFileInfo(path).size() > ProductImageCache::kMaxBytes ||
+        qint64(pixels.width()) * pixels.height() > ProductImageCache::kMaxPixels) {
+        prompts_->showMessage(this, productText("Error", "خطأ"),
+                              productText("The picture is too large (at most 20 MB and 40 million pixels)",
+                                          "الصورة كبيرة جداً (\u206620\u2069 ميغابايت و\u206640\u2069 مليون بكسل على الأكثر)"));
         return;
     }
     state_.selectedImage_ = path;

@@ -145,7 +145,8 @@ std::optional<QString> ProductDetailsState::amountError() const
         const double value = text.toDouble(&ok);
         if (!ok || !std::isfinite(value)) return productText(f.notNumber[0], f.notNumber[1]);
         if (value < 0) return productText(f.negative[0], f.negative[1]);
-        if (value > kLargestExactAmount) return productText(f.tooLarge[0], f.tooLarge[1]);
+        if (value > kLargestExactAmount || CurrencyService::convertToUSD(value) > kLargestStoredAmount)
+            return productText(f.tooLarge[0], f.tooLarge[1]);
     }
     return std::nullopt;
 }

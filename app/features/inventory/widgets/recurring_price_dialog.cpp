@@ -4,6 +4,7 @@
 #include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/recurring/services/recurring_price_service.h"
+#include "app/models/money_settings.h"
 #include "app/services/money/currency_service.h"
 #include "app/services/money/tax_service.h"
 #include "app/theme/app_theme.h"
@@ -237,7 +238,9 @@ QString RecurringPriceDialog::check() const
     const QString list = addingList_ ? newListName_->text() : priceList_->currentData().toString();
     if (list.trimmed().isEmpty()) return productText("Please enter a price list name",
                                                      "الرجاء إدخال اسم قائمة الأسعار");
-    if (!(readPrice(price_->text()) > 0)) return productText("Please enter a valid price", "الرجاء إدخال سعر صحيح");
+    const double price = readPrice(price_->text());
+    if (!(price > 0)) return productText("Please enter a valid price", "الرجاء إدخال سعر صحيح");
+    if (price > kLargestStoredAmount) return productText("Price is too large.", "السعر كبير جداً.");
     return {};
 }
 

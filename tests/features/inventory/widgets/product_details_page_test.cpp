@@ -48,6 +48,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/info_tile.h"
 #include "app/widgets/notification_card.h"
+#include "app/widgets/product_image_cache.h"
 #include "base/sqlite/wal_flusher.h"
 #include "tests/support/try_wait.h"
 
@@ -310,27 +311,98 @@ TEST_F(ProductPageTest, APickedPictureIsStoredByEverySavePath)
     }
 }
 
-// A picked file that is no picture is refused with a message: the page stays
-// unchanged and the stored picture is kept.
-TEST_F(ProductPageTest, APickedFileThatIsNoPictureIsRefused)
+// A picked file that is no picture, or a picture too large for the lists to
+// show (the image cache refuses it unread), is refused with a message: the
+// page stays unchanged and the stored picture is kept.
+TEST_F(ProductPageTest, APickedFileThatIsNoPictureOrTooLargeIsRefused)
 {
     QTemporaryDir dir;
-    const QString broken = dir.filePath(QStringLiteral("broken.png"));
-    QFile file(broken);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(2000, 'x'));
-    file.close();
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    // A bitmap header declaring 8000 x 6000 pixels; the reader sizes it unread.
+    QByteArray huge(54, '\0');
+    const auto put32 = [&huge](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i) huge[at + i] = char((v >> (8 * i)) & 0xff);
+    };
+    huge[0] = 'B';
+    huge[1] = 'M';
+    put32(2, 54 + 8000u * 6000u * 3u);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 8000);
+    put32(22, 6000);
+    huge[26] = 1;
+    huge[28] = 24;
+    huge.append(QByteArray(4096, '\x7f'));
+    QImage wide(2700, 2700, QImage::Format_RGB888);
+    wide.fill(Qt::blue);
+    const QString heavy = dir.filePath(QStringLiteral("heavy.bmp"));
+    ASSERT_TRUE(wide.save(heavy, "BMP"));
+    ASSERT_GT(QFileInfo(heavy).size(), ProductImageCache::kMaxBytes);
+    struct Case {
+        const char* what;
+        QString path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no picture", write("broken.png", QByteArray(2000, 'x')), "not a picture"},
+        {"over 20 MB", heavy, "too large"},
+        {"over 40 million pixels", write("huge.bmp", huge), "too large"},
+    };
     const QString id = addProductRow(QStringLiteral("Cola"), 1.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts->messages.clear();
+        ProductDetailsOptions options;
+        options.startInEditMode = true;
+        options.product = *ProductEditorService(*db).loadProduct(id);
+        auto page = open(options);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().hasSnapshot(); }, 30000));
+        page->markImagePicked(c.path);
+        ASSERT_EQ(prompts->messages.size(), 1);
+        EXPECT_TRUE(prompts->messages[0].contains(QString::fromLatin1(c.message))) << prompts->messages[0].toStdString();
+        EXPECT_FALSE(page->state().selectedImage_);
+        EXPECT_FALSE(page->hasUnsavedChanges());
+    }
+}
+
+// A field name given to one product is copied to every product: a field left
+// without a name would put an unnamed field on the whole catalogue, so the
+// save is refused until it has one.
+TEST_F(ProductPageTest, ACustomFieldWithoutANameIsRefused)
+{
+    const QString id = addProductRow(QStringLiteral("Tea"), 1.0);
+    const QString other = addProductRow(QStringLiteral("Milk"), 1.0);
     ProductDetailsOptions options;
     options.startInEditMode = true;
     options.product = *ProductEditorService(*db).loadProduct(id);
     auto page = open(options);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().hasSnapshot(); }, 30000));
-    page->markImagePicked(broken);
-    ASSERT_EQ(prompts->messages.size(), 1);
-    EXPECT_TRUE(prompts->messages[0].contains(QStringLiteral("not a picture"))) << prompts->messages[0].toStdString();
-    EXPECT_FALSE(page->state().selectedImage_);
-    EXPECT_FALSE(page->hasUnsavedChanges());
+    click(*page, "product_add_custom_field");
+    ASSERT_EQ(page->state().customFields_.size(), 1u);
+    type(*page, "custom_field_value_0", QStringLiteral("Green"));
+    for (const char* name : {"", "   "}) {
+        SCOPED_TRACE(std::string("name \"") + name + "\"");
+        type(*page, "custom_field_name_0", QString::fromLatin1(name));
+        prompts->messages.clear();
+        page->handleSaveOrEdit();
+        ASSERT_EQ(prompts->messages.size(), 1);
+        EXPECT_EQ(prompts->messages[0], QStringLiteral("Every custom field needs a name."));
+        EXPECT_TRUE(page->state().isEditing_);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_custom_fields"), 0);
+    }
+    type(*page, "custom_field_name_0", QStringLiteral("Leaf"));
+    prompts->messages.clear();
+    page->handleSaveOrEdit();
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_custom_fields WHERE product_id = ? AND field_value = 'Green'", {id}), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_custom_fields WHERE product_id = ? AND field_name = 'Leaf'", {other}),
+              1);
 }
 
 // Only a service can be recurring, whichever way the product is saved.
@@ -585,6 +657,11 @@ TEST_F(ProductPageTest, ANewProductsOpeningStockIsItsFirstStockInTheDefaultWareh
     page->handleSaveOrEdit();
     ASSERT_FALSE(prompts->messages.isEmpty());
     EXPECT_EQ(prompts->messages.last(), QStringLiteral("Opening stock must be a whole number."));
+    EXPECT_TRUE(page->state().currentProduct_.id.isEmpty()) << "nothing stored";
+    // Beyond what the server's stock column holds, it could never be sent.
+    type(*page, "product_opening_stock", QStringLiteral("3000000000"));
+    page->handleSaveOrEdit();
+    EXPECT_EQ(prompts->messages.last(), QStringLiteral("Opening stock is too large."));
     EXPECT_TRUE(page->state().currentProduct_.id.isEmpty()) << "nothing stored";
     type(*page, "product_opening_stock", QStringLiteral("40"));
     page->handleSaveOrEdit();
@@ -1794,6 +1871,9 @@ TEST_F(ProductPageTest, APriceOrCostThatIsNotAnAmountIsRefused)
         {"product_price", "inf", "Price must be a number."},
         {"product_price", "nan", "Price must be a number."},
         {"product_price", "1e300", "Price is too large."},
+        // The server keeps amounts under a million million.
+        {"product_price", "1e12", "Price is too large."},
+        {"product_cost", "1000000000000", "Cost is too large."},
         {"product_cost", "12,5x", "Cost must be a number."},
         {"product_cost", "-0.01", "Cost cannot be negative."},
     };

@@ -337,6 +337,8 @@ TEST_F(RecurringPricesTest, ThePriceDialogStaysOpenOnWhatItCannotStore)
          {Case{"", "100", "Please enter a valid period value (1-999)"},
           Case{"1000", "100", "Please enter a valid period value (1-999)"},
           Case{"1", "abc", "Please enter a valid price"}, Case{"1", "1,234.5", "Please enter a valid price"},
+          // The server keeps prices under a million million.
+          Case{"1", "1e12", "Price is too large."},
           Case{"1", "100",
                "A recurring price for this product with the same period (1 months), price list (Standard), and "
                "session limit (unlimited sessions) already exists."}}) {
