@@ -106,6 +106,31 @@ TEST_F(GroupAttendanceStatsTest, AContactWithTwoSubjectsCountsOnce)
     EXPECT_EQ(rows[0].groupStatus, "partial");
 }
 
+// A contact deleted while in the group neither counts as a member nor adds
+// its records: the group of two live members, one present, is at 50 %.
+TEST_F(GroupAttendanceStatsTest, ADeletedMemberCountsNowhere)
+{
+    auto& c = db->connection();
+    c.execute("INSERT INTO contacts (id, name, group_id, deleted_at) VALUES ('ann', 'Ann', 9, NULL), "
+              "('bob', 'Bob', 9, NULL), ('gone', 'Gone', 9, 1)");
+    AttendanceSubjectService subjects(*db);
+    const qint64 ann = subjects.createIndividualSubject(QStringLiteral("ann"));
+    const qint64 gone = subjects.createIndividualSubject(QStringLiteral("gone"));
+    EventGroupSettingsService(*db).createGroupSettings(eventId, QStringLiteral("none"), {}, {}, false, {9, {}});
+    const QDateTime at(today, QTime(10, 0));
+    GenericAttendanceService records(*db, [at] { return at; });
+    records.checkIn(eventId, ann, at);
+    records.checkIn(eventId, gone, at);
+
+    GroupAttendanceStatsService stats(*db);
+    stats.autoUpdateGroupStats(eventId, at);
+    const auto rows = stats.getGroupStatsForEvent(eventId, at);
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0].totalMembers, 2);
+    EXPECT_EQ(rows[0].presentCount, 1);
+    EXPECT_DOUBLE_EQ(rows[0].presentPercentage, 50.0);
+}
+
 TEST_F(GroupAttendanceStatsTest, ManyWritesToOneDayGiveOneFiguresRowAfterwards)
 {
     const qint64 a = studentSubject(1, 5);
