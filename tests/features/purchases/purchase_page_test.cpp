@@ -652,6 +652,42 @@ TEST_F(PurchasePageTest, GrabsOfBothTabsBothViewsThePopupAndTheSelection)
     }
 }
 
+// A selected card's status words read on its tinted ground in both themes:
+// their shade was worked out against the tint's colour at full strength, and
+// stood washed out (about 1.5:1) on the light theme.
+TEST_F(PurchasePageTest, ASelectedCardsStatusWordsRead)
+{
+    const test::KeptTheme kept;
+    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
+        test::applyTheme(theme());
+        SCOPED_TRACE(int(AppTheme::current().option));
+        page = makePage(samples(), false);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        page->enterMultiSelectMode(212);
+        settle();
+        QAbstractItemView* list = page->listView();
+        int row = 0;
+        while (row < page->proxy()->rowCount() && page->proxy()->invoiceAt(row)->id != 212) ++row;
+        ASSERT_LT(row, page->proxy()->rowCount());
+        const Invoice order = *page->proxy()->invoiceAt(row);
+        const auto* delegate = qobject_cast<OrderCardDelegate*>(list->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        ASSERT_TRUE(delegate->stateOf(order).isSelected);
+        const QRect card = list->visualRect(list->model()->index(row, 0));
+        const QImage shot = list->viewport()->grab(card).toImage();
+        QRect title = delegate->layoutOf(QRect(QPoint(0, 0), card.size()), order, delegate->stateOf(order),
+                                         list->layoutDirection()).title;
+        // Past the number, where the badges begin.
+        QFont numberFont = list->font();
+        numberFont.setPixelSize(15);
+        numberFont.setWeight(QFont::Bold);
+        title.setLeft(title.left() + QFontMetrics(numberFont).horizontalAdvance(QStringLiteral("#212")) + 10);
+        EXPECT_GE(test::textContrast(shot, title), 4.5);
+        page.reset();
+    }
+}
+
 // Under the program style, in both themes and in the sales and the purchase
 // forms: the filter popups' direction and refresh buttons show their whole
 // glyph (its tool button padding left a sliver of each in the small box), the
