@@ -29,6 +29,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <map>
@@ -567,6 +568,55 @@ TEST_F(PurchasePageTest, ANewPurchaseOrderStartsFromTheVendorChosen)
             EXPECT_EQ(started.back().name, listed[c.pick]);
             EXPECT_TRUE(started.back().id.has_value());
         }
+    }
+}
+
+// The vendor search reads Arabic as the contacts list does (a name typed
+// without its hamza, a phone in Arabic-Indic digits), and a row keeps its
+// phone number whole after an Arabic name: "+961 71111111" read
+// "71111111 961+" in either language.
+TEST_F(PurchasePageTest, TheVendorPickerReadsArabicNamesAndPhones)
+{
+    Contact arabic;
+    arabic.id = QStringLiteral("v-ahmad");
+    arabic.name = QStringLiteral("أحمد سعيد");
+    arabic.phoneNumber = QStringLiteral("+961 71111111");
+    Contact latin;
+    latin.id = QStringLiteral("v-plain");
+    latin.name = QStringLiteral("Plain Buyer");
+    latin.phoneNumber = QStringLiteral("+961 74444444");
+    const std::vector<Contact> contacts{arabic, latin};
+    struct Case {
+        const char* search;
+        std::vector<QString> found;
+    };
+    for (const Case& c : {Case{"احمد", {arabic.name}}, Case{"٧١١١", {arabic.name}}, Case{"74444", {latin.name}},
+                          Case{"%", {}}}) {
+        std::vector<QString> names;
+        for (const Contact& v : VendorPickerDialog::candidates(contacts, QString::fromUtf8(c.search))) names.push_back(v.name);
+        EXPECT_EQ(names, c.found) << c.search;
+    }
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        VendorPickerDialog picker(contacts);
+        QString row;
+        for (int i = 0; i < picker.list()->count(); ++i)
+            if (picker.list()->item(i)->text().contains(arabic.name)) row = picker.list()->item(i)->text();
+        const int plus = int(row.indexOf(QLatin1Char('+')));
+        ASSERT_GE(plus, 0);
+        QTextLayout layout(row, picker.list()->font());
+        QTextOption option;
+        option.setTextDirection(picker.layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(10000);
+        layout.endLayout();
+        const auto left = [&](qsizetype at) { return layout.glyphRuns(int(at), 1).front().boundingRect().left(); };
+        // The sign, then the country code, then the number, left to right.
+        EXPECT_LT(left(plus), left(plus + 1));
+        EXPECT_LT(left(plus + 1), left(row.indexOf(QStringLiteral("7111"))));
     }
 }
 
