@@ -75,11 +75,10 @@ void VendorPickerDialog::refill()
 {
     shown_ = candidates(contacts_, search_->text());
     list_->clear();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
     for (const Contact& c : shown_) {
-        // Each part isolated: after an Arabic name the phone's digits took its
+        QString text = c.name;
+        // The phone isolated: after an Arabic name its digits took the name's
         // direction and "+961 71111111" read "71111111 961+".
-        QString text = (rtl ? QChar(0x200F) : QChar(0x200E)) + textInLine(c.name, true);
         if (c.phoneNumber && !c.phoneNumber->isEmpty())
             text += QStringLiteral("  \u00B7  ") + figureInLine(*c.phoneNumber, true);
         if (c.isVendor) text += QStringLiteral("  [VENDOR]");
