@@ -5,6 +5,7 @@
 #include "tests/features/purchases/purchase_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/readability.h"
+#include "tests/support/drawn_order.h"
 #include "tests/pages/page_test_theme.h"
 
 #include "app/features/documents/documents_registration.h"
@@ -369,6 +370,30 @@ TEST_F(PurchasePageTest, MessagesNameTheOrdersOwnNumber)
     page->markPurchaseOrderAsPaid(order);
     EXPECT_EQ(asked.last(), QStringLiteral("Are you sure you want to mark purchase order #PO-0042 as paid?"));
     EXPECT_EQ(lastMessage(), QStringLiteral("Purchase order #PO-0042 marked as paid"));
+}
+
+// The Arabic notice of a receipt keeps "#" before the order's number, the
+// number whole and left to right: "#PO-0042" stood as "PO-0042#".
+TEST_F(PurchasePageTest, TheArabicReceiptNoticeKeepsTheNumberWhole)
+{
+    const qint64 id = purchaseOrder(store);
+    db->connection().execute("UPDATE invoices SET order_number = 'PO-0042' WHERE id = ?", {id});
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    page = makePage(loadAll());
+    page->setDialogRunner([](QDialog& dialog) {
+        auto* receive = qobject_cast<ReceiveProductsDialog*>(&dialog);
+        if (!receive) return int(QDialog::Rejected);
+        receive->save();
+        return dialog.result();
+    });
+    page->showReceiveProductsDialog(*listed(id));
+    const QString notice = lastMessage();
+    ASSERT_TRUE(notice.contains(QStringLiteral("PO-"))) << notice.toStdString();
+    const std::vector<qreal> left = test::leftEdgesRightToLeft(notice, QApplication::font());
+    const auto hash = size_t(notice.indexOf(QLatin1Char('#')));
+    const auto p = size_t(notice.indexOf(QStringLiteral("PO-")));
+    EXPECT_LT(left[hash], left[p]) << "the # went to the number's far side";
+    EXPECT_LT(left[p], left[p + 3]) << "the number reads left to right";
 }
 
 TEST_F(PurchasePageTest, ReceivingOneOrManyOrdersGoesThroughTheStoredFigures)
