@@ -6,6 +6,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/readability.h"
 #include "tests/support/drawn_order.h"
+#include "tests/support/order_card_contrast.h"
 #include "tests/pages/page_test_theme.h"
 
 #include "app/features/documents/documents_registration.h"
@@ -602,14 +603,15 @@ TEST_F(PurchasePageTest, ANewPurchaseOrderStartsFromTheVendorChosen)
 // "71111111 961+" in either language.
 TEST_F(PurchasePageTest, TheVendorPickerReadsArabicNamesAndPhones)
 {
-    Contact arabic;
-    arabic.id = QStringLiteral("v-ahmad");
-    arabic.name = QStringLiteral("أحمد سعيد");
-    arabic.phoneNumber = QStringLiteral("+961 71111111");
-    Contact latin;
-    latin.id = QStringLiteral("v-plain");
-    latin.name = QStringLiteral("Plain Buyer");
-    latin.phoneNumber = QStringLiteral("+961 74444444");
+    const auto contact = [](const char* id, const char* name, const char* phone) {
+        Contact c;
+        c.id = QString::fromUtf8(id);
+        c.name = QString::fromUtf8(name);
+        c.phoneNumber = QString::fromUtf8(phone);
+        return c;
+    };
+    const Contact arabic = contact("v-ahmad", "أحمد سعيد", "+961 71111111");
+    const Contact latin = contact("v-plain", "Plain Buyer", "+961 74444444");
     const std::vector<Contact> contacts{arabic, latin};
     struct Case {
         const char* search;
@@ -746,19 +748,8 @@ TEST_F(PurchasePageTest, ASelectedCardsStatusWordsRead)
         while (row < page->proxy()->rowCount() && page->proxy()->invoiceAt(row)->id != 212) ++row;
         ASSERT_LT(row, page->proxy()->rowCount());
         const Invoice order = *page->proxy()->invoiceAt(row);
-        const auto* delegate = qobject_cast<OrderCardDelegate*>(list->itemDelegate());
-        ASSERT_NE(delegate, nullptr);
-        ASSERT_TRUE(delegate->stateOf(order).isSelected);
-        const QRect card = list->visualRect(list->model()->index(row, 0));
-        const QImage shot = list->viewport()->grab(card).toImage();
-        QRect title = delegate->layoutOf(QRect(QPoint(0, 0), card.size()), order, delegate->stateOf(order),
-                                         list->layoutDirection()).title;
-        // Past the number, where the badges begin.
-        QFont numberFont = list->font();
-        numberFont.setPixelSize(15);
-        numberFont.setWeight(QFont::Bold);
-        title.setLeft(title.left() + QFontMetrics(numberFont).horizontalAdvance(QStringLiteral("#212")) + 10);
-        EXPECT_GE(test::textContrast(shot, title), 4.5);
+        ASSERT_TRUE(page->cardState(order).isSelected);
+        EXPECT_GE(test::cardBadgeContrast(list, row, order), 4.5);
         page.reset();
     }
 }
