@@ -137,6 +137,8 @@ private:
         SalesOrdersPageOptions options{.onEditQuotation = ports_.editQuotation,
                                        .makeDocumentDetails = ports_.documentDetails};
         options.invoices = std::move(documents);
+        // The Orders figure counts every document of the contact; a vendor's are purchases.
+        options.allTabEveryKind = true;
         try {
             options.studentNames = SubscriptionStudentNames::load(db);
         } catch (const std::exception& error) {

@@ -286,6 +286,9 @@ void OrderCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem&
     fillRounded(painter, QRectF(l.card).adjusted(0.5, 0.5, -0.5, -0.5), 12,
                 state.isSelected ? QBrush(pal.color(QPalette::Base)) : QBrush(background), border);
     if (state.isSelected) fillRounded(painter, QRectF(l.card).adjusted(1, 1, -1, -1), 12, background, Qt::NoPen);
+    // The ground as painted: a selected card's tint lies over the base colour,
+    // and its shades are read against the mix, not the tint at full strength.
+    const QColor ground = toneOver(background, pal.color(QPalette::Base));
 
     if (!l.mark.isNull()) {
         drawIcon(painter, state.isSelected ? 0xe86c : 0xe836,
@@ -310,7 +313,7 @@ void OrderCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem&
     paintBadges(painter, option, badgeLine,
                 shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges, state.linkedNumber, state.syncHeld),
                       arabicPage(option.widget)),
-                background);
+                ground);
     paintDetails(painter, option, l.details, invoice, state);
 
     for (const auto& [button, r] : l.buttons) {
@@ -333,7 +336,7 @@ void OrderCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem&
         const QRect pill(l.cancelled.left(), l.cancelled.center().y() - 11, l.cancelled.width(), 22);
         paintBadges(painter, option, pill,
                     shown({OrderBadge{QStringLiteral("CANCELLED"), order_colors::softRed, 0xe5c9}}, arabicPage(option.widget)),
-                    background);
+                    ground);
     }
 }
 

@@ -122,7 +122,8 @@ std::vector<int> OrderListFilter::apply(const std::vector<Invoice>& invoices, co
     for (int i = 0; i < int(invoices.size()); ++i) {
         const Invoice& invoice = invoices[std::size_t(i)];
         if (invoice.deletedAt) continue;
-        if (!query.everyKind && !passesTab(invoice, query.orderType)) continue;
+        const bool anyKind = query.everyKind || (query.allTabEveryKind && !query.orderType);
+        if (!anyKind && !passesTab(invoice, query.orderType)) continue;
         if (!matchesSearch(invoice, query.searchQuery)) continue;
         if (query.paymentStatus && invoice.paymentStatus != *query.paymentStatus) continue;
         if (deliveryFilter &&

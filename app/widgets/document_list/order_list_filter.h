@@ -26,6 +26,9 @@ struct OrderListQuery {
     bool sortAscending = false;
     // Every kind passes whatever the tab, purchases too (a contact's statement).
     bool everyKind = false;
+    // The tab "All" keeps every kind, purchases too (one contact's documents:
+    // a vendor's are purchases); the other tabs test as usual.
+    bool allTabEveryKind = false;
 
     bool operator==(const OrderListQuery&) const = default;
 };

@@ -291,5 +291,15 @@ TEST_F(AttendanceSubjectsTest, GroupMembersAreLinkedOnceWithTheirOwnSubjects)
     EXPECT_EQ(subjects().getSubjectsForEvent(2).front().individualContact->name, "Zoe");
 }
 
+// A contact deleted while in the group is no member any more: the group's
+// member list leaves it out, and a new event of the group does too.
+TEST_F(AttendanceSubjectsTest, ADeletedGroupMemberIsNotLinked)
+{
+    db->connection().execute("INSERT INTO contacts (id, name, group_id, deleted_at) VALUES ('gone', 'Gone', 5, 1)");
+    EXPECT_EQ(subjects().autoLinkGroupMembersToEvent(1, 5), 2);
+    for (const auto& s : subjects().getSubjectsForEvent(1))
+        EXPECT_NE(s.individualContact ? s.individualContact->name : QString(), "Gone");
+}
+
 }  // namespace
 }  // namespace orvo

@@ -12,6 +12,7 @@
 #include "tests/support/temp_env.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,20 @@ protected:
             "0, 'P', '1', 'P', '1', 'P', ?)",
             {id, classId ? sql::SqlValue(*classId) : sql::SqlValue()});
         return AttendanceSubjectService(*db).createIndividualSubject(QStringLiteral("P"), id);
+    }
+
+    // Contact group 9's figures of the event's day, once `mark` has written
+    // the day's records at 10:00.
+    std::vector<GroupAttendanceStat> contactGroupFigures(
+        const std::function<void(GenericAttendanceService&, const QDateTime&)>& mark)
+    {
+        EventGroupSettingsService(*db).createGroupSettings(eventId, QStringLiteral("none"), {}, {}, false, {9, {}});
+        const QDateTime at(today, QTime(10, 0));
+        GenericAttendanceService records(*db, [at] { return at; });
+        mark(records, at);
+        GroupAttendanceStatsService stats(*db);
+        stats.autoUpdateGroupStats(eventId, at);
+        return stats.getGroupStatsForEvent(eventId, at);
     }
 
     QTemporaryDir dir;
@@ -88,22 +103,37 @@ TEST_F(GroupAttendanceStatsTest, AContactWithTwoSubjectsCountsOnce)
     const qint64 annSubscribed = subjects.createIndividualSubject(QStringLiteral("ann"), std::nullopt, 4);
     const qint64 bob = subjects.createIndividualSubject(QStringLiteral("bob"));
     ASSERT_NE(annInPerson, annSubscribed);
-    EventGroupSettingsService(*db).createGroupSettings(eventId, QStringLiteral("none"), {}, {}, false, {9, {}});
-    const QDateTime at(today, QTime(10, 0));
-    GenericAttendanceService records(*db, [at] { return at; });
-    records.checkIn(eventId, annInPerson, at);
-    records.markAbsent(eventId, annSubscribed, at);
-    records.markAbsent(eventId, bob, at);
-
-    GroupAttendanceStatsService stats(*db);
-    stats.autoUpdateGroupStats(eventId, at);
-    const auto rows = stats.getGroupStatsForEvent(eventId, at);
+    const auto rows = contactGroupFigures([&](GenericAttendanceService& records, const QDateTime& at) {
+        records.checkIn(eventId, annInPerson, at);
+        records.markAbsent(eventId, annSubscribed, at);
+        records.markAbsent(eventId, bob, at);
+    });
     ASSERT_EQ(rows.size(), 1U);
     EXPECT_EQ(rows[0].totalMembers, 2);
     EXPECT_EQ(rows[0].presentCount, 1);
     EXPECT_EQ(rows[0].absentCount, 1);
     EXPECT_DOUBLE_EQ(rows[0].presentPercentage, 50.0);
     EXPECT_EQ(rows[0].groupStatus, "partial");
+}
+
+// A contact deleted while in the group neither counts as a member nor adds
+// its records: the group of two live members, one present, is at 50 %.
+TEST_F(GroupAttendanceStatsTest, ADeletedMemberCountsNowhere)
+{
+    auto& c = db->connection();
+    c.execute("INSERT INTO contacts (id, name, group_id, deleted_at) VALUES ('ann', 'Ann', 9, NULL), "
+              "('bob', 'Bob', 9, NULL), ('gone', 'Gone', 9, 1)");
+    AttendanceSubjectService subjects(*db);
+    const qint64 ann = subjects.createIndividualSubject(QStringLiteral("ann"));
+    const qint64 gone = subjects.createIndividualSubject(QStringLiteral("gone"));
+    const auto rows = contactGroupFigures([&](GenericAttendanceService& records, const QDateTime& at) {
+        records.checkIn(eventId, ann, at);
+        records.checkIn(eventId, gone, at);
+    });
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0].totalMembers, 2);
+    EXPECT_EQ(rows[0].presentCount, 1);
+    EXPECT_DOUBLE_EQ(rows[0].presentPercentage, 50.0);
 }
 
 TEST_F(GroupAttendanceStatsTest, ManyWritesToOneDayGiveOneFiguresRowAfterwards)

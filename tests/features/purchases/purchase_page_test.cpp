@@ -5,6 +5,8 @@
 #include "tests/features/purchases/purchase_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/readability.h"
+#include "tests/support/drawn_order.h"
+#include "tests/support/order_card_contrast.h"
 #include "tests/pages/page_test_theme.h"
 
 #include "app/features/documents/documents_registration.h"
@@ -29,6 +31,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <map>
@@ -370,6 +373,30 @@ TEST_F(PurchasePageTest, MessagesNameTheOrdersOwnNumber)
     EXPECT_EQ(lastMessage(), QStringLiteral("Purchase order #PO-0042 marked as paid"));
 }
 
+// The Arabic notice of a receipt keeps "#" before the order's number, the
+// number whole and left to right: "#PO-0042" stood as "PO-0042#".
+TEST_F(PurchasePageTest, TheArabicReceiptNoticeKeepsTheNumberWhole)
+{
+    const qint64 id = purchaseOrder(store);
+    db->connection().execute("UPDATE invoices SET order_number = 'PO-0042' WHERE id = ?", {id});
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    page = makePage(loadAll());
+    page->setDialogRunner([](QDialog& dialog) {
+        auto* receive = qobject_cast<ReceiveProductsDialog*>(&dialog);
+        if (!receive) return int(QDialog::Rejected);
+        receive->save();
+        return dialog.result();
+    });
+    page->showReceiveProductsDialog(*listed(id));
+    const QString notice = lastMessage();
+    ASSERT_TRUE(notice.contains(QStringLiteral("PO-"))) << notice.toStdString();
+    const std::vector<qreal> left = test::leftEdgesRightToLeft(notice, QApplication::font());
+    const auto hash = size_t(notice.indexOf(QLatin1Char('#')));
+    const auto p = size_t(notice.indexOf(QStringLiteral("PO-")));
+    EXPECT_LT(left[hash], left[p]) << "the # went to the number's far side";
+    EXPECT_LT(left[p], left[p + 3]) << "the number reads left to right";
+}
+
 TEST_F(PurchasePageTest, ReceivingOneOrManyOrdersGoesThroughTheStoredFigures)
 {
     const qint64 single = purchaseOrder(store);
@@ -570,6 +597,56 @@ TEST_F(PurchasePageTest, ANewPurchaseOrderStartsFromTheVendorChosen)
     }
 }
 
+// The vendor search reads Arabic as the contacts list does (a name typed
+// without its hamza, a phone in Arabic-Indic digits), and a row keeps its
+// phone number whole after an Arabic name: "+961 71111111" read
+// "71111111 961+" in either language.
+TEST_F(PurchasePageTest, TheVendorPickerReadsArabicNamesAndPhones)
+{
+    const auto contact = [](const char* id, const char* name, const char* phone) {
+        Contact c;
+        c.id = QString::fromUtf8(id);
+        c.name = QString::fromUtf8(name);
+        c.phoneNumber = QString::fromUtf8(phone);
+        return c;
+    };
+    const Contact arabic = contact("v-ahmad", "أحمد سعيد", "+961 71111111");
+    const Contact latin = contact("v-plain", "Plain Buyer", "+961 74444444");
+    const std::vector<Contact> contacts{arabic, latin};
+    struct Case {
+        const char* search;
+        std::vector<QString> found;
+    };
+    for (const Case& c : {Case{"احمد", {arabic.name}}, Case{"٧١١١", {arabic.name}}, Case{"74444", {latin.name}},
+                          Case{"%", {}}}) {
+        std::vector<QString> names;
+        for (const Contact& v : VendorPickerDialog::candidates(contacts, QString::fromUtf8(c.search))) names.push_back(v.name);
+        EXPECT_EQ(names, c.found) << c.search;
+    }
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        VendorPickerDialog picker(contacts);
+        QString row;
+        for (int i = 0; i < picker.list()->count(); ++i)
+            if (picker.list()->item(i)->text().contains(arabic.name)) row = picker.list()->item(i)->text();
+        const int plus = int(row.indexOf(QLatin1Char('+')));
+        ASSERT_GE(plus, 0);
+        QTextLayout layout(row, picker.list()->font());
+        QTextOption option;
+        option.setTextDirection(picker.layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(10000);
+        layout.endLayout();
+        const auto left = [&](qsizetype at) { return layout.glyphRuns(int(at), 1).front().boundingRect().left(); };
+        // The sign, then the country code, then the number, left to right.
+        EXPECT_LT(left(plus), left(plus + 1));
+        EXPECT_LT(left(plus + 1), left(row.indexOf(QStringLiteral("7111"))));
+    }
+}
+
 // "New Purchase Order" and both tabs keep a gap between their glyph and
 // their label in both reading directions. Qt set the label 2 px from the
 // icon's box, which the glyph fills: the header read "+New Purchase Order".
@@ -648,6 +725,31 @@ TEST_F(PurchasePageTest, GrabsOfBothTabsBothViewsThePopupAndTheSelection)
         page->enterMultiSelectMode(212);
         page->toggleOrderSelection(210);
         grabPage(page.get(), QStringLiteral("purchase_multiselect_") + suffix);
+        page.reset();
+    }
+}
+
+// A selected card's status words read on its tinted ground in both themes:
+// their shade was worked out against the tint's colour at full strength, and
+// stood washed out (about 1.5:1) on the light theme.
+TEST_F(PurchasePageTest, ASelectedCardsStatusWordsRead)
+{
+    const test::KeptTheme kept;
+    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
+        test::applyTheme(theme());
+        SCOPED_TRACE(int(AppTheme::current().option));
+        page = makePage(samples(), false);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        page->enterMultiSelectMode(212);
+        settle();
+        QAbstractItemView* list = page->listView();
+        int row = 0;
+        while (row < page->proxy()->rowCount() && page->proxy()->invoiceAt(row)->id != 212) ++row;
+        ASSERT_LT(row, page->proxy()->rowCount());
+        const Invoice order = *page->proxy()->invoiceAt(row);
+        ASSERT_TRUE(page->cardState(order).isSelected);
+        EXPECT_GE(test::cardBadgeContrast(list, row, order), 4.5);
         page.reset();
     }
 }

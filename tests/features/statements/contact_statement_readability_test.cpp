@@ -5,6 +5,7 @@
 #include "tests/features/statements/statement_page_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
+#include "tests/support/order_card_contrast.h"
 #include "tests/support/screenshot.h"
 
 #include "app/features/statements/pages/date_range_selector_dialog.h"
@@ -98,19 +99,7 @@ TEST_F(StatementReadability, ACardsStatusWordReadsInBothThemes)
         ASSERT_FALSE(p.filteredInvoices().empty());
         const Invoice& note = p.filteredInvoices().front();  // the newest, first row
         ASSERT_EQ(note.rawOrderType, QStringLiteral("creditNote"));
-        QAbstractItemView* list = p.listView();
-        const auto* delegate = qobject_cast<OrderCardDelegate*>(list->itemDelegate());
-        ASSERT_NE(delegate, nullptr);
-        const QRect card = list->visualRect(list->model()->index(0, 0));
-        const QImage shot = list->viewport()->grab(card).toImage();
-        QRect title = delegate->layoutOf(QRect(QPoint(0, 0), card.size()), note, delegate->stateOf(note),
-                                         list->layoutDirection()).title;
-        // Past the number, where the badges begin.
-        QFont numberFont = list->font();
-        numberFont.setPixelSize(15);
-        numberFont.setWeight(QFont::Bold);
-        title.setLeft(title.left() + QFontMetrics(numberFont).horizontalAdvance(QStringLiteral("#2C9A-C001")) + 10);
-        EXPECT_GE(test::textContrast(shot, title), 4.5);
+        EXPECT_GE(test::cardBadgeContrast(p.listView(), 0, note), 4.5);
         page.reset();
     }
 }

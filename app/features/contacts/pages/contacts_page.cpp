@@ -12,6 +12,7 @@
 #include "app/widgets/card_tab_strip.h"
 #include "app/widgets/material_icons.h"
 
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -313,7 +314,14 @@ QWidget* ContactsPage::buildEmptyState(QWidget* parent)
 
 void ContactsPage::setContacts(std::vector<Contact> contacts)
 {
+    // The selected contact stays open through a new list, unless the list
+    // lost it: deleted here or elsewhere, it no longer belongs in the panel.
+    const auto holds = [](const std::vector<Contact>& list, const std::optional<QString>& id) {
+        return std::any_of(list.begin(), list.end(), [&id](const Contact& c) { return c.id == id; });
+    };
+    const bool lost = selected_ && selected_->id && holds(contacts_, selected_->id) && !holds(contacts, selected_->id);
     contacts_ = std::move(contacts);
+    if (lost) closeContactDetails();
     if (model_->typeFilter() != QLatin1String(ContactListFilter::kDeleted)) model_->setSource(contacts_);
     refreshHeader();
 }

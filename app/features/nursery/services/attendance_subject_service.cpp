@@ -312,8 +312,9 @@ int AttendanceSubjectService::autoLinkGroupMembersToEvent(qint64 eventId, qint64
 {
     return autoLinkMembers(eventId, QStringLiteral("group"), groupId, [&] {
         std::vector<MemberKey> members;
+        // A deleted contact is no member any more: the group's list leaves it out.
         for (const db::Contact& row : ContactQueries(db_).getContactsByGroupId(groupId))
-            members.push_back({row.id, std::nullopt});
+            if (!row.deletedAt) members.push_back({row.id, std::nullopt});
         return members;
     });
 }

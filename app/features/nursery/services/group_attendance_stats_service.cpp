@@ -20,10 +20,11 @@ namespace {
 
 // The group's own subjects: a class's students' subjects (not their
 // parents' or siblings'), a contact group's contacts' subjects of their own.
+// A deleted contact is no member: the group's member list leaves it out too.
 std::string groupSubjects(const GroupRef& group)
 {
     return group.groupId ? "SELECT id FROM attendance_subjects WHERE deleted_at IS NULL AND student_id IS NULL AND "
-                           "individual_contact_id IN (SELECT id FROM contacts WHERE group_id = ?)"
+                           "individual_contact_id IN (SELECT id FROM contacts WHERE group_id = ? AND deleted_at IS NULL)"
                          : "SELECT id FROM attendance_subjects WHERE deleted_at IS NULL AND student_id IN (SELECT id "
                            "FROM students WHERE class_group_id = ? AND deleted_at IS NULL)";
 }
@@ -44,7 +45,7 @@ qint64 GroupAttendanceStatsService::memberCount(const GroupRef& group) const
     return readOrEmpty(QStringLiteral("Error getting group member count"), [&] {
         if (!group.groupId && !group.studentGroupId) return qint64(0);
         return db_.connection()
-            .queryValue(group.groupId ? "SELECT COUNT(*) FROM contacts WHERE group_id = ?"
+            .queryValue(group.groupId ? "SELECT COUNT(*) FROM contacts WHERE group_id = ? AND deleted_at IS NULL"
                                       : "SELECT COUNT(*) FROM students WHERE class_group_id = ? AND deleted_at IS NULL",
                         {groupKey(group)})
             ->integer();

@@ -2,6 +2,7 @@
 #include "app/features/purchases/pages/purchase_page.h"
 
 #include "app/data/data_service/contact_data_service.h"
+#include "app/l10n/bidi_text.h"
 #include "app/widgets/partial_payment_dialog.h"
 #include "app/features/purchases/services/purchase_offers.h"
 #include "app/features/purchases/services/purchase_order_actions.h"
@@ -181,7 +182,8 @@ void PurchasePage::showReceiveProductsDialog(const Invoice& invoice)
         }, this);
         if (runDialog(dialog) != QDialog::Accepted || !self) return;
         message(isEnglish() ? QStringLiteral("Received quantities updated for PO #%1").arg(number)
-                            : QStringLiteral("تم تحديث الكميات المستلمة لأمر الشراء #%1").arg(number),
+                            : QStringLiteral("تم تحديث الكميات المستلمة لأمر الشراء %1")
+                                  .arg(figureInLine(QStringLiteral("#") + number, true)),
                 kPaidGreen);
     });
 }

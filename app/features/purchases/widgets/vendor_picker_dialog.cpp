@@ -1,6 +1,9 @@
 #include "app/features/purchases/widgets/vendor_picker_dialog.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/bidi_text.h"
+#include "app/utils/phone_number_utils.h"
+#include "app/utils/search_text.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -56,8 +59,9 @@ std::vector<Contact> VendorPickerDialog::candidates(const std::vector<Contact>& 
     std::vector<Contact> found;
     for (const Contact& c : contacts) {
         if (c.deletedAt || Contact::isWalkInName(c.name)) continue;
-        const bool matches = q.isEmpty() || c.name.toLower().contains(q) ||
-                             (c.phoneNumber && c.phoneNumber->toLower().contains(q));
+        // As the contacts list searches: Arabic letters folded, any digits.
+        const bool matches = q.isEmpty() || searchTextContains(c.name, q) ||
+                             (c.phoneNumber && phoneNumberContains(*c.phoneNumber, q));
         if (matches) found.push_back(c);
     }
     std::stable_sort(found.begin(), found.end(), [](const Contact& a, const Contact& b) {
@@ -73,7 +77,10 @@ void VendorPickerDialog::refill()
     list_->clear();
     for (const Contact& c : shown_) {
         QString text = c.name;
-        if (c.phoneNumber && !c.phoneNumber->isEmpty()) text += QStringLiteral("  \u00B7  ") + *c.phoneNumber;
+        // The phone isolated: after an Arabic name its digits took the name's
+        // direction and "+961 71111111" read "71111111 961+".
+        if (c.phoneNumber && !c.phoneNumber->isEmpty())
+            text += QStringLiteral("  \u00B7  ") + figureInLine(*c.phoneNumber, true);
         if (c.isVendor) text += QStringLiteral("  [VENDOR]");
         list_->addItem(text);
     }

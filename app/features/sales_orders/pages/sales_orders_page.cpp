@@ -81,8 +81,8 @@ QIcon withAccentBar(const QIcon& icon, const QColor& color, bool rtl, qreal dpr)
 }  // namespace
 
 SalesOrdersPage::SalesOrdersPage(AppDatabase& db, SalesOrdersPageOptions options, QWidget* parent)
-    : OrderListPage(db, kSalesKind, {}, std::move(options.invoices), options.onRefresh, options.makeDocumentDetails,
-                    parent),
+    : OrderListPage(db, kSalesKind, OrderListQuery{.allTabEveryKind = options.allTabEveryKind},
+                    std::move(options.invoices), options.onRefresh, options.makeDocumentDetails, parent),
       options_(std::move(options))
 {
     options_.invoices.clear();

@@ -36,6 +36,8 @@ struct SalesOrdersPageOptions {
     QHash<qint64, QString> studentNames;  // subscription id -> student name
     // Documents held back from the server (a return over what is left there).
     QSet<qint64> heldDocuments;
+    // One contact's documents: "All" lists its purchases too.
+    bool allTabEveryKind = false;
 };
 
 using ConfirmRequest = OrderQuestion;

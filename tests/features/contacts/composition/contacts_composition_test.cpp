@@ -482,6 +482,26 @@ TEST_F(ContactsCompositionTest, AContactsOrdersListItsDocumentsAndOpenOne)
     EXPECT_TRUE(QTest::qWaitFor([&] { return embedded->detailsPage() != nullptr; }, 10000));
 }
 
+// A vendor's documents are purchases: its orders view lists them under "All",
+// as the Orders figure counts them, rather than an empty list beside "2".
+TEST_F(ContactsCompositionTest, AVendorsOrdersViewListsItsPurchases)
+{
+    const InvoiceLine line = storedProductLine(QStringLiteral("product-cumin"), QStringLiteral("Cumin"), 2.0, 4);
+    const Contact vendor = storedContact(QStringLiteral("Bekaa Mills"));
+    for (const OrderType type : {OrderType::purchaseOrder, OrderType::purchaseReturn}) {
+        (void)DataService(db()).documents().addInvoice(QDateTime::currentDateTime(), vendor, {line}, type,
+                                                       PaymentStatus::unpaid, {});
+    }
+    ContactSidePanel panel([](const QString&, std::function<void(ContactFigures)> done) { done(ContactFigures{}); }, &db());
+    panel.resize(360, 700);
+    panel.showContact(vendor);
+    panel.show();
+    panel.setView(ContactSidePanel::View::orders);
+    SalesOrdersPage* embedded = panel.findChild<SalesOrdersPage*>();
+    ASSERT_TRUE(embedded);
+    EXPECT_EQ(embedded->proxy()->matchCount(), 2);
+}
+
 // A supplier made on the contact form is stored as a vendor; the purchase
 // list's "New Purchase Order" offers it, and the till tab it opens stores a
 // purchase order from that vendor.

@@ -526,6 +526,27 @@ TEST_F(ContactsPageTest, SearchSelectsTheFirstMatchAndNoMatchClosesThePanel)
     test::grabToPng(page.get(), QStringLiteral("contacts_page_empty_search"));
 }
 
+// A new list keeps the selection, with the selected contact's new values or
+// without them; a list that no longer holds it (the contact was deleted)
+// closes the panel rather than leave a deleted contact open with its actions.
+TEST_F(ContactsPageTest, ANewListClosesThePanelOfADeletedContactOnly)
+{
+    auto page = makePage(many(3));
+    page->show();
+    ASSERT_EQ(page->selectedContact()->id, QStringLiteral("1"));
+    std::vector<Contact> renamed = many(3);
+    renamed[0].name = QStringLiteral("Renamed");
+    page->setContacts(renamed);
+    ASSERT_TRUE(page->selectedContact());
+    EXPECT_EQ(page->selectedContact()->id, QStringLiteral("1"));
+    EXPECT_TRUE(page->sidePanel()->isVisible());
+    std::vector<Contact> rest = many(3);
+    rest.erase(rest.begin());
+    page->setContacts(rest);
+    EXPECT_FALSE(page->selectedContact());
+    EXPECT_FALSE(page->sidePanel()->isVisible());
+}
+
 TEST_F(ContactsPageTest, TypingOnKeepsTheFirstMatchsFiguresAndReadsANewOnesOnce)
 {
     auto page = makePage(many(12));

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,42 @@ TEST_F(GroupEditorTest, ReadsInEnglishAndArabicInEveryTheme)
     qApp->setStyleSheet(QString());
     AppTheme::setCurrent(theme);
     QApplication::setPalette(palette);
+}
+
+// The picker searches as the contacts list does: an Arabic name typed
+// without its hamza, a phone in Arabic-Indic digits. Under an Arabic name
+// its phone reads as written, the sign before the digits.
+TEST(GroupMemberPickerTest, ArabicNamesAndPhonesAreFoundAndReadWhole)
+{
+    Contact ahmad;
+    ahmad.id = QStringLiteral("a");
+    ahmad.name = QStringLiteral("أحمد سعيد");
+    ahmad.phoneNumber = QStringLiteral("+96171111111");
+    const std::vector<Contact> offered{ahmad};
+    for (const char* search : {"احمد", "٧١١١", "71111"})
+        EXPECT_EQ(filterGroupCandidates(offered, QString::fromUtf8(search)).size(), 1u) << search;
+    EXPECT_TRUE(filterGroupCandidates(offered, QStringLiteral("%")).empty());
+
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        GroupMemberPicker picker(offered, QStringLiteral("Swim"));
+        picker.setLayoutDirection(direction);
+        ASSERT_EQ(picker.list()->count(), 1);
+        // Drawn as the list draws an item: its line break a line separator.
+        QString row = picker.list()->item(0)->text();
+        row.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        const qsizetype plus = row.indexOf(QLatin1Char('+'));
+        ASSERT_GE(plus, 0);
+        QTextLayout layout(row, picker.list()->font());
+        QTextOption option;
+        option.setTextDirection(direction);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(10000);
+        layout.endLayout();
+        const auto left = [&](qsizetype at) { return layout.glyphRuns(int(at), 1).front().boundingRect().left(); };
+        EXPECT_LT(left(plus), left(plus + 1)) << int(direction);
+        EXPECT_LT(left(plus + 1), left(row.indexOf(QStringLiteral("7111")))) << int(direction);
+    }
 }
 
 TEST(GroupMemberPickerTest, TicksHiddenBySearchAreStillAdded)
