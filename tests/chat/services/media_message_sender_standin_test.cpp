@@ -301,6 +301,60 @@ TEST_F(MediaSenderStandinTest, CancelledBeforeTheFileIsReadOrAfterEncryption)
     EXPECT_TRUE(object(QStringLiteral("image"), id, a->user.id).isEmpty());
 }
 
+// A row removed while its send is on its way (the message deleted, or its
+// chat cleared) ends the send as a cancel does, before the file is read and
+// after it is sealed: nothing goes up for a message that is no longer there.
+TEST_F(MediaSenderStandinTest, ARowRemovedWhileItsFileIsReadSendsNothing)
+{
+    const auto remove = [&](const QString& id) {
+        a->exec(QStringLiteral("DELETE FROM messages WHERE id = '%1'").arg(id));
+    };
+    std::vector<std::shared_ptr<QPromise<int>>> held(3);
+    for (auto& slot : held) {
+        slot = std::make_shared<QPromise<int>>();
+        (void)a->limiter.run<int>([slot] {
+            slot->start();
+            return slot->future();
+        });
+    }
+    chat::MediaSendOptions first;
+    first.providedMessageId = newId();
+    QFuture<bool> early = a->media->sendImageMessage(std::nullopt, conversation, files->jpeg(QStringLiteral("r.jpg"), 64), first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->local(*first.providedMessageId).has_value() && a->limiter.waiting() == 1; }, 20000));
+    remove(*first.providedMessageId);
+    held[0]->addResult(0);
+    held[0]->finish();
+    EXPECT_FALSE(settled(early));
+    EXPECT_FALSE(a->local(*first.providedMessageId).has_value()) << "no row made again";
+    EXPECT_TRUE(logged(QStringLiteral("⛔ Send stopped, its message is gone: ") + *first.providedMessageId));
+    for (int i : {1, 2}) {
+        held[i]->addResult(i);
+        held[i]->finish();
+    }
+
+    const QString pipe = fixtures.filePath(QStringLiteral("removed.jpg"));
+    ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    chat::MediaSendOptions second;
+    second.providedMessageId = newId();
+    const QString id = *second.providedMessageId;
+    QFuture<bool> late = a->media->sendImageMessage(std::nullopt, conversation, pipe, second);
+    // Never an ASSERT here: the pipe is filled whatever happens, or its reader waits forever.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const auto row = a->local(id);
+        return row && row->uploadProgress == 0.1;
+    }, 20000));
+    remove(id);
+    QFuture<void> fill = QtConcurrent::run([pipe] {
+        QFile writer(pipe);
+        if (writer.open(QIODevice::WriteOnly)) writer.write(QByteArray(100000, 'x'));
+    });
+    EXPECT_FALSE(settled(late));
+    fill.waitForFinished();
+    EXPECT_FALSE(a->local(id).has_value());
+    EXPECT_TRUE(logged(QStringLiteral("⛔ Send stopped, its message is gone: ") + id));
+    EXPECT_FALSE(QFile::exists(QDir(a->uploads->tempFolder()).filePath(id + QStringLiteral(".enc"))));
+}
+
 // The stored object and the server row's IV stay together on every resend.
 TEST_F(MediaSenderStandinTest, ResendsKeepTheStoredObjectWithItsIv)
 {
