@@ -15,6 +15,7 @@
 #include "backend/client/storage_client.h"
 #include "backend/client/token_store.h"
 #include "chat/database/message_queries.h"
+#include "chat/services/chat_clearing.h"
 #include "chat/services/database_service.h"
 #include "chat/utils/diagnostic_log_buffer.h"
 #include "tests/backend/standin_process.h"
@@ -542,6 +543,54 @@ TEST_F(BackgroundUploadStandinTest, AMessageDeletedWhileItsFileUploadsLeavesNoOb
     EXPECT_TRUE(QTest::qWaitFor([&] { return storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
     EXPECT_TRUE(serverRows(id).isEmpty());
     EXPECT_FALSE(QFile::exists(QDir(manager->tempFolder()).filePath(id + ".enc")));
+}
+
+// Clearing a chat ends the uploads still under way in it: its uploading,
+// paused and waiting rows are handed to the uploads before the rows go (an
+// upload went on whole, dropped only once its answer came). Finished rows and
+// another chat's upload are not.
+TEST_F(BackgroundUploadStandinTest, ClearingAChatEndsItsUploadsUnderWay)
+{
+    const QString id = storeLocal(QStringLiteral("image"));
+    const QString paused = storeLocal(QStringLiteral("video"), [](MessagesCompanion& m) {
+        m.uploadStatus = std::optional<QString>(QStringLiteral("paused"));
+    });
+    (void)storeLocal(QStringLiteral("image"), [](MessagesCompanion& m) {
+        m.uploadStatus = std::optional<QString>(QStringLiteral("completed"));
+    });
+    (void)storeLocal(QStringLiteral("image"), [](MessagesCompanion& m) {
+        m.conversationId = uploadNewId();
+        m.uploadStatus = std::optional<QString>(QStringLiteral("uploading"));
+    });
+    writeTemp(id, uploadBytes(200 * 1024));
+    AnswerHoldingForwarder forwarder(QUrl(server->url()).port());
+    ASSERT_TRUE(forwarder.listen(QHostAddress::LocalHost));
+    const QString path = *BackgroundUploadManager::storagePathFor(QStringLiteral("image"), me.id, id);
+    auto started = manager->startMediaUpload(fileMeta(), QDir(manager->tempFolder()).filePath(id + ".enc"),
+                                             QStringLiteral("image"), id,
+                                             QStringLiteral("http://127.0.0.1:%1/storage/v1/object/media_files/%2")
+                                                 .arg(forwarder.serverPort())
+                                                 .arg(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
+    ASSERT_EQ(started.result(), id);
+    QStringList stopped;
+    QPointer<BackgroundUploadManager> uploads(manager.get());
+    ChatClearing clearing(*db, nullptr, [&stopped, uploads](const QStringList& ids) {
+        QMetaObject::invokeMethod(uploads, [&stopped, uploads, ids] {
+            stopped << ids;
+            for (const QString& each : ids) (void)uploads->cancelUpload(each);
+        });
+    });
+    QFuture<ChatClearResult> cleared = clearing.clearChat(conversation);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cleared.isFinished(); }, 20000));
+    // Ended while its answer is still held: the object goes at once.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
+    stopped.sort();
+    QStringList wanted{id, paused};
+    wanted.sort();
+    EXPECT_EQ(stopped, wanted);
+    forwarder.release();
+    EXPECT_TRUE(serverRows(id).isEmpty());
 }
 
 TEST_F(BackgroundUploadStandinTest, StorageGoneMidTransferFailsAfterRetries)
