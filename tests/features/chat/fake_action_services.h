@@ -36,6 +36,8 @@ public:
     }
     QFuture<QString> directChatWith(const ForwardPerson& person) override
     {
+        if (!directChatError.isEmpty()) return QtFuture::makeExceptionalFuture<QString>(
+            std::make_exception_ptr(std::runtime_error(directChatError.toStdString())));
         return QtFuture::makeReadyFuture(QStringLiteral("chat-") + person.id);
     }
     void answer(std::size_t which, std::vector<ForwardPerson> people)
@@ -45,6 +47,7 @@ public:
     }
     std::vector<ForwardChat> list;
     QString chatsError;
+    QString directChatError;  // set: every person's chat fails with it
     QStringList searched;
     std::vector<std::shared_ptr<QPromise<std::vector<ForwardPerson>>>> answers;
 };
