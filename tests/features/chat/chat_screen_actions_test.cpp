@@ -422,6 +422,20 @@ TEST_F(ChatScreenActionsTest, BatchDeleteRemovesStoredRowsAndOptimisticEntries)
     EXPECT_EQ(screen.entries().rowOfMessage(optimistic.id), -1);
 }
 
+// A batch delete whose deletions fail in part says so: the others go, the
+// failed message stays, and the selection ends either way.
+TEST_F(ChatScreenActionsTest, ABatchDeleteThatFailsInPartSaysSo)
+{
+    ChatScreen& screen = shown();
+    actions_->failingDeletes = {messageIdOf(3)};
+    for (int n : {5, 3, 1}) screen.toggleSelection(messageIdOf(n));
+    screen.batchDelete();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.entries().rowCount() == 3 && !screen.isSelectionMode(); }, 5000));
+    EXPECT_GE(screen.entries().rowOfMessage(messageIdOf(3)), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices, QStringList({QStringLiteral("Failed to delete: database or disk is full")}));
+}
+
 TEST_F(ChatScreenActionsTest, ForwardsCountTheirSends)
 {
     ChatScreen& screen = shown();

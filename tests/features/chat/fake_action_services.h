@@ -66,7 +66,12 @@ public:
         stars << messageId + (starred ? QStringLiteral(" on") : QStringLiteral(" off"));
         return QtFuture::makeReadyFuture();
     }
-    QFuture<void> hardDeleteMessage(const QString& messageId) override { return deletion_.hardDeleteMessage(messageId); }
+    QFuture<void> hardDeleteMessage(const QString& messageId) override
+    {
+        if (failingDeletes.contains(messageId)) return QtFuture::makeExceptionalFuture(
+            std::make_exception_ptr(std::runtime_error("database or disk is full")));
+        return deletion_.hardDeleteMessage(messageId);
+    }
     QFuture<QList<QPair<QString, bool>>> forwardMessage(const chat::Message& message, const QStringList& chatIds,
                                                        const std::optional<QString>& caption) override
     {
@@ -96,6 +101,7 @@ public:
     std::vector<Forward> forwards;
     QStringList failing;
     QString failingMessage;
+    QStringList failingDeletes;  // their deletion throws
     int searches = 0;
     QHash<QString, QString> names;
     FakeForwardServices sheet;
