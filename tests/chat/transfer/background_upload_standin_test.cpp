@@ -233,6 +233,21 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
         return future.result();
     }
+    // `id`'s picture of 200 KiB sent through `forwarder`, which holds the
+    // server's answer: true once the bytes are stored and the upload runs.
+    bool uploadHeldAt(const QString& id, AnswerHoldingForwarder& forwarder)
+    {
+        writeTemp(id, uploadBytes(200 * 1024));
+        if (!forwarder.listen(QHostAddress::LocalHost)) return false;
+        const QString path = *BackgroundUploadManager::storagePathFor(QStringLiteral("image"), me.id, id);
+        auto started = manager->startMediaUpload(fileMeta(), QDir(manager->tempFolder()).filePath(id + ".enc"),
+                                                 QStringLiteral("image"), id,
+                                                 QStringLiteral("http://127.0.0.1:%1/storage/v1/object/media_files/%2")
+                                                     .arg(forwarder.serverPort())
+                                                     .arg(path));
+        return QTest::qWaitFor([&] { return !storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000) &&
+               started.result() == id;
+    }
     Message local(const QString& id) { return *MessageQueries(*db).getMessageById(id).result(); }
     // Waits until the upload has settled one way or the other.
     Message settled(const QString& id)
@@ -450,18 +465,9 @@ TEST_F(BackgroundUploadStandinTest, InsertRetriesWaitLongerEachTimeThenFail)
 TEST_F(BackgroundUploadStandinTest, CancelledInFlightLeavesNoObjectAndNoRow)
 {
     const QString id = storeLocal(QStringLiteral("image"));
-    writeTemp(id, uploadBytes(200 * 1024));
     AnswerHoldingForwarder forwarder(QUrl(server->url()).port());
-    ASSERT_TRUE(forwarder.listen(QHostAddress::LocalHost));
-    const QString path = *BackgroundUploadManager::storagePathFor(QStringLiteral("image"), me.id, id);
-    auto started = manager->startMediaUpload(fileMeta(), QDir(manager->tempFolder()).filePath(id + ".enc"),
-                                             QStringLiteral("image"), id,
-                                             QStringLiteral("http://127.0.0.1:%1/storage/v1/object/media_files/%2")
-                                                 .arg(forwarder.serverPort())
-                                                 .arg(path));
     // Stored on the server, the answer not yet through: the user cancels.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
-    ASSERT_EQ(started.result(), id);
+    ASSERT_TRUE(uploadHeldAt(id, forwarder));
     ASSERT_TRUE(finishes(manager->cancelUpload(id)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
     EXPECT_EQ(local(id).uploadStatus, QStringLiteral("cancelled"));
@@ -525,18 +531,9 @@ TEST_F(BackgroundUploadStandinTest, RowsSentTogetherReachTheServerInTheOrderAske
 TEST_F(BackgroundUploadStandinTest, AMessageDeletedWhileItsFileUploadsLeavesNoObjectAndNoRow)
 {
     const QString id = storeLocal(QStringLiteral("image"));
-    writeTemp(id, uploadBytes(200 * 1024));
     AnswerHoldingForwarder forwarder(QUrl(server->url()).port());
-    ASSERT_TRUE(forwarder.listen(QHostAddress::LocalHost));
-    const QString path = *BackgroundUploadManager::storagePathFor(QStringLiteral("image"), me.id, id);
-    auto started = manager->startMediaUpload(fileMeta(), QDir(manager->tempFolder()).filePath(id + ".enc"),
-                                             QStringLiteral("image"), id,
-                                             QStringLiteral("http://127.0.0.1:%1/storage/v1/object/media_files/%2")
-                                                 .arg(forwarder.serverPort())
-                                                 .arg(path));
     // Stored on the server, the answer not yet through: the user deletes the message here.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
-    ASSERT_EQ(started.result(), id);
+    ASSERT_TRUE(uploadHeldAt(id, forwarder));
     ASSERT_TRUE(finishes(data->hardDeleteMessage(id)));
     forwarder.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("Message not found in database: ") + id); }, 20000));
@@ -562,17 +559,8 @@ TEST_F(BackgroundUploadStandinTest, ClearingAChatEndsItsUploadsUnderWay)
         m.conversationId = uploadNewId();
         m.uploadStatus = std::optional<QString>(QStringLiteral("uploading"));
     });
-    writeTemp(id, uploadBytes(200 * 1024));
     AnswerHoldingForwarder forwarder(QUrl(server->url()).port());
-    ASSERT_TRUE(forwarder.listen(QHostAddress::LocalHost));
-    const QString path = *BackgroundUploadManager::storagePathFor(QStringLiteral("image"), me.id, id);
-    auto started = manager->startMediaUpload(fileMeta(), QDir(manager->tempFolder()).filePath(id + ".enc"),
-                                             QStringLiteral("image"), id,
-                                             QStringLiteral("http://127.0.0.1:%1/storage/v1/object/media_files/%2")
-                                                 .arg(forwarder.serverPort())
-                                                 .arg(path));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
-    ASSERT_EQ(started.result(), id);
+    ASSERT_TRUE(uploadHeldAt(id, forwarder));
     QStringList stopped;
     QPointer<BackgroundUploadManager> uploads(manager.get());
     ChatClearing clearing(*db, nullptr, [&stopped, uploads](const QStringList& ids) {
