@@ -137,10 +137,30 @@ int ChatClearing::removeFilesOf(const Page& page, const QSet<QString>& keep)
     return removed;
 }
 
+QStringList ChatClearing::uploadsUnderway(const QString& conversationId)
+{
+    return database_
+        .run([conversationId](ChatDatabaseBase& db) {
+            QStringList ids;
+            for (const sql::ResultRow& row : db.connection().query(
+                     "SELECT \"id\" FROM \"messages\" WHERE \"conversation_id\" = ? "
+                     "AND \"upload_status\" IN ('uploading', 'paused', 'pending')",
+                     {conversationId}))
+                ids << row.valueAt(0).text();
+            return ids;
+        })
+        .result();
+}
+
 ChatClearResult ChatClearing::clearNow(const QString& conversationId)
 {
     ChatClearResult result;
     if (conversationId.isEmpty()) return result;
+    // Nothing of a cleared chat goes on going up.
+    if (stopUploads_) {
+        const QStringList uploading = uploadsUnderway(conversationId);
+        if (!uploading.isEmpty()) stopUploads_(uploading);
+    }
     const QSet<QString> keep = usedElsewhere(conversationId);
     // Every row's files, deleted rows and rows past any window included, a
     // page at a time; the next page is read while this one's files go.

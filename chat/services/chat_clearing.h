@@ -3,7 +3,8 @@
 // chat preview ("No messages yet"; unread count, pin and the rest kept), then
 // the clear's time for the receive path. Files are removed only inside the
 // chat's media folders, and never one that a message of another conversation
-// still uses (a forward shares its file). Nothing goes to the server. The work
+// still uses (a forward shares its file). Its uploads under way are ended
+// first. Nothing else goes to the server. The work
 // runs on a pool thread, which waits on the database's worker; the database
 // must outlive the future.
 #pragma once
@@ -12,6 +13,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QSettings;
 
@@ -29,12 +32,17 @@ public:
     static constexpr int kPageRows = 500;
     static constexpr char kPreview[] = "No messages yet";
 
+    // Handed, on the pool thread and before the rows go, the ids of the
+    // chat's messages whose upload is under way; the uploads' owner ends
+    // them on its own thread. Empty: nothing uploads here (tests).
+    using StopUploads = std::function<void(const QStringList& messageIds)>;
+
     // `preferences` null: the program's own QSettings, made on the pool thread.
     // One given here is written from the pool thread: no other thread may use
     // it meanwhile (tests), and its owner's thread must not be turning its
     // event loop (a QSettings syncs itself there).
-    explicit ChatClearing(ChatDatabase& database, QSettings* preferences = nullptr)
-        : database_(database), preferences_(preferences)
+    explicit ChatClearing(ChatDatabase& database, QSettings* preferences = nullptr, StopUploads stopUploads = {})
+        : database_(database), preferences_(preferences), stopUploads_(std::move(stopUploads))
     {
     }
 
@@ -51,9 +59,11 @@ private:
     [[nodiscard]] QFuture<Page> readPage(const QString& conversationId, qint64 after);
     [[nodiscard]] QSet<QString> usedElsewhere(const QString& conversationId);
     [[nodiscard]] int removeFilesOf(const Page& page, const QSet<QString>& keep);
+    [[nodiscard]] QStringList uploadsUnderway(const QString& conversationId);
 
     ChatDatabase& database_;
     QSettings* preferences_;
+    StopUploads stopUploads_;
 };
 
 }  // namespace orvo::chat

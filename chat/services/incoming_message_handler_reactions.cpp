@@ -14,7 +14,27 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace orvo::chat {
+
+namespace {
+
+// The longest real emoji (a couple with two skin tones, a subdivision's
+// flag) take 15 UTF-16 units; this leaves room and stops a page of text.
+constexpr qsizetype kReactionUnits = 32;
+
+// One short line without control characters: what an emoji can be.
+bool isReactionKey(const QString& text)
+{
+    if (text.size() > kReactionUnits || text.trimmed().isEmpty()) return false;
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::Category kind = c.category();
+        return kind == QChar::Other_Control || kind == QChar::Separator_Line || kind == QChar::Separator_Paragraph;
+    });
+}
+
+}  // namespace
 
 void IncomingMessageHandler::handleReaction(const JobPtr& job)
 {
@@ -29,6 +49,12 @@ void IncomingMessageHandler::handleReaction(const JobPtr& job)
         Logger::warning(QStringLiteral("REACTION: skipping wipe-suspect row %1 for parent %2 — content/encrypted_content/"
                                        "encryption_metadata all empty (server cleanup already removed the ciphertext; "
                                        "treating as already-applied)").arg(job->id, parent));
+        return finish(job);
+    }
+    // Empty takes the sender's reaction back.
+    if (!job->content.isEmpty() && !isReactionKey(job->content)) {
+        Logger::warning(QStringLiteral("REACTION: %1 from %2 (%3 characters) is no emoji; dropped")
+                            .arg(job->id, row.senderId).arg(job->content.size()));
         return finish(job);
     }
     Logger::info(QStringLiteral("REACTION: %1 from %2 on %3")

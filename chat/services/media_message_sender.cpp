@@ -287,6 +287,7 @@ QFuture<bool> MediaMessageSender::prepareAndEnqueue(const SendPtr& send)
                 Logger::info(QStringLiteral("⛔ Send cancelled before file read: ") + send->id);
                 return fail();
             }
+            if (row && !*row) return stopGone(send, yield);
             setProgress(send->id, 0.1);
             Logger::info(QStringLiteral("📊 %1: Progress 10% - Starting file-to-file encryption...").arg(send->word().toUpper()));
             const QString folder = parts_.uploads->tempFolder();
@@ -339,6 +340,10 @@ void MediaMessageSender::afterEncryption(const SendPtr& send, const OutgoingMedi
             Logger::info(QStringLiteral("⛔ Send cancelled after encryption: ") + send->id);
             QFile::remove(send->tempFile);
             return fail();
+        }
+        if (row && !*row) {
+            QFile::remove(send->tempFile);
+            return stopGone(send, yield);
         }
         Logger::info(QStringLiteral("✅ STATE: Media prepared for upload (metadata saved where applicable)"));
         setProgress(send->id, 0.5);
@@ -516,6 +521,14 @@ void MediaMessageSender::lastChance(const SendPtr& send, const QString& error)
                      finish(send, false);
                  });
     });
+}
+
+// The row was removed while the send ran (the message deleted, its chat
+// cleared): nothing is left to send, and no row is written again.
+void MediaMessageSender::stopGone(const SendPtr& send, const std::function<void(bool)>& yield)
+{
+    Logger::info(QStringLiteral("⛔ Send stopped, its message is gone: ") + send->id);
+    yield(false);
 }
 
 void MediaMessageSender::setStatus(const SendPtr& send, const QString& status, std::function<void()> then)

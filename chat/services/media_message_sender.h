@@ -164,6 +164,7 @@ private:
     void cleanupEncryptionData(const Message& stored);
     [[nodiscard]] bool isChatOwnFile(const QString& path) const;
     void lastChance(const SendPtr& send, const QString& error);
+    void stopGone(const SendPtr& send, const std::function<void(bool)>& yield);
     void setStatus(const SendPtr& send, const QString& status, std::function<void()> then);
     void setProgress(const QString& messageId, double fraction);
     void finish(const SendPtr& send, bool enqueued);

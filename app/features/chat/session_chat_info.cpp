@@ -13,8 +13,10 @@
 #include "chat/services/database_service.h"
 #include "chat/services/message_forwarder.h"
 #include "chat/services/report_service.h"
+#include "chat/transfer/background_upload_manager.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -123,8 +125,21 @@ QFuture<std::optional<QString>> SessionChatInfo::groupPicture(const QString& cha
 
 QFuture<chat::ChatClearResult> SessionChatInfo::clearChat(const QString& chatId)
 {
+    // The chat's uploads under way end on the uploads' own thread.
+    chat::ChatSending* sending = session_->sending();
+    const QPointer<chat::BackgroundUploadManager> uploads(sending ? sending->uploads() : nullptr);
+    chat::ChatClearing::StopUploads stop = [uploads](const QStringList& ids) {
+        if (!uploads) return;
+        QMetaObject::invokeMethod(uploads, [uploads, ids] {
+            for (const QString& id : ids) {
+                if (uploads) (void)uploads->cancelUpload(id);
+            }
+        });
+    };
     // The session (and its chat file) stays until the clear is through.
-    return QtConcurrent::run(orvo::workerPool(), [session = session_, chatId] { return chat::ChatClearing(session->database()).clearNow(chatId); });
+    return QtConcurrent::run(orvo::workerPool(), [session = session_, chatId, stop] {
+        return chat::ChatClearing(session->database(), nullptr, stop).clearNow(chatId);
+    });
 }
 
 QFuture<void> SessionChatInfo::submitReport(const chat::ReportRequest& request)

@@ -253,17 +253,17 @@ TEST_F(PushProcessing, ReactionsApplyToTheirParentAndNotifyOnlyForTheUsersMessag
     EXPECT_FALSE(stored(8));
     EXPECT_FALSE(stored(9));
 
-    // A long reaction's chat preview of 201 characters keeps 197 and "...".
+    // A "reaction" of 177 characters is no emoji: neither applied, shown nor
+    // put in the chat's preview.
     const QString longEmoji(177, QLatin1Char('e'));
     QJsonObject wide = incomingRow(10, longEmoji);
     wide.insert("message_type", "reaction");
     wide.insert("reply_to_message_id", pushMessageId(7));
     process({wide});
-    const QString full = QStringLiteral("Reacted %1 to your message").arg(longEmoji);
-    ASSERT_EQ(full.size(), 201);
     const std::optional<chat::Chat> chat = chat::ChatQueries(*database).getChatById(kPushChat).result();
     ASSERT_TRUE(chat);
-    EXPECT_EQ(chat->lastMessageText.value_or(QString()), full.left(197) + QStringLiteral("..."));
+    EXPECT_FALSE(chat->lastMessageText.value_or(QString()).contains(longEmoji));
+    EXPECT_FALSE(stored(7)->reactions.contains(longEmoji));
 
     // A removal (its sealed emoji is empty) takes the sender's reactions off and is not notified.
     QJsonObject removal = incomingRow(11, QString());
@@ -273,7 +273,7 @@ TEST_F(PushProcessing, ReactionsApplyToTheirParentAndNotifyOnlyForTheUsersMessag
     removal.insert("encryption_metadata", QJsonObject{{"iv", "aXY="}});
     removal.insert("reply_to_message_id", pushMessageId(7));
     const qsizetype shownBefore = port.shown.size();
-    ASSERT_EQ(shownBefore, 3);
+    ASSERT_EQ(shownBefore, 2);
     process({removal});
     EXPECT_FALSE(stored(7)->reactions.contains(kPushPeer));
     EXPECT_EQ(port.shown.size(), shownBefore);

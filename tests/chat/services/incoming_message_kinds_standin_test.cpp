@@ -280,6 +280,44 @@ TEST_F(ReceiveKindsStandin, AReactionNamingAMessageOfAnotherConversationIsDroppe
     EXPECT_FALSE(chat && chat->lastMessageText.value_or(QString()).contains(QString::fromUtf8("😈")));
 }
 
+// A reaction is one emoji: a row whose text is long or runs over lines (a
+// broken or hostile client's) is dropped, never put under the message, in
+// its chip, the chat's preview or a notice; a real one after it still lands.
+TEST_F(ReceiveKindsStandin, AReactionThatIsNoEmojiIsDropped)
+{
+    const QString talk = direct();
+    chat::DatabaseService local(*database, {});
+    const QString mine = receiveId();
+    auto written = local.sendTextMessage(talk, QStringLiteral("mine"), b.id, QStringLiteral("text"), mine);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.isFinished(); }, 10000));
+    const QString longest = QString::fromUtf8("👩🏻‍❤️‍💋‍👨🏼");  // among the longest real emoji
+    const struct {
+        const char* what;
+        QString content;
+    } cases[] = {{"100,000 characters", QString(100000, u'x')},
+                 {"two lines", QStringLiteral("ok\nmore")},
+                 {"a control character", QStringLiteral("a\x07")}};
+    int dropped = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString reaction = send(plainRow(a->id(), talk, {{"message_type", "reaction"}, {"type", "reaction"},
+                                                               {"content", c.content}, {"reply_to_message_id", mine}}));
+        ++dropped;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return logged(QStringLiteral("is no emoji; dropped")) == dropped ||
+                   chat::MessageReactions::_parseReactionsJson(stored(mine)->reactions) != chat::ReactionMap{};
+        }, 20000));
+        EXPECT_EQ(chat::MessageReactions::_parseReactionsJson(stored(mine)->reactions), chat::ReactionMap{});
+        EXPECT_EQ(notificationsFor(reaction), 0);
+        EXPECT_FALSE(stored(reaction).has_value());
+    }
+    send(plainRow(a->id(), talk, {{"message_type", "reaction"}, {"type", "reaction"}, {"content", longest},
+                                  {"reply_to_message_id", mine}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(mine)->reactions.contains(longest); }, 20000));
+    const std::optional<chat::Chat> chat = chatRow(talk);
+    EXPECT_FALSE(chat && chat->lastMessageText.value_or(QString()).contains(QStringLiteral("xxxx")));
+}
+
 // Reactions come only as reaction rows, each under its own sender: a message
 // row's own reactions column, which its author alone may write, names nobody.
 TEST_F(ReceiveKindsStandin, AMessageRowCannotPutReactionsUnderOtherMembersNames)

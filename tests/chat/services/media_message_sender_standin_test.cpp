@@ -90,6 +90,7 @@ protected:
         return settled(a->data->getChatById(id));
     }
     static bool logged(const QString& text) { return chat::DiagnosticLogBuffer::lines().join(u'\n').contains(text); }
+    std::vector<std::pair<bool, QString>> interruptedSends(const std::function<void(const QString&)>& act);
 
     TempPreferences tempPreferences;
     QTemporaryDir fixtures;
@@ -245,13 +246,12 @@ TEST_F(MediaSenderStandinTest, MissingFilesAndGivenSizes)
     EXPECT_FALSE(a->local(*gif.options.providedMessageId).has_value());
 }
 
-// A cancel read before the file is opened, and one that came while the file
-// was being encrypted (the file is a pipe the test fills after cancelling).
-TEST_F(MediaSenderStandinTest, CancelledBeforeTheFileIsReadOrAfterEncryption)
+// A picture's send cut by `act` (given its id) twice: while it waits for a
+// send slot, before its file is read; and while its file is read, after it
+// is sealed. The two sends' answers and ids, in that order.
+std::vector<std::pair<bool, QString>> MediaSenderStandinTest::interruptedSends(const std::function<void(const QString&)>& act)
 {
-    const auto cancel = [&](const QString& id) {
-        a->exec(QStringLiteral("UPDATE messages SET upload_status = 'cancelled' WHERE id = '%1'").arg(id));
-    };
+    std::vector<std::pair<bool, QString>> out;
     // Before: every slot is held, so the row is there and the stage waits.
     std::vector<std::shared_ptr<QPromise<int>>> held(3);
     for (auto& slot : held) {
@@ -261,24 +261,23 @@ TEST_F(MediaSenderStandinTest, CancelledBeforeTheFileIsReadOrAfterEncryption)
             return slot->future();
         });
     }
-    chat::MediaSendOptions first;
-    first.providedMessageId = newId();
-    QFuture<bool> early = a->media->sendImageMessage(std::nullopt, conversation, files->jpeg(QStringLiteral("c.jpg"), 64), first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a->local(*first.providedMessageId).has_value() && a->limiter.waiting() == 1; }, 20000));
-    cancel(*first.providedMessageId);
-    held[0]->addResult(0);
-    held[0]->finish();
-    EXPECT_FALSE(settled(early));
-    EXPECT_EQ(a->local(*first.providedMessageId)->status, QStringLiteral("failed"));
-    EXPECT_TRUE(logged(QStringLiteral("⛔ Send cancelled before file read: ") + *first.providedMessageId));
-    for (int i : {1, 2}) {
+    const auto release = [&](int i) {
         held[i]->addResult(i);
         held[i]->finish();
-    }
+    };
+    chat::MediaSendOptions first;
+    first.providedMessageId = newId();
+    QFuture<bool> early = a->media->sendImageMessage(std::nullopt, conversation, files->jpeg(newId() + QStringLiteral(".jpg"), 64), first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a->local(*first.providedMessageId).has_value() && a->limiter.waiting() == 1; }, 20000));
+    act(*first.providedMessageId);
+    release(0);
+    out.emplace_back(settled(early), *first.providedMessageId);
+    release(1);
+    release(2);
 
-    // After: the cancel lands while the worker waits on the pipe's bytes.
-    const QString pipe = fixtures.filePath(QStringLiteral("pipe.jpg"));
-    ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    // After: the cut lands while the worker waits on the pipe's bytes.
+    const QString pipe = fixtures.filePath(newId() + QStringLiteral(".jpg"));
+    EXPECT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
     chat::MediaSendOptions second;
     second.providedMessageId = newId();
     const QString id = *second.providedMessageId;
@@ -288,17 +287,50 @@ TEST_F(MediaSenderStandinTest, CancelledBeforeTheFileIsReadOrAfterEncryption)
         const auto row = a->local(id);
         return row && row->uploadProgress == 0.1;
     }, 20000));
-    cancel(id);
+    act(id);
     QFuture<void> fill = QtConcurrent::run([pipe] {
         QFile writer(pipe);
         if (writer.open(QIODevice::WriteOnly)) writer.write(QByteArray(100000, 'x'));
     });
-    EXPECT_FALSE(settled(late));
+    out.emplace_back(settled(late), id);
     fill.waitForFinished();
+    return out;
+}
+
+// A cancel read before the file is opened, and one that came while the file
+// was being encrypted (the file is a pipe the test fills after cancelling).
+TEST_F(MediaSenderStandinTest, CancelledBeforeTheFileIsReadOrAfterEncryption)
+{
+    const auto sends = interruptedSends([&](const QString& id) {
+        a->exec(QStringLiteral("UPDATE messages SET upload_status = 'cancelled' WHERE id = '%1'").arg(id));
+    });
+    ASSERT_EQ(sends.size(), 2u);
+    const auto& [early, first] = sends[0];
+    EXPECT_FALSE(early);
+    EXPECT_EQ(a->local(first)->status, QStringLiteral("failed"));
+    EXPECT_TRUE(logged(QStringLiteral("⛔ Send cancelled before file read: ") + first));
+    const auto& [late, id] = sends[1];
+    EXPECT_FALSE(late);
     EXPECT_EQ(a->local(id)->status, QStringLiteral("failed"));
     EXPECT_TRUE(logged(QStringLiteral("⛔ Send cancelled after encryption: ") + id));
     EXPECT_FALSE(QFile::exists(QDir(a->uploads->tempFolder()).filePath(id + QStringLiteral(".enc"))));
     EXPECT_TRUE(object(QStringLiteral("image"), id, a->user.id).isEmpty());
+}
+
+// A row removed while its send is on its way (the message deleted, or its
+// chat cleared) ends the send as a cancel does, at both points: nothing goes
+// up for a message that is no longer there, and no row is made again.
+TEST_F(MediaSenderStandinTest, ARowRemovedWhileItsFileIsReadSendsNothing)
+{
+    const auto sends = interruptedSends([&](const QString& id) {
+        a->exec(QStringLiteral("DELETE FROM messages WHERE id = '%1'").arg(id));
+    });
+    for (const auto& [answer, id] : sends) {
+        EXPECT_FALSE(answer) << id.toStdString();
+        EXPECT_FALSE(a->local(id).has_value()) << id.toStdString();
+        EXPECT_TRUE(logged(QStringLiteral("⛔ Send stopped, its message is gone: ") + id)) << id.toStdString();
+        EXPECT_FALSE(QFile::exists(QDir(a->uploads->tempFolder()).filePath(id + QStringLiteral(".enc"))));
+    }
 }
 
 // The stored object and the server row's IV stay together on every resend.

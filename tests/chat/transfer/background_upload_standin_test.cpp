@@ -15,6 +15,7 @@
 #include "backend/client/storage_client.h"
 #include "backend/client/token_store.h"
 #include "chat/database/message_queries.h"
+#include "chat/services/chat_clearing.h"
 #include "chat/services/database_service.h"
 #include "chat/utils/diagnostic_log_buffer.h"
 #include "tests/backend/standin_process.h"
@@ -231,6 +232,21 @@ protected:
                                                 type, id, url);
         EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
         return future.result();
+    }
+    // `id`'s picture of 200 KiB sent through `forwarder`, which holds the
+    // server's answer: true once the bytes are stored and the upload runs.
+    bool uploadHeldAt(const QString& id, AnswerHoldingForwarder& forwarder)
+    {
+        writeTemp(id, uploadBytes(200 * 1024));
+        if (!forwarder.listen(QHostAddress::LocalHost)) return false;
+        const QString path = *BackgroundUploadManager::storagePathFor(QStringLiteral("image"), me.id, id);
+        auto started = manager->startMediaUpload(fileMeta(), QDir(manager->tempFolder()).filePath(id + ".enc"),
+                                                 QStringLiteral("image"), id,
+                                                 QStringLiteral("http://127.0.0.1:%1/storage/v1/object/media_files/%2")
+                                                     .arg(forwarder.serverPort())
+                                                     .arg(path));
+        return QTest::qWaitFor([&] { return !storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000) &&
+               started.result() == id;
     }
     Message local(const QString& id) { return *MessageQueries(*db).getMessageById(id).result(); }
     // Waits until the upload has settled one way or the other.
@@ -449,18 +465,9 @@ TEST_F(BackgroundUploadStandinTest, InsertRetriesWaitLongerEachTimeThenFail)
 TEST_F(BackgroundUploadStandinTest, CancelledInFlightLeavesNoObjectAndNoRow)
 {
     const QString id = storeLocal(QStringLiteral("image"));
-    writeTemp(id, uploadBytes(200 * 1024));
     AnswerHoldingForwarder forwarder(QUrl(server->url()).port());
-    ASSERT_TRUE(forwarder.listen(QHostAddress::LocalHost));
-    const QString path = *BackgroundUploadManager::storagePathFor(QStringLiteral("image"), me.id, id);
-    auto started = manager->startMediaUpload(fileMeta(), QDir(manager->tempFolder()).filePath(id + ".enc"),
-                                             QStringLiteral("image"), id,
-                                             QStringLiteral("http://127.0.0.1:%1/storage/v1/object/media_files/%2")
-                                                 .arg(forwarder.serverPort())
-                                                 .arg(path));
     // Stored on the server, the answer not yet through: the user cancels.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
-    ASSERT_EQ(started.result(), id);
+    ASSERT_TRUE(uploadHeldAt(id, forwarder));
     ASSERT_TRUE(finishes(manager->cancelUpload(id)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
     EXPECT_EQ(local(id).uploadStatus, QStringLiteral("cancelled"));
@@ -524,24 +531,54 @@ TEST_F(BackgroundUploadStandinTest, RowsSentTogetherReachTheServerInTheOrderAske
 TEST_F(BackgroundUploadStandinTest, AMessageDeletedWhileItsFileUploadsLeavesNoObjectAndNoRow)
 {
     const QString id = storeLocal(QStringLiteral("image"));
-    writeTemp(id, uploadBytes(200 * 1024));
     AnswerHoldingForwarder forwarder(QUrl(server->url()).port());
-    ASSERT_TRUE(forwarder.listen(QHostAddress::LocalHost));
-    const QString path = *BackgroundUploadManager::storagePathFor(QStringLiteral("image"), me.id, id);
-    auto started = manager->startMediaUpload(fileMeta(), QDir(manager->tempFolder()).filePath(id + ".enc"),
-                                             QStringLiteral("image"), id,
-                                             QStringLiteral("http://127.0.0.1:%1/storage/v1/object/media_files/%2")
-                                                 .arg(forwarder.serverPort())
-                                                 .arg(path));
     // Stored on the server, the answer not yet through: the user deletes the message here.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
-    ASSERT_EQ(started.result(), id);
+    ASSERT_TRUE(uploadHeldAt(id, forwarder));
     ASSERT_TRUE(finishes(data->hardDeleteMessage(id)));
     forwarder.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("Message not found in database: ") + id); }, 20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
     EXPECT_TRUE(serverRows(id).isEmpty());
     EXPECT_FALSE(QFile::exists(QDir(manager->tempFolder()).filePath(id + ".enc")));
+}
+
+// Clearing a chat ends the uploads still under way in it: its uploading,
+// paused and waiting rows are handed to the uploads before the rows go (an
+// upload went on whole, dropped only once its answer came). Finished rows and
+// another chat's upload are not.
+TEST_F(BackgroundUploadStandinTest, ClearingAChatEndsItsUploadsUnderWay)
+{
+    const QString id = storeLocal(QStringLiteral("image"));
+    const QString paused = storeLocal(QStringLiteral("video"), [](MessagesCompanion& m) {
+        m.uploadStatus = std::optional<QString>(QStringLiteral("paused"));
+    });
+    (void)storeLocal(QStringLiteral("image"), [](MessagesCompanion& m) {
+        m.uploadStatus = std::optional<QString>(QStringLiteral("completed"));
+    });
+    (void)storeLocal(QStringLiteral("image"), [](MessagesCompanion& m) {
+        m.conversationId = uploadNewId();
+        m.uploadStatus = std::optional<QString>(QStringLiteral("uploading"));
+    });
+    AnswerHoldingForwarder forwarder(QUrl(server->url()).port());
+    ASSERT_TRUE(uploadHeldAt(id, forwarder));
+    QStringList stopped;
+    QPointer<BackgroundUploadManager> uploads(manager.get());
+    ChatClearing clearing(*db, nullptr, [&stopped, uploads](const QStringList& ids) {
+        QMetaObject::invokeMethod(uploads, [&stopped, uploads, ids] {
+            stopped << ids;
+            for (const QString& each : ids) (void)uploads->cancelUpload(each);
+        });
+    });
+    QFuture<ChatClearResult> cleared = clearing.clearChat(conversation);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cleared.isFinished(); }, 20000));
+    // Ended while its answer is still held: the object goes at once.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
+    stopped.sort();
+    QStringList wanted{id, paused};
+    wanted.sort();
+    EXPECT_EQ(stopped, wanted);
+    forwarder.release();
+    EXPECT_TRUE(serverRows(id).isEmpty());
 }
 
 TEST_F(BackgroundUploadStandinTest, StorageGoneMidTransferFailsAfterRetries)

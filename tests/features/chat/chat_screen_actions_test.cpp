@@ -21,6 +21,9 @@
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +31,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QRegion>
+#include <QTextDocument>
 #include <QToolButton>
 
 using namespace orvo;
@@ -336,6 +340,29 @@ TEST_F(ChatScreenActionsTest, TheReactorsSheetRestsOnTheBottomEdgeWithItsBadges)
     AppTheme::setCurrent(saved);
 }
 
+// A reaction's key is whatever another member's client sent: the sheet
+// draws it as it stands, never as markup (a tag would style the row, an
+// image tag would read a file of this computer).
+TEST(ReactorsSheetTexts, AReactionThatLooksLikeMarkupIsShownAsItStands)
+{
+    const QString hostile = QStringLiteral("<b>big</b>");
+    const QString reactions = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{hostile, QJsonArray{QStringLiteral("bob")}}}).toJson(QJsonDocument::Compact));
+    ReactorsSheet sheet(reactions, QStringLiteral("me"), {}, [](const QString&) {});
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }));
+    EXPECT_EQ(sheet.rows(), QStringList({QStringLiteral("bob|") + hostile}));
+    int holding = 0;
+    for (QLabel* label : sheet.findChildren<QLabel*>()) {
+        if (!label->text().contains(hostile)) continue;
+        ++holding;
+        const bool markup = label->textFormat() == Qt::RichText ||
+                            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        EXPECT_FALSE(markup) << label->text().toStdString();
+    }
+    EXPECT_GE(holding, 1) << "the row's reaction is shown";
+}
+
 // The chips holding the user's own reaction are the framed ones on the
 // conversation screen as well (its bubbles knew no user, so none was framed).
 TEST_F(ChatScreenActionsTest, TheUsersOwnReactionChipsAreFramedOnTheScreen)
@@ -393,6 +420,20 @@ TEST_F(ChatScreenActionsTest, BatchDeleteRemovesStoredRowsAndOptimisticEntries)
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.entries().rowCount() == 3 && !screen.isSelectionMode(); }, 5000));
     EXPECT_TRUE(services_->viewState().pendingMessages()->messages().empty());
     EXPECT_EQ(screen.entries().rowOfMessage(optimistic.id), -1);
+}
+
+// A batch delete whose deletions fail in part says so: the others go, the
+// failed message stays, and the selection ends either way.
+TEST_F(ChatScreenActionsTest, ABatchDeleteThatFailsInPartSaysSo)
+{
+    ChatScreen& screen = shown();
+    actions_->failingDeletes = {messageIdOf(3)};
+    for (int n : {5, 3, 1}) screen.toggleSelection(messageIdOf(n));
+    screen.batchDelete();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.entries().rowCount() == 3 && !screen.isSelectionMode(); }, 5000));
+    EXPECT_GE(screen.entries().rowOfMessage(messageIdOf(3)), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices, QStringList({QStringLiteral("Failed to delete: database or disk is full")}));
 }
 
 TEST_F(ChatScreenActionsTest, ForwardsCountTheirSends)

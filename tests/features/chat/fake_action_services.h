@@ -36,6 +36,8 @@ public:
     }
     QFuture<QString> directChatWith(const ForwardPerson& person) override
     {
+        if (!directChatError.isEmpty()) return QtFuture::makeExceptionalFuture<QString>(
+            std::make_exception_ptr(std::runtime_error(directChatError.toStdString())));
         return QtFuture::makeReadyFuture(QStringLiteral("chat-") + person.id);
     }
     void answer(std::size_t which, std::vector<ForwardPerson> people)
@@ -45,6 +47,7 @@ public:
     }
     std::vector<ForwardChat> list;
     QString chatsError;
+    QString directChatError;  // set: every person's chat fails with it
     QStringList searched;
     std::vector<std::shared_ptr<QPromise<std::vector<ForwardPerson>>>> answers;
 };
@@ -63,7 +66,12 @@ public:
         stars << messageId + (starred ? QStringLiteral(" on") : QStringLiteral(" off"));
         return QtFuture::makeReadyFuture();
     }
-    QFuture<void> hardDeleteMessage(const QString& messageId) override { return deletion_.hardDeleteMessage(messageId); }
+    QFuture<void> hardDeleteMessage(const QString& messageId) override
+    {
+        if (failingDeletes.contains(messageId)) return QtFuture::makeExceptionalFuture(
+            std::make_exception_ptr(std::runtime_error("database or disk is full")));
+        return deletion_.hardDeleteMessage(messageId);
+    }
     QFuture<QList<QPair<QString, bool>>> forwardMessage(const chat::Message& message, const QStringList& chatIds,
                                                        const std::optional<QString>& caption) override
     {
@@ -93,6 +101,7 @@ public:
     std::vector<Forward> forwards;
     QStringList failing;
     QString failingMessage;
+    QStringList failingDeletes;  // their deletion throws
     int searches = 0;
     QHash<QString, QString> names;
     FakeForwardServices sheet;

@@ -472,6 +472,24 @@ TEST_F(ForwardSheetTest, NamesThatLookLikeMarkupReadAsTyped)
         EXPECT_TRUE(shown.contains(typed)) << typed.toStdString() << " in " << shown.join(QLatin1Char('|')).toStdString();
 }
 
+// A person's chat that cannot be made keeps the sheet open and hands no
+// target over; it says why in the server's words as they stand, never read
+// as markup.
+TEST_F(ForwardSheetTest, APersonsChatThatCannotBeMadeSaysWhyAndSendsNothing)
+{
+    services_.directChatError = QStringLiteral("<b>refused</b> by the server");
+    bool handed = false;
+    ForwardSheet sheet(services_, [&](const QStringList&, const std::optional<QString>&) { handed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.chatsLoaded(); }));
+    sheet.choosePerson({QStringLiteral("p1"), QStringLiteral("carol"), QStringLiteral("Carol")});
+    sheet.forward();
+    const QString wanted = QStringLiteral("Error: ") + services_.directChatError;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownLabelTexts(sheet).contains(wanted); }))
+        << shownLabelTexts(sheet).join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(handed);
+    EXPECT_EQ(sheet.result(), 0) << "the sheet stays open";
+}
+
 // On an Arabic page every tile's name starts beside its avatar, at the
 // right, Latin names too; on an English page at the left, Arabic ones too.
 TEST_F(ForwardSheetTest, TileNamesStartBesideTheAvatarWhateverTheScript)

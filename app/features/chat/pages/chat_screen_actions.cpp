@@ -309,7 +309,13 @@ void ChatScreen::batchDelete()
     if (!confirm(MessageActions::deleteSeveral(int(selected_.size())))) return;
     const QStringList ids(selected_.begin(), selected_.end());
     chat::onFutureReply(actions_->deleteMessages(ids, QStringLiteral("Batch delete failed for ")), this,
-                        [this](QFuture<MessageActions::Tally>) { exitSelection(); });
+                        [this](QFuture<MessageActions::Tally> done) {
+                            exitSelection();
+                            const MessageActions::Tally t = done.result();
+                            if (t.failures > 0)
+                                showNotice(chat_text::pick("Failed to delete: ", "تعذّر الحذف: ") + t.lastError,
+                                           AppTheme::current().scheme.error, 3000);
+                        });
 }
 
 void ChatScreen::pickTargets(ForwardSheet::Done done)

@@ -406,6 +406,7 @@ void ForwardSheet::failed(const QString& error)
     if (!note) {
         note = new QLabel(this);
         note->setObjectName(QStringLiteral("forwardError"));
+        note->setTextFormat(Qt::PlainText);  // the server's words
         note->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
         layout()->addWidget(note);
     }

@@ -176,7 +176,10 @@ void ReactorsSheet::fill(const QHash<QString, QString>& names)
             shown->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             line->addWidget(shown, 1);
         }
-        auto* mark = new QLabel(emoji, row);
+        // The key is what the reacting member's client sent: never markup.
+        auto* mark = new QLabel(row);
+        mark->setTextFormat(Qt::PlainText);
+        mark->setText(emoji);
         mark->setStyleSheet(QStringLiteral("font-family: \"%1\"; font-size: 24px;").arg(QString::fromLatin1(EmojiFont::kFamily)));
         line->addWidget(mark);
         // As wide as the list: the rows never scroll sideways.
