@@ -130,14 +130,15 @@ void HostRuntime::startFontWarmUp()
     });
 }
 
-// On two processors the start already keeps both busy (the UI thread with
-// the module's load, the X server, the server probe): the thread only adds
-// its waits and its own heap (a second malloc arena, 0.5 MB more resident at
-// the login window), and the window came later than with the UI thread
-// filling the database itself.
+// On up to four processors the start already keeps them busy (the UI thread
+// with the module's load, the X server, the server probe, the session bus):
+// the thread only adds its waits and its own heap (a second malloc arena,
+// 1.1 MB more resident at the login window, fragmented). On two the window
+// came later with it than with the UI thread filling the database itself,
+// on four no sooner.
 bool HostRuntime::fontWarmUpPays(int usableProcessors)
 {
-    return usableProcessors == 0 || usableProcessors > 2;
+    return usableProcessors == 0 || usableProcessors > 4;
 }
 
 // The thread fills Qt's font database only once a QApplication has its platform.

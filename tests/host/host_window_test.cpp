@@ -131,25 +131,30 @@ TEST(HostRuntime, CtrlQQuitsFromAnyWindowThroughTheMainWindowsClose)
     }
 }
 
-// Pinned to two processors, a start fills the font database on the UI
-// thread; with processors to spare (or a count the system does not give)
+// Pinned to four processors or fewer, a start fills the font database on
+// the UI thread; with more to spare (or a count the system does not give)
 // the warm-up thread starts.
 TEST(HostRuntime, FontWarmUpOnlyWithProcessorsToSpare)
 {
-    EXPECT_TRUE(HostRuntime::fontWarmUpPays(0));
+    const struct {
+        int processors;
+        bool pays;
+    } cases[] = {{0, true}, {1, false}, {2, false}, {3, false}, {4, false}, {5, true}, {15, true}};
+    for (const auto& c : cases) EXPECT_EQ(HostRuntime::fontWarmUpPays(c.processors), c.pays) << c.processors;
+
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "needs three processors to pin to two";
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0, picked = 0; cpu < CPU_SETSIZE && picked < 2; ++cpu) {
+    if (CPU_COUNT(&all) < 5) GTEST_SKIP() << "needs five processors to pin to four";
+    cpu_set_t four;
+    CPU_ZERO(&four);
+    for (int cpu = 0, picked = 0; cpu < CPU_SETSIZE && picked < 4; ++cpu) {
         if (CPU_ISSET(cpu, &all)) {
-            CPU_SET(cpu, &two);
+            CPU_SET(cpu, &four);
             ++picked;
         }
     }
-    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
-    EXPECT_EQ(QThread::idealThreadCount(), 2);
+    ASSERT_EQ(sched_setaffinity(0, sizeof four, &four), 0);
+    EXPECT_EQ(QThread::idealThreadCount(), 4);
     {
         HostRuntime pinned;
         pinned.startFontWarmUp();
