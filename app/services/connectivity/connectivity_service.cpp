@@ -21,7 +21,6 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <pqxx/nontransaction>
 #include <pqxx/transaction>
 
 namespace orvo {
@@ -71,13 +70,13 @@ ConnectivityService::UserLookup ConnectivityService::lookupUser(const QString& u
 ConnectivityService::Probe ConnectivityService::serverProbe()
 {
     return [] {
-        // A plain statement: a name check would count against this address.
+        // No name check (it would count against this address), and no
+        // statement of its own: opening runs the session's set-up, so an open
+        // connection is a server that answers, one round trip sooner.
         QString error;
         bool reachable = false;
         try {
-            auto connection = PostgresService::instance().openMainConnection();
-            pqxx::nontransaction tx(*connection);
-            reachable = !tx.exec("SELECT 1").empty();
+            reachable = PostgresService::instance().openMainConnection() != nullptr;
         } catch (const std::exception& failure) {
             error = PostgresService::redactedError(failure);
         }
