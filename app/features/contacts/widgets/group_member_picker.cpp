@@ -3,6 +3,7 @@
 #include "app/features/shared_contacts/widgets/contact_text.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/phone_number_utils.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -43,11 +44,10 @@ QIcon initialBadge(const QString& name)
 std::vector<Contact> filterGroupCandidates(const std::vector<Contact>& contacts, const QString& text)
 {
     if (text.isEmpty()) return contacts;
-    const QString needle = text.toLower();
     std::vector<Contact> out;
     for (const auto& c : contacts) {
-        const bool phone = c.phoneNumber && c.phoneNumber->toLower().contains(needle);
-        if (c.name.toLower().contains(needle) || phone) out.push_back(c);
+        const bool phone = c.phoneNumber && phoneNumberContains(*c.phoneNumber, text);
+        if (searchTextContains(c.name, text) || phone) out.push_back(c);
     }
     return out;
 }
