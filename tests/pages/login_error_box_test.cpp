@@ -1,9 +1,10 @@
-// The sign-in card's error box keeps every letter of a wrapped message inside
-// its text, in either direction, whatever the width the card gives it: an
+// The sign-in card's error box and the failure dialog keep every letter of a
+// wrapped message inside their text, in either direction, at any width: an
 // Arabic message holding English words is laid out as one right-to-left text,
 // not wrapped by the painter's plain-text path, which let such lines run past
 // the left edge.
 #include "app/pages/login_error_box.h"
+#include "app/pages/login_failure_dialog.h"
 
 #include "tests/pages/page_test_theme.h"
 
@@ -38,6 +39,16 @@ int longestInkRun(const QImage& image, int column)
     return longest;
 }
 
+void expectWhole(QLabel* text, const QString& message)
+{
+    ASSERT_TRUE(text);
+    ASSERT_GE(text->height(), text->heightForWidth(text->width()));
+    const QImage shot = text->grab().toImage();
+    EXPECT_LE(longestInkRun(shot, 0), 3);
+    EXPECT_LE(longestInkRun(shot, shot.width() - 1), 3);
+    EXPECT_EQ(text->text(), message);
+}
+
 TEST(LoginErrorBox, NoLetterOfAWrappedMessageRunsPastItsEdges)
 {
     const struct {
@@ -51,6 +62,9 @@ TEST(LoginErrorBox, NoLetterOfAWrappedMessageRunsPastItsEdges)
         {"Arabic with a file name", Qt::RightToLeft,
          QStringLiteral("تعذر فتح ملف نشاطك التجاري: ملف قاعدة البيانات app_demo.db بإصدار المخطط 999، وهو أحدث مما "
                         "يدعمه هذا البرنامج (184). تُرك كما هو دون تغيير؛ حدِّث Orvo لفتحه.")},
+        {"Arabic opening, a path", Qt::RightToLeft,
+         QStringLiteral("تعذر فتح ملف نشاطك التجاري: Cannot open database /work/runs/3/xdg/Orvo/app_demo.db: "
+                        "unable to open database file")},
         {"English", Qt::LeftToRight,
          QStringLiteral("Your business file could not be opened: The database file app_demo.db has schema version "
                         "999, newer than this program supports (184). It was left untouched; update Orvo to open it.")},
@@ -73,13 +87,16 @@ TEST(LoginErrorBox, NoLetterOfAWrappedMessageRunsPastItsEdges)
             card.show();
             QCoreApplication::processEvents();
             column->activate();
-            auto* text = box->findChild<QLabel*>(QStringLiteral("loginErrorText"));
-            ASSERT_TRUE(text);
-            ASSERT_GE(text->height(), text->heightForWidth(text->width()));
-            const QImage shot = text->grab().toImage();
-            EXPECT_LE(longestInkRun(shot, 0), 3);
-            EXPECT_LE(longestInkRun(shot, shot.width() - 1), 3);
-            EXPECT_EQ(text->text(), c.message);
+            expectWhole(box->findChild<QLabel*>(QStringLiteral("loginErrorText")), c.message);
+            // The failure dialog's message, as wide again as the box (it is at least 360 wide).
+            orvo::LoginFailureDialog dialog(c.message, nullptr);
+            dialog.setLayoutDirection(c.direction);
+            dialog.setFixedWidth(width + 120);
+            dialog.adjustSize();
+            dialog.show();
+            QCoreApplication::processEvents();
+            dialog.layout()->activate();
+            expectWhole(dialog.findChild<QLabel*>(QStringLiteral("loginFailureMessage")), c.message);
         }
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
