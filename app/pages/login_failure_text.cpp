@@ -59,6 +59,7 @@ constexpr FileRefusal kFileRefusals[] = {
     {R"(^The database file (.+?) cannot be written: the file is read-only\.)",
      "لا يمكن الكتابة في ملف قاعدة البيانات %1: الملف للقراءة فقط. تُرك كما هو دون تغيير؛ اجعله قابلاً للكتابة "
      "لفتحه."},
+    {R"(^Cannot open database (.+?): unable to open database file$)", "تعذر فتح ملف قاعدة البيانات %1."},
     {R"(\bfile is not a database\b)", "الملف ليس قاعدة بيانات. تُرك كما هو دون تغيير."},
     {R"(\bdatabase disk image is malformed\b)", "ملف قاعدة البيانات تالف أو مقطوع. تُرك كما هو دون تغيير."},
     {R"(\battempt to write a readonly database\b)", "ملف قاعدة البيانات للقراءة فقط. تُرك كما هو دون تغيير."},

@@ -648,6 +648,9 @@ TEST(LoginFailureText, KnownAnswersInArabicWithTheirDetailOthersUnchanged)
          "Your business file could not be opened: database disk image is malformed (code 11) in: SELECT 1 FROM "
          "sqlite_master",
          "تعذر فتح ملف نشاطك التجاري: ملف قاعدة البيانات تالف أو مقطوع. تُرك كما هو دون تغيير."},
+        {"ar", "Your business file could not be opened: Cannot open database /home/amira/Orvo/app_amira.db: unable to "
+               "open database file",
+         "تعذر فتح ملف نشاطك التجاري: تعذر فتح ملف قاعدة البيانات /home/amira/Orvo/app_amira.db."},
         {"en", "Your business file could not be opened: file is not a database (code 26) in: PRAGMA journal_mode=WAL",
          "Your business file could not be opened: file is not a database (code 26) in: PRAGMA journal_mode=WAL"},
         {"ar",
