@@ -77,7 +77,11 @@ QString fileRefusalText(const QString& detail)
         QString told;
         for (qsizetype i = 0; i < arabic.size(); ++i) {
             if (arabic[i] == u'%' && i + 1 < arabic.size() && arabic[i + 1].isDigit()) {
-                told += match.captured(arabic[++i].digitValue());
+                const QString value = match.captured(arabic[++i].digitValue());
+                // A name or path stays one left-to-right run inside the Arabic
+                // sentence: bare, its slashes and dots moved to the wrong ends.
+                static const QRegularExpression figures(QStringLiteral("^-?\\d+$"));
+                told += figures.match(value).hasMatch() ? value : QChar(0x2066) + value + QChar(0x2069);
             } else {
                 told += arabic[i];
             }

@@ -635,12 +635,12 @@ TEST(LoginFailureText, KnownAnswersInArabicWithTheirDetailOthersUnchanged)
         {"ar",
          "Your business file could not be opened: The database file app_amira.db has schema version 999, newer than "
          "this program supports (174). It was left untouched; update Orvo to open it.",
-         "تعذر فتح ملف نشاطك التجاري: ملف قاعدة البيانات app_amira.db بإصدار المخطط 999، وهو أحدث مما يدعمه هذا "
+         "تعذر فتح ملف نشاطك التجاري: ملف قاعدة البيانات \u2066app_amira.db\u2069 بإصدار المخطط 999، وهو أحدث مما يدعمه هذا "
          "البرنامج (174). تُرك كما هو دون تغيير؛ حدِّث Orvo لفتحه."},
         {"ar",
          "Your business file could not be opened: The database file app_amira.db cannot be written: the file is "
          "read-only. It was left untouched; make it writable to open it.",
-         "تعذر فتح ملف نشاطك التجاري: لا يمكن الكتابة في ملف قاعدة البيانات app_amira.db: الملف للقراءة فقط. تُرك "
+         "تعذر فتح ملف نشاطك التجاري: لا يمكن الكتابة في ملف قاعدة البيانات \u2066app_amira.db\u2069: الملف للقراءة فقط. تُرك "
          "كما هو دون تغيير؛ اجعله قابلاً للكتابة لفتحه."},
         {"ar", "Your business file could not be opened: file is not a database (code 26) in: PRAGMA journal_mode=WAL",
          "تعذر فتح ملف نشاطك التجاري: الملف ليس قاعدة بيانات. تُرك كما هو دون تغيير."},
@@ -650,7 +650,7 @@ TEST(LoginFailureText, KnownAnswersInArabicWithTheirDetailOthersUnchanged)
          "تعذر فتح ملف نشاطك التجاري: ملف قاعدة البيانات تالف أو مقطوع. تُرك كما هو دون تغيير."},
         {"ar", "Your business file could not be opened: Cannot open database /home/amira/Orvo/app_amira.db: unable to "
                "open database file",
-         "تعذر فتح ملف نشاطك التجاري: تعذر فتح ملف قاعدة البيانات /home/amira/Orvo/app_amira.db."},
+         "تعذر فتح ملف نشاطك التجاري: تعذر فتح ملف قاعدة البيانات \u2066/home/amira/Orvo/app_amira.db\u2069."},
         {"en", "Your business file could not be opened: file is not a database (code 26) in: PRAGMA journal_mode=WAL",
          "Your business file could not be opened: file is not a database (code 26) in: PRAGMA journal_mode=WAL"},
         {"ar",
@@ -724,7 +724,7 @@ TEST_F(LoginPageSignIn, AStoredSessionWhoseFileIsRefusedAtStartIsToldOnTheLoginP
     arabic.page->setAuthProvider(&restarted);
     const QString told = arabic.page->errorMessage().value_or(QString());
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
-    EXPECT_TRUE(told.startsWith(QStringLiteral("تعذر فتح ملف نشاطك التجاري: ملف قاعدة البيانات app_amira.db بإصدار المخطط 999")))
+    EXPECT_TRUE(told.startsWith(QStringLiteral("تعذر فتح ملف نشاطك التجاري: ملف قاعدة البيانات \u2066app_amira.db\u2069 بإصدار المخطط 999")))
         << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("newer"))) << told.toStdString();
 }
