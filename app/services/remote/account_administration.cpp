@@ -20,6 +20,11 @@ namespace {
 
 using utf8::s;
 
+ChangePasswordResult notChanged()
+{
+    return ChangePasswordResult::failure(s("Failed to change password. Please try again."));
+}
+
 QVariant fieldValue(const pqxx::field& field)
 {
     if (field.is_null()) return {};
@@ -52,7 +57,7 @@ ChangePasswordResult AccountAdministration::confirmLostChange(const PostgresServ
         const auto parameters = PostgresService::beginAttempt(*connection, storedName);
         if (!parameters || PostgresService::throttledMessage(*parameters)) return ChangePasswordResult::unconfirmed();
         const auto proof = PasswordHasher::proof(newPassword, *parameters);
-        if (!proof) return ChangePasswordResult::failure(s("Failed to change password. Please try again."));
+        if (!proof) return notChanged();
         pqxx::work tx(*connection);
         const pqxx::result rows = NamedQuery(s("SELECT count(*) FROM orvo_sign_in(@username, @proof)"))
                                       .bind(s("username"), storedName)
@@ -61,7 +66,7 @@ ChangePasswordResult AccountAdministration::confirmLostChange(const PostgresServ
         tx.commit();
         if (rows.empty() || rows[0][0].as<int>() == 0) {
             AppLogger::i(s("The lost password change was not taken by the server"));
-            return ChangePasswordResult::failure(s("Failed to change password. Please try again."));
+            return notChanged();
         }
         AppLogger::i(s("The lost password change was taken by the server for user: ") + storedName);
         return ChangePasswordResult::succeeded();
@@ -105,7 +110,7 @@ ChangePasswordResult AccountAdministration::changePassword(const PostgresService
         return ChangePasswordResult::succeeded();
     } catch (const std::exception& error) {
         AppLogger::e(s("Error changing password in PostgreSQL"), PostgresService::redactedError(error));
-        return ChangePasswordResult::failure(s("Failed to change password. Please try again."));
+        return notChanged();
     }
 }
 
