@@ -20,6 +20,10 @@ LoginNoticeRow LoginNoticeRow::build(QWidget* box, const QString& textName)
     auto* text = new MeasuredLabel(box);
     text->setObjectName(textName);
     text->setWordWrap(true);
+    // Selectable text is laid out as a text document, which wraps a line that
+    // mixes directions within the width; the plain painter path let such a
+    // right-to-left line run past the left edge, its first letter cut off.
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(text, 1);
     return {icon, text};

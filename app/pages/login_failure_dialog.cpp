@@ -38,6 +38,10 @@ LoginFailureDialog::LoginFailureDialog(const QString& message, QWidget* parent) 
     auto* text = new QLabel(message, this);
     text->setObjectName(QStringLiteral("loginFailureMessage"));
     text->setWordWrap(true);
+    // Laid out as a text document, as the card's notices are: the plain
+    // painter path let a right-to-left line with English words run past the
+    // left edge, its first letter cut off.
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(text);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

@@ -33,12 +33,68 @@ constexpr KnownAnswer kWholeAnswers[] = {
     {"User not found", "المستخدم غير موجود"},
     {"Failed to change password. Please try again.", "فشل تغيير كلمة المرور. يرجى المحاولة مرة أخرى."},
     {"No user is currently logged in", "لا يوجد مستخدم مسجل الدخول حالياً"},
+    {"Could not confirm the password change: the connection was lost as it was saved. Sign in with your new "
+     "password if the old one no longer works.",
+     "تعذر التأكد من تغيير كلمة المرور: انقطع الاتصال أثناء حفظها. سجّل الدخول بكلمة المرور الجديدة إن لم تعد "
+     "القديمة تعمل."},
 };
+
+constexpr char kBusinessFilePrefix[] = "Your business file could not be opened: ";
+
+// Why the local business file was refused, as the database layer says it;
+// the captures (file name, versions) are kept in the Arabic text.
+struct FileRefusal {
+    const char* pattern;  // matched at the start of the detail
+    const char* arabic;   // %1, %2, ... the captures
+};
+constexpr FileRefusal kFileRefusals[] = {
+    {R"(^The database file (.+?) has schema version (-?\d+), newer than this program supports \((\d+)\)\.)",
+     "ملف قاعدة البيانات %1 بإصدار المخطط %2، وهو أحدث مما يدعمه هذا البرنامج (%3). تُرك كما هو دون تغيير؛ "
+     "حدِّث Orvo لفتحه."},
+    {R"(^The database file (.+?) has schema version (-?\d+), which no release of Orvo writes\.)",
+     "ملف قاعدة البيانات %1 بإصدار المخطط %2، ولا يكتب أي إصدار من Orvo هذا الإصدار. تُرك كما هو دون تغيير."},
+    {R"(^The database file (.+?) has schema version (-?\d+) but already holds the tables of version (\d+);)",
+     "ملف قاعدة البيانات %1 بإصدار المخطط %2 لكنه يحوي جداول الإصدار %3، ولا تستطيع الترقية تفسير ذلك. تُرك كما "
+     "هو دون تغيير."},
+    {R"(^The database file (.+?) cannot be written: the file is read-only\.)",
+     "لا يمكن الكتابة في ملف قاعدة البيانات %1: الملف للقراءة فقط. تُرك كما هو دون تغيير؛ اجعله قابلاً للكتابة "
+     "لفتحه."},
+    {R"(^Cannot open database (.+?): unable to open database file$)", "تعذر فتح ملف قاعدة البيانات %1."},
+    {R"(\bfile is not a database\b)", "الملف ليس قاعدة بيانات. تُرك كما هو دون تغيير."},
+    {R"(\bdatabase disk image is malformed\b)", "ملف قاعدة البيانات تالف أو مقطوع. تُرك كما هو دون تغيير."},
+    {R"(\battempt to write a readonly database\b)", "ملف قاعدة البيانات للقراءة فقط. تُرك كما هو دون تغيير."},
+};
+
+// The refusal in Arabic; one this program does not know stays as it is.
+QString fileRefusalText(const QString& detail)
+{
+    for (const FileRefusal& known : kFileRefusals) {
+        const QRegularExpression pattern(QString::fromUtf8(known.pattern));
+        const QRegularExpressionMatch match = pattern.match(detail);
+        if (!match.hasMatch()) continue;
+        // One pass, so a capture is never read as a placeholder.
+        const QString arabic = QString::fromUtf8(known.arabic);
+        QString told;
+        for (qsizetype i = 0; i < arabic.size(); ++i) {
+            if (arabic[i] == u'%' && i + 1 < arabic.size() && arabic[i + 1].isDigit()) {
+                const QString value = match.captured(arabic[++i].digitValue());
+                // A name or path stays one left-to-right run inside the Arabic
+                // sentence: bare, its slashes and dots moved to the wrong ends.
+                static const QRegularExpression figures(QStringLiteral("^-?\\d+$"));
+                told += figures.match(value).hasMatch() ? value : QChar(0x2066) + value + QChar(0x2069);
+            } else {
+                told += arabic[i];
+            }
+        }
+        return told;
+    }
+    return detail;
+}
 
 // Answers that end in a detail of their own (the driver's reason, a file error).
 constexpr KnownAnswer kPrefixedAnswers[] = {
     {"The server settings are refused: ", "رُفضت إعدادات الخادم: "},
-    {"Your business file could not be opened: ", "تعذر فتح ملف نشاطك التجاري: "},
+    {kBusinessFilePrefix, "تعذر فتح ملف نشاطك التجاري: "},
     {"Password changed for signing in, but not for messaging: ", "تم تغيير كلمة المرور لتسجيل الدخول، ولكن ليس للمراسلة: "},
 };
 
@@ -65,7 +121,9 @@ QString loginFailureText(const QString& message, const AppLocalizations& t)
     }
     for (const KnownAnswer& known : kPrefixedAnswers) {
         const QString english = QString::fromUtf8(known.english);
-        if (message.startsWith(english)) return QString::fromUtf8(known.arabic) + message.mid(english.size());
+        if (!message.startsWith(english)) continue;
+        const QString detail = message.mid(english.size());
+        return QString::fromUtf8(known.arabic) + (english == QLatin1String(kBusinessFilePrefix) ? fileRefusalText(detail) : detail);
     }
     return message;
 }

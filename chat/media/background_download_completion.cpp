@@ -10,6 +10,7 @@
 #include "chat/database/message_queries.h"
 #include "chat/media/media_content_check.h"
 #include "chat/media/media_file_decryptor.h"
+#include "chat/media/media_file_place.h"
 #include "chat/media/video_probe.h"
 #include "chat/services/encryption_service.h"
 #include "chat/services/status_rpc.h"
@@ -77,10 +78,10 @@ PlacedMedia placeInFolder(const QString& documents, const QString& type, const Q
         out.error = *problem;
         return out;
     }
-    QFile::remove(finalPath);
-    if (!QFile::rename(staged, finalPath)) {
+    QString why;
+    if (!replaceFileAtomically(staged, finalPath, &why)) {
         QFile::remove(staged);
-        out.error = QStringLiteral("Cannot move the file to ") + finalPath;
+        out.error = QStringLiteral("Cannot move the file to %1: %2").arg(finalPath, why);
         return out;
     }
     out.finalPath = finalPath;

@@ -122,11 +122,11 @@ void GroupKeyService::fetchEpochCreatedBy(const QString& conversationId, int epo
                                 .limit(2);
     const QString label = QStringLiteral("fetch_group_epoch_created_by");
     queries_.query(label, rest_, query, 3, 12s, this, [label, done](const QueryResult& r) {
-        if (!r.success && TransientNetworkException::isOfflineLikeError(r.error))
-            return done(fail<QString>(TransientNetworkException(label, r.error).toString()));
+        // Unanswered (offline) or refused (403, 500): only an answer tells the epoch is missing.
+        if (!r.success) return done(fail<QString>(TransientNetworkException(label, r.error).toString()));
         const QJsonArray rows = rowsOf(r.data);
         const QString creator = rows.size() == 1 ? rows.first().toObject().value(col("created_by")).toString() : QString();
-        if (!r.success || creator.isEmpty()) return done(fail<QString>(r.error));
+        if (creator.isEmpty()) return done(fail<QString>(QStringLiteral("no epoch row")));
         done(CryptoOutcome<QString>::success(creator));
     });
 }

@@ -84,8 +84,8 @@ void GroupKeyService::unwrapFromBackend(const QString& conversationId, const QSt
                                         Answer<SecureBytes> done)
 {
     fetchEpochCreatedBy(conversationId, epoch, [this, conversationId, ownId, epoch, done](const CryptoOutcome<QString>& creator) {
-        // Out of reach is not missing: the message waits for its key instead of
-        // being reported to its sender as one that does not open.
+        // Out of reach or refused is not missing: the message waits for its key
+        // instead of being reported to its sender as one that does not open.
         if (!creator.ok() && TransientNetworkException::isTransientText(creator.error))
             return done(CryptoOutcome<SecureBytes>::failure(creator.error));
         if (!creator.ok())
@@ -100,10 +100,10 @@ void GroupKeyService::unwrapFromBackend(const QString& conversationId, const QSt
         const QString creatorId = *creator.value;
         const QString label = QStringLiteral("fetch_own_group_key_wrap");
         queries_.query(label, rest_, query, 3, 12s, this, [this, label, conversationId, ownId, epoch, creatorId, done](const QueryResult& r) {
-            if (!r.success && TransientNetworkException::isOfflineLikeError(r.error))
+            if (!r.success)
                 return done(CryptoOutcome<SecureBytes>::failure(TransientNetworkException(label, r.error).toString()));
             const QJsonArray rows = r.data.isArray() ? r.data.toArray() : QJsonArray();
-            if (!r.success || rows.isEmpty())
+            if (rows.isEmpty())
                 return done(CryptoOutcome<SecureBytes>::failure(
                     QStringLiteral("No group key wrap for you in %1 epoch %2").arg(conversationId).arg(epoch)));
             const QJsonObject row = rows.first().toObject();

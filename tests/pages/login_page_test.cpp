@@ -631,6 +631,33 @@ TEST(LoginFailureText, KnownAnswersInArabicWithTheirDetailOthersUnchanged)
         {"ar", "The server settings are refused: sslmode=disable is not allowed",
          "رُفضت إعدادات الخادم: sslmode=disable is not allowed"},
         {"ar", "Your business file could not be opened: disk full", "تعذر فتح ملف نشاطك التجاري: disk full"},
+        // The local file's refusals, with the file's name and versions kept.
+        {"ar",
+         "Your business file could not be opened: The database file app_amira.db has schema version 999, newer than "
+         "this program supports (174). It was left untouched; update Orvo to open it.",
+         "تعذر فتح ملف نشاطك التجاري: ملف قاعدة البيانات \u2066app_amira.db\u2069 بإصدار المخطط 999، وهو أحدث مما يدعمه هذا "
+         "البرنامج (174). تُرك كما هو دون تغيير؛ حدِّث Orvo لفتحه."},
+        {"ar",
+         "Your business file could not be opened: The database file app_amira.db cannot be written: the file is "
+         "read-only. It was left untouched; make it writable to open it.",
+         "تعذر فتح ملف نشاطك التجاري: لا يمكن الكتابة في ملف قاعدة البيانات \u2066app_amira.db\u2069: الملف للقراءة فقط. تُرك "
+         "كما هو دون تغيير؛ اجعله قابلاً للكتابة لفتحه."},
+        {"ar", "Your business file could not be opened: file is not a database (code 26) in: PRAGMA journal_mode=WAL",
+         "تعذر فتح ملف نشاطك التجاري: الملف ليس قاعدة بيانات. تُرك كما هو دون تغيير."},
+        {"ar",
+         "Your business file could not be opened: database disk image is malformed (code 11) in: SELECT 1 FROM "
+         "sqlite_master",
+         "تعذر فتح ملف نشاطك التجاري: ملف قاعدة البيانات تالف أو مقطوع. تُرك كما هو دون تغيير."},
+        {"ar", "Your business file could not be opened: Cannot open database /home/amira/Orvo/app_amira.db: unable to "
+               "open database file",
+         "تعذر فتح ملف نشاطك التجاري: تعذر فتح ملف قاعدة البيانات \u2066/home/amira/Orvo/app_amira.db\u2069."},
+        {"en", "Your business file could not be opened: file is not a database (code 26) in: PRAGMA journal_mode=WAL",
+         "Your business file could not be opened: file is not a database (code 26) in: PRAGMA journal_mode=WAL"},
+        {"ar",
+         "Could not confirm the password change: the connection was lost as it was saved. Sign in with your new "
+         "password if the old one no longer works.",
+         "تعذر التأكد من تغيير كلمة المرور: انقطع الاتصال أثناء حفظها. سجّل الدخول بكلمة المرور الجديدة إن لم تعد "
+         "القديمة تعمل."},
         {"ar", "Something the server never said before", "Something the server never said before"},
         {"ar", "", ""},
     };
@@ -690,6 +717,16 @@ TEST_F(LoginPageSignIn, AStoredSessionWhoseFileIsRefusedAtStartIsToldOnTheLoginP
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Your business file could not be opened"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("newer than this program"))) << shown.toStdString();
     EXPECT_EQ(next.page->findChild<QLabel*>(QStringLiteral("loginErrorText"))->text(), shown);
+
+    // The same refusal on an Arabic page: Arabic after the Arabic opening too.
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    LoginWindow arabic{1280};
+    arabic.page->setAuthProvider(&restarted);
+    const QString told = arabic.page->errorMessage().value_or(QString());
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    EXPECT_TRUE(told.startsWith(QStringLiteral("تعذر فتح ملف نشاطك التجاري: ملف قاعدة البيانات \u2066app_amira.db\u2069 بإصدار المخطط 999")))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("newer"))) << told.toStdString();
 }
 
 // Every session the installation's login role may hold is taken (other tills

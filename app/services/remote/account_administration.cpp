@@ -7,6 +7,9 @@
 #include "app/services/remote/password_hasher.h"
 #include "app/services/remote/postgres_service.h"
 
+#include <QThread>
+
+#include <pqxx/except>
 #include <pqxx/result>
 #include <pqxx/connection>
 #include <pqxx/transaction>
@@ -16,6 +19,11 @@ namespace orvo {
 namespace {
 
 using utf8::s;
+
+ChangePasswordResult notChanged()
+{
+    return ChangePasswordResult::failure(s("Failed to change password. Please try again."));
+}
 
 QVariant fieldValue(const pqxx::field& field)
 {
@@ -30,6 +38,43 @@ QVariant fieldValue(const pqxx::field& field)
 }
 
 }  // namespace
+
+ChangePasswordResult AccountAdministration::confirmLostChange(const PostgresService& service, const QString& storedName,
+                                                               int session, const QString& newPassword)
+{
+    try {
+        auto connection = service.openMainConnection();
+        // The cut session's transaction is settled, committed or rolled back,
+        // only once the session is gone; asked earlier the server tells the old state.
+        bool gone = false;
+        for (int waited = 0; !gone && waited <= kLostSessionWaitMs; waited += kLostSessionPollMs) {
+            pqxx::work tx(*connection);
+            gone = tx.exec_params("SELECT count(*) FROM pg_stat_activity WHERE pid = $1", session)[0][0].as<int>() == 0;
+            tx.commit();
+            if (!gone) QThread::msleep(kLostSessionPollMs);
+        }
+        if (!gone) return ChangePasswordResult::unconfirmed();
+        const auto parameters = PostgresService::beginAttempt(*connection, storedName);
+        if (!parameters || PostgresService::throttledMessage(*parameters)) return ChangePasswordResult::unconfirmed();
+        const auto proof = PasswordHasher::proof(newPassword, *parameters);
+        if (!proof) return notChanged();
+        pqxx::work tx(*connection);
+        const pqxx::result rows = NamedQuery(s("SELECT count(*) FROM orvo_sign_in(@username, @proof)"))
+                                      .bind(s("username"), storedName)
+                                      .bind(s("proof"), *proof)
+                                      .exec(tx);
+        tx.commit();
+        if (rows.empty() || rows[0][0].as<int>() == 0) {
+            AppLogger::i(s("The lost password change was not taken by the server"));
+            return notChanged();
+        }
+        AppLogger::i(s("The lost password change was taken by the server for user: ") + storedName);
+        return ChangePasswordResult::succeeded();
+    } catch (const std::exception& error) {
+        AppLogger::w(s("Could not ask whether the password change was taken: ") + PostgresService::redactedError(error));
+        return ChangePasswordResult::unconfirmed();
+    }
+}
 
 ChangePasswordResult AccountAdministration::changePassword(const PostgresService& service, const QString& username,
                                                            const QString& currentPassword, const QString& newPassword)
@@ -51,14 +96,21 @@ ChangePasswordResult AccountAdministration::changePassword(const PostgresService
                                          .bind(s("proof"), *proof)
                                          .bind(s("newHash"), PasswordHasher::hash(newPassword))
                                          .exec(tx);
-        tx.commit();
+        const int session = connection->backendpid();
+        try {
+            tx.commit();
+        } catch (const pqxx::in_doubt_error& lost) {
+            // The server may have taken it: what it holds now is the answer.
+            AppLogger::w(s("The password change's commit went unanswered: ") + PostgresService::redactedError(lost));
+            return confirmLostChange(service, stored, session, newPassword);
+        }
         if (changed.empty() || !changed[0][0].as<bool>())
             return ChangePasswordResult::failure(s("Current password is incorrect"));
         AppLogger::i(s("Password changed successfully for user: ") + username);
         return ChangePasswordResult::succeeded();
     } catch (const std::exception& error) {
         AppLogger::e(s("Error changing password in PostgreSQL"), PostgresService::redactedError(error));
-        return ChangePasswordResult::failure(s("Failed to change password. Please try again."));
+        return notChanged();
     }
 }
 

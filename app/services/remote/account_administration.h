@@ -29,6 +29,14 @@ public:
     // The owner named by an account database name, nullopt when it has no owner form.
     [[nodiscard]] static std::optional<QString> ownerName(const QString& dbName);
     [[nodiscard]] static bool isOwner(const std::optional<QString>& dbName, const QString& username);
+
+private:
+    static constexpr int kLostSessionWaitMs = 15000;
+    static constexpr int kLostSessionPollMs = 100;
+    // After a commit whose answer was lost: whether the server now holds
+    // `newPassword`, asked on a new connection once the cut `session` ended.
+    [[nodiscard]] static ChangePasswordResult confirmLostChange(const PostgresService& service, const QString& storedName,
+                                                                int session, const QString& newPassword);
 };
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 // forms it stores ("cache:", relative, stale absolute) and the paths from
 // outside it refuses.
 #include "chat/media/media_download_rules.h"
+#include "chat/media/media_file_place.h"
 #include "chat/media/video_probe.h"
 #include "chat/services/media_path_resolver.h"
 #include "chat/services/message_forwarder.h"
@@ -17,6 +18,58 @@ namespace orvo::chat {
 namespace {
 
 const QString kId = QStringLiteral("0b6f3c1e-8d2a-4f5b-9c7e-1a2b3c4d5e6f");
+
+// A finished download takes its final name in one step: whatever stops the
+// move, the file already there stays whole.
+TEST(MediaFilePlaceTest, AMoveThatFailsLeavesTheOlderFileWhole)
+{
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    };
+    enum class Staged { file, missing, folder };
+    const struct {
+        const char* name;
+        Staged staged;
+        bool folderInTheWay;
+        bool moved;
+    } cases[] = {
+        {"replaces the older file", Staged::file, false, true},
+        {"staged file gone", Staged::missing, false, false},
+        {"staged is a folder", Staged::folder, false, false},
+        {"a folder holds the final name", Staged::file, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString staged = dir.filePath(QStringLiteral(".staged"));
+        const QString target = dir.filePath(QStringLiteral("image.jpg"));
+        if (c.folderInTheWay) {
+            ASSERT_TRUE(QDir().mkpath(target));
+            ASSERT_TRUE(write(QDir(target).filePath(QStringLiteral("inside")), "kept"));
+        } else {
+            ASSERT_TRUE(write(target, "older"));
+        }
+        if (c.staged == Staged::file) ASSERT_TRUE(write(staged, "newer"));
+        if (c.staged == Staged::folder) ASSERT_TRUE(QDir().mkpath(staged));
+        QString error;
+        EXPECT_EQ(replaceFileAtomically(staged, target, &error), c.moved);
+        EXPECT_EQ(error.isEmpty(), c.moved) << error.toStdString();
+        if (c.moved) {
+            EXPECT_EQ(read(target), "newer");
+            EXPECT_FALSE(QFile::exists(staged));
+        } else if (c.folderInTheWay) {
+            EXPECT_EQ(read(QDir(target).filePath(QStringLiteral("inside"))), "kept");
+            EXPECT_EQ(read(staged), "newer");
+        } else {
+            EXPECT_EQ(read(target), "older");
+        }
+    }
+}
 
 TEST(MediaDownloadRulesTest, IdsAndKindsAreCheckedBeforeAnyFileName)
 {

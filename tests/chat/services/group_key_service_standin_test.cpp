@@ -14,12 +14,15 @@
 #include "chat/utils/log_store.h"
 #include "tests/backend/standin_suite.h"
 #include "tests/chat/services/encryption_test_device.h"
+#include "tests/support/pg_env.h"
 #include "tests/support/temp_preferences.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <pqxx/pqxx>
 
 #include <limits>
 
@@ -512,6 +515,37 @@ TEST_F(GroupKeyServiceStandinTest, BadSaltStopsGroupsOnlyAndOfflineReadsAreTrans
     const auto key = awaitGroup<SecureBytes>([&](QObject* ctx, auto d) { unreachable.loadOrFetchGroupSymmetricKey(group, a->id(), 1, ctx, d); });
     ASSERT_FALSE(key.ok());
     EXPECT_TRUE(chat::EncryptionService::mayOpenLater(key.error)) << key.error.toStdString();
+}
+
+// The server refusing to answer (here a table the member may not read: 403)
+// says nothing about the key: the message waits for it, and the catch-up does
+// not rotate for it. Only an answer without the row is a missing key.
+TEST_F(GroupKeyServiceStandinTest, AKeyAskTheServerRefusesIsWaitedForNotMissing)
+{
+    for (GroupDevice* d : {a.get(), b.get()}) ASSERT_TRUE(d->device.generate());
+    const QString group = makeGroup({a.get(), b.get(), c.get()});
+    ASSERT_TRUE(a->prepareSend(group).ok());
+    const auto pg = pgTestServer();
+    ASSERT_TRUE(pg);
+    pqxx::connection connection(pg->connectionString(server->database()));
+    pqxx::nontransaction work(connection);
+    for (const char* table : {"group_encryption_epochs", "group_key_wraps"}) {
+        work.exec(std::string("REVOKE SELECT ON ") + table + " FROM authenticated");
+        const auto refused = b->load(group, 1);
+        work.exec(std::string("GRANT SELECT ON ") + table + " TO authenticated");
+        ASSERT_FALSE(refused.ok()) << table;
+        EXPECT_TRUE(chat::TransientNetworkException::isTransientText(refused.error)) << table << ": " << refused.error.toStdString();
+        EXPECT_TRUE(chat::EncryptionService::mayOpenLater(refused.error)) << table;
+    }
+    work.exec("REVOKE SELECT ON group_key_wraps FROM authenticated");
+    const auto unable = awaitGroup<bool>([&](QObject* ctx, auto d) { b->groups->isUserUnableToUnwrapLatestEpoch(group, b->id(), ctx, d); });
+    work.exec("GRANT SELECT ON group_key_wraps TO authenticated");
+    EXPECT_FALSE(unable.ok()) << "a refused ask is no reason to rotate";
+
+    const auto opened = b->load(group, 1);
+    EXPECT_TRUE(opened.ok()) << opened.error.toStdString();
+    // C had no key when epoch 1 was made: the server answers, without a wrap.
+    EXPECT_EQ(c->load(group, 1).error, QStringLiteral("No group key wrap for you in %1 epoch 1").arg(group));
 }
 
 TEST_F(GroupKeyServiceStandinTest, CatchUpWaitsForTheLastPublicationAndOnlyForItsOwnUser)

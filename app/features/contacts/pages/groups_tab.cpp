@@ -11,6 +11,7 @@
 #include "app/core/routes.h"
 #include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
@@ -148,9 +149,8 @@ void GroupsTab::loadMembers()
 void GroupsTab::setSearchText(const QString& text)
 {
     search_ = text;
-    const QString needle = text.toLower();
     const auto match = std::find_if(groups_.begin(), groups_.end(),
-                                    [&](const Group& g) { return g.name.toLower().contains(needle); });
+                                    [&](const Group& g) { return searchTextContains(g.name, text); });
     if (match == groups_.end()) {
         selected_.reset();
         members_.clear();
@@ -267,10 +267,9 @@ void GroupsTab::rebuild()
     auto* v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 8, 0);
     v->setSpacing(8);
-    const QString needle = search_.toLower();
     int shown = 0;
     for (const auto& g : groups_) {
-        if (!g.name.toLower().contains(needle)) continue;
+        if (!searchTextContains(g.name, search_)) continue;
         v->addWidget(groupCard(g));
         ++shown;
     }

@@ -208,6 +208,24 @@ TEST_F(GroupsTabTest, DeleteMovesTheSelectionAndSearchFindsOrEmpties)
     EXPECT_EQ(labels(tab, QStringLiteral("groupsEmptyTitle")), QStringList{QStringLiteral("No groups found")});
 }
 
+// The search reads a group's name as the contacts list does: hamza forms,
+// alef maqsura and teh marbuta typed either way.
+TEST_F(GroupsTabTest, SearchFindsAnArabicNameHoweverItsLettersAreTyped)
+{
+    GroupService groups(*db);
+    (void)groups.createGroup(QString::fromUtf16(u"\u0623\u0637\u0641\u0627\u0644 \u0627\u0644\u0645\u0633\u0628\u062D\u0629"), {},
+                             GroupType::club, {}, {});  // hamza on alef, teh marbuta
+    (void)groups.createGroup(QStringLiteral("Chess"), {}, GroupType::club, {}, {});
+    auto page = makePage();
+    GroupsTab* tab = page->groupsTab();
+    for (const char16_t* typed : {u"\u0627\u0637\u0641\u0627\u0644", u"\u0627\u0644\u0645\u0633\u0628\u062D\u0647"}) {
+        page->setSearchText(QString::fromUtf16(typed));
+        ASSERT_TRUE(tab->selectedGroup().has_value()) << QString::fromUtf16(typed).toStdString();
+        EXPECT_TRUE(tab->selectedGroup()->name.startsWith(QChar(0x0623)));
+        EXPECT_TRUE(labels(tab, QStringLiteral("groupsEmptyTitle")).isEmpty());
+    }
+}
+
 // A refused contact stops the loop: those before it stay added, the rest stay where they were.
 TEST_F(GroupsTabTest, AddingStopsAtARefusedContact)
 {

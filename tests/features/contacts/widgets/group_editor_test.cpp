@@ -267,6 +267,18 @@ TEST(GroupMemberPickerTest, TicksHiddenBySearchAreStillAdded)
     EXPECT_EQ(filterGroupCandidates(offered, QStringLiteral("HADD")).size(), 1u);
     EXPECT_EQ(filterGroupCandidates(offered, QStringLiteral("03444")).size(), 1u);
     EXPECT_EQ(filterGroupCandidates(offered, QStringLiteral(" omar")).size(), 0u);
+    Contact arabic;
+    arabic.id = QStringLiteral("d");
+    arabic.name = QString::fromUtf16(u"\u0625\u064A\u0645\u0627\u0646 \u0645\u0635\u0637\u0641\u0649");
+    arabic.phoneNumber = QStringLiteral("+96176123456");
+    std::vector<Contact> withArabic = offered;
+    withArabic.push_back(arabic);
+    // Typed without the hamza, with yeh for alef maqsura, or in Arabic-Indic digits.
+    for (const char16_t* typed : {u"\u0627\u064A\u0645\u0627\u0646", u"\u0645\u0635\u0637\u0641\u064A", u"\u0667\u0666\u0661\u0662\u0663"}) {
+        const auto found = filterGroupCandidates(withArabic, QString::fromUtf16(typed));
+        ASSERT_EQ(found.size(), 1u) << QString::fromUtf16(typed).toStdString();
+        EXPECT_EQ(found[0].id, arabic.id);
+    }
 
     GroupMemberPicker picker(offered, QStringLiteral("Swim"));
     EXPECT_EQ(picker.size(), QSize(500, 600));
