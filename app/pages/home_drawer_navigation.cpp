@@ -9,7 +9,6 @@
 #include "app/widgets/enter_activates.h"
 #include "app/widgets/focus_keeper.h"
 #include "app/widgets/material_icons.h"
-#include "app/widgets/scroll_content_swap.h"
 #include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
 #include "app/widgets/theme_change.h"
@@ -321,7 +320,7 @@ void HomeDrawerNavigation::rebuildEntries()
         }
     }
     column->addStretch(1);
-    swapScrollContent(scroll_, entries_);
+    swapNavEntries(scroll_, entries_, entry(home_->currentPage()));
     focus.restore(entry(home_->currentPage()) ? entry(home_->currentPage()) : entries_->findChild<QAbstractButton*>());
 }
 

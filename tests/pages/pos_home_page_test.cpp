@@ -1640,6 +1640,48 @@ TEST_F(PosHomePageTest, GridMenuBackdropAndDrawerForms)
     }
 }
 
+TEST_F(PosHomePageTest, ChoosingAnEntryLowInTheListKeepsTheListWhereItWasScrolled)
+{
+    const struct {
+        const char* name;
+        SidebarStyle style;
+        const char* scrollName;
+        QSize size;
+    } cases[] = {
+        {"expanded drawer", SidebarStyle::drawer, "drawerScroll", {1280, 720}},
+        {"compact rail", SidebarStyle::rail, "railScroll", {1024, 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.style, c.size);
+        auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
+        auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar());
+        if (drawer) {
+            drawer->toggleButton()->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return drawer->width() == orvo::HomeDrawerNavigation::kExpandedWidth; }, 30000));
+        }
+        auto* scroll = home->sidebar()->findChild<QScrollArea*>(QLatin1String(c.scrollName));
+        ASSERT_TRUE(scroll);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        // The list is laid out once its rebuild for the new width is shown.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 5000))
+            << "the list fits: nothing to scroll (" << scroll->viewport()->height() << " high)";
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+        choose(c.style, QStringLiteral("settings"));
+        ASSERT_EQ(state()->currentPage(), QStringLiteral("settings"));
+        EXPECT_EQ(bar->value(), scrolled) << "the list went back to its top";
+        // The chosen entry is still in sight.
+        QWidget* chosen = rail ? static_cast<QWidget*>(rail->entry(QStringLiteral("settings")))
+                               : static_cast<QWidget*>(drawer->entry(QStringLiteral("settings")));
+        ASSERT_TRUE(chosen);
+        const int top = chosen->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+        EXPECT_TRUE(top >= 0 && top + chosen->height() <= scroll->viewport()->height())
+            << top << " of " << scroll->viewport()->height();
+        delete std::exchange(window, nullptr);
+    }
+}
+
 // The frame's own update check against a site that does not answer: the
 // automatic check at start shows nothing, the profile menu's check reports
 // the failure at the foot of the rail and of the drawer.
