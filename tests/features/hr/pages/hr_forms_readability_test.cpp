@@ -315,8 +315,8 @@ TEST_F(HrFormsReadability, InformationBoxesStandOnATintOfTheDialog)
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }
 
-// Cancel is a plain word in every people form, the wizard's steps too: only
-// the step's own action is a filled button, in both looks.
+// Cancel (and the wizard's Back, which does the same) is a plain word in
+// every people form: only the step's own action is a filled button, in both looks.
 TEST_F(HrFormsReadability, CancelIsAPlainWordBesideTheFilledAction)
 {
     db::Contact hala;
@@ -335,25 +335,28 @@ TEST_F(HrFormsReadability, CancelIsAPlainWordBesideTheFilledAction)
             std::unique_ptr<QDialog> dialog(make());
             dialog->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-            QPushButton* cancel = nullptr;
+            QList<QPushButton*> plain;
             for (auto* button : dialog->findChildren<QPushButton*>())
-                if (button->isVisible() && button->text() == QLatin1String("Cancel")) cancel = button;
-            ASSERT_TRUE(cancel) << name;
-            // As painted on the dialog: a plain button lets the dialog show through.
-            const QImage image = dialog->grab(QRect(cancel->mapTo(dialog.get(), QPoint(0, 0)), cancel->size()))
-                                     .toImage()
-                                     .convertToFormat(QImage::Format_RGB32);
-            std::map<QRgb, int> counts;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
-            const QRgb ground =
-                std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-            const QColor dialogGround = dialog->palette().color(QPalette::Window);
-            if (test::contrastRatio(ground, dialogGround.rgb()) > 1.3)
-                findings << QStringLiteral("%1, theme %2: Cancel filled in %3 on the dialog's %4")
-                                .arg(QLatin1String(name))
-                                .arg(int(AppTheme::current().option))
-                                .arg(QColor(ground).name(), dialogGround.name());
+                if (button->isVisible() && (button->text() == QLatin1String("Cancel") || button->text() == QLatin1String("Back")))
+                    plain << button;
+            ASSERT_FALSE(plain.isEmpty()) << name;
+            for (QPushButton* cancel : plain) {
+                // As painted on the dialog: a plain button lets the dialog show through.
+                const QImage image = dialog->grab(QRect(cancel->mapTo(dialog.get(), QPoint(0, 0)), cancel->size()))
+                                         .toImage()
+                                         .convertToFormat(QImage::Format_RGB32);
+                std::map<QRgb, int> counts;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+                const QRgb ground =
+                    std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+                const QColor dialogGround = dialog->palette().color(QPalette::Window);
+                if (test::contrastRatio(ground, dialogGround.rgb()) > 1.3)
+                    findings << QStringLiteral("%1, theme %2: %3 filled in %4 on the dialog's %5")
+                                    .arg(QLatin1String(name))
+                                    .arg(int(AppTheme::current().option))
+                                    .arg(cancel->text(), QColor(ground).name(), dialogGround.name());
+            }
         }
     }
     test::applyTheme();
