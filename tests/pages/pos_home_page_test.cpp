@@ -1144,6 +1144,30 @@ TEST_F(PosHomePageTest, TheThemeChoicesCarryTheirGlyphsAndMarkTheChosenOne)
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
+// The theme and language submenus are as wide as the panel's own 200, in
+// either language, not just as wide as their words.
+TEST_F(PosHomePageTest, TheProfileSubmenusAreTwoHundredWide)
+{
+    for (const char* language : {"en", "ar"}) {
+        const auto restore = speak(QString::fromLatin1(language));
+        for (const char* submenu : {"profileThemeMenu", "profileLanguageMenu"}) {
+            SCOPED_TRACE(std::string(language) + " " + submenu);
+            orvo::ThemeManager themes;
+            QWidget anchor;
+            QPointer<QMenu> menu = orvo::HomeProfileMenu::open(
+                &anchor, false, {QStringLiteral("demo"), &themes, &orvo::LocaleService::instance(), {}, {}, {}});
+            auto* choices = menu->findChild<QMenu*>(QString::fromLatin1(submenu));
+            ASSERT_TRUE(choices);
+            choices->popup(QPoint(0, 0));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(choices));
+            EXPECT_GE(choices->width(), orvo::HomeProfileMenu::kSubmenuWidth);
+            choices->close();
+            menu->close();
+        }
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
 // In both submenus the chosen choice reads semi-bold and in the primary
 // colour, the others in the plain text colour: its words are drawn in the
 // primary, not only its glyph.
