@@ -256,7 +256,7 @@ void HomeDrawerNavigation::rebuildEntries()
             auto* caption = new QLabel(group.caption.toUpper(), entries_);
             caption->setObjectName(QStringLiteral("drawerCaption"));
             QFont font = caption->font();
-            font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+            font.setLetterSpacing(QFont::AbsoluteSpacing, HomePageCatalog::captionSpacing(group.caption, 1.2));
             caption->setFont(font);
             TextLook::apply(caption, 10, QFont::Bold, grey);
             column->addWidget(caption);

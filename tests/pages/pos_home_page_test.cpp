@@ -1706,6 +1706,38 @@ TEST_F(PosHomePageTest, ChoosingAnEntryLowInTheListKeepsTheListWhereItWasScrolle
     }
 }
 
+// Group captions are spaced out in English; Arabic, a joined script, is
+// never pulled apart letter by letter, in the drawer and the grid menu alike.
+TEST_F(PosHomePageTest, GroupCaptionsAreSpacedOnlyInSeparateLetters)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        const auto restore = speak(QString::fromLatin1(language));
+        const bool arabic = QLatin1String(language) == QLatin1String("ar");
+        open(SidebarStyle::drawer, {1280, 720});
+        auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
+        ASSERT_TRUE(drawer);
+        drawer->toggleButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawer->width() == orvo::HomeDrawerNavigation::kExpandedWidth; }, 30000));
+        const auto captions = drawer->findChildren<QLabel*>(QStringLiteral("drawerCaption"));
+        ASSERT_FALSE(captions.isEmpty());
+        for (QLabel* caption : captions)
+            EXPECT_NEAR(caption->font().letterSpacing(), arabic ? 0.0 : 1.2, 0.02) << caption->text().toStdString();
+        delete std::exchange(window, nullptr);
+
+        open(SidebarStyle::grid, {1280, 720});
+        home->gridMenuButton()->click();
+        auto* panel = home->gridMenuButton()->openPanel();
+        ASSERT_TRUE(panel);
+        const auto gridCaptions = panel->findChildren<QLabel*>(QStringLiteral("gridGroupCaption"));
+        ASSERT_FALSE(gridCaptions.isEmpty());
+        for (QLabel* caption : gridCaptions)
+            EXPECT_NEAR(caption->font().letterSpacing(), arabic ? 0.0 : 0.8, 0.02) << caption->text().toStdString();
+        delete std::exchange(window, nullptr);
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
 // The frame's own update check against a site that does not answer: the
 // automatic check at start shows nothing, the profile menu's check reports
 // the failure at the foot of the rail and of the drawer.
