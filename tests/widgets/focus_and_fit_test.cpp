@@ -423,9 +423,11 @@ TEST(DialogScreenFit, AScrolledBodyKeepsItsWidthAndTheDialogsColour)
         const QRect inView(row->mapTo(area->viewport(), QPoint(0, 0)), row->size());
         EXPECT_TRUE(area->viewport()->rect().contains(inView))
             << inView.left() << ".." << inView.right() << " in " << area->viewport()->width();
-        // Between the first two rows, where nothing but the body is painted.
+        // Between two rows away from the focused first one, where nothing but the body is painted.
+        QLineEdit* later = dialog->findChild<QLineEdit*>(QStringLiteral("row5"));
+        const QRect laterInView(later->mapTo(area->viewport(), QPoint(0, 0)), later->size());
         const QImage image = dialog->grab().toImage();
-        const QPoint under = area->viewport()->mapTo(dialog.get(), QPoint(inView.center().x(), inView.bottom() + 3));
+        const QPoint under = area->viewport()->mapTo(dialog.get(), QPoint(laterInView.center().x(), laterInView.bottom() + 3));
         EXPECT_EQ(QColor(image.pixel(under)).name(), QStringLiteral("#2d2d2d"));
     }
 }
