@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -48,6 +49,20 @@ TEST(UpdateVersions, ComparedPartByPartAsNumbers)
     for (const auto& c : cases)
         EXPECT_EQ(UpdateCheckController::compareVersions(s(c.current), s(c.latest)), s(c.expected))
             << c.current << " against " << c.latest;
+}
+
+// Installers as the site may serve them, and whether each verifies.
+struct InstallerCase {
+    const char* what;
+    QByteArray file;
+    bool accepted;
+};
+std::vector<InstallerCase> installerCases()
+{
+    const SigningFixture& signing = SigningFixture::get();
+    return {{"signed by the trusted signer", signing.signedByTrusted, true},
+            {"unsigned", signing.unsignedFile, false},
+            {"signed by another certificate", signing.signedByOther, false}};
 }
 
 class UpdateCheckTest : public ::testing::Test {
@@ -320,15 +335,7 @@ TEST_F(UpdateCheckTest, ArabicTextsCountAsTheSameStates)
 
 TEST_F(UpdateCheckTest, OnlyAVerifiedInstallerIsOfferedToInstall)
 {
-    const struct {
-        const char* what;
-        QByteArray file;
-        bool accepted;
-    } cases[] = {
-        {"signed by the trusted signer", signing().signedByTrusted, true},
-        {"unsigned", signing().unsignedFile, false},
-        {"signed by another certificate", signing().signedByOther, false},
-    };
+    const auto cases = installerCases();
     const QString name = QStringLiteral("orvo-1.0.20.msi");
     for (const auto& c : cases) {
         for (const bool alreadyThere : {false, true}) {
@@ -359,15 +366,7 @@ TEST_F(UpdateCheckTest, OnlyAVerifiedInstallerIsOfferedToInstall)
 
 TEST_F(UpdateCheckTest, InstallShowsOnlyAVerifiedInstaller)
 {
-    const struct {
-        const char* what;
-        QByteArray file;
-        bool accepted;
-    } cases[] = {
-        {"signed by the trusted signer", signing().signedByTrusted, true},
-        {"unsigned", signing().unsignedFile, false},
-        {"signed by another certificate", signing().signedByOther, false},
-    };
+    const auto cases = installerCases();
     for (const auto& c : cases) {
         revealed.clear();
         publish(QStringLiteral("orvo-1.0.20.msi"), signing().signedByTrusted);
