@@ -21,6 +21,7 @@
 #include "app/services/layout/split_view_service.h"
 #include "app/services/update/update_check_controller.h"
 #include "app/services/update/update_settings.h"
+#include "app/widgets/dialog_screen_fit.h"
 #include "app/widgets/language_change.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/responsive_navigation.h"
@@ -1736,6 +1737,27 @@ TEST_F(PosHomePageTest, GroupCaptionsAreSpacedOnlyInSeparateLetters)
         delete std::exchange(window, nullptr);
     }
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// On a low screen the setup dialog's pages scroll together: the last group's
+// tiles are not pinned at its foot as if they were its buttons, away from
+// their caption.
+TEST_F(PosHomePageTest, TheSplitSetupPagesScrollTogetherOnALowScreen)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        const auto restore = speak(QString::fromLatin1(language));
+        QPointer<orvo::SplitSetupDialog> dialog =
+            orvo::SplitSetupDialog::open(nullptr, QStringLiteral("pos"), [](Qt::Orientation, const QString&) {});
+        ASSERT_TRUE(dialog);
+        orvo::DialogScreenFit::fit(dialog, QSize(1016, 520));
+        auto* body = dialog->findChild<QScrollArea*>(QStringLiteral("dialogBodyScroll"));
+        ASSERT_TRUE(body) << "the dialog fits without scrolling";
+        for (QAbstractButton* chip : dialog->findChildren<QAbstractButton*>())
+            if (chip->objectName().startsWith(QLatin1String("splitChip_")))
+                EXPECT_TRUE(body->isAncestorOf(chip)) << chip->objectName().toStdString();
+        dialog->reject();
+    }
 }
 
 // The frame's own update check against a site that does not answer: the
