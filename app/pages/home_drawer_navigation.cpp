@@ -9,7 +9,6 @@
 #include "app/widgets/enter_activates.h"
 #include "app/widgets/focus_keeper.h"
 #include "app/widgets/material_icons.h"
-#include "app/widgets/scroll_content_swap.h"
 #include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
 #include "app/widgets/theme_change.h"
@@ -257,7 +256,7 @@ void HomeDrawerNavigation::rebuildEntries()
             auto* caption = new QLabel(group.caption.toUpper(), entries_);
             caption->setObjectName(QStringLiteral("drawerCaption"));
             QFont font = caption->font();
-            font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+            font.setLetterSpacing(QFont::AbsoluteSpacing, HomePageCatalog::captionSpacing(group.caption, 1.2));
             caption->setFont(font);
             TextLook::apply(caption, 10, QFont::Bold, grey);
             column->addWidget(caption);
@@ -321,7 +320,7 @@ void HomeDrawerNavigation::rebuildEntries()
         }
     }
     column->addStretch(1);
-    swapScrollContent(scroll_, entries_);
+    swapNavEntries(scroll_, entries_, entry(home_->currentPage()));
     focus.restore(entry(home_->currentPage()) ? entry(home_->currentPage()) : entries_->findChild<QAbstractButton*>());
 }
 

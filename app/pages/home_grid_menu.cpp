@@ -146,8 +146,9 @@ QWidget* HomeGridMenuPanel::groupHeader(const PageGroup& group, QWidget* parent)
     soft.setAlphaF(0.75);
     groupIcon->setPixmap(MaterialIcons::pixmap(group.icon, soft, 12, devicePixelRatioF()));
     auto* caption = new QLabel(group.caption.toUpper(), header);
+    caption->setObjectName(QStringLiteral("gridGroupCaption"));
     QFont font = caption->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, HomePageCatalog::captionSpacing(group.caption, 0.8));
     caption->setFont(font);
     TextLook::apply(caption, 9, QFont::DemiBold, soft);
     headerRow->addWidget(groupIcon);

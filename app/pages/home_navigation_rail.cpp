@@ -10,7 +10,6 @@
 #include "app/widgets/enter_activates.h"
 #include "app/widgets/focus_keeper.h"
 #include "app/widgets/material_icons.h"
-#include "app/widgets/scroll_content_swap.h"
 #include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
 #include "app/widgets/theme_change.h"
@@ -307,7 +306,7 @@ void HomeNavigationRail::rebuild()
         if (isMenu) addMenuUnderline(column);
     }
     column->addStretch(1);
-    swapScrollContent(scroll_, entries_);
+    swapNavEntries(scroll_, entries_, entry(selected_));
     focus.restore(entry(selected_) ? entry(selected_) : entries_->findChild<QToolButton*>());
     scroll_->setVerticalScrollBarPolicy(compact_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     placeFades();

@@ -177,4 +177,11 @@ std::vector<PageGroup> HomePageCatalog::splitSetupGroups(const QString& currentK
     return kept;
 }
 
+qreal HomePageCatalog::captionSpacing(const QString& caption, qreal spacing)
+{
+    for (const QChar c : caption)
+        if (c.script() == QChar::Script_Arabic) return 0;
+    return spacing;
+}
+
 }  // namespace orvo

@@ -65,6 +65,10 @@ public:
     [[nodiscard]] static bool isEnglish();
     // English or Arabic by the active language.
     [[nodiscard]] static QString tr2(const char* english, const char* arabic);
+    // The letter spacing of a group caption: `spacing` for words written in
+    // separate letters, none for joined (Arabic) script, whose letters
+    // spacing would pull apart.
+    [[nodiscard]] static qreal captionSpacing(const QString& caption, qreal spacing);
 };
 
 }  // namespace orvo

@@ -142,6 +142,7 @@ void addThemeMenu(QMenu* menu, ThemeManager* manager)
         if (option == current) currentName = tr2(name, arabic);
     QMenu* themeMenu = menu->addMenu(glyph(kPalette), tr2("Theme", "المظهر") + QStringLiteral("  ·  ") + currentName);
     themeMenu->setObjectName(QStringLiteral("profileThemeMenu"));
+    themeMenu->setMinimumWidth(HomeProfileMenu::kSubmenuWidth);
     tintChosen(themeMenu);
     for (const auto& [option, name, arabic, icon] : themes) {
         // The chosen one's glyph in the primary colour, the others' in the secondary.
@@ -171,6 +172,7 @@ void addLanguageMenu(QMenu* menu, LocaleService* locale)
                                                            : tr2("English", "الإنجليزية");
     QMenu* languageMenu = menu->addMenu(glyph(kLanguage), tr2("Language", "اللغة") + QStringLiteral("  ·  ") + shown);
     languageMenu->setObjectName(QStringLiteral("profileLanguageMenu"));
+    languageMenu->setMinimumWidth(HomeProfileMenu::kSubmenuWidth);
     tintChosen(languageMenu);
     const std::array languages{std::tuple{"English", "الإنجليزية", "en", "en", false},
                                std::tuple{"Arabic (LTR)", "العربية (من اليسار لليمين)", "ar_ltr", "ar", true},

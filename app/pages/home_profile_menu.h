@@ -38,6 +38,8 @@ struct ProfileMenuActions {
 
 class HomeProfileMenu {
 public:
+    // The theme and language submenus are at least this wide.
+    static constexpr int kSubmenuWidth = 200;
     // Opens beside `anchor` (sidebar) or under it (header) and returns at once.
     static QMenu* open(QWidget* anchor, bool fromHeader, ProfileMenuActions actions);
     // "en", "ar_ltr" or "ar" for the active language choice.

@@ -1,5 +1,9 @@
 #include "app/pages/nav_entry_scroll.h"
 
+#include "app/widgets/scroll_content_swap.h"
+
+#include <QLayout>
+
 #include <QFrame>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +20,16 @@ QScrollArea* makeNavEntryScroll(QWidget* parent, const QString& objectName)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical{width:4px;}"));
     return scroll;
+}
+
+void swapNavEntries(QScrollArea* scroll, QWidget* entries, QWidget* selected)
+{
+    const int offset = scroll->verticalScrollBar()->value();
+    // Sizes the new list and sets the bar's range from it.
+    swapScrollContent(scroll, entries);
+    if (entries->layout()) entries->layout()->activate();
+    scroll->verticalScrollBar()->setValue(offset);
+    if (selected) scroll->ensureWidgetVisible(selected, 0, 0);
 }
 
 }  // namespace orvo

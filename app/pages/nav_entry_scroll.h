@@ -13,4 +13,9 @@ namespace orvo {
 // the list itself is none. The caller adds it to its layout.
 [[nodiscard]] QScrollArea* makeNavEntryScroll(QWidget* parent, const QString& objectName);
 
+// Shows a rebuilt list of entries at the place the old one was scrolled to,
+// moved only as far as it takes to bring `selected` (may be null) into view:
+// choosing a page low in the list must not throw the list back to its top.
+void swapNavEntries(QScrollArea* scroll, QWidget* entries, QWidget* selected);
+
 }  // namespace orvo

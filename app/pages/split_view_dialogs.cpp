@@ -190,17 +190,25 @@ SplitSetupDialog::SplitSetupDialog(QWidget* parent, const QString& currentKey, C
     auto* select = new QLabel(HomePageCatalog::tr2("Select an app", "اختر تطبيقاً"), this);
     TextLook::apply(select, 13, QFont::DemiBold, theme.scheme.onSurface);
     layout->addWidget(select);
+    // The groups stand in one block: on a low screen it scrolls as a whole,
+    // and the last group's row is never taken for the dialog's own buttons.
+    auto* groups = new QWidget(this);
+    groups->setObjectName(QStringLiteral("splitPageGroups"));
+    auto* groupColumn = new QVBoxLayout(groups);
+    groupColumn->setContentsMargins(0, 0, 0, 0);
+    groupColumn->setSpacing(layout->spacing());
+    layout->addWidget(groups);
     for (const PageGroup& group : HomePageCatalog::splitSetupGroups(currentKey)) {
-        auto* caption = new QLabel(group.caption.toUpper(), this);
+        auto* caption = new QLabel(group.caption.toUpper(), groups);
         TextLook::apply(caption, 10, QFont::Bold, theme.colors.textSecondary);
-        layout->addWidget(caption);
+        groupColumn->addWidget(caption);
         auto* chips = new QGridLayout;
         chips->setSpacing(8);
         int column = 0;
         int row = 0;
         for (const QString& key : group.keys) {
             auto* chip = new QPushButton(MaterialIcons::icon(HomePageCatalog::icon(key), primary, 18),
-                                         HomePageCatalog::title(key), this);
+                                         HomePageCatalog::title(key), groups);
             chip->setObjectName(QStringLiteral("splitChip_") + key);
             chip->setCursor(Qt::PointingHandCursor);
             chip->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%4;border:1px solid %1;"
@@ -221,7 +229,7 @@ SplitSetupDialog::SplitSetupDialog(QWidget* parent, const QString& currentKey, C
             }
             offered_ << key;
         }
-        layout->addLayout(chips);
+        groupColumn->addLayout(chips);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -97,7 +98,18 @@ void scrollBody(QDialog* dialog, QBoxLayout* box, int end)
         }
     }
     area->setWidget(body);
+    // The body stands on the dialog's own colour, not the window's
+    // (setWidget asks the body to fill itself).
+    area->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
     box->insertWidget(0, area, 1);
+    // Room beside the scroll bar for the body's whole width: a dialog of a
+    // fixed width grows by the bar, any other asks for it.
+    const int bar = area->verticalScrollBar()->sizeHint().width();
+    if (dialog->minimumWidth() > 0 && dialog->minimumWidth() == dialog->maximumWidth())
+        dialog->setFixedWidth(dialog->minimumWidth() + bar);
+    else
+        area->setMinimumWidth(body->minimumSizeHint().width() + bar);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "app/services/layout/split_view_service.h"
 #include "app/services/update/update_check_controller.h"
 #include "app/services/update/update_settings.h"
+#include "app/widgets/dialog_screen_fit.h"
 #include "app/widgets/language_change.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/responsive_navigation.h"
@@ -1204,6 +1205,30 @@ TEST_F(PosHomePageTest, TheThemeChoicesCarryTheirGlyphsAndMarkTheChosenOne)
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
+// The theme and language submenus are as wide as the panel's own 200, in
+// either language, not just as wide as their words.
+TEST_F(PosHomePageTest, TheProfileSubmenusAreTwoHundredWide)
+{
+    for (const char* language : {"en", "ar"}) {
+        const auto restore = speak(QString::fromLatin1(language));
+        for (const char* submenu : {"profileThemeMenu", "profileLanguageMenu"}) {
+            SCOPED_TRACE(std::string(language) + " " + submenu);
+            orvo::ThemeManager themes;
+            QWidget anchor;
+            QPointer<QMenu> menu = orvo::HomeProfileMenu::open(
+                &anchor, false, {QStringLiteral("demo"), &themes, &orvo::LocaleService::instance(), {}, {}, {}});
+            auto* choices = menu->findChild<QMenu*>(QString::fromLatin1(submenu));
+            ASSERT_TRUE(choices);
+            choices->popup(QPoint(0, 0));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(choices));
+            EXPECT_GE(choices->width(), orvo::HomeProfileMenu::kSubmenuWidth);
+            choices->close();
+            menu->close();
+        }
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
 // In both submenus the chosen choice reads semi-bold and in the primary
 // colour, the others in the plain text colour: its words are drawn in the
 // primary, not only its glyph.
@@ -1697,6 +1722,101 @@ TEST_F(PosHomePageTest, GridMenuBackdropAndDrawerForms)
         drawer->setFixedWidth(width);
         EXPECT_TRUE(QTest::qWaitFor([&, w = width] { return drawer->width() == w; }, 30000));
         EXPECT_EQ(drawer->isWideForm(), wide) << width;
+    }
+}
+
+TEST_F(PosHomePageTest, ChoosingAnEntryLowInTheListKeepsTheListWhereItWasScrolled)
+{
+    const struct {
+        const char* name;
+        SidebarStyle style;
+        const char* scrollName;
+        QSize size;
+    } cases[] = {
+        {"expanded drawer", SidebarStyle::drawer, "drawerScroll", {1280, 720}},
+        {"compact rail", SidebarStyle::rail, "railScroll", {1024, 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.style, c.size);
+        auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
+        auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar());
+        if (drawer) {
+            drawer->toggleButton()->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return drawer->width() == orvo::HomeDrawerNavigation::kExpandedWidth; }, 30000));
+        }
+        auto* scroll = home->sidebar()->findChild<QScrollArea*>(QLatin1String(c.scrollName));
+        ASSERT_TRUE(scroll);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        // The list is laid out once its rebuild for the new width is shown.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 5000))
+            << "the list fits: nothing to scroll (" << scroll->viewport()->height() << " high)";
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+        choose(c.style, QStringLiteral("settings"));
+        ASSERT_EQ(state()->currentPage(), QStringLiteral("settings"));
+        EXPECT_EQ(bar->value(), scrolled) << "the list went back to its top";
+        // The chosen entry is still in sight.
+        QWidget* chosen = rail ? static_cast<QWidget*>(rail->entry(QStringLiteral("settings")))
+                               : static_cast<QWidget*>(drawer->entry(QStringLiteral("settings")));
+        ASSERT_TRUE(chosen);
+        const int top = chosen->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+        EXPECT_TRUE(top >= 0 && top + chosen->height() <= scroll->viewport()->height())
+            << top << " of " << scroll->viewport()->height();
+        delete std::exchange(window, nullptr);
+    }
+}
+
+// Group captions are spaced out in English; Arabic, a joined script, is
+// never pulled apart letter by letter, in the drawer and the grid menu alike.
+TEST_F(PosHomePageTest, GroupCaptionsAreSpacedOnlyInSeparateLetters)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        const auto restore = speak(QString::fromLatin1(language));
+        const bool arabic = QLatin1String(language) == QLatin1String("ar");
+        open(SidebarStyle::drawer, {1280, 720});
+        auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
+        ASSERT_TRUE(drawer);
+        drawer->toggleButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawer->width() == orvo::HomeDrawerNavigation::kExpandedWidth; }, 30000));
+        const auto captions = drawer->findChildren<QLabel*>(QStringLiteral("drawerCaption"));
+        ASSERT_FALSE(captions.isEmpty());
+        for (QLabel* caption : captions)
+            EXPECT_NEAR(caption->font().letterSpacing(), arabic ? 0.0 : 1.2, 0.02) << caption->text().toStdString();
+        delete std::exchange(window, nullptr);
+
+        open(SidebarStyle::grid, {1280, 720});
+        home->gridMenuButton()->click();
+        auto* panel = home->gridMenuButton()->openPanel();
+        ASSERT_TRUE(panel);
+        const auto gridCaptions = panel->findChildren<QLabel*>(QStringLiteral("gridGroupCaption"));
+        ASSERT_FALSE(gridCaptions.isEmpty());
+        for (QLabel* caption : gridCaptions)
+            EXPECT_NEAR(caption->font().letterSpacing(), arabic ? 0.0 : 0.8, 0.02) << caption->text().toStdString();
+        delete std::exchange(window, nullptr);
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// On a low screen the setup dialog's pages scroll together: the last group's
+// tiles are not pinned at its foot as if they were its buttons, away from
+// their caption.
+TEST_F(PosHomePageTest, TheSplitSetupPagesScrollTogetherOnALowScreen)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        const auto restore = speak(QString::fromLatin1(language));
+        QPointer<orvo::SplitSetupDialog> dialog =
+            orvo::SplitSetupDialog::open(nullptr, QStringLiteral("pos"), [](Qt::Orientation, const QString&) {});
+        ASSERT_TRUE(dialog);
+        orvo::DialogScreenFit::fit(dialog, QSize(1016, 520));
+        auto* body = dialog->findChild<QScrollArea*>(QStringLiteral("dialogBodyScroll"));
+        ASSERT_TRUE(body) << "the dialog fits without scrolling";
+        for (QAbstractButton* chip : dialog->findChildren<QAbstractButton*>())
+            if (chip->objectName().startsWith(QLatin1String("splitChip_")))
+                EXPECT_TRUE(body->isAncestorOf(chip)) << chip->objectName().toStdString();
+        dialog->reject();
     }
 }
 

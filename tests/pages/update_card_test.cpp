@@ -5,6 +5,7 @@
 #include "app/services/update/update_check_controller.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/services/update/loopback_http_server.h"
+#include "tests/services/update/signing_fixture.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
@@ -147,6 +148,9 @@ protected:
         settings.baseUrl = site.baseUrl();
         settings.allowLoopbackHttpForTesting = true;
         settings.updateDir = dir.filePath(QStringLiteral("update"));
+        // A downloaded installer is offered only once it verified.
+        ASSERT_TRUE(signing().error.isEmpty()) << signing().error.toStdString();
+        settings.signerCertPath = signing().trustedCert;
         settings.firstRetryDelay = settings.secondRetryDelay = std::chrono::milliseconds(0);
         controller = new UpdateCheckController(settings, QStringLiteral("1.0.19"), &w.window);
         button = new UpdateStatusButton(controller, &w.window);
@@ -157,6 +161,7 @@ protected:
     {
         EXPECT_TRUE(QTest::qWaitFor([this] { return !controller->checking() && !controller->isDownloading(); }, 30000));
     }
+    static const orvo::test::SigningFixture& signing() { return orvo::test::SigningFixture::get(); }
 
     LoopbackHttpServer site;
     QTemporaryDir dir;
@@ -178,7 +183,7 @@ TEST_F(UpdateStatusButtonTest, ShowsTheStateAndItsClickRetriesOrOpensTheCard)
     EXPECT_TRUE(w.cards().isEmpty());
 
     // Its click checks again; the file is there now, so the card opens.
-    site.serve(QStringLiteral("/downloads/orvo-1.0.20.msi"), {200, QByteArray(64 * 1024, 'x')});
+    site.serve(QStringLiteral("/downloads/orvo-1.0.20.msi"), {200, signing().signedByTrusted});
     button->click();
     EXPECT_EQ(button->toolTip(), QStringLiteral("Unknown Status")) << "checking";
     settle();

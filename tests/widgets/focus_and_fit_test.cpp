@@ -397,4 +397,39 @@ TEST(DialogScreenFit, ATallDialogScrollsItsBodyAndKeepsItsButtonsInSight)
     }
 }
 
+// A body put in a scroll area keeps its whole width beside the scroll bar
+// (nothing cut at the reading start of a right-to-left dialog) and stands on
+// the dialog's own colour, not on the window's.
+TEST(DialogScreenFit, AScrolledBodyKeepsItsWidthAndTheDialogsColour)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        std::unique_ptr<QDialog> dialog(dialogOfRows(40, false));
+        dialog->setLayoutDirection(direction);
+        dialog->setStyleSheet(QStringLiteral("QDialog { background: #2d2d2d; }"));
+        dialog->setAttribute(Qt::WA_StyledBackground);
+        QPalette palette = dialog->palette();
+        palette.setColor(QPalette::Window, QColor(0x11, 0x11, 0x11));
+        dialog->setPalette(palette);
+        for (QLineEdit* row : dialog->findChildren<QLineEdit*>()) row->setMinimumWidth(420);
+        // Sized to its rows, as a dialog of a fixed width is.
+        dialog->setFixedWidth(dialog->sizeHint().width());
+        ASSERT_TRUE(DialogScreenFit::fit(dialog.get(), QSize(1016, 560)));
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* area = dialog->findChild<QScrollArea*>(QStringLiteral("dialogBodyScroll"));
+        ASSERT_TRUE(area);
+        QLineEdit* row = dialog->findChild<QLineEdit*>(QStringLiteral("row0"));
+        const QRect inView(row->mapTo(area->viewport(), QPoint(0, 0)), row->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(inView))
+            << inView.left() << ".." << inView.right() << " in " << area->viewport()->width();
+        // Between two rows away from the focused first one, where nothing but the body is painted.
+        QLineEdit* later = dialog->findChild<QLineEdit*>(QStringLiteral("row5"));
+        const QRect laterInView(later->mapTo(area->viewport(), QPoint(0, 0)), later->size());
+        const QImage image = dialog->grab().toImage();
+        const QPoint under = area->viewport()->mapTo(dialog.get(), QPoint(laterInView.center().x(), laterInView.bottom() + 3));
+        EXPECT_EQ(QColor(image.pixel(under)).name(), QStringLiteral("#2d2d2d"));
+    }
+}
+
 }  // namespace

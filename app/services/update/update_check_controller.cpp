@@ -136,9 +136,8 @@ void UpdateCheckController::checkAndDownloadUpdate(std::function<void()> done)
     }
     if (downloads_->fileExistsInUpdateDir(*latestFileName_)) {
         AppLogger::i(QStringLiteral("Update file already exists: ") + *latestFileName_);
-        setStatus(s(kReady));
-        emit cardRequested();
-        return done();
+        // A file found in the folder is checked like a fresh download.
+        return verifyBeforeOffering(s(kReady), arabicActive(), [] {}, std::move(done));
     }
     AppLogger::i(QStringLiteral("Update file not found, downloading: ") + *latestFileName_);
     downloadUpdateFile(std::move(done));
@@ -172,24 +171,59 @@ void UpdateCheckController::downloadUpdateFile(std::function<void()> done)
             emit progressChanged(progress_);
         },
         {}, this, [this, arabic, done = std::move(done)](bool ok) {
-            downloading_ = false;
             if (ok) {
                 AppLogger::i(QStringLiteral("Update file downloaded successfully to: ") +
                              downloads_->updateDirectoryPath());
-                setStatus(s(arabic ? kReadyArabic : kReady));
-                emit cardRequested();
-            } else {
-                AppLogger::e(QStringLiteral("Failed to download update file"));
-                // Not left "downloading": that would refuse every later check
-                // until the program restarts.
-                progress_ = 0;
-                setStatus(s(kFailed));
-                emit notice(Notice::error, s(arabic ? kDownloadFailedArabic : kDownloadFailedEnglish));
+                // Still "downloading" until the file verified: nothing may
+                // replace or install it meanwhile.
+                return verifyBeforeOffering(
+                    s(arabic ? kReadyArabic : kReady), arabic, [this] { downloading_ = false; }, std::move(done));
             }
+            downloading_ = false;
+            AppLogger::e(QStringLiteral("Failed to download update file"));
+            // Not left "downloading": that would refuse every later check
+            // until the program restarts.
+            progress_ = 0;
+            setStatus(s(kFailed));
+            emit notice(Notice::error, s(arabic ? kDownloadFailedArabic : kDownloadFailedEnglish));
             emit progressChanged(progress_);
             emit stateChanged();
             done();
         });
+}
+
+void UpdateCheckController::verifyBeforeOffering(const QString& readyStatus, bool arabic,
+                                                 std::function<void()> ended, std::function<void()> done)
+{
+    const auto path = downloads_->filePathFor(*latestFileName_);
+    if (!path) {
+        ended();
+        refuseUnverified(QStringLiteral("the update file name is not a plain installer name"), arabic);
+        return done();
+    }
+    // An installer older than the running program is refused too.
+    verifier_->verify(*path, runningVersion_, this,
+                      [this, readyStatus, arabic, ended = std::move(ended),
+                       done = std::move(done)](InstallerVerifier::Verdict verdict) {
+                          ended();
+                          if (verdict.accepted) {
+                              setStatus(readyStatus);
+                              emit cardRequested();
+                          } else {
+                              refuseUnverified(verdict.error, arabic);
+                          }
+                          done();
+                      });
+}
+
+void UpdateCheckController::refuseUnverified(const QString& error, bool arabic)
+{
+    // The verifier removed the file; nothing is offered to install.
+    AppLogger::e(QStringLiteral("Downloaded update refused"), error);
+    progress_ = 0;
+    setStatus(s(kFailed));
+    emit progressChanged(progress_);
+    emit notice(Notice::error, s(arabic ? kNotVerifiedArabic : kNotVerifiedEnglish) + error);
 }
 
 void UpdateCheckController::manualCheck()

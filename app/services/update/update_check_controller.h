@@ -47,6 +47,9 @@ public:
     static constexpr char kSiteNotUsableArabic[] = "تعذّر البحث عن التحديثات: %1. يرجى مراجعة المسؤول.";
     static constexpr char kDownloadFailedEnglish[] = "Failed to download update";
     static constexpr char kDownloadFailedArabic[] = "فشل في تحميل التحديث";
+    // A downloaded (or found) installer that did not verify; it is removed.
+    static constexpr char kNotVerifiedEnglish[] = "The downloaded update could not be verified: ";
+    static constexpr char kNotVerifiedArabic[] = "تعذّر التحقق من التحديث الذي تم تحميله: ";
     static constexpr char kInstallErrorEnglish[] = "Error installing update: ";
     static constexpr char kInstallErrorArabic[] = "خطأ في تثبيت التحديث: ";
     // An install asked for while a download runs.
@@ -122,6 +125,12 @@ private:
     void fetchVersionContent(std::function<void()> done);
     void checkAndDownloadUpdate(std::function<void()> done);
     void downloadUpdateFile(std::function<void()> done);
+    // Checks the installer in the update folder before anything offers it:
+    // `readyStatus` and the card when it verifies, else kFailed and a notice;
+    // `ended` runs first, then `done`.
+    void verifyBeforeOffering(const QString& readyStatus, bool arabic, std::function<void()> ended,
+                              std::function<void()> done);
+    void refuseUnverified(const QString& error, bool arabic);
     void finishInstall(const QString& path, bool accepted, const QString& error);
     void setStatus(std::optional<QString> status);
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -48,6 +49,20 @@ TEST(UpdateVersions, ComparedPartByPartAsNumbers)
     for (const auto& c : cases)
         EXPECT_EQ(UpdateCheckController::compareVersions(s(c.current), s(c.latest)), s(c.expected))
             << c.current << " against " << c.latest;
+}
+
+// Installers as the site may serve them, and whether each verifies.
+struct InstallerCase {
+    const char* what;
+    QByteArray file;
+    bool accepted;
+};
+std::vector<InstallerCase> installerCases()
+{
+    const SigningFixture& signing = SigningFixture::get();
+    return {{"signed by the trusted signer", signing.signedByTrusted, true},
+            {"unsigned", signing.unsignedFile, false},
+            {"signed by another certificate", signing.signedByOther, false}};
 }
 
 class UpdateCheckTest : public ::testing::Test {
@@ -318,25 +333,50 @@ TEST_F(UpdateCheckTest, ArabicTextsCountAsTheSameStates)
     EXPECT_EQ(controller->status(), s(UpdateCheckController::kReady));
 }
 
+TEST_F(UpdateCheckTest, OnlyAVerifiedInstallerIsOfferedToInstall)
+{
+    const auto cases = installerCases();
+    const QString name = QStringLiteral("orvo-1.0.20.msi");
+    for (const auto& c : cases) {
+        for (const bool alreadyThere : {false, true}) {
+            const std::string what = std::string(c.what) + (alreadyThere ? ", found in the folder" : ", downloaded");
+            notices.clear();
+            publish(name, c.file);
+            QDir(updateDir()).removeRecursively();
+            if (alreadyThere) {
+                ASSERT_TRUE(QDir().mkpath(updateDir()));
+                ASSERT_TRUE(orvo::test::writeFile(pathOf(name), c.file));
+            }
+            auto controller = controllerFor(QStringLiteral("1.0.19"));
+            QSignalSpy cards(controller.get(), &UpdateCheckController::cardRequested);
+            controller->start();
+            settle(*controller);
+            EXPECT_EQ(controller->state(), c.accepted ? State::ready : State::failed) << what;
+            EXPECT_EQ(cards.count(), c.accepted ? 1 : 0) << what;
+            EXPECT_EQ(QFile::exists(pathOf(name)), c.accepted) << what;
+            if (c.accepted) {
+                EXPECT_TRUE(notices.isEmpty()) << what;
+            } else {
+                ASSERT_EQ(notices.size(), 1) << what;
+                EXPECT_TRUE(notices.at(0).startsWith(s(UpdateCheckController::kNotVerifiedEnglish))) << what;
+            }
+        }
+    }
+}
+
 TEST_F(UpdateCheckTest, InstallShowsOnlyAVerifiedInstaller)
 {
-    const struct {
-        const char* what;
-        QByteArray file;
-        bool accepted;
-    } cases[] = {
-        {"signed by the trusted signer", signing().signedByTrusted, true},
-        {"unsigned", signing().unsignedFile, false},
-        {"signed by another certificate", signing().signedByOther, false},
-    };
+    const auto cases = installerCases();
     for (const auto& c : cases) {
         revealed.clear();
-        publish(QStringLiteral("orvo-1.0.20.msi"), c.file);
+        publish(QStringLiteral("orvo-1.0.20.msi"), signing().signedByTrusted);
         QDir(updateDir()).removeRecursively();
         auto controller = controllerFor(QStringLiteral("1.0.19"));
         controller->start();
         settle(*controller);
         ASSERT_EQ(controller->state(), State::ready) << c.what;
+        // The file in the folder may change after it was offered: it is checked again.
+        ASSERT_TRUE(orvo::test::writeFile(pathOf(QStringLiteral("orvo-1.0.20.msi")), c.file));
 
         QSignalSpy started(controller.get(), &UpdateCheckController::installStarted);
         QSignalSpy failed(controller.get(), &UpdateCheckController::installFailed);

@@ -185,6 +185,8 @@ AddEmployeeStep1Dialog::AddEmployeeStep1Dialog(HrServiceContext context, CreateP
     root->addWidget(empty_, 1);
     auto* footer = new QHBoxLayout;
     auto* cancel = new QPushButton(HrPageWords()("Cancel", "إلغاء"), this);
+    // A plain word, as in every people form: only Next is filled.
+    cancel->setProperty("variant", QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     next_ = new QPushButton(HrPageWords()("Next", "التالي"), this);
     next_->setObjectName(QStringLiteral("next"));

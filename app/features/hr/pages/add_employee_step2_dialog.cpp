@@ -97,7 +97,10 @@ void AddEmployeeStep2Dialog::addBackButton()
         // A drawn arrow, pointing the way back in either direction (a typed one
         // lands on the wrong side of the word on a right-to-left page).
         const char16_t arrow = QGuiApplication::isRightToLeft() ? 0xe5c8 : 0xe5c4;  // arrow forward / back
-        back->setIcon(MaterialIcons::icon(arrow, AppTheme::current().scheme.onPrimary, 18));
+        // Back ends the wizard as Cancel does: a plain word like it, so the
+        // only filled button is Create Employee.
+        back->setProperty("variant", QStringLiteral("text"));
+        back->setIcon(MaterialIcons::icon(arrow, AppTheme::current().components.textButton.foreground, 18));
         back->setProperty("glyph", int(arrow));
         connect(back, &QPushButton::clicked, this, &QDialog::reject);
         footer->insertWidget(at, back);

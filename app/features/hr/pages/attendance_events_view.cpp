@@ -204,6 +204,8 @@ AttendanceEventsView::AttendanceEventsView(HrServiceContext context, QWidget* pa
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The cards stand on the page, not in a filled box of their own colour.
     showCardsOnPage(*list_);
+    // Cards as wide as the list: laid out again when it narrows (a split pane).
+    list_->setResizeMode(QListView::Adjust);
     column->addWidget(list_, 1);
     create_ = new QPushButton(attendanceText("Create Work Schedule Event", "إنشاء حدث جدول العمل"), listPane);
     create_->setObjectName(QStringLiteral("createWorkScheduleEvent"));

@@ -37,6 +37,8 @@ EmployeesPage::EmployeesPage(HrServiceContext context, QWidget* parent)
     connect(delegate_, &EmployeeListDelegate::avatarReady, list_->viewport(), qOverload<>(&QWidget::update));
     list_->setUniformItemSizes(true);
     showCardsOnPage(*list_);
+    // Cards as wide as the list: laid out again when it narrows (a split pane).
+    list_->setResizeMode(QListView::Adjust);
     list_->setMouseTracking(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     const auto open = [this](const QModelIndex& index) { emit viewEmployeeRequested(model_->employeeAt(index.row())); };

@@ -3,6 +3,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
+#include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -236,6 +237,9 @@ void HrCategoryCard::followList(QMenu* list)
 void HrCategoryCard::setOpen(bool open)
 {
     open_ = open;
+    // The list held the pointer while it was open, so a pointer that left
+    // the card meanwhile was never told: ask where it is now.
+    if (!open) hovered_ = rect().contains(mapFromGlobal(QCursor::pos()));
     turning_->stop();
     turning_->setStartValue(turn_);
     turning_->setEndValue(open ? 1.0 : 0.0);

@@ -73,6 +73,8 @@ HrDashboardPage::HrDashboardPage(HrServiceContext context, QWidget* parent)
     list_->setModel(recent_);
     list_->setItemDelegate(new EmployeeListDelegate(recent_, list_));
     showCardsOnPage(*list_);
+    // Cards as wide as the list: laid out again when it narrows (a split pane).
+    list_->setResizeMode(QListView::Adjust);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const auto open = [this](const QModelIndex& index) { emit viewEmployeeRequested(recent_->employeeAt(index.row())); };
     connect(list_, &QListView::clicked, this, open);

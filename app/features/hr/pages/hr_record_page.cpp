@@ -140,6 +140,8 @@ void HrRecordPage::buildViews()
     view_->setModel(model_);
     view_->setItemDelegate(delegate_);
     showCardsOnPage(*view_);
+    // Cards as wide as the list: laid out again when it narrows (a split pane).
+    view_->setResizeMode(QListView::Adjust);
     // Group headings are lower than cards.
     view_->setUniformItemSizes(!family_.groupOf && !family_.alertLines);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -374,7 +374,9 @@ TEST_F(AddEmployeeWizard, ThePersonReadsBesideItsCircleInEveryThemeAndDirection)
             }
             auto* back = step2.findChild<QPushButton*>(QStringLiteral("backButton"));
             ASSERT_TRUE(back);
-            EXPECT_GE(test::contrastRatio(test::glyphInk(back->icon()), theme().scheme.primary.rgb()), 3.0) << "Back's arrow";
+            // A plain word on the dialog, as Cancel.
+            EXPECT_GE(test::contrastRatio(test::glyphInk(back->icon()), step2.palette().color(QPalette::Window).rgb()), 3.0)
+                << "Back's arrow";
         }
     }
 }

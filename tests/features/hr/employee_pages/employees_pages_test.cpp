@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThreadPool>
@@ -326,6 +327,39 @@ TEST_F(EmployeeListPages, DashboardFiguresAndRecentEmployees)
     EXPECT_TRUE(page.isLoading());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }));
     EXPECT_EQ(page.cards()[0]->value(), "5");
+}
+
+// A list made wide and then narrowed (a split pane, a smaller window) lays
+// its cards out again to the new width: nothing goes past the side, no
+// sideways bar.
+TEST_F(EmployeeListPages, CardsFollowTheListNarrowedAfterItShowed)
+{
+    addStaffRows();
+    EmployeesPage list(context());
+    HrDashboardPage dashboard(context());
+    const std::pair<const char*, HrTabPage*> pages[] = {{"employees", &list}, {"dashboard", &dashboard}};
+    for (const auto& [name, page] : pages) {
+        page->setValues({QString(), std::nullopt, false, 0});
+        page->resize(1100, 560);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page)) << name;
+        QListView* view = nullptr;
+        for (auto* candidate : page->findChildren<QListView*>())
+            if (candidate->model() && candidate->model()->rowCount() > 0) view = candidate;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (auto* candidate : page->findChildren<QListView*>())
+                if (candidate->isVisible() && candidate->model() && candidate->model()->rowCount() > 0) view = candidate;
+            return view != nullptr;
+        })) << name;
+        page->resize(560, 560);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return view->visualRect(view->model()->index(0, 0)).width() <= view->viewport()->width() &&
+                   view->horizontalScrollBar()->maximum() == 0;
+        }, 5000)) << name << ": a card " << view->visualRect(view->model()->index(0, 0)).width() << " wide in "
+                  << view->viewport()->width();
+        page->hide();
+    }
 }
 
 // The dashboard's own words follow the program's language, empty and filled:

@@ -315,6 +315,54 @@ TEST_F(HrFormsReadability, InformationBoxesStandOnATintOfTheDialog)
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }
 
+// Cancel (and the wizard's Back, which does the same) is a plain word in
+// every people form: only the step's own action is a filled button, in both looks.
+TEST_F(HrFormsReadability, CancelIsAPlainWordBesideTheFilledAction)
+{
+    db::Contact hala;
+    hala.id = QStringLiteral("c1");
+    hala.name = QStringLiteral("Hala Nasser");
+    const std::pair<const char*, std::function<QDialog*()>> dialogs[] = {
+        {"add employee, person", [&] { return new AddEmployeeStep1Dialog(context(), {}); }},
+        {"add employee, details", [&] { return new AddEmployeeStep2Dialog(context(), hala, QStringLiteral("USD")); }},
+        {"department", [&] { return new DepartmentDialog(context(), std::nullopt); }},
+        {"job", [&] { return new JobDialog(context(), std::nullopt); }},
+    };
+    QStringList findings;
+    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
+        ThemeChange::apply(theme());
+        for (const auto& [name, make] : dialogs) {
+            std::unique_ptr<QDialog> dialog(make());
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+            QList<QPushButton*> plain;
+            for (auto* button : dialog->findChildren<QPushButton*>())
+                if (button->isVisible() && (button->text() == QLatin1String("Cancel") || button->text() == QLatin1String("Back")))
+                    plain << button;
+            ASSERT_FALSE(plain.isEmpty()) << name;
+            for (QPushButton* cancel : plain) {
+                // As painted on the dialog: a plain button lets the dialog show through.
+                const QImage image = dialog->grab(QRect(cancel->mapTo(dialog.get(), QPoint(0, 0)), cancel->size()))
+                                         .toImage()
+                                         .convertToFormat(QImage::Format_RGB32);
+                std::map<QRgb, int> counts;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+                const QRgb ground =
+                    std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+                const QColor dialogGround = dialog->palette().color(QPalette::Window);
+                if (test::contrastRatio(ground, dialogGround.rgb()) > 1.3)
+                    findings << QStringLiteral("%1, theme %2: %3 filled in %4 on the dialog's %5")
+                                    .arg(QLatin1String(name))
+                                    .arg(int(AppTheme::current().option))
+                                    .arg(cancel->text(), QColor(ground).name(), dialogGround.name());
+            }
+        }
+    }
+    test::applyTheme();
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
 // On an Arabic program these dialogs leave no English word of their own:
 // every caption, button, hint, choice and title is Arabic; the people's
 // names, codes and currencies stay as stored.

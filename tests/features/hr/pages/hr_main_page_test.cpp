@@ -11,6 +11,8 @@
 #include "tests/support/signed_in_people_context.h"
 #include "tests/support/stand_in_contact_screens.h"
 
+#include <QCursor>
+#include <QEnterEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -328,6 +330,28 @@ TEST_F(HrShell, ACardsFaceEasesIntoAndOutOfItsActiveLook)
     card.setCurrent(false);
     EXPECT_GT(card.activeLook(), 0.0) << "not at once";
     EXPECT_TRUE(QTest::qWaitFor([&] { return card.activeLook() == 0.0; }, 5000));
+}
+
+// A card whose list was opened under the pointer and closed with the
+// pointer elsewhere (a pick lower down, on another card) does not stay in its
+// hovered look: the list took the pointer while it was open.
+TEST_F(HrShell, ACardLeftWhileItsListWasOpenDropsItsHoveredLook)
+{
+    auto* time = child<HrCategoryCard>("hrCategory_1");
+    ASSERT_TRUE(time);
+    // The pointer ends beside the card; the card heard it come in (the press
+    // that opened the list) but, the list holding the pointer, never heard it go.
+    QCursor::setPos(time->mapToGlobal(QPoint(time->width() + 400, time->height() + 300)));
+    QEnterEvent enter(QPointF(time->rect().center()), QPointF(time->rect().center()),
+                      QPointF(time->mapToGlobal(time->rect().center())));
+    QCoreApplication::sendEvent(time, &enter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return time->hoverLook() == 1.0; }, 5000));
+    QTimer::singleShot(0, time, [&] {
+        time->menu()->actions().at(1)->trigger();
+        time->menu()->close();
+    });
+    time->showMenu();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return time->hoverLook() == 0.0; }, 5000)) << "still drawn hovered";
 }
 
 // A row draws its tab's name right beside the icon in either direction.
