@@ -523,7 +523,19 @@ namespace orvo::test {
                 if (left < 0) left = x;
                 last = x;
             } else if (left >= 0 && (x - last > gap || x > inside.right())) {
-                runs << QRect(QPoint(left, top), QPoint(last, y - 1));
+                // The run's own height, not the band's: a separator dot on a
+                // line of text is a dot, whatever the letters beside it.
+                int inkTop = y - 1, inkBottom = top;
+                for (int yy = top; yy < y; ++yy)
+                    for (int xx = left; xx <= last; ++xx)
+                        if (ink(xx, yy)) {
+                            inkTop = std::min(inkTop, yy);
+                            inkBottom = std::max(inkBottom, yy);
+                            break;
+                        }
+                const int dotSize = int(4 * image.devicePixelRatio());
+                const bool dot = inkBottom - inkTop < dotSize && last - left < dotSize;
+                runs << (dot ? QRect(QPoint(left, inkTop), QPoint(last, inkBottom)) : QRect(QPoint(left, top), QPoint(last, y - 1)));
                 left = -1;
             }
         }
