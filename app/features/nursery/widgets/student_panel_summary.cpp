@@ -4,11 +4,13 @@
 #include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/focus_ring.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEvent>
 #include <QFontInfo>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStaticText>
@@ -68,6 +70,9 @@ StudentPanelSummary::StudentPanelSummary(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Its buttons are painted: Tab reaches them here, and the ring is its own.
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setDrawsOwnFocus(this);
     refreshFonts();
 }
 
@@ -244,6 +249,8 @@ void StudentPanelSummary::paintEvent(QPaintEvent* event)
                   content_.attendanceValue);
     if (content_.balanceCaption && due(g.balance))
         paintTile(p, placed(g.balance), Region::balance, *content_.balanceCaption, school_icon::wallet, content_.balanceValue);
+    if (const QRect keyed = regionRect(keyRegion()); !keyed.isEmpty())
+        FocusRing::paintCurrentItem(p, keyed, {palette().color(QPalette::Window), palette().color(QPalette::Base)});
     if (!dirty.contains(rect())) return;
     // Lines a whole paint did not draw are gone from the panel.
     for (auto it = lines_.begin(); it != lines_.end();) {
@@ -384,13 +391,68 @@ void StudentPanelSummary::mouseReleaseEvent(QMouseEvent* event)
     update();
     // A tap counts where it was pressed and released.
     if (pressed == Region::none || regionAt(event->position().toPoint()) != pressed) return;
-    switch (pressed) {
+    press(pressed);
+}
+
+void StudentPanelSummary::press(Region region)
+{
+    switch (region) {
     case Region::message: emit messageRequested(); break;
     case Region::call: emit callRequested(); break;
     case Region::attendance: emit attendanceRequested(); break;
     case Region::balance: emit balanceRequested(); break;
     case Region::none: break;
     }
+}
+
+QList<StudentPanelSummary::Region> StudentPanelSummary::shownRegions() const
+{
+    QList<Region> shown;
+    for (Region r : {Region::message, Region::call, Region::attendance, Region::balance})
+        if (!regionRect(r).isEmpty()) shown << r;
+    return shown;
+}
+
+void StudentPanelSummary::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && keyRegion() != Region::none) {
+        if (!event->isAutoRepeat()) press(keyed_);
+        return event->accept();
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void StudentPanelSummary::focusInEvent(QFocusEvent* event)
+{
+    const QList<Region> shown = shownRegions();
+    if (!shown.contains(keyed_) || event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        keyed_ = shown.isEmpty() ? Region::none
+                 : event->reason() == Qt::BacktabFocusReason ? shown.constLast()
+                                                              : shown.constFirst();
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void StudentPanelSummary::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+bool StudentPanelSummary::focusNextPrevChild(bool next)
+{
+    // Tab walks the buttons and tiles before it leaves the summary.
+    const QList<Region> shown = shownRegions();
+    const int at = shown.indexOf(keyed_);
+    const int to = at < 0 ? -1 : at + (next ? 1 : -1);
+    if (hasFocus() && to >= 0 && to < shown.size()) {
+        keyed_ = shown[to];
+        update();
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void StudentPanelSummary::leaveEvent(QEvent* event)

@@ -3,7 +3,8 @@
 // buttons, and the attendance and balance tiles. Two dozen labels and
 // layouts made each selection lay out and paint the panel piece by piece;
 // this draws the same cards in one pass and answers taps by region.
-// Single-line texts are elided. UI thread.
+// Single-line texts are elided. Tab stops at each button and tile in
+// reading order, Space or Return presses it, and a ring marks it. UI thread.
 #pragma once
 
 #include <QHash>
@@ -53,6 +54,8 @@ public:
     [[nodiscard]] Region regionAt(const QPoint& pos) const;
     // Where a region is drawn (empty when not shown), for tests and taps.
     [[nodiscard]] QRect regionRect(Region region) const;
+    // The button or tile the keys stand on; none while the focus is elsewhere.
+    [[nodiscard]] Region keyRegion() const { return hasFocus() ? keyed_ : Region::none; }
 
 signals:
     void messageRequested();
@@ -68,8 +71,15 @@ protected:
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // The shown buttons and tiles in reading order.
+    [[nodiscard]] QList<Region> shownRegions() const;
+    void press(Region region);
     struct Geometry {
         QRect profile, primary, secondary, attendance, balance;
         int height = 0;
@@ -103,6 +113,7 @@ private:
     mutable QHash<LineKey, Line> lines_;
     Region hovered_ = Region::none;
     Region pressed_ = Region::none;
+    Region keyed_ = Region::none;
     QFont name_, chip_, parentName_, phone_, caption_, tileCaption_, tileValue_, avatar_;
 };
 

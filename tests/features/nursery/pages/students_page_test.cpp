@@ -562,6 +562,66 @@ TEST_F(StudentsPageScreenTest, ThePanelsPaintedButtonsAnswerWhereTheyAreDrawn)
     }
 }
 
+// The same buttons and tiles by keys: Tab stops at each in reading order and
+// then leaves, Shift+Tab comes back to the last, Space or Return presses the
+// one the keys stand on, and it wears the ring.
+TEST_F(StudentsPageScreenTest, ThePanelsPaintedButtonsAreReachedAndPressedByKeys)
+{
+    StudentPanelData data;
+    data.student.firstName = QStringLiteral("Lina");
+    data.student.lastName = QStringLiteral("Haddad");
+    data.student.parentName = QStringLiteral("Mona");
+    data.student.parentPhone = QStringLiteral("+96170123456");
+    data.student.parentContactId = QStringLiteral("c-mona");
+    Contact mona;
+    mona.name = QStringLiteral("Mona Haddad");
+    mona.username = QStringLiteral("mona");
+    data.linkedContact = mona;
+    StudentSidePanel panel;
+    panel.resize(380, 700);
+    panel.setData(data);
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    auto* summary = panel.findChild<StudentPanelSummary*>();
+    ASSERT_TRUE(summary);
+    ORVO_TRY_VERIFY(summary->width() > 300);
+    QSignalSpy chat(&panel, &StudentSidePanel::chatRequested);
+    QSignalSpy call(&panel, &StudentSidePanel::callRequested);
+    QSignalSpy attendance(&panel, &StudentSidePanel::attendanceRequested);
+    QSignalSpy statement(&panel, &StudentSidePanel::statementRequested);
+    using Region = StudentPanelSummary::Region;
+    ASSERT_TRUE(summary->focusPolicy() & Qt::TabFocus) << "Tab passes the summary by";
+    summary->setFocus(Qt::TabFocusReason);
+    const struct {
+        Region region;
+        QSignalSpy* spy;
+        Qt::Key press;
+    } stops[] = {{Region::message, &chat, Qt::Key_Space},
+                 {Region::call, &call, Qt::Key_Return},
+                 {Region::attendance, &attendance, Qt::Key_Space},
+                 {Region::balance, &statement, Qt::Key_Enter}};
+    for (const auto& stop : stops) {
+        ASSERT_EQ(summary->keyRegion(), stop.region);
+        const QImage before = summary->grab().toImage();
+        QTest::keyClick(summary, stop.press);
+        EXPECT_EQ(stop.spy->count(), 1) << int(stop.region);
+        // The ring runs just inside the stop's edge.
+        const QRect r = summary->regionRect(stop.region);
+        summary->clearFocus();
+        const QImage unmarked = summary->grab().toImage();
+        summary->setFocus(Qt::OtherFocusReason);
+        const QPoint edge(r.center().x(), r.top() + 1);
+        EXPECT_NE(before.pixelColor(edge), unmarked.pixelColor(edge)) << "no ring on " << int(stop.region);
+        QTest::keyClick(summary, Qt::Key_Tab);
+    }
+    EXPECT_FALSE(summary->hasFocus()) << "Tab after the last tile stays in the summary";
+    summary->setFocus(Qt::BacktabFocusReason);
+    EXPECT_EQ(summary->keyRegion(), Region::balance);
+    QTest::keyClick(summary, Qt::Key_Backtab);
+    EXPECT_EQ(summary->keyRegion(), Region::attendance);
+}
+
 TEST_F(StudentsPageScreenTest, ChatWithoutABackendSaysSoAndLeavesThePageAsItWas)
 {
     const qint64 ali = enrol(QStringLiteral("Ali"));
