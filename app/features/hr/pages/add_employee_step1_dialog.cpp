@@ -7,6 +7,7 @@
 #include "app/theme/muted_ink.h"
 #include "app/theme/readable_tone.h"
 #include "app/l10n/bidi_text.h"
+#include "app/widgets/enter_activates.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -233,6 +234,7 @@ void AddEmployeeStep1Dialog::buildHeader()
     close->setAutoRaise(true);
     close->setToolTip(HrPageWords()("Close", "إغلاق"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    EnterActivates::install(close);  // not on to Next
     row->addWidget(icon);
     row->addLayout(titles, 1);
     row->addWidget(close, 0, Qt::AlignTop);

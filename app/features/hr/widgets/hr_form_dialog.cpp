@@ -7,6 +7,7 @@
 #include "app/theme/muted_ink.h"
 #include "app/theme/readable_tone.h"
 #include "app/theme/theme_style_sheet.h"
+#include "app/widgets/enter_activates.h"
 #include "app/widgets/theme_change.h"
 #include "app/l10n/calendar_locale.h"
 #include "app/widgets/fitted_text_area.h"
@@ -176,6 +177,8 @@ void HrFormDialog::buildHeader(QVBoxLayout* root, const Texts& texts)
     close->setToolTip(close->accessibleName());
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    // A tool button lets Return go on to the form's default: focused, it would have saved.
+    EnterActivates::install(close);
     row->addWidget(close, 0, Qt::AlignTop);
     root->addLayout(row);
 }

@@ -8,9 +8,14 @@
 #include "tests/features/hr/employees/employees_fixture.h"
 
 #include <QApplication>
+#include "app/features/hr/widgets/hr_choice_field.h"
+
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +101,36 @@ TEST_F(HrDialogKeys, StepOneIsPassedByKeys)
         QTest::keyClick(list, Qt::Key_Return);
         EXPECT_EQ(step1.result(), QDialog::Accepted) << "Return on the chosen row did not go on";
         EXPECT_FALSE(step1.isVisible());
+    }
+}
+
+// Return on a focused tool button presses it: on the header's close button
+// and on the add-department button it pressed the form's default instead,
+// creating the employee.
+TEST_F(HrDialogKeys, ReturnPressesTheFocusedCloseAndAddButtons)
+{
+    const auto contact = *db->contacts().selectOne(QStringLiteral("WHERE id = 'c1'"));
+    for (const char* name : {"hrDialogClose", "addDepartment"}) {
+        SCOPED_TRACE(name);
+        AddEmployeeStep2Dialog step2(context(), contact, QStringLiteral("USD"));
+        ASSERT_TRUE(shownWithKeys(step2));
+        step2.findChild<QLineEdit*>("jobTitle")->setText(QStringLiteral("Cook"));
+        step2.findChild<HrChoiceField*>("department")->select(QStringLiteral("u1"));
+        auto* button = step2.findChild<QToolButton*>(name);
+        ASSERT_TRUE(button);
+        button->setFocus(Qt::TabFocusReason);
+        QString opened;
+        QTimer::singleShot(0, &step2, [&opened] {
+            if (auto* over = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                opened = over->objectName();
+                over->reject();
+            }
+        });
+        QTest::keyClick(button, Qt::Key_Return);
+        EXPECT_FALSE(step2.createdEmployee()) << "Return pressed Create Employee";
+        EXPECT_EQ(count("employees"), 0);
+        if (QByteArray(name) == "hrDialogClose") EXPECT_EQ(step2.result(), QDialog::Rejected);
+        else EXPECT_EQ(opened, "departmentDialog");
     }
 }
 
