@@ -57,6 +57,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QCheckBox>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -232,6 +233,74 @@ TEST_F(StudentsPageScreenTest, StatusFilterListsDeletedStudentsOnlyUnderDeleted)
     EXPECT_EQ(page->selectedStudent()->id, graduated);
     QTest::keyClick(page->listView(), Qt::Key_Up);
     EXPECT_EQ(page->selectedStudent()->id, graduated);
+}
+
+// The card's buttons are painted, so the keys stand in for them on the list:
+// Return opens the selected student's full page as a double tap does, Delete
+// asks to delete (Restore under "Deleted"), and the menu key offers the
+// card's buttons; none of them answered before.
+TEST_F(StudentsPageScreenTest, TheKeysOpenEditAndDeleteTheSelectedStudent)
+{
+    enrol(QStringLiteral("Ali"));
+    const qint64 bea = enrol(QStringLiteral("Bea"));
+    QStringList asked;
+    StudentsPageOptions o = options();
+    o.confirm = [&asked](QWidget*, const QString& title, const QString&, const QString&) {
+        asked << title;
+        return true;
+    };
+    open(std::move(o));
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    QListView* list = page->listView();
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_TRUE(page->selectedStudent());
+    ASSERT_EQ(page->selectedStudent()->id, bea);
+
+    // The menu key: the card's two buttons, in the card's words; the chosen one runs.
+    const auto menuChoice = [&](const QString& choose) {
+        QStringList offered;
+        bool looked = false;
+        QTimer::singleShot(0, page.get(), [&offered, &looked, choose] {
+            looked = true;
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            QAction* chosen = nullptr;
+            for (QAction* a : menu->actions()) {
+                offered << a->text();
+                if (a->text() == choose) chosen = a;
+            }
+            menu->close();
+            if (chosen) chosen->trigger();
+        });
+        QTest::keyClick(list, Qt::Key_Menu);
+        EXPECT_TRUE(QTest::qWaitFor([&looked] { return looked; }));
+        return offered;
+    };
+    EXPECT_EQ(menuChoice({}), (QStringList{"Edit", "Delete"}));
+
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(asked, QStringList{"Delete Student"});
+    settle();
+    EXPECT_EQ(listedIds().size(), 1u);
+    page->chooseFilter(QStringLiteral("deleted"));
+    settle();
+    page->selectStudent(bea);
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(asked.size(), 1) << "a deleted student is not deleted again";
+    EXPECT_EQ(menuChoice(QStringLiteral("Restore")), (QStringList{"Edit", "Restore"}));
+    settle();
+    EXPECT_TRUE(listedIds().empty()) << "Restore from the menu left the student deleted";
+
+    page->chooseFilter(QStringLiteral("active"));
+    settle();
+    page->selectStudent(bea);
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(page->fullDetailsPage()) << "Return opened nothing";
 }
 
 TEST_F(StudentsPageScreenTest, SecondTapWithinThreeHundredMillisecondsOpensTheFullPage)
