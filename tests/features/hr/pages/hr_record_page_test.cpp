@@ -403,4 +403,20 @@ TEST_F(RecordFrame, TheKeysReachEveryCardAndKeepTheirPlaceAfterADelete)
     EXPECT_EQ(view->currentIndex().row(), 2) << "the keys stand on the card after the one deleted";
 }
 
+// A card shows its texts on one line: a description typed on two lines read
+// "line twoline one" on an Arabic page (the break joined the lines and the
+// text direction turned their order).
+TEST_F(RecordFrame, ACardsTextsKeepToOneLine)
+{
+    fruits = {{"Apple\nGreen", "line one\nline two\r\nline three"}};
+    const auto entries = HrRecordListModel::makeEntries(family(), [this] {
+        std::vector<QVariant> out;
+        for (const auto& fruit : fruits) out.push_back(QVariant::fromValue(fruit));
+        return out;
+    }());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].card.title, "Apple Green");
+    EXPECT_EQ(entries[0].card.subtitle, "line one line two line three");
+}
+
 }  // namespace
