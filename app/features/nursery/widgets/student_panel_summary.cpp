@@ -4,18 +4,19 @@
 #include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
-#include "app/widgets/focus_ring.h"
+#include "app/widgets/enter_activates.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEvent>
 #include <QFontInfo>
 #include <QHelpEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QStaticText>
 #include <QTextOption>
 #include <QStyle>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <utility>
@@ -70,10 +71,61 @@ StudentPanelSummary::StudentPanelSummary(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    // Its buttons are painted: Tab reaches them here, and the ring is its own.
-    setFocusPolicy(Qt::TabFocus);
-    FocusRing::setDrawsOwnFocus(this);
     refreshFonts();
+    buildKeyButtons();
+}
+
+void StudentPanelSummary::buildKeyButtons()
+{
+    const struct {
+        Region region;
+        const char* name;
+    } parts[] = {{Region::message, "summaryMessage"},
+                 {Region::call, "summaryCall"},
+                 {Region::attendance, "summaryAttendance"},
+                 {Region::balance, "summaryBalance"}};
+    for (const auto& part : parts) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(part.name));
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::TabFocus);
+        // The painting shows through and takes the mouse; the control is for the keys.
+        button->setAttribute(Qt::WA_TransparentForMouseEvents);
+        button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
+        connect(button, &QToolButton::clicked, this, [this, region = part.region] { press(region); });
+        EnterActivates::install(button);
+        keyButtons_.insert(int(part.region), button);
+    }
+    placeKeyButtons();
+}
+
+QAbstractButton* StudentPanelSummary::keyButton(Region region) const { return keyButtons_.value(int(region)); }
+
+void StudentPanelSummary::placeKeyButtons()
+{
+    const auto parentOf = [this](Region r) -> const Parent* {
+        if (r == Region::message) return content_.primary ? &*content_.primary : nullptr;
+        if (r == Region::call) return content_.secondary ? &*content_.secondary : nullptr;
+        return nullptr;
+    };
+    for (auto it = keyButtons_.cbegin(); it != keyButtons_.cend(); ++it) {
+        const auto region = Region(it.key());
+        const QRect r = regionRect(region);
+        QAbstractButton* button = it.value();
+        button->setGeometry(r);
+        button->setVisible(!r.isEmpty());
+        const Parent* parent = parentOf(region);
+        const QString name = parent                        ? parent->buttonTip
+                             : region == Region::attendance ? content_.attendanceCaption
+                                                             : content_.balanceCaption.value_or(QString());
+        button->setAccessibleName(name);
+    }
+}
+
+void StudentPanelSummary::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeKeyButtons();
 }
 
 void StudentPanelSummary::refreshFonts()
@@ -100,6 +152,7 @@ void StudentPanelSummary::setContent(Content content)
     const Content old = std::exchange(content_, std::move(content));
     const Geometry g = geometryFor(width());
     setFixedHeight(g.height);
+    placeKeyButtons();
     if (g.height != before.height || g.balance != before.balance) {
         update();
         return;
@@ -249,8 +302,6 @@ void StudentPanelSummary::paintEvent(QPaintEvent* event)
                   content_.attendanceValue);
     if (content_.balanceCaption && due(g.balance))
         paintTile(p, placed(g.balance), Region::balance, *content_.balanceCaption, school_icon::wallet, content_.balanceValue);
-    if (const QRect keyed = regionRect(keyRegion()); !keyed.isEmpty())
-        FocusRing::paintCurrentItem(p, keyed, {palette().color(QPalette::Window), palette().color(QPalette::Base)});
     if (!dirty.contains(rect())) return;
     // Lines a whole paint did not draw are gone from the panel.
     for (auto it = lines_.begin(); it != lines_.end();) {
@@ -403,56 +454,6 @@ void StudentPanelSummary::press(Region region)
     case Region::balance: emit balanceRequested(); break;
     case Region::none: break;
     }
-}
-
-QList<StudentPanelSummary::Region> StudentPanelSummary::shownRegions() const
-{
-    QList<Region> shown;
-    for (Region r : {Region::message, Region::call, Region::attendance, Region::balance})
-        if (!regionRect(r).isEmpty()) shown << r;
-    return shown;
-}
-
-void StudentPanelSummary::keyPressEvent(QKeyEvent* event)
-{
-    const int key = event->key();
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && keyRegion() != Region::none) {
-        if (!event->isAutoRepeat()) press(keyed_);
-        return event->accept();
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void StudentPanelSummary::focusInEvent(QFocusEvent* event)
-{
-    const QList<Region> shown = shownRegions();
-    if (!shown.contains(keyed_) || event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
-        keyed_ = shown.isEmpty() ? Region::none
-                 : event->reason() == Qt::BacktabFocusReason ? shown.constLast()
-                                                              : shown.constFirst();
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void StudentPanelSummary::focusOutEvent(QFocusEvent* event)
-{
-    update();
-    QWidget::focusOutEvent(event);
-}
-
-bool StudentPanelSummary::focusNextPrevChild(bool next)
-{
-    // Tab walks the buttons and tiles before it leaves the summary.
-    const QList<Region> shown = shownRegions();
-    const int at = shown.indexOf(keyed_);
-    const int to = at < 0 ? -1 : at + (next ? 1 : -1);
-    if (hasFocus() && to >= 0 && to < shown.size()) {
-        keyed_ = shown[to];
-        update();
-        return true;
-    }
-    return QWidget::focusNextPrevChild(next);
 }
 
 void StudentPanelSummary::leaveEvent(QEvent* event)

@@ -3,8 +3,10 @@
 // buttons, and the attendance and balance tiles. Two dozen labels and
 // layouts made each selection lay out and paint the panel piece by piece;
 // this draws the same cards in one pass and answers taps by region.
-// Single-line texts are elided. Tab stops at each button and tile in
-// reading order, Space or Return presses it, and a ring marks it. UI thread.
+// Single-line texts are elided. Each button and tile has a flat control
+// laid over it, so Tab reaches it in reading order, Space or Return presses
+// it and the focus ring shows there; the mouse still lands on the painting.
+// UI thread.
 #pragma once
 
 #include <QHash>
@@ -13,6 +15,8 @@
 #include <QWidget>
 
 #include <optional>
+
+class QAbstractButton;
 
 namespace orvo {
 
@@ -54,8 +58,8 @@ public:
     [[nodiscard]] Region regionAt(const QPoint& pos) const;
     // Where a region is drawn (empty when not shown), for tests and taps.
     [[nodiscard]] QRect regionRect(Region region) const;
-    // The button or tile the keys stand on; none while the focus is elsewhere.
-    [[nodiscard]] Region keyRegion() const { return hasFocus() ? keyed_ : Region::none; }
+    // The control laid over a region, for the keys (hidden while the region is not shown).
+    [[nodiscard]] QAbstractButton* keyButton(Region region) const;
 
 signals:
     void messageRequested();
@@ -71,15 +75,13 @@ protected:
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The shown buttons and tiles in reading order.
-    [[nodiscard]] QList<Region> shownRegions() const;
+    void buildKeyButtons();
     void press(Region region);
+    // Each control over its region, named as it reads.
+    void placeKeyButtons();
     struct Geometry {
         QRect profile, primary, secondary, attendance, balance;
         int height = 0;
@@ -113,7 +115,7 @@ private:
     mutable QHash<LineKey, Line> lines_;
     Region hovered_ = Region::none;
     Region pressed_ = Region::none;
-    Region keyed_ = Region::none;
+    QHash<int, QAbstractButton*> keyButtons_;
     QFont name_, chip_, parentName_, phone_, caption_, tileCaption_, tileValue_, avatar_;
 };
 

@@ -147,6 +147,22 @@ protected:
         return ids;
     }
 
+    // A student whose primary parent is a linked contact (message) and whose typed phone is called.
+    static StudentPanelData panelWithBothButtons()
+    {
+        StudentPanelData data;
+        data.student.firstName = QStringLiteral("Lina");
+        data.student.lastName = QStringLiteral("Haddad");
+        data.student.parentName = QStringLiteral("Mona");
+        data.student.parentPhone = QStringLiteral("+96170123456");
+        data.student.parentContactId = QStringLiteral("c-mona");
+        Contact mona;
+        mona.name = QStringLiteral("Mona Haddad");
+        mona.username = QStringLiteral("mona");
+        data.linkedContact = mona;
+        return data;
+    }
+
     std::unique_ptr<StudentsPage> page;
     qint64 now = 10'000;
 };
@@ -581,16 +597,7 @@ TEST_F(StudentsPageScreenTest, StatementListsDirectThenSubscriptionDocumentsAndO
 // another region does nothing.
 TEST_F(StudentsPageScreenTest, ThePanelsPaintedButtonsAnswerWhereTheyAreDrawn)
 {
-    StudentPanelData data;
-    data.student.firstName = QStringLiteral("Lina");
-    data.student.lastName = QStringLiteral("Haddad");
-    data.student.parentName = QStringLiteral("Mona");
-    data.student.parentPhone = QStringLiteral("+96170123456");
-    data.student.parentContactId = QStringLiteral("c-mona");
-    Contact mona;
-    mona.name = QStringLiteral("Mona Haddad");
-    mona.username = QStringLiteral("mona");
-    data.linkedContact = mona;
+    const StudentPanelData data = panelWithBothButtons();
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
         StudentSidePanel shown;
@@ -631,64 +638,54 @@ TEST_F(StudentsPageScreenTest, ThePanelsPaintedButtonsAnswerWhereTheyAreDrawn)
     }
 }
 
-// The same buttons and tiles by keys: Tab stops at each in reading order and
-// then leaves, Shift+Tab comes back to the last, Space or Return presses the
-// one the keys stand on, and it wears the ring.
+// The same buttons and tiles by keys: a control over each, Tab walks them
+// in reading order (right to left on an Arabic page) and Space or Return
+// presses the one it stands on. They answered only the mouse.
 TEST_F(StudentsPageScreenTest, ThePanelsPaintedButtonsAreReachedAndPressedByKeys)
 {
-    StudentPanelData data;
-    data.student.firstName = QStringLiteral("Lina");
-    data.student.lastName = QStringLiteral("Haddad");
-    data.student.parentName = QStringLiteral("Mona");
-    data.student.parentPhone = QStringLiteral("+96170123456");
-    data.student.parentContactId = QStringLiteral("c-mona");
-    Contact mona;
-    mona.name = QStringLiteral("Mona Haddad");
-    mona.username = QStringLiteral("mona");
-    data.linkedContact = mona;
-    StudentSidePanel panel;
-    panel.resize(380, 700);
-    panel.setData(data);
-    panel.show();
-    panel.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
-    auto* summary = panel.findChild<StudentPanelSummary*>();
-    ASSERT_TRUE(summary);
-    ORVO_TRY_VERIFY(summary->width() > 300);
-    QSignalSpy chat(&panel, &StudentSidePanel::chatRequested);
-    QSignalSpy call(&panel, &StudentSidePanel::callRequested);
-    QSignalSpy attendance(&panel, &StudentSidePanel::attendanceRequested);
-    QSignalSpy statement(&panel, &StudentSidePanel::statementRequested);
-    using Region = StudentPanelSummary::Region;
-    ASSERT_TRUE(summary->focusPolicy() & Qt::TabFocus) << "Tab passes the summary by";
-    summary->setFocus(Qt::TabFocusReason);
-    const struct {
-        Region region;
-        QSignalSpy* spy;
-        Qt::Key press;
-    } stops[] = {{Region::message, &chat, Qt::Key_Space},
-                 {Region::call, &call, Qt::Key_Return},
-                 {Region::attendance, &attendance, Qt::Key_Space},
-                 {Region::balance, &statement, Qt::Key_Enter}};
-    for (const auto& stop : stops) {
-        ASSERT_EQ(summary->keyRegion(), stop.region);
-        const QImage before = summary->grab().toImage();
-        QTest::keyClick(summary, stop.press);
-        EXPECT_EQ(stop.spy->count(), 1) << int(stop.region);
-        // The ring runs just inside the stop's edge.
-        const QRect r = summary->regionRect(stop.region);
-        summary->clearFocus();
-        const QImage unmarked = summary->grab().toImage();
-        summary->setFocus(Qt::OtherFocusReason);
-        const QPoint edge(r.center().x(), r.top() + 1);
-        EXPECT_NE(before.pixelColor(edge), unmarked.pixelColor(edge)) << "no ring on " << int(stop.region);
-        QTest::keyClick(summary, Qt::Key_Tab);
+    const StudentPanelData data = panelWithBothButtons();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        StudentSidePanel panel;
+        panel.setLayoutDirection(direction);
+        panel.resize(380, 700);
+        panel.setData(data);
+        panel.show();
+        panel.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+        auto* summary = panel.findChild<StudentPanelSummary*>();
+        ASSERT_TRUE(summary);
+        ORVO_TRY_VERIFY(summary->width() > 300);
+        QSignalSpy chat(&panel, &StudentSidePanel::chatRequested);
+        QSignalSpy call(&panel, &StudentSidePanel::callRequested);
+        QSignalSpy attendance(&panel, &StudentSidePanel::attendanceRequested);
+        QSignalSpy statement(&panel, &StudentSidePanel::statementRequested);
+        using Region = StudentPanelSummary::Region;
+        const struct {
+            Region region;
+            QSignalSpy* spy;
+            Qt::Key press;
+        } stops[] = {{Region::message, &chat, Qt::Key_Space},
+                     {Region::call, &call, Qt::Key_Return},
+                     {Region::attendance, &attendance, Qt::Key_Space},
+                     {Region::balance, &statement, Qt::Key_Enter}};
+        QAbstractButton* first = summary->keyButton(Region::message);
+        ASSERT_TRUE(first && (first->focusPolicy() & Qt::TabFocus)) << "Tab passes the summary by";
+        first->setFocus(Qt::TabFocusReason);
+        for (const auto& stop : stops) {
+            QAbstractButton* button = summary->keyButton(stop.region);
+            ASSERT_EQ(QApplication::focusWidget(), button) << int(stop.region);
+            // Over its painting, named as it reads.
+            EXPECT_EQ(button->geometry(), summary->regionRect(stop.region)) << int(stop.region);
+            EXPECT_FALSE(button->accessibleName().isEmpty()) << int(stop.region);
+            QTest::keyClick(button, stop.press);
+            EXPECT_EQ(stop.spy->count(), 1) << int(stop.region);
+            QTest::keyClick(button, Qt::Key_Tab);
+        }
+        // A click still lands on the painting, once.
+        QTest::mouseClick(summary, Qt::LeftButton, {}, summary->regionRect(Region::attendance).center());
+        EXPECT_EQ(attendance.count(), 2);
     }
-    EXPECT_FALSE(summary->hasFocus()) << "Tab after the last tile stays in the summary";
-    summary->setFocus(Qt::BacktabFocusReason);
-    EXPECT_EQ(summary->keyRegion(), Region::balance);
-    QTest::keyClick(summary, Qt::Key_Backtab);
-    EXPECT_EQ(summary->keyRegion(), Region::attendance);
 }
 
 TEST_F(StudentsPageScreenTest, ChatWithoutABackendSaysSoAndLeavesThePageAsItWas)
