@@ -89,9 +89,10 @@ void StudentPanelSummary::buildKeyButtons()
         button->setObjectName(QString::fromLatin1(part.name));
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::TabFocus);
-        // The painting shows through and takes the mouse; the control is for the keys.
-        button->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The painting shows through; the control lights it as the pointer passes.
         button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
+        button->setCursor(Qt::PointingHandCursor);
+        button->installEventFilter(this);
         connect(button, &QToolButton::clicked, this, [this, region = part.region] { press(region); });
         EnterActivates::install(button);
         keyButtons_.insert(int(part.region), button);
@@ -119,7 +120,19 @@ void StudentPanelSummary::placeKeyButtons()
                              : region == Region::attendance ? content_.attendanceCaption
                                                              : content_.balanceCaption.value_or(QString());
         button->setAccessibleName(name);
+        button->setToolTip(parent ? parent->buttonTip : QString());
     }
+}
+
+bool StudentPanelSummary::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
+        for (auto it = keyButtons_.cbegin(); it != keyButtons_.cend(); ++it)
+            if (it.value() == watched) {
+                hovered_ = event->type() == QEvent::Enter ? Region(it.key()) : Region::none;
+                update();
+            }
+    return QWidget::eventFilter(watched, event);
 }
 
 void StudentPanelSummary::resizeEvent(QResizeEvent* event)

@@ -5,7 +5,7 @@
 // this draws the same cards in one pass and answers taps by region.
 // Single-line texts are elided. Each button and tile has a flat control
 // laid over it, so Tab reaches it in reading order, Space or Return presses
-// it and the focus ring shows there; the mouse still lands on the painting.
+// it and the focus ring shows there; a click on it is a tap on the painting.
 // UI thread.
 #pragma once
 
@@ -76,6 +76,7 @@ protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildKeyButtons();

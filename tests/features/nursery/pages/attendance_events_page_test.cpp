@@ -78,8 +78,17 @@ protected:
     }
     std::unique_ptr<AppDatabase> worker() const { return AppDatabase::open(path); }
     qint64 named(const QString& name, bool daily = true) { return event(today, daily, std::nullopt, name); }
-    // An hour every day since two weeks ago, from `start`.
-    void dailyAt(const char* name, QTime start)
+    // Breakfast at 07:30 and a nap at 13:00 every day, seen at 11:30 today.
+    std::unique_ptr<AttendanceEventsPage> breakfastAndNapPage()
+    {
+        dailyAt("Breakfast", QTime(7, 30));
+        dailyAt("Nap", QTime(13, 0));
+        AttendanceEventsPageOptions o;
+        o.clock = [this] { return QDateTime(today, QTime(11, 30)); };
+        return page(o);
+    }
+    // An event every day since two weeks ago, from `start` to `end`.
+    AttendanceEventValues dailyValues(const char* name, QTime start, QTime end) const
     {
         AttendanceEventValues v;
         v.name = QString::fromLatin1(name);
@@ -88,10 +97,11 @@ protected:
         v.recurrenceStartDate = today.addDays(-14).startOfDay();
         TimeConstraint c;
         c.startTime = TimeConstraint::timeOfDay(start);
-        c.endTime = TimeConstraint::timeOfDay(start.addSecs(3600));
+        c.endTime = TimeConstraint::timeOfDay(end);
         v.timeConstraint = c;
-        AttendanceEventService(*db).createEvent(v);
+        return v;
     }
+    void dailyAt(const char* name, QTime start) { AttendanceEventService(*db).createEvent(dailyValues(name, start, start.addSecs(3600))); }
 
     bool answer = true;
     std::vector<std::pair<QString, QColor>> asked;  // the confirming button and its colour
@@ -126,11 +136,7 @@ TEST_F(AttendanceEventsPageTest, OpensOnTheCalendarAndPagesTheCardsFortyThenTheR
 // a 07:30 start shows at the top while the clock says 11:30.
 TEST_F(AttendanceEventsPageTest, TheWeekOpensAtItsFirstEvent)
 {
-    dailyAt("Breakfast", QTime(7, 30));
-    dailyAt("Nap", QTime(13, 0));
-    AttendanceEventsPageOptions o;
-    o.clock = [this] { return QDateTime(today, QTime(11, 30)); };
-    auto p = page(o);
+    auto p = breakfastAndNapPage();
     AttendanceCalendarView* grid = p->calendar();
     double first = 1e9;
     ORVO_TRY_VERIFY(!grid->layout().blocks.empty());
@@ -418,11 +424,7 @@ TEST_F(AttendanceEventsPageTest, KeysOpenTheCurrentCardAsATapDoes)
 // them answered before: an event opened only by mouse.
 TEST_F(AttendanceEventsPageTest, KeysOpenTheCalendarsEventsAsATapDoes)
 {
-    dailyAt("Breakfast", QTime(7, 30));
-    dailyAt("Nap", QTime(13, 0));
-    AttendanceEventsPageOptions o;
-    o.clock = [this] { return QDateTime(today, QTime(11, 30)); };
-    auto p = page(o);
+    auto p = breakfastAndNapPage();
     p->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(p.get()));
     AttendanceCalendarView* grid = p->calendar();
@@ -757,15 +759,7 @@ TEST_F(SubjectFilterDialogTest, TheChoiceIsTheDialogsOwnUntilApply)
 TEST_F(AttendanceEventsPageTest, GrabsOfTheCalendarAndSettingsInBothLanguages)
 {
     for (const char* n : {"Swim", "Art", "Music", "Chess", "Drama"}) {
-        AttendanceEventValues v;
-        v.name = QString::fromLatin1(n);
-        v.eventType = EventType::recurring;
-        v.recurrencePattern = RecurrencePattern{};
-        v.recurrenceStartDate = today.addDays(-14).startOfDay();
-        TimeConstraint c;
-        c.startTime = TimeConstraint::timeOfDay(QTime(9, 0));
-        c.endTime = TimeConstraint::timeOfDay(QTime(10, 30));
-        v.timeConstraint = c;
+        AttendanceEventValues v = dailyValues(n, QTime(9, 0), QTime(10, 30));
         if (v.name == QLatin1String("Swim")) {
             // A card with every chip, to see them wrap on a narrow page.
             v.recurrencePattern->frequency = RecurrenceFrequency::weekly;

@@ -162,6 +162,16 @@ protected:
         data.linkedContact = mona;
         return data;
     }
+    // That student's side panel, shown in `direction`.
+    static std::unique_ptr<StudentSidePanel> shownPanel(Qt::LayoutDirection direction)
+    {
+        auto panel = std::make_unique<StudentSidePanel>();
+        panel->setLayoutDirection(direction);
+        panel->resize(380, 700);
+        panel->setData(panelWithBothButtons());
+        panel->show();
+        return panel;
+    }
 
     std::unique_ptr<StudentsPage> page;
     qint64 now = 10'000;
@@ -594,20 +604,14 @@ TEST_F(StudentsPageScreenTest, StatementListsDirectThenSubscriptionDocumentsAndO
 
 // The panel's cards are painted, so its buttons are regions: a tap reaches
 // the one drawn under it, in either direction, and a press dragged onto
-// another region does nothing.
+// another region does nothing; the keys reach each through a control laid over it.
 TEST_F(StudentsPageScreenTest, ThePanelsPaintedButtonsAnswerWhereTheyAreDrawn)
 {
-    const StudentPanelData data = panelWithBothButtons();
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
-        StudentSidePanel shown;
-        shown.setLayoutDirection(direction);
-        shown.resize(380, 700);
-        shown.setData(data);
-        shown.show();
-        StudentSidePanel* panel = &shown;
+        const auto shown = shownPanel(direction);
+        StudentSidePanel* panel = shown.get();
         auto* summary = panel->findChild<StudentPanelSummary*>();
-        ASSERT_TRUE(summary);
         ORVO_TRY_VERIFY(summary->width() > 300);
         QSignalSpy chat(panel, &StudentSidePanel::chatRequested);
         QSignalSpy call(panel, &StudentSidePanel::callRequested);
@@ -635,32 +639,11 @@ TEST_F(StudentsPageScreenTest, ThePanelsPaintedButtonsAnswerWhereTheyAreDrawn)
         QTest::mouseRelease(summary, Qt::LeftButton, {}, summary->regionRect(Region::balance).center());
         EXPECT_EQ(attendance.count(), 1);
         EXPECT_EQ(statement.count(), 1);
-    }
-}
 
-// The same buttons and tiles by keys: a control over each, Tab walks them
-// in reading order (right to left on an Arabic page) and Space or Return
-// presses the one it stands on. They answered only the mouse.
-TEST_F(StudentsPageScreenTest, ThePanelsPaintedButtonsAreReachedAndPressedByKeys)
-{
-    const StudentPanelData data = panelWithBothButtons();
-    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
-        StudentSidePanel panel;
-        panel.setLayoutDirection(direction);
-        panel.resize(380, 700);
-        panel.setData(data);
-        panel.show();
-        panel.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
-        auto* summary = panel.findChild<StudentPanelSummary*>();
-        ASSERT_TRUE(summary);
-        ORVO_TRY_VERIFY(summary->width() > 300);
-        QSignalSpy chat(&panel, &StudentSidePanel::chatRequested);
-        QSignalSpy call(&panel, &StudentSidePanel::callRequested);
-        QSignalSpy attendance(&panel, &StudentSidePanel::attendanceRequested);
-        QSignalSpy statement(&panel, &StudentSidePanel::statementRequested);
-        using Region = StudentPanelSummary::Region;
+        // By keys: a control over each, Tab walks them in reading order and
+        // Space or Return presses the one it stands on (they answered only the mouse).
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
         const struct {
             Region region;
             QSignalSpy* spy;
@@ -678,13 +661,14 @@ TEST_F(StudentsPageScreenTest, ThePanelsPaintedButtonsAreReachedAndPressedByKeys
             // Over its painting, named as it reads.
             EXPECT_EQ(button->geometry(), summary->regionRect(stop.region)) << int(stop.region);
             EXPECT_FALSE(button->accessibleName().isEmpty()) << int(stop.region);
+            const qsizetype before = stop.spy->count();
             QTest::keyClick(button, stop.press);
-            EXPECT_EQ(stop.spy->count(), 1) << int(stop.region);
+            EXPECT_EQ(stop.spy->count(), before + 1) << int(stop.region);
             QTest::keyClick(button, Qt::Key_Tab);
         }
-        // A click still lands on the painting, once.
-        QTest::mouseClick(summary, Qt::LeftButton, {}, summary->regionRect(Region::attendance).center());
-        EXPECT_EQ(attendance.count(), 2);
+        // The pointer lands on the control now: a click there is one tap.
+        QTest::mouseClick(summary->keyButton(Region::attendance), Qt::LeftButton);
+        EXPECT_EQ(attendance.count(), 3);
     }
 }
 
