@@ -262,6 +262,7 @@ private:
     QString searchQuery_;
     QString statusFilter_ = QStringLiteral("active");
     bool loading_ = true;
+    bool keysToList_ = false;  // back from the full page while the list loaded
     bool searchOpen_ = false;
     bool revealPending_ = false;
     quint64 loadGeneration_ = 0;

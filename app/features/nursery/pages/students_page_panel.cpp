@@ -31,6 +31,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
@@ -224,12 +225,20 @@ void StudentsPage::openFullDetails(const db::Student& student, int initialTab)
 void StudentsPage::closeFullDetails()
 {
     const bool wasOpen = fullDetails_ != nullptr;
+    // The keys were on the full page (or went with it): they come back to the list.
+    QWidget* focused = QApplication::focusWidget();
+    const bool keysBack = wasOpen && (!focused || fullDetails_->isAncestorOf(focused));
     if (fullDetails_) {
         views_->removeWidget(fullDetails_);
         fullDetails_->deleteLater();
     }
     fullDetails_ = nullptr;
     views_->setCurrentWidget(documentPage_ ? documentPage_.data() : tabsPage_);
+    // A list still loading takes them once it shows.
+    if (keysBack && !documentPage_) {
+        if (list_->isVisible()) list_->setFocus(Qt::OtherFocusReason);
+        else keysToList_ = true;
+    }
     // Notes added or removed on the full page show in the panel at once, not
     // when another student is picked.
     if (wasOpen && selected_) loadPanelFigures();

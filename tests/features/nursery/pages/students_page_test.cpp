@@ -12,6 +12,7 @@
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/student_list_model.h"
+#include "app/features/nursery/pages/student_details_page.h"
 #include "app/features/nursery/pages/students_page.h"
 #include "app/widgets/card_tab_strip.h"
 #include "app/features/nursery/services/attendance_event_service.h"
@@ -324,9 +325,17 @@ TEST_F(StudentsPageScreenTest, TheKeysOpenEditAndDeleteTheSelectedStudent)
     page->chooseFilter(QStringLiteral("active"));
     settle();
     page->selectStudent(bea);
+    page->activateWindow();  // the notices above took it
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     list->setFocus(Qt::TabFocusReason);
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_TRUE(page->fullDetailsPage()) << "Return opened nothing";
+    auto* full = qobject_cast<StudentDetailsPage*>(page->fullDetailsPage());
+    ASSERT_TRUE(full) << "Return opened nothing";
+    // Back from the full page, the keys are in the list again (they fell to the rail).
+    full->handleBackPress();
+    ORVO_TRY_VERIFY(!page->fullDetailsPage());
+    settle();  // the list reads its students again meanwhile
+    EXPECT_TRUE(QTest::qWaitFor([list] { return QApplication::focusWidget() == list; }));
 }
 
 TEST_F(StudentsPageScreenTest, SecondTapWithinThreeHundredMillisecondsOpensTheFullPage)
