@@ -7,6 +7,7 @@
 #include "app/theme/muted_ink.h"
 #include "app/theme/readable_tone.h"
 #include "app/l10n/bidi_text.h"
+#include "app/widgets/enter_activates.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -168,6 +169,12 @@ AddEmployeeStep1Dialog::AddEmployeeStep1Dialog(HrServiceContext context, CreateP
     list_->setItemDelegate(new ContactRowDelegate(list_));
     list_->setModel(rows_);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
+    // The arrows and Space choose as a click does, so the tinted row shows
+    // where the keys are and Return goes on with it.
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this](const QItemSelection& now) {
+        if (!now.indexes().isEmpty()) selectRow(now.indexes().constFirst().row());
+    });
+    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { selectRow(index.row()); });
     empty_ = new QWidget(this);
     empty_->setObjectName(QStringLiteral("noContacts"));
     auto* emptyColumn = new QVBoxLayout(empty_);
@@ -229,6 +236,7 @@ void AddEmployeeStep1Dialog::buildHeader()
     close->setAutoRaise(true);
     close->setToolTip(HrPageWords()("Close", "إغلاق"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    EnterActivates::install(close);  // not on to Next
     row->addWidget(icon);
     row->addLayout(titles, 1);
     row->addWidget(close, 0, Qt::AlignTop);
@@ -275,6 +283,7 @@ void AddEmployeeStep1Dialog::refreshList()
 void AddEmployeeStep1Dialog::selectRow(int shownRow)
 {
     if (shownRow < 0 || shownRow >= int(shown_.size())) return;
+    if (selected_ && selected_->id == offered_[shown_[shownRow]].id) return;
     selected_ = offered_[shown_[shownRow]];
     next_->setEnabled(true);
     refreshList();

@@ -7,6 +7,7 @@
 #include "app/l10n/bidi_text.h"
 #include "app/theme/muted_ink.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/enter_activates.h"
 #include "app/widgets/material_icons.h"
 
 #include <QCheckBox>
@@ -122,6 +123,8 @@ void AddEmployeeStep2Dialog::buildFields()
     addDepartment->setToolButtonStyle(Qt::ToolButtonIconOnly);
     addDepartment->setAccessibleName(addDepartment->text());
     addDepartment->setToolTip(HrPageWords()("Add new department", "إضافة قسم جديد"));
+    // Return opens the department form rather than creating the employee.
+    EnterActivates::install(addDepartment);
     connect(addDepartment, &QToolButton::clicked, this, [this] {
         QPointer<AddEmployeeStep2Dialog> self(this);
         DepartmentDialog dialog(context_, std::nullopt, this);

@@ -8,6 +8,7 @@
 #include "app/widgets/text_layout_cache.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/cards_on_page.h"
+#include "app/widgets/focus_ring.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -266,6 +267,9 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     } else if (showsActions(index.row())) {
         paintActionsButton(painter, buttonRect(option.rect, HrCardAction::actions, direction), option);
     }
+    // The card the keys stand on (the view sets this only while it has the keys).
+    if (option.state & QStyle::State_HasFocus)
+        FocusRing::paintCurrentItem(*painter, box, {cardFill(), pal.color(QPalette::Window), accent});
     painter->restore();
 }
 

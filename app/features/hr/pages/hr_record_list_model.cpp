@@ -16,6 +16,10 @@ std::vector<HrRecordEntry> HrRecordListModel::makeEntries(const HrRecordFamily& 
     for (auto& record : records) {
         HrRecordEntry entry;
         entry.card = family.card(record);
+        // A card's line is one line: a typed break joined the lines (and an
+        // Arabic page turned their order).
+        for (QString* text : {&entry.card.title, &entry.card.subtitle})
+            if (text->contains(QLatin1Char('\n')) || text->contains(QLatin1Char('\r'))) *text = text->simplified();
         if (family.searchTexts) entry.searchText = family.searchTexts(record).join(QLatin1Char('\n')).toLower();
         if (family.groupOf) entry.group = family.groupOf(record);
         entry.record = std::move(record);

@@ -16,6 +16,8 @@
 #include <QFutureWatcher>
 #include <QHelpEvent>
 #include <QListView>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
@@ -149,6 +151,7 @@ void HrRecordPage::buildViews()
     view_->setMouseTracking(true);
     view_->viewport()->setAttribute(Qt::WA_Hover);
     view_->viewport()->installEventFilter(this);
+    view_->installEventFilter(this);
     stack_->addWidget(view_);
 }
 
@@ -163,6 +166,10 @@ void HrRecordPage::setValues(const HrPageValues& values)
 
 void HrRecordPage::reload()
 {
+    if (view_->hasFocus()) {
+        keysInList_ = true;
+        keysRow_ = view_->currentIndex().row();
+    }
     loading_ = true;
     showCurrentView();
     const int generation = ++generation_;
@@ -206,7 +213,17 @@ void HrRecordPage::applyLoad(int generation, std::optional<std::vector<HrRecordE
     if (entries) model_->setEntries(std::move(*entries));
     loading_ = false;
     showCurrentView();
+    restoreKeys();
     emit loaded();
+}
+
+void HrRecordPage::restoreKeys()
+{
+    if (!keysInList_ || stack_->currentWidget() != view_) return;
+    keysInList_ = false;
+    const int row = std::min(keysRow_, model_->rowCount() - 1);
+    if (row >= 0) view_->setCurrentIndex(model_->index(row, 0));
+    view_->setFocus(Qt::OtherFocusReason);
 }
 
 void HrRecordPage::showCurrentView()
@@ -266,6 +283,7 @@ QString HrRecordPage::toolTipAt(const QPoint& pos) const
 
 bool HrRecordPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == view_ && event->type() == QEvent::KeyPress && cardKey(*static_cast<QKeyEvent*>(event))) return true;
     if (watched == view_->viewport() && event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QString tip = toolTipAt(help->pos());
@@ -315,6 +333,11 @@ void HrRecordPage::setCardActions(std::function<bool(int row)> shown)
 void HrRecordPage::activate(int row, HrCardAction action)
 {
     if (row < 0 || row >= model_->rowCount() || model_->cardAt(row).heading) return;
+    // A dialog takes the keys from the list: the load after it gives them back.
+    if (view_->hasFocus()) {
+        keysInList_ = true;
+        keysRow_ = row;
+    }
     if (action == HrCardAction::actions) {
         const QRect button = buttonRect(row, HrCardAction::actions);
         const QPoint corner = layoutDirection() == Qt::RightToLeft ? button.bottomRight() : button.bottomLeft();
@@ -345,6 +368,55 @@ void HrRecordPage::activate(int row, HrCardAction action)
     if (!self || !saved) return;
     emit messageRequested(*saved);
     reload();
+}
+
+bool HrRecordPage::cardKey(const QKeyEvent& key)
+{
+    const int row = view_->currentIndex().row();
+    if (row < 0 || row >= model_->rowCount() || model_->cardAt(row).heading) return false;
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    const bool plain = mods == Qt::NoModifier;
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!plain) return false;
+        // A card a tap leaves alone opens for editing, as its edit button does.
+        if (!key.isAutoRepeat()) activate(row, family_.tapOpens ? HrCardAction::open : HrCardAction::edit);
+        return true;
+    case Qt::Key_F2:
+        if (!plain || !family_.edit || family_.inertButtons) return false;
+        if (!key.isAutoRepeat()) activate(row, HrCardAction::edit);
+        return true;
+    case Qt::Key_Delete:
+        if (!plain || !family_.deletion) return false;
+        if (!key.isAutoRepeat()) activate(row, HrCardAction::remove);
+        return true;
+    case Qt::Key_Menu:
+    case Qt::Key_F10:
+        if (key.key() == Qt::Key_F10 ? mods != Qt::ShiftModifier : !plain) return false;
+        // Moves drawn as icons in the card open as a menu here; else the card's own menu.
+        if (!delegate_->showsActions(row)) return true;
+        if (!delegate_->inlineMovesAt(row).empty()) showMovesMenu(row);
+        else activate(row, HrCardAction::actions);
+        return true;
+    default: return false;
+    }
+}
+
+void HrRecordPage::showMovesMenu(int row)
+{
+    const std::vector<HrCardButton> moves = delegate_->inlineMovesAt(row);
+    if (moves.empty()) return;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("hrCardMoves"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        connect(menu->addAction(moves[i].tip), &QAction::triggered, this,
+                [this, row, i] { emit cardMoveRequested(row, int(i)); });
+    const QRect card = cardRect(row);
+    menu->popup(view_->viewport()->mapToGlobal(
+        QPoint(layoutDirection() == Qt::RightToLeft ? card.right() - 24 : card.left() + 24, card.center().y())));
 }
 
 void HrRecordPage::addFromEmptyState()

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -83,6 +84,12 @@ private:
     void showEmptyState();
     void removeRecord(const QVariant& record);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Return or Space taps the current card, F2 edits it, Delete deletes it,
+    // the menu key (or Shift+F10) opens its moves; true when the key was one.
+    bool cardKey(const QKeyEvent& key);
+    void showMovesMenu(int row);
+    // Back in the list after a load, where the keys were before it.
+    void restoreKeys();
 
     HrRecordFamily family_;
     Confirm confirm_;
@@ -93,6 +100,9 @@ private:
     QLabel* orgChartLabel_ = nullptr;
     int generation_ = 0;
     bool loading_ = true;
+    // The keys were in the list when a load began (or the dialog it follows opened).
+    bool keysInList_ = false;
+    int keysRow_ = -1;
 };
 
 }  // namespace orvo

@@ -7,6 +7,7 @@
 #include "app/theme/muted_ink.h"
 #include "app/theme/readable_tone.h"
 #include "app/theme/theme_style_sheet.h"
+#include "app/widgets/enter_activates.h"
 #include "app/widgets/theme_change.h"
 #include "app/l10n/calendar_locale.h"
 #include "app/widgets/fitted_text_area.h"
@@ -51,6 +52,8 @@ HrFormDialog::HrFormDialog(Texts texts, QWidget* parent)
     auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the fields, not to the area around them (a stop with nothing to show).
+    scroll->setFocusPolicy(Qt::NoFocus);
     // On the dialog's own colour: the toolkit's base was a black band behind the fields on the dark theme.
     scroll->setObjectName(QStringLiteral("hrDialogFields"));
     scroll->setStyleSheet(QStringLiteral("#hrDialogFields, #hrDialogFields > QWidget, #hrDialogFields > QWidget > QWidget"
@@ -103,6 +106,7 @@ void HrFormDialog::setVisible(bool visible)
         }
         for (QLayout* inner : findChildren<QLayout*>()) inner->invalidate();
     }
+    if (visible && !isVisible()) placeFooterLast();
     QDialog::setVisible(visible);
 }
 
@@ -114,6 +118,33 @@ QSize HrFormDialog::sizeHint() const
     if (missing > 0) size.rheight() += missing;
     size.setHeight(std::min(size.height(), maximumHeight()));
     return size;
+}
+
+void HrFormDialog::placeFooterLast()
+{
+    QList<QWidget*> footer;
+    for (int i = 0; i < footer_->count(); ++i)
+        if (QWidget* button = footer_->itemAt(i)->widget()) footer << button;
+    QWidget* last = nullptr;
+    // Qt moves a control only after one that takes the focus (and past its own parts).
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && !footer.contains(w) && w->focusPolicy() != Qt::NoFocus) last = w;
+    for (QWidget* button : std::as_const(footer)) {
+        if (last) QWidget::setTabOrder(last, button);
+        last = button;
+    }
+    // The keys start in the first field unless the form chose another control.
+    QWidget* first = nullptr;
+    for (const QString& name : std::as_const(order_)) {
+        QWidget* input = byName_.value(name).input;
+        if (input && input->isVisibleTo(this) && input->isEnabled() && (input->focusPolicy() & Qt::TabFocus)) {
+            first = input;
+            break;
+        }
+    }
+    QWidget* focused = focusWidget();
+    if (first && (!focused || focused->objectName() == QStringLiteral("hrDialogClose") || footer.contains(focused)))
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void HrFormDialog::buildHeader(QVBoxLayout* root, const Texts& texts)
@@ -146,13 +177,15 @@ void HrFormDialog::buildHeader(QVBoxLayout* root, const Texts& texts)
     close->setToolTip(close->accessibleName());
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    // A tool button lets Return go on to the form's default: focused, it would have saved.
+    EnterActivates::install(close);
     row->addWidget(close, 0, Qt::AlignTop);
     root->addLayout(row);
 }
 
 void HrFormDialog::buildFooter(QVBoxLayout* root)
 {
-    auto* row = new QHBoxLayout;
+    auto* row = footer_ = new QHBoxLayout;
     row->addStretch();
     // Cancel speaks the language of the form's own action: some forms are
     // English on an Arabic program.

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
 class QCheckBox;
 class QDate;
 class QDateEdit;
@@ -129,6 +130,8 @@ private:
     };
     void buildHeader(QVBoxLayout* root, const Texts& texts);
     void buildFooter(QVBoxLayout* root);
+    // Fields come after the footer was built: Tab reads them before it.
+    void placeFooterLast();
     Field makeRow(const QString& name, const QString& label, QWidget* input, const QString& help = {});
     void setSaving(bool saving);
     [[nodiscard]] QString textOf(const Field& field) const;
@@ -140,6 +143,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QHash<QString, Field> byName_;
     QStringList order_;
+    QBoxLayout* footer_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* action_ = nullptr;
     QLabel* message_ = nullptr;

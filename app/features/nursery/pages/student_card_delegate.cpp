@@ -374,20 +374,22 @@ bool StudentCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, 
     return true;
 }
 
+QString StudentCardDelegate::actionLabel(Action action)
+{
+    switch (action) {
+    case Action::edit: return inProgramLanguage("Edit", "تعديل");
+    case Action::restore: return inProgramLanguage("Restore", "استعادة");
+    case Action::remove: return inProgramLanguage("Delete", "حذف");
+    case Action::tap:
+    case Action::none: break;
+    }
+    return {};
+}
+
 QString StudentCardDelegate::tooltipAt(const QRect& card, const db::Student& s, bool deletedFilter, const QPoint& pos,
                                        Qt::LayoutDirection direction) const
 {
-    switch (actionAt(card, deletedFilter, pos, direction)) {
-    case Action::edit:
-        return inProgramLanguage("Edit", "تعديل");
-    case Action::restore:
-        return inProgramLanguage("Restore", "استعادة");
-    case Action::remove:
-        return inProgramLanguage("Delete", "حذف");
-    case Action::tap:
-    case Action::none:
-        break;
-    }
+    if (const QString label = actionLabel(actionAt(card, deletedFilter, pos, direction)); !label.isEmpty()) return label;
     const auto face = profileFaces_.constFind(s.id);
     if (s.contactId && !s.contactId->isEmpty() && face != profileFaces_.cend() &&
         face->translated(card.topLeft()).contains(pos))

@@ -32,6 +32,8 @@ public:
     // Edit, then Restore under the "deleted" filter or Delete otherwise.
     [[nodiscard]] static Action actionAt(const QRect& card, bool deletedFilter, const QPoint& pos,
                                          Qt::LayoutDirection direction);
+    // A button's name, as its tooltip and the keyboard's menu say it.
+    [[nodiscard]] static QString actionLabel(Action action);
     // "ID: …", the class name when that class is loaded, the birth date d/M/yyyy, joined by " • ".
     [[nodiscard]] static QString infoLine(const db::Student& student, const QHash<qint64, QString>& groupNames);
     [[nodiscard]] static QString initials(const db::Student& student);

@@ -205,6 +205,23 @@ void StudentContactForm::refreshContactLink()
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(AppTheme::current().colors.textSecondary.name()));
     v->addWidget(note);
+    placeLinkInTabOrder();
+}
+
+void StudentContactForm::placeLinkInTabOrder()
+{
+    // Controls made anew join the end of the focus chain (after the photo):
+    // Tab reads them where the box stands, after the control before it.
+    QWidget* before = link_->previousInFocusChain();
+    for (int guard = 0; before != link_ && guard < 1000; ++guard, before = before->previousInFocusChain())
+        if ((before->focusPolicy() & Qt::TabFocus) && !link_->isAncestorOf(before)) break;
+    if (before == link_ || !(before->focusPolicy() & Qt::TabFocus)) return;
+    for (QAbstractButton* control : link_->findChildren<QAbstractButton*>()) {
+        // The controls of the last build are hidden and on their way out.
+        if (control->isHidden() && control->testAttribute(Qt::WA_WState_ExplicitShowHide)) continue;
+        setTabOrder(before, control);
+        before = control;
+    }
 }
 
 void StudentContactForm::fill(const db::Student& s)

@@ -77,6 +77,7 @@ private:
     QWidget* buildPhotoCard();
     QWidget* buildContactLink();
     void refreshContactLink();
+    void placeLinkInTabOrder();
     QLineEdit* line(const QString& key, const QString& label, QVBoxLayout* column, const QString& hint = {});
     QPlainTextEdit* lines(const QString& key, const QString& label, QVBoxLayout* column, int rows, const QString& hint);
     QWidget* phoneRow(const QString& key, const QString& label, QVBoxLayout* column);

@@ -512,6 +512,7 @@ bool StudentsPage::eventFilter(QObject* watched, QEvent* event)
             navigate(key->key() == Qt::Key_Down ? 1 : -1);
             return true;
         }
+        if (watched == list_ && keyOnSelection(*key)) return true;
     }
     return QWidget::eventFilter(watched, event);
 }

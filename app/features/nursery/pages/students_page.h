@@ -31,6 +31,7 @@
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QKeyEvent;
 class QListView;
 class QListWidget;
 class QPushButton;
@@ -210,6 +211,11 @@ private:
     void loadGroupAdmins();
     void onScroll(int value);
     void onCardAction(qint64 studentId, int action);
+    // The card's painted buttons by keys on the list: Return opens the
+    // selected student's full page, F2 edits, Delete deletes, the menu key
+    // (or Shift+F10) offers the buttons. True when the key was one of them.
+    bool keyOnSelection(const QKeyEvent& key);
+    void showCardMenu(qint64 studentId);
     void openFullDetails(const db::Student& student, int initialTab);
     void closeFullDetails();
     void closeDocument();
@@ -256,6 +262,7 @@ private:
     QString searchQuery_;
     QString statusFilter_ = QStringLiteral("active");
     bool loading_ = true;
+    bool keysToList_ = false;  // back from the full page while the list loaded
     bool searchOpen_ = false;
     bool revealPending_ = false;
     quint64 loadGeneration_ = 0;

@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -139,6 +140,7 @@ void StudentsPage::refreshHeader()
         listArea_->setCurrentWidget(empty_->parentWidget());
     } else {
         listArea_->setCurrentWidget(list_);
+        if (std::exchange(keysToList_, false)) list_->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -31,6 +31,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
@@ -39,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -223,15 +225,70 @@ void StudentsPage::openFullDetails(const db::Student& student, int initialTab)
 void StudentsPage::closeFullDetails()
 {
     const bool wasOpen = fullDetails_ != nullptr;
+    // The keys were on the full page (or went with it): they come back to the list.
+    QWidget* focused = QApplication::focusWidget();
+    const bool keysBack = wasOpen && (!focused || fullDetails_->isAncestorOf(focused));
     if (fullDetails_) {
         views_->removeWidget(fullDetails_);
         fullDetails_->deleteLater();
     }
     fullDetails_ = nullptr;
     views_->setCurrentWidget(documentPage_ ? documentPage_.data() : tabsPage_);
+    // A list still loading takes them once it shows.
+    if (keysBack && !documentPage_) {
+        if (list_->isVisible()) list_->setFocus(Qt::OtherFocusReason);
+        else keysToList_ = true;
+    }
     // Notes added or removed on the full page show in the panel at once, not
     // when another student is picked.
     if (wasOpen && selected_) loadPanelFigures();
+}
+
+bool StudentsPage::keyOnSelection(const QKeyEvent& key)
+{
+    if (!selected_ || !loadedStudent(selected_->id)) return false;
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    const bool plain = mods == Qt::NoModifier;
+    const bool deleted = statusFilter_ == QLatin1String("deleted");
+    const qint64 id = selected_->id;
+    using Action = StudentCardDelegate::Action;
+    std::optional<Action> action;
+    bool menu = false;
+    if (plain && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)) action = Action::tap;
+    else if (plain && key.key() == Qt::Key_F2) action = Action::edit;
+    else if (plain && key.key() == Qt::Key_Delete) action = deleted ? Action::none : Action::remove;
+    else if ((plain && key.key() == Qt::Key_Menu) || (key.key() == Qt::Key_F10 && mods == Qt::ShiftModifier)) menu = true;
+    else return false;
+    if (key.isAutoRepeat()) return true;
+    if (menu) showCardMenu(id);
+    else if (action == Action::tap) openFullDetails(*loadedStudent(id), 0);
+    else if (action != Action::none) onCardAction(id, int(*action));
+    return true;
+}
+
+void StudentsPage::showCardMenu(qint64 studentId)
+{
+    using Action = StudentCardDelegate::Action;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("studentCardActions"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool deleted = statusFilter_ == QLatin1String("deleted");
+    for (const Action action : {Action::edit, deleted ? Action::restore : Action::remove})
+        connect(menu->addAction(StudentCardDelegate::actionLabel(action)), &QAction::triggered, this,
+                [self = QPointer<StudentsPage>(this), studentId, action] {
+                    if (self) self->onCardAction(studentId, int(action));
+                });
+    // Beside the selected card when it is in sight, else at the list's top.
+    QRect at = list_->viewport()->rect();
+    at.setHeight(0);
+    const auto& shown = loadedStudents();
+    for (int row = 0; row < int(shown.size()); ++row)
+        if (shown[std::size_t(row)].id == studentId) {
+            const QRect card = list_->visualRect(list_->model()->index(row, 0));
+            if (list_->viewport()->rect().intersects(card)) at = card;
+        }
+    const QPoint corner(layoutDirection() == Qt::RightToLeft ? at.left() + 24 : at.right() - 24, at.center().y());
+    menu->popup(list_->viewport()->mapToGlobal(corner));
 }
 
 }  // namespace orvo

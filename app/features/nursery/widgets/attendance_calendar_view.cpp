@@ -9,6 +9,8 @@
 #include "app/widgets/theme_change.h"
 
 #include <QDialog>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTextLayout>
@@ -362,6 +364,90 @@ void AttendanceCalendarView::tapGrid(const QPointF& point)
     const std::vector<QTime> starts = WeekCalendarLayout::timeSlots(settings_);
     const int row = int(point.y() / WeekCalendarLayout::kSlotHeight);
     if (row >= 0 && row < int(starts.size()) && options_.onSlotTap) options_.onSlotTap(date, starts[std::size_t(row)]);
+}
+
+std::vector<int> AttendanceCalendarView::keyOrder() const
+{
+    std::vector<int> order(layout_.blocks.size());
+    for (int i = 0; i < int(order.size()); ++i) order[std::size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        const CalendarBlock& x = layout_.blocks[std::size_t(a)];
+        const CalendarBlock& y = layout_.blocks[std::size_t(b)];
+        if (x.day != y.day) return x.day < y.day;
+        if (x.rect.top() != y.rect.top()) return x.rect.top() < y.rect.top();
+        return x.rect.left() < y.rect.left();
+    });
+    return order;
+}
+
+const CalendarBlock* AttendanceCalendarView::keyedBlock() const
+{
+    if (!hasFocus() || keyed_ < 0 || keyed_ >= int(layout_.blocks.size())) return nullptr;
+    return &layout_.blocks[std::size_t(keyed_)];
+}
+
+void AttendanceCalendarView::keyTo(int block)
+{
+    keyed_ = block;
+    if (const CalendarBlock* b = keyedBlock()) {
+        // The event in sight, as a tap would find it.
+        QScrollBar* bar = verticalScrollBar();
+        const int seen = viewport()->height() - int(WeekCalendarLayout::kDaysHeader);
+        if (b->rect.top() < bar->value()) bar->setValue(int(b->rect.top()));
+        else if (b->rect.bottom() > bar->value() + seen) bar->setValue(int(b->rect.bottom()) - seen);
+    }
+    viewport()->update();
+}
+
+void AttendanceCalendarView::focusInEvent(QFocusEvent* event)
+{
+    if (keyed_ < 0 || keyed_ >= int(layout_.blocks.size())) {
+        const std::vector<int> order = keyOrder();
+        keyed_ = order.empty() ? -1 : order.front();
+    }
+    keyTo(keyed_);
+    QAbstractScrollArea::focusInEvent(event);
+}
+
+void AttendanceCalendarView::focusOutEvent(QFocusEvent* event)
+{
+    viewport()->update();
+    QAbstractScrollArea::focusOutEvent(event);
+}
+
+void AttendanceCalendarView::keyPressEvent(QKeyEvent* event)
+{
+    const std::vector<int> order = keyOrder();
+    // Another week or a new layout: the keys start again at its first event.
+    if (!order.empty() && std::find(order.begin(), order.end(), keyed_) == order.end()) keyed_ = order.front();
+    const auto at = std::find(order.begin(), order.end(), keyed_);
+    if (order.empty() || at == order.end() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QAbstractScrollArea::keyPressEvent(event);
+    const int pos = int(at - order.begin());
+    const int day = layout_.blocks[std::size_t(keyed_)].day;
+    // The first block of the day `step` days on that has one.
+    const auto dayOver = [&](int step) {
+        for (int d = day + step; d >= 0 && d <= 6; d += step)
+            for (int b : order)
+                if (layout_.blocks[std::size_t(b)].day == d) return b;
+        return keyed_;
+    };
+    const int forward = rtl() ? Qt::Key_Left : Qt::Key_Right;
+    switch (event->key()) {
+    case Qt::Key_Down: keyTo(order[std::size_t(std::min(pos + 1, int(order.size()) - 1))]); break;
+    case Qt::Key_Up: keyTo(order[std::size_t(std::max(pos - 1, 0))]); break;
+    case Qt::Key_Left:
+    case Qt::Key_Right: keyTo(dayOver(event->key() == forward ? 1 : -1)); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat() && options_.onEventTap)
+            options_.onEventTap(events_[std::size_t(layout_.blocks[std::size_t(keyed_)].event)],
+                                weekStart_.addDays(day).startOfDay());
+        break;
+    default: return QAbstractScrollArea::keyPressEvent(event);
+    }
+    event->accept();
 }
 
 void AttendanceCalendarView::mousePressEvent(QMouseEvent* event)

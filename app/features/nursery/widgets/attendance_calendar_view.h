@@ -5,8 +5,10 @@
 // event blocks in lanes, with its own hit testing. Which events fall on a day
 // comes from the event engine; the layout of a week is computed when the
 // events, the week, the settings, the width or a rotation change, and each
-// paint only draws it. It opens at the week's first event. Reads no
-// database. UI thread.
+// paint only draws it. It opens at the week's first event. By keys the
+// grid stands on one event at a time (Down/Up through the week in time
+// order, Right/Left to the next/previous day, turned right to left; Return
+// or Space opens it, as a tap does), ringed. Reads no database. UI thread.
 #pragma once
 
 #include "app/features/nursery/widgets/week_calendar_layout.h"
@@ -94,6 +96,9 @@ protected:
     void leaveEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void pointArrows();
@@ -117,6 +122,11 @@ private:
     [[nodiscard]] int todayIndex() const;
     [[nodiscard]] const CalendarBlock* blockAt(const QPointF& gridPoint) const;
     void followTip(const CalendarBlock* block);
+    // The blocks in the keys' order: by day, then from the top.
+    [[nodiscard]] std::vector<int> keyOrder() const;
+    // The block the keys stand on, while the grid has them; else nullptr.
+    [[nodiscard]] const CalendarBlock* keyedBlock() const;
+    void keyTo(int block);
     void showTip();
     [[nodiscard]] const QPixmap& blockFill(const QSizeF& size, const QColor& colour) const;
     [[nodiscard]] const QStaticText& label(const QString& text, const QFont& font, double width, bool wrap) const;
@@ -124,6 +134,7 @@ private:
     Options options_;
     std::vector<AttendanceEvent> events_;
     bool openedAtEvent_ = false;  // the grid was placed at an event once
+    int keyed_ = -1;  // index into layout_.blocks
     CalendarSettings settings_;
     QDate weekStart_;
     QHash<QString, int> offsets_;

@@ -6,6 +6,7 @@
 #include "app/features/nursery/widgets/event_colors.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/focus_ring.h"
 #include "app/widgets/material_icons.h"
 #include "app/utils/wrapped_lines.h"
 
@@ -51,6 +52,11 @@ void AttendanceCalendarView::paintEvent(QPaintEvent*)
     }
     for (const CalendarBlock& block : layout_.blocks) paintBlock(p, block);
     for (const CalendarOverflow& bar : layout_.overflows) paintOverflow(p, bar);
+    if (const CalendarBlock* keyed = keyedBlock()) {
+        const AttendanceEvent& e = events_[std::size_t(keyed->event)];
+        FocusRing::paintCurrentItem(p, shown(keyed->rect).toRect(),
+                                    {EventColors::forEvent(e), AppTheme::current().scheme.surface});
+    }
     p.restore();
     p.translate(-h, 0);
     paintDaysHeader(p);

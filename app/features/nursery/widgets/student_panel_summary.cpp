@@ -4,16 +4,19 @@
 #include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/enter_activates.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEvent>
 #include <QFontInfo>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QStaticText>
 #include <QTextOption>
 #include <QStyle>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <utility>
@@ -69,6 +72,73 @@ StudentPanelSummary::StudentPanelSummary(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     refreshFonts();
+    buildKeyButtons();
+}
+
+void StudentPanelSummary::buildKeyButtons()
+{
+    const struct {
+        Region region;
+        const char* name;
+    } parts[] = {{Region::message, "summaryMessage"},
+                 {Region::call, "summaryCall"},
+                 {Region::attendance, "summaryAttendance"},
+                 {Region::balance, "summaryBalance"}};
+    for (const auto& part : parts) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(part.name));
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::TabFocus);
+        // The painting shows through; the control lights it as the pointer passes.
+        button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
+        button->setCursor(Qt::PointingHandCursor);
+        button->installEventFilter(this);
+        connect(button, &QToolButton::clicked, this, [this, region = part.region] { press(region); });
+        EnterActivates::install(button);
+        keyButtons_.insert(int(part.region), button);
+    }
+    placeKeyButtons();
+}
+
+QAbstractButton* StudentPanelSummary::keyButton(Region region) const { return keyButtons_.value(int(region)); }
+
+void StudentPanelSummary::placeKeyButtons()
+{
+    const auto parentOf = [this](Region r) -> const Parent* {
+        if (r == Region::message) return content_.primary ? &*content_.primary : nullptr;
+        if (r == Region::call) return content_.secondary ? &*content_.secondary : nullptr;
+        return nullptr;
+    };
+    for (auto it = keyButtons_.cbegin(); it != keyButtons_.cend(); ++it) {
+        const auto region = Region(it.key());
+        const QRect r = regionRect(region);
+        QAbstractButton* button = it.value();
+        button->setGeometry(r);
+        button->setVisible(!r.isEmpty());
+        const Parent* parent = parentOf(region);
+        const QString name = parent                        ? parent->buttonTip
+                             : region == Region::attendance ? content_.attendanceCaption
+                                                             : content_.balanceCaption.value_or(QString());
+        button->setAccessibleName(name);
+        button->setToolTip(parent ? parent->buttonTip : QString());
+    }
+}
+
+bool StudentPanelSummary::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
+        for (auto it = keyButtons_.cbegin(); it != keyButtons_.cend(); ++it)
+            if (it.value() == watched) {
+                hovered_ = event->type() == QEvent::Enter ? Region(it.key()) : Region::none;
+                update();
+            }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StudentPanelSummary::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeKeyButtons();
 }
 
 void StudentPanelSummary::refreshFonts()
@@ -95,6 +165,7 @@ void StudentPanelSummary::setContent(Content content)
     const Content old = std::exchange(content_, std::move(content));
     const Geometry g = geometryFor(width());
     setFixedHeight(g.height);
+    placeKeyButtons();
     if (g.height != before.height || g.balance != before.balance) {
         update();
         return;
@@ -384,7 +455,12 @@ void StudentPanelSummary::mouseReleaseEvent(QMouseEvent* event)
     update();
     // A tap counts where it was pressed and released.
     if (pressed == Region::none || regionAt(event->position().toPoint()) != pressed) return;
-    switch (pressed) {
+    press(pressed);
+}
+
+void StudentPanelSummary::press(Region region)
+{
+    switch (region) {
     case Region::message: emit messageRequested(); break;
     case Region::call: emit callRequested(); break;
     case Region::attendance: emit attendanceRequested(); break;

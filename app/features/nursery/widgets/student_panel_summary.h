@@ -3,7 +3,10 @@
 // buttons, and the attendance and balance tiles. Two dozen labels and
 // layouts made each selection lay out and paint the panel piece by piece;
 // this draws the same cards in one pass and answers taps by region.
-// Single-line texts are elided. UI thread.
+// Single-line texts are elided. Each button and tile has a flat control
+// laid over it, so Tab reaches it in reading order, Space or Return presses
+// it and the focus ring shows there; a click on it is a tap on the painting.
+// UI thread.
 #pragma once
 
 #include <QHash>
@@ -12,6 +15,8 @@
 #include <QWidget>
 
 #include <optional>
+
+class QAbstractButton;
 
 namespace orvo {
 
@@ -53,6 +58,8 @@ public:
     [[nodiscard]] Region regionAt(const QPoint& pos) const;
     // Where a region is drawn (empty when not shown), for tests and taps.
     [[nodiscard]] QRect regionRect(Region region) const;
+    // The control laid over a region, for the keys (hidden while the region is not shown).
+    [[nodiscard]] QAbstractButton* keyButton(Region region) const;
 
 signals:
     void messageRequested();
@@ -68,8 +75,14 @@ protected:
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildKeyButtons();
+    void press(Region region);
+    // Each control over its region, named as it reads.
+    void placeKeyButtons();
     struct Geometry {
         QRect profile, primary, secondary, attendance, balance;
         int height = 0;
@@ -103,6 +116,7 @@ private:
     mutable QHash<LineKey, Line> lines_;
     Region hovered_ = Region::none;
     Region pressed_ = Region::none;
+    QHash<int, QAbstractButton*> keyButtons_;
     QFont name_, chip_, parentName_, phone_, caption_, tileCaption_, tileValue_, avatar_;
 };
 

@@ -131,7 +131,7 @@ StudentPanelSummary::Parent typedParent(const db::Student& s, bool onlyParent)
     secondary.caption = onlyParent ? inProgramLanguage("Primary Parent/Guardian", "ولي الأمر الأساسي") : inProgramLanguage("Secondary Parent/Guardian", "ولي الأمر الثانوي");
     secondary.button = !s.parentPhone.isEmpty();
     secondary.icon = 0xe0b0;  // call
-    secondary.buttonTip = QStringLiteral("Call");
+    secondary.buttonTip = inProgramLanguage("Call", "اتصال");
     return secondary;
 }
 

@@ -364,4 +364,59 @@ TEST_F(RecordFrame, NoDeleteDeclaredNoDeleteButton)
     EXPECT_TRUE(asked.isEmpty());
 }
 
+// The cards by keys: Return or Space does what a tap does, F2 edits, Delete
+// asks to delete, and the card the keys stand on is marked. A delete or a
+// save reads the list again; the keys stay in the list, on the same place.
+TEST_F(RecordFrame, TheKeysReachEveryCardAndKeepTheirPlaceAfterADelete)
+{
+    auto page = openPage();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    QListView* view = page->listView();
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(view->hasFocus());
+    const QImage unmarked = view->viewport()->grab().toImage();
+    view->setCurrentIndex(page->listModel()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Space);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_F2);
+    EXPECT_EQ(edited, (QStringList{"Apple", "apricot", "Banana"}));
+    // The current card wears a ring just inside its edge.
+    const QImage marked = view->viewport()->grab().toImage();
+    const QRect card = page->cardRect(2);
+    const QPoint edge(card.center().x(), card.top() + 7);  // the card is 6 px inside its row
+    EXPECT_NE(marked.pixelColor(edge * view->devicePixelRatioF()), unmarked.pixelColor(edge * view->devicePixelRatioF()))
+        << "no mark on the card the keys stand on";
+
+    confirmAnswer = false;
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(asked, QStringList{"Delete Banana?"});
+    EXPECT_TRUE(removed.isEmpty());
+    confirmAnswer = true;
+    fruits.erase(fruits.begin() + 2);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(removed, QStringList{"Banana"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && page->listModel()->rowCount() == 3; }));
+    EXPECT_EQ(QApplication::focusWidget(), view) << "the keys left the list after a delete";
+    EXPECT_EQ(view->currentIndex().row(), 2) << "the keys stand on the card after the one deleted";
+}
+
+// A card shows its texts on one line: a description typed on two lines read
+// "line twoline one" on an Arabic page (the break joined the lines and the
+// text direction turned their order).
+TEST_F(RecordFrame, ACardsTextsKeepToOneLine)
+{
+    fruits = {{"Apple\nGreen", "line one\nline two\r\nline three"}};
+    const auto entries = HrRecordListModel::makeEntries(family(), [this] {
+        std::vector<QVariant> out;
+        for (const auto& fruit : fruits) out.push_back(QVariant::fromValue(fruit));
+        return out;
+    }());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].card.title, "Apple Green");
+    EXPECT_EQ(entries[0].card.subtitle, "line one line two line three");
+}
+
 }  // namespace

@@ -237,6 +237,9 @@ TEST_F(PayrollExports, ThePeriodsBoxesShowACalendarAtTheStartAndTheArrowAtTheEnd
         other.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        // The form opens with the keys in its one field; the glyphs are read
+        // without the focused border, whose rounded corner enters the arrow's room.
+        plain->clearFocus();
         for (QDateEdit* box : {dialog.startField(), dialog.endField(), plain}) {
             const QRect symbol = buttonInk(box, false);
             EXPECT_GE(symbol.height(), 13) << box->objectName().toStdString() << ": a calendar";

@@ -78,6 +78,30 @@ protected:
     }
     std::unique_ptr<AppDatabase> worker() const { return AppDatabase::open(path); }
     qint64 named(const QString& name, bool daily = true) { return event(today, daily, std::nullopt, name); }
+    // Breakfast at 07:30 and a nap at 13:00 every day, seen at 11:30 today.
+    std::unique_ptr<AttendanceEventsPage> breakfastAndNapPage()
+    {
+        dailyAt("Breakfast", QTime(7, 30));
+        dailyAt("Nap", QTime(13, 0));
+        AttendanceEventsPageOptions o;
+        o.clock = [this] { return QDateTime(today, QTime(11, 30)); };
+        return page(o);
+    }
+    // An event every day since two weeks ago, from `start` to `end`.
+    AttendanceEventValues dailyValues(const char* name, QTime start, QTime end) const
+    {
+        AttendanceEventValues v;
+        v.name = QString::fromLatin1(name);
+        v.eventType = EventType::recurring;
+        v.recurrencePattern = RecurrencePattern{};
+        v.recurrenceStartDate = today.addDays(-14).startOfDay();
+        TimeConstraint c;
+        c.startTime = TimeConstraint::timeOfDay(start);
+        c.endTime = TimeConstraint::timeOfDay(end);
+        v.timeConstraint = c;
+        return v;
+    }
+    void dailyAt(const char* name, QTime start) { AttendanceEventService(*db).createEvent(dailyValues(name, start, start.addSecs(3600))); }
 
     bool answer = true;
     std::vector<std::pair<QString, QColor>> asked;  // the confirming button and its colour
@@ -112,21 +136,7 @@ TEST_F(AttendanceEventsPageTest, OpensOnTheCalendarAndPagesTheCardsFortyThenTheR
 // a 07:30 start shows at the top while the clock says 11:30.
 TEST_F(AttendanceEventsPageTest, TheWeekOpensAtItsFirstEvent)
 {
-    for (const auto& [name, start] : {std::pair{"Breakfast", QTime(7, 30)}, std::pair{"Nap", QTime(13, 0)}}) {
-        AttendanceEventValues v;
-        v.name = QString::fromLatin1(name);
-        v.eventType = EventType::recurring;
-        v.recurrencePattern = RecurrencePattern{};
-        v.recurrenceStartDate = today.addDays(-14).startOfDay();
-        TimeConstraint c;
-        c.startTime = TimeConstraint::timeOfDay(start);
-        c.endTime = TimeConstraint::timeOfDay(start.addSecs(3600));
-        v.timeConstraint = c;
-        AttendanceEventService(*db).createEvent(v);
-    }
-    AttendanceEventsPageOptions o;
-    o.clock = [this] { return QDateTime(today, QTime(11, 30)); };
-    auto p = page(o);
+    auto p = breakfastAndNapPage();
     AttendanceCalendarView* grid = p->calendar();
     double first = 1e9;
     ORVO_TRY_VERIFY(!grid->layout().blocks.empty());
@@ -405,6 +415,43 @@ TEST_F(AttendanceEventsPageTest, KeysOpenTheCurrentCardAsATapDoes)
     // A modified key is the list's own.
     QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(previewed.size(), 3u);
+}
+
+// The week calendar's events by keys, as the cards': the grid takes the
+// keys at its first event, Down and Up walk a day's events, Right and Left
+// (turned on a right-to-left page) go to the next and previous day, Return
+// or Space opens the one the keys stand on, which wears a ring. None of
+// them answered before: an event opened only by mouse.
+TEST_F(AttendanceEventsPageTest, KeysOpenTheCalendarsEventsAsATapDoes)
+{
+    auto p = breakfastAndNapPage();
+    p->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.get()));
+    AttendanceCalendarView* grid = p->calendar();
+    ORVO_TRY_VERIFY(!grid->layout().blocks.empty());
+    const QImage unfocused = grid->viewport()->grab().toImage();
+    grid->setFocus(Qt::TabFocusReason);
+    const QDate monday = grid->weekStart();
+    struct Step {
+        Qt::Key key;
+        const char* name;
+        int day;
+    };
+    for (const auto& step : {Step{Qt::Key_Return, "Breakfast", 0}, Step{Qt::Key_Down, "Nap", 0},
+                             Step{Qt::Key_Right, "Breakfast", 1}, Step{Qt::Key_Up, "Nap", 0},
+                             Step{Qt::Key_Left, "Nap", 0}}) {
+        SCOPED_TRACE(step.name);
+        previewed.clear();
+        if (step.key != Qt::Key_Return) QTest::keyClick(grid, step.key);
+        QTest::keyClick(grid, step.key == Qt::Key_Down ? Qt::Key_Space : Qt::Key_Return);
+        ASSERT_EQ(previewed.size(), 1u) << "the key opened nothing";
+        EXPECT_EQ(previewed[0].first.name, QString::fromLatin1(step.name));
+        EXPECT_EQ(previewed[0].second.date(), monday.addDays(step.day));
+    }
+    // The first event wore the ring while the keys stood on it.
+    QTest::keyClick(grid, Qt::Key_Up);
+    const QImage focused = grid->viewport()->grab().toImage();
+    EXPECT_NE(focused, unfocused) << "no mark on the event the keys stand on";
 }
 
 class EventQuickPreviewTest : public test::AttendanceDayFixture {
@@ -712,15 +759,7 @@ TEST_F(SubjectFilterDialogTest, TheChoiceIsTheDialogsOwnUntilApply)
 TEST_F(AttendanceEventsPageTest, GrabsOfTheCalendarAndSettingsInBothLanguages)
 {
     for (const char* n : {"Swim", "Art", "Music", "Chess", "Drama"}) {
-        AttendanceEventValues v;
-        v.name = QString::fromLatin1(n);
-        v.eventType = EventType::recurring;
-        v.recurrencePattern = RecurrencePattern{};
-        v.recurrenceStartDate = today.addDays(-14).startOfDay();
-        TimeConstraint c;
-        c.startTime = TimeConstraint::timeOfDay(QTime(9, 0));
-        c.endTime = TimeConstraint::timeOfDay(QTime(10, 30));
-        v.timeConstraint = c;
+        AttendanceEventValues v = dailyValues(n, QTime(9, 0), QTime(10, 30));
         if (v.name == QLatin1String("Swim")) {
             // A card with every chip, to see them wrap on a narrow page.
             v.recurrencePattern->frequency = RecurrenceFrequency::weekly;

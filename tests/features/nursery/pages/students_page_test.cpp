@@ -12,6 +12,7 @@
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/student_list_model.h"
+#include "app/features/nursery/pages/student_details_page.h"
 #include "app/features/nursery/pages/students_page.h"
 #include "app/widgets/card_tab_strip.h"
 #include "app/features/nursery/services/attendance_event_service.h"
@@ -57,6 +58,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QCheckBox>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -146,6 +148,32 @@ protected:
         return ids;
     }
 
+    // A student whose primary parent is a linked contact (message) and whose typed phone is called.
+    static StudentPanelData panelWithBothButtons()
+    {
+        StudentPanelData data;
+        data.student.firstName = QStringLiteral("Lina");
+        data.student.lastName = QStringLiteral("Haddad");
+        data.student.parentName = QStringLiteral("Mona");
+        data.student.parentPhone = QStringLiteral("+96170123456");
+        data.student.parentContactId = QStringLiteral("c-mona");
+        Contact mona;
+        mona.name = QStringLiteral("Mona Haddad");
+        mona.username = QStringLiteral("mona");
+        data.linkedContact = mona;
+        return data;
+    }
+    // That student's side panel, shown in `direction`.
+    static std::unique_ptr<StudentSidePanel> shownPanel(Qt::LayoutDirection direction)
+    {
+        auto panel = std::make_unique<StudentSidePanel>();
+        panel->setLayoutDirection(direction);
+        panel->resize(380, 700);
+        panel->setData(panelWithBothButtons());
+        panel->show();
+        return panel;
+    }
+
     std::unique_ptr<StudentsPage> page;
     qint64 now = 10'000;
 };
@@ -232,6 +260,82 @@ TEST_F(StudentsPageScreenTest, StatusFilterListsDeletedStudentsOnlyUnderDeleted)
     EXPECT_EQ(page->selectedStudent()->id, graduated);
     QTest::keyClick(page->listView(), Qt::Key_Up);
     EXPECT_EQ(page->selectedStudent()->id, graduated);
+}
+
+// The card's buttons are painted, so the keys stand in for them on the list:
+// Return opens the selected student's full page as a double tap does, Delete
+// asks to delete (Restore under "Deleted"), and the menu key offers the
+// card's buttons; none of them answered before.
+TEST_F(StudentsPageScreenTest, TheKeysOpenEditAndDeleteTheSelectedStudent)
+{
+    enrol(QStringLiteral("Ali"));
+    const qint64 bea = enrol(QStringLiteral("Bea"));
+    QStringList asked;
+    StudentsPageOptions o = options();
+    o.confirm = [&asked](QWidget*, const QString& title, const QString&, const QString&) {
+        asked << title;
+        return true;
+    };
+    open(std::move(o));
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    QListView* list = page->listView();
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_TRUE(page->selectedStudent());
+    ASSERT_EQ(page->selectedStudent()->id, bea);
+
+    // The menu key: the card's two buttons, in the card's words; the chosen one runs.
+    const auto menuChoice = [&](const QString& choose) {
+        QStringList offered;
+        bool looked = false;
+        QTimer::singleShot(0, page.get(), [&offered, &looked, choose] {
+            looked = true;
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            QAction* chosen = nullptr;
+            for (QAction* a : menu->actions()) {
+                offered << a->text();
+                if (a->text() == choose) chosen = a;
+            }
+            menu->close();
+            if (chosen) chosen->trigger();
+        });
+        QTest::keyClick(list, Qt::Key_Menu);
+        EXPECT_TRUE(QTest::qWaitFor([&looked] { return looked; }));
+        return offered;
+    };
+    EXPECT_EQ(menuChoice({}), (QStringList{"Edit", "Delete"}));
+
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(asked, QStringList{"Delete Student"});
+    settle();
+    EXPECT_EQ(listedIds().size(), 1u);
+    page->chooseFilter(QStringLiteral("deleted"));
+    settle();
+    page->selectStudent(bea);
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(asked.size(), 1) << "a deleted student is not deleted again";
+    EXPECT_EQ(menuChoice(QStringLiteral("Restore")), (QStringList{"Edit", "Restore"}));
+    settle();
+    EXPECT_TRUE(listedIds().empty()) << "Restore from the menu left the student deleted";
+
+    page->chooseFilter(QStringLiteral("active"));
+    settle();
+    page->selectStudent(bea);
+    page->activateWindow();  // the notices above took it
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Return);
+    auto* full = qobject_cast<StudentDetailsPage*>(page->fullDetailsPage());
+    ASSERT_TRUE(full) << "Return opened nothing";
+    // Back from the full page, the keys are in the list again (they fell to the rail).
+    full->handleBackPress();
+    ORVO_TRY_VERIFY(!page->fullDetailsPage());
+    settle();  // the list reads its students again meanwhile
+    EXPECT_TRUE(QTest::qWaitFor([list] { return QApplication::focusWidget() == list; }));
 }
 
 TEST_F(StudentsPageScreenTest, SecondTapWithinThreeHundredMillisecondsOpensTheFullPage)
@@ -509,29 +613,14 @@ TEST_F(StudentsPageScreenTest, StatementListsDirectThenSubscriptionDocumentsAndO
 
 // The panel's cards are painted, so its buttons are regions: a tap reaches
 // the one drawn under it, in either direction, and a press dragged onto
-// another region does nothing.
+// another region does nothing; the keys reach each through a control laid over it.
 TEST_F(StudentsPageScreenTest, ThePanelsPaintedButtonsAnswerWhereTheyAreDrawn)
 {
-    StudentPanelData data;
-    data.student.firstName = QStringLiteral("Lina");
-    data.student.lastName = QStringLiteral("Haddad");
-    data.student.parentName = QStringLiteral("Mona");
-    data.student.parentPhone = QStringLiteral("+96170123456");
-    data.student.parentContactId = QStringLiteral("c-mona");
-    Contact mona;
-    mona.name = QStringLiteral("Mona Haddad");
-    mona.username = QStringLiteral("mona");
-    data.linkedContact = mona;
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
-        StudentSidePanel shown;
-        shown.setLayoutDirection(direction);
-        shown.resize(380, 700);
-        shown.setData(data);
-        shown.show();
-        StudentSidePanel* panel = &shown;
+        const auto shown = shownPanel(direction);
+        StudentSidePanel* panel = shown.get();
         auto* summary = panel->findChild<StudentPanelSummary*>();
-        ASSERT_TRUE(summary);
         ORVO_TRY_VERIFY(summary->width() > 300);
         QSignalSpy chat(panel, &StudentSidePanel::chatRequested);
         QSignalSpy call(panel, &StudentSidePanel::callRequested);
@@ -559,6 +648,36 @@ TEST_F(StudentsPageScreenTest, ThePanelsPaintedButtonsAnswerWhereTheyAreDrawn)
         QTest::mouseRelease(summary, Qt::LeftButton, {}, summary->regionRect(Region::balance).center());
         EXPECT_EQ(attendance.count(), 1);
         EXPECT_EQ(statement.count(), 1);
+
+        // By keys: a control over each, Tab walks them in reading order and
+        // Space or Return presses the one it stands on (they answered only the mouse).
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+        const struct {
+            Region region;
+            QSignalSpy* spy;
+            Qt::Key press;
+        } stops[] = {{Region::message, &chat, Qt::Key_Space},
+                     {Region::call, &call, Qt::Key_Return},
+                     {Region::attendance, &attendance, Qt::Key_Space},
+                     {Region::balance, &statement, Qt::Key_Enter}};
+        QAbstractButton* first = summary->keyButton(Region::message);
+        ASSERT_TRUE(first && (first->focusPolicy() & Qt::TabFocus)) << "Tab passes the summary by";
+        first->setFocus(Qt::TabFocusReason);
+        for (const auto& stop : stops) {
+            QAbstractButton* button = summary->keyButton(stop.region);
+            ASSERT_EQ(QApplication::focusWidget(), button) << int(stop.region);
+            // Over its painting, named as it reads.
+            EXPECT_EQ(button->geometry(), summary->regionRect(stop.region)) << int(stop.region);
+            EXPECT_FALSE(button->accessibleName().isEmpty()) << int(stop.region);
+            const qsizetype before = stop.spy->count();
+            QTest::keyClick(button, stop.press);
+            EXPECT_EQ(stop.spy->count(), before + 1) << int(stop.region);
+            QTest::keyClick(button, Qt::Key_Tab);
+        }
+        // The pointer lands on the control now: a click there is one tap.
+        QTest::mouseClick(summary->keyButton(Region::attendance), Qt::LeftButton);
+        EXPECT_EQ(attendance.count(), 3);
     }
 }
 

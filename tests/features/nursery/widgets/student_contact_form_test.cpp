@@ -294,6 +294,36 @@ TEST_F(StudentContactFormTest, ALinkedParentContactFillsTheParentsNamePhoneAndEm
     EXPECT_EQ(row.parentEmail, std::optional<QString>(QStringLiteral("rita@example.com")));
 }
 
+// The link to a contact sits at the top of the parent's tab, and Tab reads it
+// there, before the parent's name, also after a link or an unlink rebuilt it
+// (it was reached last, after the photo).
+TEST_F(StudentContactFormTest, TheContactLinkIsReachedJustBeforeTheParentsName)
+{
+    db->connection().exec("INSERT INTO contacts (id, name, phone_number, is_customer, is_vendor, updated_at)"
+                          " VALUES ('c-rita', 'Rita Haddad', '+96170111222', 1, 0, 1)");
+    auto& f = open();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    Contact rita;
+    rita.id = QStringLiteral("c-rita");
+    rita.name = QStringLiteral("Rita Haddad");
+    for (const char* control : {"searchContact", "removeLink", "searchContact"}) {
+        SCOPED_TRACE(control);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const auto shown = f.findChildren<QWidget*>(QString::fromLatin1(control));
+            return std::any_of(shown.begin(), shown.end(), [](const QWidget* w) { return w->isVisible(); });
+        }));
+        QLineEdit* parentName = edit(QStringLiteral("parentName"));
+        parentName->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(parentName, Qt::Key_Backtab);
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(control));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), parentName);
+        f.setParentContact(QByteArray(control) == "searchContact" ? std::optional<Contact>(rita) : std::nullopt);
+    }
+}
+
 // A name and e-mail already typed are kept when a contact is linked.
 TEST_F(StudentContactFormTest, ALinkedContactLeavesATypedParentName)
 {
