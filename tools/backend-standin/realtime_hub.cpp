@@ -96,7 +96,12 @@ void RealtimeHub::onConnection()
 
 void RealtimeHub::send(Client& client, const QJsonObject& message)
 {
-    if (client.socket) client.socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    if (!client.socket) return;
+    client.socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    // Out now, as the REST answers are: left to the loop, a join's answer
+    // waited behind any request read after it, which the hosted backend
+    // serves apart from its realtime.
+    client.socket->flush();
 }
 
 void RealtimeHub::onMessage(QWebSocket* socket, const QString& text)
