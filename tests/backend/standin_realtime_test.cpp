@@ -4,6 +4,7 @@
 #include "tests/backend/standin_process.h"
 
 #include <QJsonArray>
+#include <QEventLoop>
 #include <QJsonObject>
 #include <QTcpSocket>
 #include <QTest>
@@ -13,6 +14,8 @@
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace orvo::test {
 namespace {
@@ -198,6 +201,56 @@ TEST_F(StandinRealtimeTest, InsertReachesParticipantsOnlyAndUpdateCarriesTheOldR
         EXPECT_EQ(change[QStringLiteral("record")][QStringLiteral("status")].toString(), QStringLiteral("delivered"));
         EXPECT_FALSE(change.value(QStringLiteral("columns")).toArray().isEmpty());
     }
+}
+
+// The hosted backend answers a join apart from its REST requests: a join read
+// before some requests is answered before they are served, not held in the
+// socket's buffer while the server's one thread works on them.
+TEST_F(StandinRealtimeTest, AJoinIsAnsweredBeforeRequestsReadAfterIt)
+{
+    const auto a = server->createUser(QStringLiteral("ida"));
+    RealtimeClient client(*server);
+    ASSERT_TRUE(client.connected());
+    // Opened after the socket, so the server reads it after the join.
+    QTcpSocket rest;
+    rest.connectToHost(QStringLiteral("127.0.0.1"), quint16(QUrl(server->url()).port()));
+    ASSERT_TRUE(rest.waitForConnected(10000));
+    // Ten reads in a row on one connection: some milliseconds of the server's thread.
+    constexpr int kRequests = 10;
+    QByteArray requests;
+    for (int i = 0; i < kRequests; ++i)
+        requests += "GET /rest/v1/messages?select=id HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + server->anonKey() +
+                    "\r\nAuthorization: Bearer " + a.accessToken + "\r\n\r\n";
+    QEventLoop loop;
+    QByteArray answers;
+    bool joinAnswered = false;
+    int answersBeforeJoin = -1;
+    const auto done = [&] { return joinAnswered && answers.count("HTTP/1.1 200") == kRequests; };
+    QObject::connect(&rest, &QTcpSocket::readyRead, &loop, [&] {
+        answers += rest.readAll();
+        if (done()) loop.quit();
+    });
+    const QString topic = QStringLiteral("realtime:messages_") + a.id;
+    QObject::connect(&client.socket, &QWebSocket::textMessageReceived, &loop, [&](const QString& text) {
+        const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (joinAnswered || frame.value(QStringLiteral("topic")).toString() != topic) return;
+        joinAnswered = true;
+        answersBeforeJoin = int(answers.count("HTTP/1.1 200"));
+        if (done()) loop.quit();
+    });
+    // Both wait in the server's sockets until it runs again, the join first.
+    ASSERT_EQ(::kill(pid_t(server->processId()), SIGSTOP), 0);
+    client.sendFrame(topic, QStringLiteral("phx_join"),
+                     {{QStringLiteral("config"), QJsonObject{{QStringLiteral("postgres_changes"), messageBindings()}}},
+                      {QStringLiteral("access_token"), QString::fromUtf8(a.accessToken)}});
+    client.socket.flush();
+    rest.write(requests);
+    rest.flush();
+    ASSERT_EQ(::kill(pid_t(server->processId()), SIGCONT), 0);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_TRUE(done());
+    EXPECT_EQ(answersBeforeJoin, 0);
 }
 
 TEST_F(StandinRealtimeTest, FiltersBroadcastAndLeave)

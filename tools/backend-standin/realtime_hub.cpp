@@ -94,9 +94,14 @@ void RealtimeHub::onConnection()
     }
 }
 
-void RealtimeHub::send(Client& client, const QJsonObject& message)
+void RealtimeHub::send(Client& client, const QJsonObject& message, bool flush)
 {
-    if (client.socket) client.socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    if (!client.socket) return;
+    client.socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    // Out now, as the REST answers are: left to the loop, a join's answer
+    // waited behind any request read after it, which the hosted backend
+    // serves apart from its realtime.
+    if (flush) client.socket->flush();
 }
 
 void RealtimeHub::onMessage(QWebSocket* socket, const QString& text)
@@ -374,6 +379,10 @@ void RealtimeHub::deliver(qint64 changeId)
     if (event != QLatin1String("DELETE")) data.insert(QStringLiteral("record"), record);
     if (event != QLatin1String("INSERT")) data.insert(QStringLiteral("old_record"), oldRecord);
     const bool timed = TimingLog::instance().enabled() && event == QLatin1String("INSERT") && table == QLatin1String("messages");
+    // Flushed together once every subscriber's check is done: flushed one by
+    // one, the first in this walk got the change a policy check or more ahead
+    // of the others.
+    QList<QPointer<QWebSocket>> framed;
     for (auto it = clients_.begin(); it != clients_.end(); ++it) {
         for (const Channel& channel : std::as_const(it->channels)) {
             QJsonArray ids;
@@ -387,12 +396,16 @@ void RealtimeHub::deliver(qint64 changeId)
             if (event != QLatin1String("DELETE") && !visible(channel, schema, table, record)) continue;
             send(it.value(), frame(channel.topic, QStringLiteral("postgres_changes"),
                                    {{QStringLiteral("ids"), ids}, {QStringLiteral("data"), data}}, QJsonValue(),
-                                   channel.joinRef));
+                                   channel.joinRef),
+                 false);
+            framed.append(it->socket);
             if (timed)
                 TimingLog::instance().write("frame", TimingLog::now(), record.value(QStringLiteral("id")).toString(),
                                             channel.identity.claims.value(QStringLiteral("sub")).toString());
         }
     }
+    for (const QPointer<QWebSocket>& socket : std::as_const(framed))
+        if (socket) socket->flush();
 }
 
 }  // namespace orvo::standin

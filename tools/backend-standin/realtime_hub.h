@@ -65,7 +65,8 @@ private:
     void closeChannel(Client& client, const QString& topic, const QString& reason);
     std::optional<Identity> identityFor(const QByteArray& token, QString& reason) const;
     bool visible(const Channel& channel, const QString& schema, const QString& table, const QJsonObject& record);
-    static void send(Client& client, const QJsonObject& message);
+    // Sent at once unless `flush` is false (a change's frames, flushed together).
+    static void send(Client& client, const QJsonObject& message, bool flush = true);
     static bool matches(const Binding& binding, const QJsonObject& record);
 
     StandinContext& context_;
