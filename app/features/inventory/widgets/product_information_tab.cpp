@@ -6,6 +6,7 @@
 #include "app/features/inventory/widgets/product_text.h"
 
 #include "app/services/money/currency_service.h"
+#include "app/utils/search_text.h"
 #include "app/services/money/tax_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/info_tile.h"
@@ -316,7 +317,7 @@ QString ProductInformationTab::submittedName(const QStringList& choices, const Q
 QString ProductInformationTab::amountShown(const QString& amountText)
 {
     bool ok = false;
-    const double amount = amountText.trimmed().toDouble(&ok);
+    const double amount = latinNumberText(amountText.trimmed()).toDouble(&ok);
     return CurrencyService::formatMainCurrency(ok ? amount : 0);
 }
 
