@@ -103,6 +103,9 @@ void addQuestionHeading(QDialog* dialog, QVBoxLayout* column, const QString& tit
 QDialogButtonBox* productButtons(QDialog* dialog, const QString& acceptLabel)
 {
     auto* buttons = new QDialogButtonBox(dialog);
+    // Cancel before the answer, as every question of the program asks, not in
+    // the order the desktop's style would put them.
+    buttons->setStyleSheet(QStringLiteral("QDialogButtonBox { button-layout: %1; }").arg(int(QDialogButtonBox::GnomeLayout)));
     buttons->addButton(productText("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
     buttons->addButton(acceptLabel, QDialogButtonBox::AcceptRole);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);

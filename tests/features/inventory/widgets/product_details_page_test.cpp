@@ -1686,8 +1686,10 @@ TEST(ProductQuestionDialogs, ConfirmFillsItsAcceptWithTheAskedColour)
             EXPECT_TRUE(accept->styleSheet().contains(c.fill.name())) << accept->styleSheet().toStdString();
         else
             EXPECT_TRUE(accept->styleSheet().isEmpty()) << "the program-wide primary fill";
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+        // Cancel first, then the answer, whatever order the desktop's style prefers.
+        EXPECT_LT(reject->mapTo(dialog, QPoint()).x(), accept->mapTo(dialog, QPoint()).x());
         if (c.escape) {
-            ORVO_TRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
             QTest::keyClick(dialog, Qt::Key_Escape);
         } else {
             (c.accept ? accept : reject)->click();
