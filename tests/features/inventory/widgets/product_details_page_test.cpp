@@ -1672,12 +1672,8 @@ TEST(ProductQuestionDialogs, ConfirmFillsItsAcceptWithTheAskedColour)
                         c.fill, [&](bool yes) { answer = yes; }, c.rejectLabel);
         auto* dialog = window.findChild<QDialog*>();
         ASSERT_TRUE(dialog);
-        auto* buttons = dialog->findChild<QDialogButtonBox*>();
-        ASSERT_TRUE(buttons);
-        QAbstractButton* accept = nullptr;
-        QAbstractButton* reject = nullptr;
-        for (QAbstractButton* b : buttons->buttons())
-            (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole ? accept : reject) = b;
+        auto* accept = dialog->findChild<QAbstractButton*>(QStringLiteral("product_question_accept"));
+        auto* reject = dialog->findChild<QAbstractButton*>(QStringLiteral("product_question_cancel"));
         ASSERT_TRUE(accept && reject);
         EXPECT_EQ(reject->text(), c.rejectLabel.isEmpty() ? QStringLiteral("Cancel") : c.rejectLabel);
         EXPECT_EQ(reject->property("variant").toString(), QStringLiteral("text"));
@@ -1688,7 +1684,10 @@ TEST(ProductQuestionDialogs, ConfirmFillsItsAcceptWithTheAskedColour)
             EXPECT_TRUE(accept->styleSheet().isEmpty()) << "the program-wide primary fill";
         ORVO_TRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
         // Cancel first, then the answer, whatever order the desktop's style prefers.
-        EXPECT_LT(reject->mapTo(dialog, QPoint()).x(), accept->mapTo(dialog, QPoint()).x());
+        const int cancelAt = reject->mapTo(dialog, QPoint()).x(), acceptAt = accept->mapTo(dialog, QPoint()).x();
+        const bool rtl = dialog->layoutDirection() == Qt::RightToLeft;
+        EXPECT_TRUE(rtl ? cancelAt > acceptAt : cancelAt < acceptAt)
+            << "Cancel at " << cancelAt << ", the answer at " << acceptAt << (rtl ? ", right to left" : "");
         if (c.escape) {
             QTest::keyClick(dialog, Qt::Key_Escape);
         } else {
