@@ -339,6 +339,25 @@ TEST_F(SalesOrdersPageTest, TheQuestionReadsInEveryActionsColourWithItsWordsClea
     EXPECT_EQ(refreshes, 0);
 }
 
+// Whether `sentence`, wrapped on lines `width` wide, ends a line right after
+// the character before `at` (or after a joiner standing at `at`).
+bool endsALineAfter(const QString& sentence, int at, double width, Qt::LayoutDirection direction)
+{
+    QTextLayout layout(sentence, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(width);
+    layout.endLayout();
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const int end = layout.lineAt(i).textStart() + layout.lineAt(i).textLength();
+        if (end == at || end == at + 1) return true;
+    }
+    return false;
+}
+
 TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)
 {
     const qint64 q1 = quotation();
@@ -391,22 +410,10 @@ TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)
     {
         const QString sentence = QStringLiteral("تم تحديد طلب التوصيل ") + arabicDocumentNumber(QStringLiteral("FF34-D001")) +
                                  QStringLiteral(" كمعبأ");
-        QTextLayout layout(sentence, QApplication::font());
-        QTextOption option;
-        option.setTextDirection(Qt::RightToLeft);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        const QFontMetricsF metrics(QApplication::font());
-        const double width = metrics.horizontalAdvance(QStringLiteral("تم تحديد طلب التوصيل #FF34-")) + 2;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(width);
-        layout.endLayout();
-        const int afterDash = int(sentence.indexOf(QLatin1Char('-'))) + 1;
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            const int end = line.textStart() + line.textLength();
-            EXPECT_FALSE(end == afterDash || end == afterDash + 1) << "a line ends at the number's hyphen";
-        }
+        const double width =
+            QFontMetricsF(QApplication::font()).horizontalAdvance(QStringLiteral("تم تحديد طلب التوصيل #FF34-")) + 2;
+        EXPECT_FALSE(endsALineAfter(sentence, int(sentence.indexOf(QLatin1Char('-'))) + 1, width, Qt::RightToLeft))
+            << "a line ends at the number's hyphen";
     }
 }
 
@@ -429,19 +436,9 @@ TEST_F(SalesOrdersPageTest, EnglishSentencesKeepADocumentNumberWholeAtItsHyphen)
         EXPECT_TRUE(QString(sentence).remove(QChar(0x2060)).contains(QStringLiteral("quotation #FB0B-Q001"),
                                                                      Qt::CaseInsensitive));
         const int afterDash = int(sentence.indexOf(QStringLiteral("FB0B-"))) + 5;
-        QTextLayout layout(sentence, QApplication::font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
         // Room for the sentence up to and with the hyphen, not a letter more.
         const double width = QFontMetricsF(QApplication::font()).horizontalAdvance(sentence.left(afterDash)) + 2;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(width);
-        layout.endLayout();
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const int end = layout.lineAt(i).textStart() + layout.lineAt(i).textLength();
-            EXPECT_FALSE(end == afterDash || end == afterDash + 1) << "a line ends at the number's hyphen";
-        }
+        EXPECT_FALSE(endsALineAfter(sentence, afterDash, width, Qt::LeftToRight)) << "a line ends at the number's hyphen";
     }
 }
 
