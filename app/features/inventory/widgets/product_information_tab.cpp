@@ -208,7 +208,7 @@ std::optional<QString> ProductInformationTab::taxHintText(const QString& priceTe
     if (!(percentage > 0)) return std::nullopt;
     if (TaxService::taxIncluded()) return productText("Tax included in price", "الضريبة مشمولة في السعر");
     bool ok = false;
-    double price = priceText.trimmed().toDouble(&ok);
+    double price = latinNumberText(priceText.trimmed()).toDouble(&ok);
     if (!ok) price = 0;
     // The typed price is in the main currency already.
     return productText("With %1% tax: %2", "مع ضريبة \u2066%1%\u2069: \u2066%2\u2069")

@@ -490,13 +490,14 @@ TEST_F(ProductPageTest, TheTaxHintUnderThePrice)
         {11, true, "10", QStringLiteral("Tax included in price")},
         {12.5, false, "10", QStringLiteral("With 13% tax: $11.25")},
         {10, false, "abc", QStringLiteral("With 10% tax: $0.00")},
+        {10, false, "\u0661\u0662\u066B\u0665", QStringLiteral("With 10% tax: $13.75")},  // typed in Arabic-Indic digits
     };
     const QString id = addProductRow(QStringLiteral("Tea"), 10.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.price);
         TaxService::updateTaxPercentage(c.percentage);
         TaxService::updateTaxIncluded(c.included);
-        EXPECT_EQ(ProductInformationTab::taxHintText(QString::fromLatin1(c.price)), c.hint);
+        EXPECT_EQ(ProductInformationTab::taxHintText(QString::fromUtf8(c.price)), c.hint);
     }
     TaxService::updateTaxPercentage(12.5);
     TaxService::updateTaxIncluded(false);
