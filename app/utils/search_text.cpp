@@ -46,4 +46,13 @@ QChar latinDigit(QChar c)
     return {};
 }
 
+QString latinNumberText(QString text)
+{
+    for (QChar& c : text) {
+        if (c == QChar(0x066B)) c = QLatin1Char('.');
+        else if (const QChar digit = latinDigit(c); !digit.isNull()) c = digit;
+    }
+    return text;
+}
+
 }  // namespace orvo

@@ -17,4 +17,9 @@ namespace orvo {
 // Arabic-Indic (Persian keyboard) digits alike; a null QChar for anything else.
 [[nodiscard]] QChar latinDigit(QChar c);
 
+// A typed number as QString::toDouble reads it: every digit as its ASCII one
+// and the Arabic decimal separator "٫" as a point, so an amount typed on an
+// Arabic or Persian keyboard reads as the same amount.
+[[nodiscard]] QString latinNumberText(QString text);
+
 }  // namespace orvo

@@ -339,6 +339,25 @@ TEST_F(SalesOrdersPageTest, TheQuestionReadsInEveryActionsColourWithItsWordsClea
     EXPECT_EQ(refreshes, 0);
 }
 
+// Whether `sentence`, wrapped on lines `width` wide, ends a line right after
+// the character before `at` (or after a joiner standing at `at`).
+bool endsALineAfter(const QString& sentence, int at, double width, Qt::LayoutDirection direction)
+{
+    QTextLayout layout(sentence, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(width);
+    layout.endLayout();
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const int end = layout.lineAt(i).textStart() + layout.lineAt(i).textLength();
+        if (end == at || end == at + 1) return true;
+    }
+    return false;
+}
+
 TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)
 {
     const qint64 q1 = quotation();
@@ -354,8 +373,10 @@ TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)
     page->confirmQuotation(stored(q1));
     const qint64 made = *stored(q1).confirmedSalesOrderId;
     ASSERT_TRUE(stored(made).orderNumber.has_value()) << "the sales order is numbered when it is made";
-    EXPECT_EQ(lastMessage(), QStringLiteral("Quotation #%1 confirmed! Sales Order #%2 created.")
-                                 .arg(stored(q1).number(), *stored(made).orderNumber));
+    // The words shown (a word joiner keeps a number's hyphen from ending a line).
+    EXPECT_EQ(QString(lastMessage()).remove(QChar(0x2060)),
+              QStringLiteral("Quotation #%1 confirmed! Sales Order #%2 created.")
+                  .arg(stored(q1).number(), *stored(made).orderNumber));
     EXPECT_EQ(refreshes, 1);
 
     // The reason dialog, answered in Arabic, stores the English reason.
@@ -389,22 +410,35 @@ TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)
     {
         const QString sentence = QStringLiteral("تم تحديد طلب التوصيل ") + arabicDocumentNumber(QStringLiteral("FF34-D001")) +
                                  QStringLiteral(" كمعبأ");
-        QTextLayout layout(sentence, QApplication::font());
-        QTextOption option;
-        option.setTextDirection(Qt::RightToLeft);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        const QFontMetricsF metrics(QApplication::font());
-        const double width = metrics.horizontalAdvance(QStringLiteral("تم تحديد طلب التوصيل #FF34-")) + 2;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(width);
-        layout.endLayout();
-        const int afterDash = int(sentence.indexOf(QLatin1Char('-'))) + 1;
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            const int end = line.textStart() + line.textLength();
-            EXPECT_FALSE(end == afterDash || end == afterDash + 1) << "a line ends at the number's hyphen";
-        }
+        const double width =
+            QFontMetricsF(QApplication::font()).horizontalAdvance(QStringLiteral("تم تحديد طلب التوصيل #FF34-")) + 2;
+        EXPECT_FALSE(endsALineAfter(sentence, int(sentence.indexOf(QLatin1Char('-'))) + 1, width, Qt::RightToLeft))
+            << "a line ends at the number's hyphen";
+    }
+}
+
+// An English question or notice too narrow for its sentence keeps a number
+// such as "FB0B-Q001" whole, as the Arabic ones do, and shows the number's
+// own characters.
+TEST_F(SalesOrdersPageTest, EnglishSentencesKeepADocumentNumberWholeAtItsHyphen)
+{
+    const qint64 q = quotation();
+    db->connection().execute("UPDATE invoices SET order_number = 'FB0B-Q001' WHERE id = ?", {q});
+    page = makePage(load());
+    page->selectTab(OrderType::quotation);
+    answer = false;
+    page->confirmQuotation(stored(q));
+    answer = true;
+    page->confirmQuotation(stored(q));
+    ASSERT_EQ(asked.size(), 2);
+    for (const QString& sentence : {asked.value(0), lastMessage()}) {
+        SCOPED_TRACE(sentence.toStdString());
+        EXPECT_TRUE(QString(sentence).remove(QChar(0x2060)).contains(QStringLiteral("quotation #FB0B-Q001"),
+                                                                     Qt::CaseInsensitive));
+        const int afterDash = int(sentence.indexOf(QStringLiteral("FB0B-"))) + 5;
+        // Room for the sentence up to and with the hyphen, not a letter more.
+        const double width = QFontMetricsF(QApplication::font()).horizontalAdvance(sentence.left(afterDash)) + 2;
+        EXPECT_FALSE(endsALineAfter(sentence, afterDash, width, Qt::LeftToRight)) << "a line ends at the number's hyphen";
     }
 }
 

@@ -14,6 +14,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/focus_keeper.h"
+#include "app/widgets/language_change.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/product_image_cache.h"
@@ -87,6 +88,8 @@ InventoryPage::InventoryPage(AppDatabase& db, std::function<bool(const QString& 
 {
     setObjectName(QStringLiteral("inventoryPage"));
     setLayoutDirection(LocaleService::instance().layoutDirection());
+    // Made again in place on a language switch, so an open product keeps its edits.
+    setFollowsLanguage(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     layers_ = new QStackedWidget(this);
@@ -148,6 +151,26 @@ bool InventoryPage::event(QEvent* event)
     // Back in the foreground: the switches may have changed elsewhere.
     if (event->type() == QEvent::WindowActivate) checkFeatures();
     return QWidget::event(event);
+}
+
+void InventoryPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || languageQueued_) return;
+    // Once the change has reached every widget of the old build.
+    languageQueued_ = true;
+    QTimer::singleShot(0, this, &InventoryPage::followLanguage);
+}
+
+void InventoryPage::followLanguage()
+{
+    languageQueued_ = false;
+    // Set when the page was made, the direction does not follow the program's by itself.
+    setLayoutDirection(LocaleService::instance().layoutDirection());
+    const int tab = currentTab();
+    rebuildFirstTab();
+    rebuildTabs();
+    setCurrentTab(tab);
 }
 
 void InventoryPage::checkFeatures()

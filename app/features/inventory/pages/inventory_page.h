@@ -72,9 +72,13 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuildTabs();
+    // The cards and the first tab made again in the program's language and
+    // direction; a product open over them follows by itself.
+    void followLanguage();
     void rebuildFirstTab();
     void refreshCards();
     void closeDetails(const std::optional<Product>& saved);
@@ -106,6 +110,7 @@ private:
     QTimer* changeBatch_ = nullptr;  // several announcements in one turn of the loop read once
     bool productsChanged_ = false;
     bool stockChanged_ = false;
+    bool languageQueued_ = false;
 };
 
 }  // namespace orvo

@@ -12,7 +12,6 @@
 
 #include <QButtonGroup>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -98,15 +97,6 @@ void addQuestionHeading(QDialog* dialog, QVBoxLayout* column, const QString& tit
     headingFont.setWeight(QFont::DemiBold);
     heading->setFont(headingFont);
     column->addWidget(heading);
-}
-
-QDialogButtonBox* productButtons(QDialog* dialog, const QString& acceptLabel)
-{
-    auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(productText("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
-    buttons->addButton(acceptLabel, QDialogButtonBox::AcceptRole);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
 }
 
 struct Choice {
@@ -338,22 +328,24 @@ void ProductDetailsDialogs::confirm(QWidget* page, const QString& title, const Q
     auto* label = new QLabel(text, dialog);
     label->setWordWrap(true);
     column->addWidget(label);
-    auto* buttons = productButtons(dialog, acceptLabel);
-    for (QAbstractButton* button : buttons->buttons()) {
-        if (buttons->buttonRole(button) == QDialogButtonBox::RejectRole) {
-            button->setProperty("variant", QStringLiteral("text"));
-            // The box has already polished its buttons: the sheet reads the variant again.
-            button->style()->unpolish(button);
-            button->style()->polish(button);
-            if (!rejectLabel.isEmpty()) button->setText(rejectLabel);
-        } else if (acceptFill.isValid()) {
-            button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }")
-                                      .arg(acceptFill.name()));
-        }
-    }
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    // Cancel, then the answer, as the program's other questions read: a box of
+    // standard buttons would take the desktop style's order instead.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* cancel = new QPushButton(rejectLabel.isEmpty() ? productText("Cancel", "إلغاء") : rejectLabel, dialog);
+    cancel->setObjectName(QStringLiteral("product_question_cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto* yes = new QPushButton(acceptLabel, dialog);
+    yes->setObjectName(QStringLiteral("product_question_accept"));
+    yes->setDefault(true);
+    if (acceptFill.isValid())
+        yes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }").arg(acceptFill.name()));
+    row->addWidget(cancel);
+    row->addWidget(yes);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(dialog, &QDialog::finished, dialog, [answered](int result) { answered(result == QDialog::Accepted); });
-    column->addWidget(buttons);
+    column->addLayout(row);
     dialog->open();
 }
 

@@ -13,7 +13,13 @@
 #include "app/features/packaging/services/packaging_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 
+#include "app/widgets/navigator.h"
+
+#include <QApplication>
+#include <QPointer>
 #include <QSet>
+#include <QShortcut>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace orvo {
@@ -173,6 +179,31 @@ void ProductDetailsPage::loadWarehouseStockBreakdown()
 void ProductDetailsPage::loadAttributeAssignments()
 {
     if (attributesTab_) attributesTab_->load();
+}
+
+void ProductDetailsPage::buildAgainInLanguage()
+{
+    languageQueued_ = false;
+    const int tab = tabs_->currentIndex();
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+    delete layout();
+    // The built parts go; the dialogs open over the page (windows) and the
+    // page's own helpers (the theme's follower) stay.
+    QList<QPointer<QObject>> built;
+    for (QObject* child : children()) {
+        const auto* widget = qobject_cast<QWidget*>(child);
+        if ((widget && !widget->isWindow()) || qobject_cast<QShortcut*>(child)) built.append(child);
+    }
+    for (const QPointer<QObject>& child : built) delete child.data();
+    compactHeader_ = false;  // as a new build starts
+    buildLayout();
+    informationTab_->loadSubcategories();
+    if (attributesTab_ && !state_.currentProduct_.id.isEmpty()) attributesTab_->load();
+    refresh();
+    tabs_->setCurrentIndex(tab);
+    applyHeaderWidth();
+    if (hadFocus)
+        if (QWidget* field = Navigator::firstField(this)) field->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace orvo

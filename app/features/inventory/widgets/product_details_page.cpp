@@ -334,6 +334,11 @@ void ProductDetailsPage::changeEvent(QEvent* event)
         // The Actions button's arrow follows its word in the new direction.
         refreshHeader();
     }
+    // Once the change has reached every widget of the old build.
+    if (event->type() == QEvent::LanguageChange && tabs_ && !languageQueued_) {
+        languageQueued_ = true;
+        QTimer::singleShot(0, this, &ProductDetailsPage::buildAgainInLanguage);
+    }
 }
 
 void ProductDetailsPage::resizeEvent(QResizeEvent* event)

@@ -145,6 +145,9 @@ private:
     // The name as the view strip shows it: at most two lines, the second cut with an ellipsis.
     [[nodiscard]] QString nameInTwoLines(const QString& name) const;
     void startLoads(bool opening);
+    // Every text is set as the page is built: after a language switch it is
+    // built again from the state, which keeps the edits and what was loaded.
+    void buildAgainInLanguage();
     void loadCustomFields();
     void loadVendors();
     void defer(std::function<void()> load);
@@ -181,6 +184,7 @@ private:
     std::unique_ptr<sql::ChangeSubscription> storedChanges_;
     bool storedChangePending_ = false;
     bool compactHeader_ = false;
+    bool languageQueued_ = false;
 
     QLabel* title_ = nullptr;
     QFrame* conflictNotice_ = nullptr;

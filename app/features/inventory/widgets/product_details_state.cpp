@@ -3,6 +3,7 @@
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/models/money_settings.h"
 #include "app/services/money/currency_service.h"
+#include "app/utils/search_text.h"
 
 #include <QSet>
 
@@ -142,7 +143,7 @@ std::optional<QString> ProductDetailsState::amountError() const
         const QString text = f.typed->trimmed();
         if (*f.typed == *f.filled || text.isEmpty()) continue;
         bool ok = false;
-        const double value = text.toDouble(&ok);
+        const double value = latinNumberText(text).toDouble(&ok);
         if (!ok || !std::isfinite(value)) return productText(f.notNumber[0], f.notNumber[1]);
         if (value < 0) return productText(f.negative[0], f.negative[1]);
         if (value > kLargestExactAmount || CurrencyService::convertToUSD(value) > kLargestStoredAmount)
@@ -162,11 +163,11 @@ Product ProductDetailsState::buildUpdatedProduct(const std::optional<QByteArray>
     if (texts_.name != filled_.name) p.name = texts_.name.trimmed();
     bool ok = false;
     if (texts_.cost != filled_.cost) {
-        const double cost = texts_.cost.trimmed().toDouble(&ok);
+        const double cost = latinNumberText(texts_.cost.trimmed()).toDouble(&ok);
         if (ok) p.cost = CurrencyService::convertToUSD(cost);
     }
     if (texts_.price != filled_.price) {
-        const double price = texts_.price.trimmed().toDouble(&ok);
+        const double price = latinNumberText(texts_.price.trimmed()).toDouble(&ok);
         if (ok) p.price = CurrencyService::convertToUSD(price);
     }
     if (texts_.category != filled_.category) p.categoryName = nonEmpty(texts_.category);

@@ -6,6 +6,7 @@
 #include "app/features/inventory/widgets/product_text.h"
 
 #include "app/services/money/currency_service.h"
+#include "app/utils/search_text.h"
 #include "app/services/money/tax_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/info_tile.h"
@@ -207,7 +208,7 @@ std::optional<QString> ProductInformationTab::taxHintText(const QString& priceTe
     if (!(percentage > 0)) return std::nullopt;
     if (TaxService::taxIncluded()) return productText("Tax included in price", "الضريبة مشمولة في السعر");
     bool ok = false;
-    double price = priceText.trimmed().toDouble(&ok);
+    double price = latinNumberText(priceText.trimmed()).toDouble(&ok);
     if (!ok) price = 0;
     // The typed price is in the main currency already.
     return productText("With %1% tax: %2", "مع ضريبة \u2066%1%\u2069: \u2066%2\u2069")
@@ -316,7 +317,7 @@ QString ProductInformationTab::submittedName(const QStringList& choices, const Q
 QString ProductInformationTab::amountShown(const QString& amountText)
 {
     bool ok = false;
-    const double amount = amountText.trimmed().toDouble(&ok);
+    const double amount = latinNumberText(amountText.trimmed()).toDouble(&ok);
     return CurrencyService::formatMainCurrency(ok ? amount : 0);
 }
 

@@ -8,6 +8,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/services/money/tax_service.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -67,7 +68,7 @@ std::optional<qint64> RecurringPriceDialog::readWholeNumber(const QString& text)
 double RecurringPriceDialog::readPrice(const QString& text)
 {
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    const double value = latinNumberText(text.trimmed()).toDouble(&ok);
     // "inf" and "nan" are no price.
     return ok && std::isfinite(value) ? value : 0.0;
 }

@@ -123,7 +123,7 @@ void SalesOrdersPage::markDeliveryOrderAsPaid(const Invoice& invoice)
     const QString number = invoice.number();  // copied: the list is reloaded before the message
     guarded({id}, [&] {
         if (!ask({t("Mark as Paid", "تحديد كمدفوع"),
-                  isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as paid?").arg(number)
+                  isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as paid?").arg(unbrokenDocumentNumber(number))
                               : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل %1 كمدفوع؟").arg(arabicDocumentNumber(number)),
                   t("Mark as Paid", "تحديد كمدفوع"), kGreen})) {
             return;
@@ -134,7 +134,7 @@ void SalesOrdersPage::markDeliveryOrderAsPaid(const Invoice& invoice)
             message(t("Error marking order as paid: ", "خطأ في تحديد الطلب كمدفوع: ") + errorText(error), kRed);
             return;
         }
-        message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as paid").arg(number)
+        message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as paid").arg(unbrokenDocumentNumber(number))
                             : QStringLiteral("تم تحديد طلب التوصيل %1 كمدفوع").arg(arabicDocumentNumber(number)),
                 kGreen);
         refresh();
@@ -168,7 +168,7 @@ void SalesOrdersPage::addPartialPaymentToOrder(const Invoice& invoice, const QSt
         }
         refresh();
         const QString shown = CurrencyService::formatCurrency(invoice.historicalMainCurrency, amount);
-        message(isEnglish() ? QStringLiteral("Payment of %1 added to Order #%2").arg(shown).arg(number)
+        message(isEnglish() ? QStringLiteral("Payment of %1 added to Order #%2").arg(shown).arg(unbrokenDocumentNumber(number))
                             : QStringLiteral("تم إضافة دفعة بقيمة %1 للطلب %2").arg(shown).arg(arabicDocumentNumber(number)),
                 kGreen);
     });
@@ -181,7 +181,7 @@ void SalesOrdersPage::markDeliveryOrderAsPacked(const Invoice& invoice)
     guarded({id}, [&] {
         const QString question =
             isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as packed?\n\nThis will "
-                                         "decrease inventory. Payment status can be set manually.").arg(number)
+                                         "decrease inventory. Payment status can be set manually.").arg(unbrokenDocumentNumber(number))
                         : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل %1 كمعبأ؟\n\nسيتم تقليل المخزون. يمكن "
                                          "تعيين حالة الدفع يدوياً.").arg(arabicDocumentNumber(number));
         if (!ask({t("Mark as Packed", "تحديد كمعبأ"), question, t("Mark as Packed", "تحديد كمعبأ"), kBlue})) return;
@@ -191,7 +191,7 @@ void SalesOrdersPage::markDeliveryOrderAsPacked(const Invoice& invoice)
             message(t("Error marking order as packed: ", "خطأ في تحديد الطلب كمعبأ: ") + errorText(error), kRed);
             return;
         }
-        message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as packed").arg(number)
+        message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as packed").arg(unbrokenDocumentNumber(number))
                             : QStringLiteral("تم تحديد طلب التوصيل %1 كمعبأ").arg(arabicDocumentNumber(number)),
                 kGreen);
         refresh();
@@ -204,7 +204,7 @@ void SalesOrdersPage::markDeliveryOrderAsDelivered(const Invoice& invoice)
     const QString number = invoice.number();  // copied: the list is reloaded before the message
     guarded({id}, [&] {
         if (!ask({t("Mark as Delivered", "تحديد كتم التوصيل"),
-                  isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as delivered?").arg(number)
+                  isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as delivered?").arg(unbrokenDocumentNumber(number))
                               : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل %1 كتم التوصيل؟").arg(arabicDocumentNumber(number)),
                   t("Mark as Delivered", "تحديد كتم التوصيل"), kGreen})) {
             return;
@@ -215,7 +215,7 @@ void SalesOrdersPage::markDeliveryOrderAsDelivered(const Invoice& invoice)
             message(t("Error marking order as delivered: ", "خطأ في تحديد الطلب كتم التوصيل: ") + errorText(error), kRed);
             return;
         }
-        message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as delivered").arg(number)
+        message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as delivered").arg(unbrokenDocumentNumber(number))
                             : QStringLiteral("تم تحديد طلب التوصيل %1 كتم التوصيل").arg(arabicDocumentNumber(number)),
                 kGreen);
         refresh();
@@ -239,7 +239,7 @@ void SalesOrdersPage::confirmQuotation(const Invoice& invoice)
     if (confirming_.contains(id)) return;
     const QString question =
         isEnglish() ? QStringLiteral("Are you sure you want to confirm quotation #%1?\n\nThis will create a new sales "
-                                     "order and update inventory.").arg(number)
+                                     "order and update inventory.").arg(unbrokenDocumentNumber(number))
                     : QStringLiteral("هل أنت متأكد من تأكيد عرض الأسعار %1؟\n\nسيتم إنشاء طلب مبيعات جديد وتحديث المخزون.")
                           .arg(arabicDocumentNumber(number));
     if (!ask({t("Confirm Quotation", "تأكيد عرض الأسعار"), question, t("Confirm", "تأكيد"), kPurple})) return;
@@ -248,7 +248,7 @@ void SalesOrdersPage::confirmQuotation(const Invoice& invoice)
     QPointer<SalesOrdersPage> self(this);
     try {
         const QString salesOrder = OrderNumbers(db_).numberOf(SalesOrderActions(db_).confirmQuotation(invoice));
-        message(isEnglish() ? QStringLiteral("Quotation #%1 confirmed! Sales Order #%2 created.").arg(number, salesOrder)
+        message(isEnglish() ? QStringLiteral("Quotation #%1 confirmed! Sales Order #%2 created.").arg(unbrokenDocumentNumber(number), unbrokenDocumentNumber(salesOrder))
                             : QStringLiteral("تم تأكيد عرض الأسعار %1! تم إنشاء طلب المبيعات %2.").arg(arabicDocumentNumber(number), arabicDocumentNumber(salesOrder)),
                 kGreen);
         refresh();
@@ -274,7 +274,7 @@ void SalesOrdersPage::cancelQuotation(const Invoice& invoice)
             message(t("Error cancelling quotation: ", "خطأ في إلغاء عرض الأسعار: ") + errorText(error), kRed);
             return;
         }
-        message(isEnglish() ? QStringLiteral("Quotation #%1 cancelled").arg(number)
+        message(isEnglish() ? QStringLiteral("Quotation #%1 cancelled").arg(unbrokenDocumentNumber(number))
                             : QStringLiteral("تم إلغاء عرض الأسعار %1").arg(arabicDocumentNumber(number)),
                 kRed);
         refresh();

@@ -122,7 +122,7 @@ void SalesOrdersPage::printReceiptEntry(const Invoice& invoice, const QVariantMa
     ReceiptService::printReceipt(StoredDocumentPrints::receiptFor(db_, invoice, settings))
         .then(qApp, [say, id, english](bool printed) {
             if (!printed) return;  // the print dialog was cancelled: nothing printed, nothing said
-            say(english ? QStringLiteral("Receipt printed for Order #%1").arg(id)
+            say(english ? QStringLiteral("Receipt printed for Order #%1").arg(unbrokenDocumentNumber(id))
                         : QStringLiteral("تم طباعة الإيصال للطلب %1").arg(arabicDocumentNumber(id)),
                 kPrintedBlue);
         })
@@ -167,7 +167,7 @@ void SalesOrdersPage::printA4Entry(const Invoice& invoice, const QVariantMap& se
         SalesOrderPrintService::printSalesOrder(request, databasePath)
             .then(qApp, [say, id, english](bool handedOver) {
                 if (!handedOver) return;
-                say(english ? QStringLiteral("A4 Sales Order printed for Order #%1").arg(id)
+                say(english ? QStringLiteral("A4 Sales Order printed for Order #%1").arg(unbrokenDocumentNumber(id))
                             : QStringLiteral("تم طباعة طلب المبيعات A4 للطلب %1").arg(arabicDocumentNumber(id)),
                     kPrintedGreen);
             })
@@ -203,7 +203,7 @@ void SalesOrdersPage::printLabelEntry(const Invoice& invoice, const QVariantMap&
         SalesOrderPrintService::printDeliveryLabel(request)
             .then(qApp, [say, id, english](bool handedOver) {
                 if (!handedOver) return;
-                say(english ? QStringLiteral("Delivery label printed for Order #%1").arg(id)
+                say(english ? QStringLiteral("Delivery label printed for Order #%1").arg(unbrokenDocumentNumber(id))
                             : QStringLiteral("تم طباعة ملصق التوصيل للطلب %1").arg(arabicDocumentNumber(id)),
                     kPrintedGreen);
             })

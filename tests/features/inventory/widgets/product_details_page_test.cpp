@@ -490,13 +490,14 @@ TEST_F(ProductPageTest, TheTaxHintUnderThePrice)
         {11, true, "10", QStringLiteral("Tax included in price")},
         {12.5, false, "10", QStringLiteral("With 13% tax: $11.25")},
         {10, false, "abc", QStringLiteral("With 10% tax: $0.00")},
+        {10, false, "\u0661\u0662\u066B\u0665", QStringLiteral("With 10% tax: $13.75")},  // typed in Arabic-Indic digits
     };
     const QString id = addProductRow(QStringLiteral("Tea"), 10.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.price);
         TaxService::updateTaxPercentage(c.percentage);
         TaxService::updateTaxIncluded(c.included);
-        EXPECT_EQ(ProductInformationTab::taxHintText(QString::fromLatin1(c.price)), c.hint);
+        EXPECT_EQ(ProductInformationTab::taxHintText(QString::fromUtf8(c.price)), c.hint);
     }
     TaxService::updateTaxPercentage(12.5);
     TaxService::updateTaxIncluded(false);
@@ -1672,12 +1673,8 @@ TEST(ProductQuestionDialogs, ConfirmFillsItsAcceptWithTheAskedColour)
                         c.fill, [&](bool yes) { answer = yes; }, c.rejectLabel);
         auto* dialog = window.findChild<QDialog*>();
         ASSERT_TRUE(dialog);
-        auto* buttons = dialog->findChild<QDialogButtonBox*>();
-        ASSERT_TRUE(buttons);
-        QAbstractButton* accept = nullptr;
-        QAbstractButton* reject = nullptr;
-        for (QAbstractButton* b : buttons->buttons())
-            (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole ? accept : reject) = b;
+        auto* accept = dialog->findChild<QAbstractButton*>(QStringLiteral("product_question_accept"));
+        auto* reject = dialog->findChild<QAbstractButton*>(QStringLiteral("product_question_cancel"));
         ASSERT_TRUE(accept && reject);
         EXPECT_EQ(reject->text(), c.rejectLabel.isEmpty() ? QStringLiteral("Cancel") : c.rejectLabel);
         EXPECT_EQ(reject->property("variant").toString(), QStringLiteral("text"));
@@ -1686,8 +1683,13 @@ TEST(ProductQuestionDialogs, ConfirmFillsItsAcceptWithTheAskedColour)
             EXPECT_TRUE(accept->styleSheet().contains(c.fill.name())) << accept->styleSheet().toStdString();
         else
             EXPECT_TRUE(accept->styleSheet().isEmpty()) << "the program-wide primary fill";
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+        // Cancel first, then the answer, whatever order the desktop's style prefers.
+        const int cancelAt = reject->mapTo(dialog, QPoint()).x(), acceptAt = accept->mapTo(dialog, QPoint()).x();
+        const bool rtl = dialog->layoutDirection() == Qt::RightToLeft;
+        EXPECT_TRUE(rtl ? cancelAt > acceptAt : cancelAt < acceptAt)
+            << "Cancel at " << cancelAt << ", the answer at " << acceptAt << (rtl ? ", right to left" : "");
         if (c.escape) {
-            ORVO_TRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
             QTest::keyClick(dialog, Qt::Key_Escape);
         } else {
             (c.accept ? accept : reject)->click();

@@ -1,10 +1,12 @@
 // The unsaved-changes test of the product page against its snapshot, and the
 // product built from the edited texts.
 #include "app/features/inventory/widgets/product_details_state.h"
+#include "app/features/inventory/widgets/recurring_price_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace orvo;
 
@@ -114,3 +116,38 @@ TEST(ProductDetailsStateTest, ANewProductKeepsNothingOfTheLastOne)
 }
 
 }  // namespace
+
+// An amount typed on an Arabic or Persian keyboard is the same amount: the
+// price and cost fields and the plan price read its digits and the Arabic
+// decimal separator; anything else is still refused.
+TEST(ProductDetailsStateTest, AmountsTypedInArabicIndicOrPersianDigitsAreRead)
+{
+    const struct {
+        const char* typed;
+        std::optional<double> read;
+    } cases[] = {
+        {"١٢٥", 125.0},                 // Arabic-Indic
+        {"۱۲.۵", 12.5},                 // Persian, with a point
+        {"٣٫٧٥", 3.75},            // Arabic decimal separator
+        {"  ٩ ", 9.0},
+        {"12.5", 12.5},
+        {"١٢abc", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        ProductDetailsState s = stateWithSnapshot();
+        s.texts_.price = typed;
+        s.texts_.cost = typed;
+        if (!c.read) {
+            EXPECT_TRUE(s.amountError().has_value());
+            EXPECT_DOUBLE_EQ(RecurringPriceDialog::readPrice(typed), 0.0);
+            continue;
+        }
+        EXPECT_FALSE(s.amountError().has_value()) << s.amountError().value_or(QString()).toStdString();
+        const Product p = s.buildUpdatedProduct(std::nullopt);
+        EXPECT_DOUBLE_EQ(p.price, *c.read);
+        EXPECT_DOUBLE_EQ(p.cost, *c.read);
+        EXPECT_DOUBLE_EQ(RecurringPriceDialog::readPrice(typed), *c.read);
+    }
+}
