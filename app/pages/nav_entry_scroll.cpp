@@ -28,8 +28,15 @@ void swapNavEntries(QScrollArea* scroll, QWidget* entries, QWidget* selected)
     // Sizes the new list and sets the bar's range from it.
     swapScrollContent(scroll, entries);
     if (entries->layout()) entries->layout()->activate();
-    scroll->verticalScrollBar()->setValue(offset);
-    if (selected) scroll->ensureWidgetVisible(selected, 0, 0);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setValue(offset);
+    if (!selected) return;
+    // Up or down only: a list wider than a narrowing drawer must not slide sideways.
+    const int top = selected->mapTo(entries, QPoint(0, 0)).y();
+    const int bottom = top + selected->height();
+    const int shown = scroll->viewport()->height();
+    if (top < bar->value()) bar->setValue(top);
+    else if (bottom > bar->value() + shown) bar->setValue(bottom - shown);
 }
 
 }  // namespace orvo

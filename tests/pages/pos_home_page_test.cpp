@@ -779,7 +779,13 @@ TEST_F(PosHomePageTest, ClickingEntriesWithTheMouseRedrawsTheNavigationSafely)
                     ASSERT_TRUE(drawer->entry(key));
                     EXPECT_TRUE(drawer->entry(key)->property("selected").toBool());
                 }
+                // The next round clicks once the drawer has its new width:
+                // its entries move while the width animates.
                 drawer->toggleButton()->click();
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return drawer->width() == (state()->isDrawerExpanded() ? orvo::HomeDrawerNavigation::kExpandedWidth
+                                                                        : orvo::HomeDrawerNavigation::kCollapsedWidth);
+                }, 30000));
             }
         } else {
             auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar());
