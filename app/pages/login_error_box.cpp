@@ -20,10 +20,6 @@ LoginNoticeRow LoginNoticeRow::build(QWidget* box, const QString& textName)
     auto* text = new MeasuredLabel(box);
     text->setObjectName(textName);
     text->setWordWrap(true);
-    // Selectable text is laid out as a text document, which wraps a line that
-    // mixes directions within the width; the plain painter path let such a
-    // right-to-left line run past the left edge, its first letter cut off.
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(text, 1);
     return {icon, text};
@@ -45,6 +41,12 @@ void LoginErrorBox::setMessage(const QString& message)
     QPalette palette = text_->palette();
     palette.setColor(QPalette::WindowText, colors.error);
     text_->setPalette(palette);
+    // Selectable text is laid out as a text document, which wraps a line that
+    // mixes directions within the width; the plain painter path let such a
+    // right-to-left line run past the left edge, its first letter cut off.
+    // Set with the first message: the reachability banner, built alike and
+    // drawn at start, keeps the plain path.
+    if (!message.isEmpty()) text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text_->setText(message);
     setVisible(!message.isEmpty());
 }
