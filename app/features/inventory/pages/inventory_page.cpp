@@ -23,6 +23,7 @@
 
 #include <QEvent>
 #include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -165,8 +166,9 @@ void InventoryPage::changeEvent(QEvent* event)
 void InventoryPage::followLanguage()
 {
     languageQueued_ = false;
-    // Set when the page was made, the direction does not follow the program's by itself.
-    setLayoutDirection(LocaleService::instance().layoutDirection());
+    // Set when the page was made, the direction does not follow the program's
+    // by itself: it takes the one the language switch gave the application.
+    setLayoutDirection(QGuiApplication::layoutDirection());
     const int tab = currentTab();
     rebuildFirstTab();
     rebuildTabs();
