@@ -391,6 +391,18 @@ TEST_F(SalesOrderDocumentTest, TallBlocksPushRowsOnRatherThanOffThePage)
     EXPECT_EQ(seen.count(QStringLiteral("Item")), 3);
 }
 
+// An order code the bars cannot carry prints as text under the number.
+TEST_F(SalesOrderDocumentTest, AnOrderCodeWithoutBarsStillPrintsTheDocument)
+{
+    SalesOrderPrintRequest r = test::saleRequest(OrderType::salesOrder, 1);
+    r.barcode = QStringLiteral("طلب-7");
+    QFuture<QByteArray> f = SalesOrderPrintService::buildSalesOrderPdf(r);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 60000));
+    QByteArray pdf;
+    EXPECT_NO_THROW(pdf = f.result());
+    EXPECT_TRUE(pageText(pdf, 1).contains(QStringLiteral("Total:")));
+}
+
 TEST_F(SalesOrderDocumentTest, ProductsAreMatchedByBarcodeElseByName)
 {
     std::vector<Product> catalogue(2);

@@ -90,6 +90,26 @@ TEST_F(ReceiptLayoutTest, AReceiptLongerThanTheRollPageIsPrintedAndPreviewedWhol
     EXPECT_GE(preview.height() - 1 - lastInk, 14) << "content runs off the bottom of the preview";
 }
 
+// An order code the bars cannot carry (a letter outside Latin-1, more than
+// the symbol holds) prints as text: the receipt itself still prints.
+TEST_F(ReceiptLayoutTest, AnOrderCodeWithoutBarsStillPrintsTheReceipt)
+{
+    for (const QString& code : {QStringLiteral("طلب-7"), QString(300, QLatin1Char('9')), QStringLiteral("€5")}) {
+        Receipt r = test::sampleReceipt();
+        r.barcode = code;
+        QString printed;
+        EXPECT_NO_THROW(printed = test::printedText(r)) << code.size();
+        EXPECT_TRUE(printed.contains(QStringLiteral("TOTAL"))) << code.size();
+        QTemporaryDir dir;
+        std::optional<ReceiptService::SavedFile> saved;
+        EXPECT_NO_THROW(saved = ReceiptService::saveReceiptAsPdf(r, QStringLiteral("57"), dir.path())) << code.size();
+        ASSERT_TRUE(saved) << code.size();
+        QFile file(saved->path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(test::pdfText(file.readAll()).contains(QStringLiteral("TOTAL:"))) << code.size();
+    }
+}
+
 TEST_F(ReceiptLayoutTest, PaymentBlockFollowsTheOrderType)
 {
     struct Case {
