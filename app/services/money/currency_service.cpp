@@ -152,6 +152,22 @@ QString CurrencyService::formatCurrency(const QString& currency, double amount)
     return isUsd(currency) ? QLatin1Char('$') + text : text + QStringLiteral(" LBP");
 }
 
+QString CurrencyService::formatUnitPrice(const QString& currency, double amount)
+{
+    constexpr int kMostPlaces = 4;
+    const int own = getDecimalPlaces(currency);
+    int places = own;
+    const double exact = std::round(amount * 1e6) / 1e6;
+    while (places < kMostPlaces) {
+        const double scale = std::pow(10.0, places);
+        if (std::abs(std::round(exact * scale) / scale - exact) < 1e-9) break;
+        ++places;
+    }
+    if (places == own) return formatCurrency(currency, amount);
+    const QString text = formatNumber(exact, places);
+    return isUsd(currency) ? QLatin1Char('$') + text : text + QStringLiteral(" LBP");
+}
+
 QString CurrencyService::formatInOwnCurrency(const QString& currency, double amount)
 {
     const QString code = currency.trimmed().toUpper();

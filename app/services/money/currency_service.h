@@ -52,6 +52,9 @@ public:
     [[nodiscard]] static QString formatInOwnCurrency(const QString& currency, double amount);
     [[nodiscard]] static QString formatMainCurrency(double amount);
     [[nodiscard]] static QString formatSecondaryCurrency(double amount);
+    // A unit price as formatCurrency, with up to four places where the price
+    // has more than the currency ("$2.125"), so a line reads as it multiplies.
+    [[nodiscard]] static QString formatUnitPrice(const QString& currency, double amount);
     // Fixed-point with `decimals` digits and a comma before each group of three.
     [[nodiscard]] static QString formatNumber(double amount, int decimals);
 

@@ -32,18 +32,28 @@ const printing::BarcodeModuleApi& barcodeModule()
 
 std::vector<QRectF> BarcodeVectors::code128(const QString& value, double width, double height)
 {
-    if (value.isEmpty()) throw BarcodeError("Code 128 needs a value");
+    if (value.isEmpty()) throw BarcodeValueError("Code 128 needs a value");
     std::vector<QRectF> bars;
     QString error;
-    if (!barcodeModule().code128(value, width, height, &bars, &error)) throw BarcodeError(error.toStdString());
+    if (!barcodeModule().code128(value, width, height, &bars, &error)) throw BarcodeValueError(error.toStdString());
     return bars;
+}
+
+std::vector<QRectF> BarcodeVectors::code128OrNone(const QString& value, double width, double height)
+{
+    try {
+        return code128(value, width, height);
+    } catch (const BarcodeValueError& error) {
+        AppLogger::w(QStringLiteral("No bars for the code \"%1\": %2").arg(value, QString::fromUtf8(error.what())));
+        return {};
+    }
 }
 
 std::vector<QRectF> BarcodeVectors::qr(const QString& value, double size)
 {
     std::vector<QRectF> cells;
     QString error;
-    if (!barcodeModule().qr(value, size, &cells, &error)) throw BarcodeError(error.toStdString());
+    if (!barcodeModule().qr(value, size, &cells, &error)) throw BarcodeValueError(error.toStdString());
     return cells;
 }
 

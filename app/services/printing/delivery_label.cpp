@@ -340,14 +340,15 @@ double LabelBlocks::barcode(double y, bool draw) const
     const double w = c.barcodeWidth;
     const TextStyle s = lblStyle(w / 15);
     const double textH = doc.textHeight(*r.barcode, s, 1e6);
+    // A code without bars shows as its text alone.
+    const std::vector<QRectF> bars = BarcodeVectors::code128OrNone(*r.barcode, w, c.barcodeHeight);
+    const double barsH = bars.empty() ? 0 : c.barcodeHeight + 2;
     if (draw && doc.painter()) {
         const double x = left() + (width() - w) / 2;
-        for (const QRectF& bar : BarcodeVectors::code128(*r.barcode, w, c.barcodeHeight)) {
-            doc.painter()->fillRect(bar.translated(x, y), Qt::black);
-        }
-        put(left(), y + c.barcodeHeight + 2, width(), *r.barcode, s, true, Qt::AlignHCenter);
+        for (const QRectF& bar : bars) doc.painter()->fillRect(bar.translated(x, y), Qt::black);
+        put(left(), y + barsH, width(), *r.barcode, s, true, Qt::AlignHCenter);
     }
-    return c.barcodeHeight + 2 + textH;
+    return barsH + textH;
 }
 
 double LabelBlocks::all(double top, double bottom, bool draw) const

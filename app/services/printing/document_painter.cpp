@@ -203,15 +203,17 @@ void DocumentPainter::image(const QByteArray& bytes, double boxHeight)
     y_ += boxHeight;
 }
 
-void DocumentPainter::code128(const QString& value, double barWidth, double barHeight)
+bool DocumentPainter::code128(const QString& value, double barWidth, double barHeight)
 {
-    const std::vector<QRectF> bars = BarcodeVectors::code128(value, barWidth, barHeight);
+    const std::vector<QRectF> bars = BarcodeVectors::code128OrNone(value, barWidth, barHeight);
+    if (bars.empty()) return false;
     ensureRoom(barHeight);
     if (painter_) {
         const QPointF origin(area_.left() + (width() - barWidth) / 2, y_);
         for (const QRectF& bar : bars) painter_->fillRect(bar.translated(origin), Qt::black);
     }
     y_ += barHeight;
+    return true;
 }
 
 void DocumentPainter::qr(const QString& value, double size)

@@ -100,8 +100,9 @@ public:
     void inlineRow(const std::vector<InlinePart>& parts, bool fillLast = false, bool centred = false);
     // An image fitted into a box `boxHeight` high, centred; nothing for bytes that are no image.
     void image(const QByteArray& bytes, double boxHeight);
-    // A Code 128 symbol, centred; throws BarcodeError for a value it cannot hold.
-    void code128(const QString& value, double barWidth, double barHeight);
+    // A Code 128 symbol, centred. A value it cannot hold takes no room and
+    // gives false (an order's code then shows as its text alone).
+    bool code128(const QString& value, double barWidth, double barHeight);
     // A QR symbol, centred; throws BarcodeError for a value it cannot hold.
     void qr(const QString& value, double size);
     // Texts centred inside a box around them, the box centred on the column.

@@ -41,6 +41,10 @@ double Page::header(double top, bool draw) const
     const bool logo = r.options.showCompanyLogo && r.logoBytes && !r.logoBytes->isEmpty();
     QImage logoImage;
     if (logo) logoImage.loadFromData(*r.logoBytes);
+    // Measured and painted alike: a code without bars shows as its text alone.
+    const std::vector<QRectF> orderBars = r.options.showOrderBarcode && filled(r.barcode)
+                                              ? BarcodeVectors::code128OrNone(*r.barcode, 150, 40)
+                                              : std::vector<QRectF>();
 
     // Both parts are measured first, so they can be centred on each other.
     auto leftPart = [&](double y, bool paint) {
@@ -75,12 +79,12 @@ double Page::header(double top, bool draw) const
         if (r.options.showOrderBarcode && filled(r.barcode)) {
             y += 8;
             const double bx = rightX + rightW - 150;
-            if (paint && doc.painter()) {
-                for (const QRectF& bar : BarcodeVectors::code128(*r.barcode, 150, 40)) {
-                    doc.painter()->fillRect(bar.translated(bx, y), Qt::black);
+            if (!orderBars.empty()) {
+                if (paint && doc.painter()) {
+                    for (const QRectF& bar : orderBars) doc.painter()->fillRect(bar.translated(bx, y), Qt::black);
                 }
+                y += 40 + 2;
             }
-            y += 40 + 2;
             y += text(bx, y, 150, *r.barcode, style(10), paint, Qt::AlignHCenter);
         }
         y += 8;

@@ -74,6 +74,7 @@ struct Page {
     [[nodiscard]] double left() const { return doc.area().left(); }
     [[nodiscard]] double width() const { return doc.area().width(); }
     [[nodiscard]] QString money(double amount) const { return CurrencyService::formatCurrency(currency, amount); }
+    [[nodiscard]] QString unitPrice(double amount) const { return CurrencyService::formatUnitPrice(currency, amount); }
 
     // Draws (unless only measuring) a text at x, y in a box `w` wide; its height.
     double text(double x, double y, double w, const QString& t, const TextStyle& s, bool draw,

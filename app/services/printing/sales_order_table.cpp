@@ -142,7 +142,7 @@ void Page::row(double top, const InvoiceLine& l, double lineTotal, const QImage&
         centred(cols.barcode, has ? *l.product.barcode : QStringLiteral("-"), style(9), Qt::AlignHCenter);
     }
     centred(cols.qty, QString::number(l.quantity), style(10), Qt::AlignHCenter);
-    centred(cols.price, money(SalesOrderLayout::displayPrice(d.request.invoice, l.price, d.showTaxes)), style(10),
+    centred(cols.price, unitPrice(SalesOrderLayout::displayPrice(d.request.invoice, l.price, d.showTaxes)), style(10),
             Qt::AlignRight);
     if (cols.hasDisc) {
         if (l.discountPercent > 0) {

@@ -224,6 +224,10 @@ TEST(StatementFiguresTest, TypeNamesAndFileNames)
         {QStringLiteral("subscriptionOrder"), QStringLiteral("Subscription")},
         {QStringLiteral("deliveryOrder"), QStringLiteral("Delivery")},
         {QStringLiteral("quotation"), QStringLiteral("Quotation")},
+        // Returns and credit notes are on the statement too, in words, never as stored.
+        {QStringLiteral("salesReturn"), QStringLiteral("Sales Return")},
+        {QStringLiteral("purchaseReturn"), QStringLiteral("Purchase Return")},
+        {QStringLiteral("creditNote"), QStringLiteral("Credit Note")},
         {QStringLiteral("quotation_CONFIRMED"), QStringLiteral("quotation_CONFIRMED")},
         {QStringLiteral("salesOrder_CANCELLED"), QStringLiteral("salesOrder_CANCELLED")},
     };

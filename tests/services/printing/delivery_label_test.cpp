@@ -156,6 +156,20 @@ TEST_F(DeliveryLabelTest, CrowdedContentIsScaledToStayOnThePage)
     EXPECT_TRUE(test::pdfText(pdf).contains(QStringLiteral("DO-00042")));
 }
 
+// An order code the bars cannot carry prints as text on the label.
+TEST_F(DeliveryLabelTest, AnOrderCodeWithoutBarsStillPrintsTheLabel)
+{
+    for (const QString& code : {QStringLiteral("طلب-7"), QString(300, QLatin1Char('9'))}) {
+        DeliveryLabelRequest r = labelRequest();
+        r.barcode = code;
+        QByteArray pdf;
+        EXPECT_NO_THROW(pdf = DeliveryLabelLayout::render(r)) << code.size();
+        const QString text = test::pdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("Ali"))) << code.size();
+        EXPECT_TRUE(text.contains(QStringLiteral("Total"))) << code.size();
+    }
+}
+
 TEST_F(DeliveryLabelTest, SavedIntoTheOrvoFolderItCreates)
 {
     SalesOrderPrintService::setClockForTesting([] { return QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9, 123)); });

@@ -391,6 +391,30 @@ TEST_F(SalesOrderDocumentTest, TallBlocksPushRowsOnRatherThanOffThePage)
     EXPECT_EQ(seen.count(QStringLiteral("Item")), 3);
 }
 
+// A price with more places than the currency's shows them, so a line reads
+// as it multiplies (3 x $2.125 = $6.38, not 3 x $2.13); a whole-cent price stays.
+TEST_F(SalesOrderDocumentTest, APriceWithMorePlacesThanTheCurrencyShowsThem)
+{
+    SalesOrderPrintRequest r = test::saleRequest(OrderType::salesOrder, 0);
+    r.invoice.lines = {test::saleLine("Tea", 2.125, 3), test::saleLine("Gum", 1.5, 2)};
+    const QString text = pageText(build(r), 1);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("3\\s+\\$2\\.125\\s")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\$6\\.38")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("2\\s+\\$1\\.50\\s")))) << text.toStdString();
+}
+
+// An order code the bars cannot carry prints as text under the number.
+TEST_F(SalesOrderDocumentTest, AnOrderCodeWithoutBarsStillPrintsTheDocument)
+{
+    SalesOrderPrintRequest r = test::saleRequest(OrderType::salesOrder, 1);
+    r.barcode = QStringLiteral("طلب-7");
+    QFuture<QByteArray> f = SalesOrderPrintService::buildSalesOrderPdf(r);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 60000));
+    QByteArray pdf;
+    EXPECT_NO_THROW(pdf = f.result());
+    EXPECT_TRUE(pageText(pdf, 1).contains(QStringLiteral("Total:")));
+}
+
 TEST_F(SalesOrderDocumentTest, ProductsAreMatchedByBarcodeElseByName)
 {
     std::vector<Product> catalogue(2);

@@ -33,6 +33,7 @@ public:
     LineNoteLabel(QString note, QWidget* parent) : QLabel(parent), note_(std::move(note))
     {
         setToolTip(note_);
+        setTextFormat(Qt::PlainText);
         setWordWrap(true);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     }

@@ -16,6 +16,8 @@ namespace orvo::invoice_details {
 inline QLabel* sectionText(const QString& text, QWidget* parent, const QString& style = {})
 {
     auto* label = new QLabel(text, parent);
+    // Names, notes and addresses are what someone typed, never markup.
+    label->setTextFormat(Qt::PlainText);
     if (!style.isEmpty()) label->setStyleSheet(style);
     return label;
 }

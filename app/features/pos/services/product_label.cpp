@@ -30,6 +30,29 @@ TextStyle labelText(double size, bool bold = false, const QColor& color = Qt::bl
     return s;
 }
 
+// The codes are the label's point: one that cannot be printed refuses the
+// label, in the user's words rather than the barcode library's.
+std::vector<QRectF> barsOf(const QString& code, double width, double height)
+{
+    try {
+        return BarcodeVectors::code128(code, width, height);
+    } catch (const BarcodeValueError&) {
+        throw BarcodeValueError(QStringLiteral("The barcode \"%1\" cannot be printed as bars: they carry Latin letters, "
+                                               "Western digits and signs, and only so many of them")
+                                    .arg(code)
+                                    .toStdString());
+    }
+}
+
+std::vector<QRectF> qrCells(const QString& code, double size)
+{
+    try {
+        return BarcodeVectors::qr(code, size);
+    } catch (const BarcodeValueError&) {
+        throw BarcodeValueError("The QR code is too long to be printed");
+    }
+}
+
 // The label's column inside its border; answers its height, paints when asked.
 struct LabelColumn {
     DocumentPainter& doc;
@@ -50,7 +73,7 @@ struct LabelColumn {
     {
         const double size = std::min(m.qrSize, w);
         if (draw && doc.painter()) {
-            for (const QRectF& cell : BarcodeVectors::qr(*label.product.qrCode, size)) {
+            for (const QRectF& cell : qrCells(*label.product.qrCode, size)) {
                 doc.painter()->fillRect(cell.translated(x + (w - size) / 2, y), Qt::black);
             }
         }
@@ -62,7 +85,7 @@ struct LabelColumn {
         const double bw = std::min(w, m.barcodeWidth * (standalone ? 1.4 : 1));
         const double bh = m.barcodeHeight * (standalone ? 1.3 : 1);
         if (draw && doc.painter()) {
-            for (const QRectF& bar : BarcodeVectors::code128(code, bw, bh)) {
+            for (const QRectF& bar : barsOf(code, bw, bh)) {
                 doc.painter()->fillRect(bar.translated(x + (w - bw) / 2, y), Qt::black);
             }
         }

@@ -100,17 +100,7 @@ QString ReceiptFormat::money(const MoneySettings& m, double amount)
 
 QString ReceiptFormat::unitMoney(const MoneySettings& m, double amount)
 {
-    constexpr int kMostPlaces = 4;
-    int places = CurrencyService::getDecimalPlaces(m.mainCurrency);
-    const double exact = std::round(amount * 1e6) / 1e6;
-    while (places < kMostPlaces) {
-        const double scale = std::pow(10.0, places);
-        if (std::abs(std::round(exact * scale) / scale - exact) < 1e-9) break;
-        ++places;
-    }
-    if (places == CurrencyService::getDecimalPlaces(m.mainCurrency)) return money(m, amount);
-    const QString text = CurrencyService::formatNumber(exact, places);
-    return receiptIsUsd(m.mainCurrency) ? QLatin1Char('$') + text : text + QStringLiteral(" LBP");
+    return CurrencyService::formatUnitPrice(m.mainCurrency, amount);
 }
 
 QString ReceiptFormat::secondaryMoney(const MoneySettings& m, double amount)

@@ -157,8 +157,7 @@ void printedNumberBlock(DocumentPainter& doc, const Receipt& r, const QString& n
     }
     if (hasText(r.barcode)) {
         doc.gap(c.itemGap);
-        doc.code128(*r.barcode, c.barcodeWidth, c.barcodeHeight);
-        doc.gap(c.itemGap);
+        if (doc.code128(*r.barcode, c.barcodeWidth, c.barcodeHeight)) doc.gap(c.itemGap);
         doc.text(*r.barcode, st.scaled(c.smallTextSize), Qt::AlignHCenter);
     }
     if (r.timeOrderTaken) {
@@ -565,8 +564,7 @@ void ReceiptLayout::paintSaved(DocumentPainter& doc, const Receipt& r, const QDa
         doc.text(QStringLiteral("Original sale #") + *r.originalNumber, st.scaled(c.bodyTextSize), Qt::AlignHCenter);
     if (hasText(r.barcode)) {
         doc.gap(c.itemGap);
-        doc.code128(*r.barcode, c.barcodeWidth, c.barcodeHeight);
-        doc.gap(c.itemGap);
+        if (doc.code128(*r.barcode, c.barcodeWidth, c.barcodeHeight)) doc.gap(c.itemGap);
         doc.text(*r.barcode, st.scaled(c.smallTextSize), Qt::AlignHCenter);
     }
     doc.gap(c.itemGap);

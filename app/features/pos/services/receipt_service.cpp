@@ -85,7 +85,7 @@ QByteArray ReceiptService::renderPdf(const Receipt& receipt, const QDateTime& at
 QSizeF ReceiptService::rollPageSize(const Receipt& receipt, const QDateTime& at)
 {
     const double height = std::ceil(PdfDocument::measureHeight(kPageWidthPt, QMarginsF(), printedPaint(receipt, at)));
-    return QSizeF(kPageWidthPt, std::min(height, kPageHeightPt));
+    return QSizeF(kPageWidthPt, std::min(height, kLongestRollPt));
 }
 
 QByteArray ReceiptService::renderRollPdf(const Receipt& receipt, const QDateTime& at)

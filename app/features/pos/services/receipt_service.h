@@ -29,6 +29,9 @@ class ReceiptService {
 public:
     static constexpr double kPageWidthPt = 226.77;   // 80 mm
     static constexpr double kPageHeightPt = 8503.94;  // 3000 mm
+    // The longest page PDF readers and print filters take (200 inches): a
+    // roll receipt longer than 3000 mm stays one page up to it.
+    static constexpr double kLongestRollPt = 14400;
 
     // Nothing (false) for a receipt without lines. With `useDialog` the PDF is
     // written to the user's private cache ("<cache>/Orvo/previews/
@@ -41,7 +44,7 @@ public:
     // Prints only on a printer found without asking (the chosen one, else the
     // system's); false, with no dialog, when there is none.
     [[nodiscard]] static QFuture<bool> printReceiptWithoutAsking(Receipt receipt);
-    // 80 mm wide, as tall as the content (at most the 3000 mm page).
+    // 80 mm wide, as tall as the content (at most kLongestRollPt).
     [[nodiscard]] static QSizeF rollPageSize(const Receipt& receipt, const QDateTime& now);
     // The PDF of the receipt on the 80 x 3000 mm page.
     [[nodiscard]] static QByteArray renderPdf(const Receipt& receipt, const QDateTime& now);

@@ -220,6 +220,8 @@ QString StatementFigures::orderTypeName(const QString& rawType)
     for (const auto& [stored, shown] : names) {
         if (rawType == stored) return shown;
     }
+    // A return or credit note is named as everywhere else, not as stored.
+    if (const auto kind = orderTypeFromName(rawType); kind && isRefundKind(*kind)) return orderTypeLabel(*kind);
     return rawType;
 }
 

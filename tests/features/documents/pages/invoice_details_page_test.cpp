@@ -110,6 +110,30 @@ TEST_F(InvoiceDetailsPageTest, DiscountedDocumentShowsItsOwnFiguresWithTaxExclud
     EXPECT_NE(row(excluded, QStringLiteral("Order Discount")), QStringLiteral("<absent>"));
 }
 
+// Names, notes and addresses are shown as typed, never read as markup.
+TEST_F(InvoiceDetailsPageTest, TypedTextsAreShownAsTypedNotAsMarkup)
+{
+    const QString typed = QStringLiteral("<b>Tea</b> & <i>Milk</i>");
+    Invoice invoice = discounted(false);
+    invoice.orderType = OrderType::deliveryOrder;
+    invoice.customer.name = typed;
+    invoice.customer.address = typed;
+    invoice.lines[0].product.name = typed;
+    invoice.lines[0].notes = typed;
+    DeliveryOrder delivery;
+    delivery.address2 = typed;
+    delivery.notes = typed;
+    invoice.deliveryOrder = delivery;
+    const InvoiceDetailsPage page(*db, {.invoice = invoice});
+    int shown = 0;
+    for (const QLabel* label : page.findChildren<QLabel*>()) {
+        if (!label->text().contains(QStringLiteral("<b>Tea</b>"))) continue;
+        ++shown;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    }
+    EXPECT_GE(shown, 4) << "the customer, the address, the line and its note";
+}
+
 TEST_F(InvoiceDetailsPageTest, DeliveryRowsShowOnlyWhatIsPresent)
 {
     Invoice invoice = discounted(false);

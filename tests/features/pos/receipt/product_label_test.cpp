@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -101,6 +102,33 @@ TEST_F(ProductLabelTest, SavedLabelHoldsNameCodesAndPrice)
     ReceiptService::setClockForTesting({});
     const QString noPrice = test::pdfText(ProductLabelLayout::render({labelProduct("Tea", std::nullopt, "q"), false, true}));
     EXPECT_FALSE(noPrice.contains(QStringLiteral("Retail Price")));
+}
+
+// A code the label cannot print is refused in the user's words, naming it;
+// no file is written.
+TEST_F(ProductLabelTest, ACodeTheLabelCannotPrintIsNamedInTheRefusal)
+{
+    struct Case {
+        std::optional<QString> barcode, qr;
+        bool showQr;
+        const char* says;
+    } cases[] = {
+        {QStringLiteral("١٢٣٤٥"), std::nullopt, true, "The barcode \"١٢٣٤٥\" cannot be printed as bars"},
+        {QString(200, QLatin1Char('7')), std::nullopt, true, "cannot be printed as bars"},
+        {QStringLiteral("12345"), QString(5000, QLatin1Char('x')), true, "The QR code is too long to be printed"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        try {
+            (void)ReceiptService::saveProductLabelAsPdf(QStringLiteral("52:26"), labelProduct("Tea", c.barcode, c.qr), true,
+                                                        c.showQr, dir.path());
+            ADD_FAILURE() << c.says << ": saved";
+        } catch (const std::exception& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QString::fromUtf8(c.says))) << error.what();
+            EXPECT_FALSE(QString::fromUtf8(error.what()).contains(QStringLiteral("Error 2"))) << "the library's own words";
+        }
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << c.says;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "tests/features/pos/receipt/receipt_test_data.h"
 
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QtMath>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -52,6 +55,59 @@ TEST_F(ReceiptLayoutTest, AnEmptyServerNameStillPrintsServedBy)
     Receipt r = test::sampleReceipt();
     r.serverName.clear();
     EXPECT_TRUE(test::printedText(r).contains(QStringLiteral("Served by")));
+}
+
+// Longer than a 3000 mm page: the printer gets one page as long as the
+// receipt (no second page of blank roll after it), and the preview shows it
+// all, down to the footer and the blank margin under it.
+TEST_F(ReceiptLayoutTest, AReceiptLongerThanTheRollPageIsPrintedAndPreviewedWhole)
+{
+    Receipt r = test::sampleReceipt();
+    r.items.clear();
+    for (int i = 0; i < 200; ++i) r.items.push_back(test::receiptLine(QStringLiteral("Item %1").arg(i + 1), 1, 1.5));
+    r.total = 300;
+    const QDateTime at = test::receiptNow();
+    const QSizeF roll = ReceiptService::rollPageSize(r, at);
+    EXPECT_GT(roll.height(), ReceiptService::kPageHeightPt);
+    const QByteArray printed = ReceiptService::renderRollPdf(r, at);
+    const QString info = test::pdfInfo(printed);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+    EXPECT_TRUE(test::pdfText(printed).contains(QStringLiteral("TOTAL"))) << "the total on the one page";
+
+    const QImage preview = ReceiptService::renderRollImage(r, at, 1.0);
+    ASSERT_FALSE(preview.isNull());
+    EXPECT_EQ(preview.height(), qCeil(roll.height()));
+    // The last drawn row is the footer's, the medium size's bottom padding under it.
+    int lastInk = -1;
+    for (int y = preview.height() - 1; y >= 0 && lastInk < 0; --y) {
+        for (int x = 0; x < preview.width(); ++x) {
+            if (qGray(preview.pixel(x, y)) < 128) {
+                lastInk = y;
+                break;
+            }
+        }
+    }
+    EXPECT_GE(preview.height() - 1 - lastInk, 14) << "content runs off the bottom of the preview";
+}
+
+// An order code the bars cannot carry (a letter outside Latin-1, more than
+// the symbol holds) prints as text: the receipt itself still prints.
+TEST_F(ReceiptLayoutTest, AnOrderCodeWithoutBarsStillPrintsTheReceipt)
+{
+    for (const QString& code : {QStringLiteral("طلب-7"), QString(300, QLatin1Char('9')), QStringLiteral("€5")}) {
+        Receipt r = test::sampleReceipt();
+        r.barcode = code;
+        QString printed;
+        EXPECT_NO_THROW(printed = test::printedText(r)) << code.size();
+        EXPECT_TRUE(printed.contains(QStringLiteral("TOTAL"))) << code.size();
+        QTemporaryDir dir;
+        std::optional<ReceiptService::SavedFile> saved;
+        EXPECT_NO_THROW(saved = ReceiptService::saveReceiptAsPdf(r, QStringLiteral("57"), dir.path())) << code.size();
+        ASSERT_TRUE(saved) << code.size();
+        QFile file(saved->path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(test::pdfText(file.readAll()).contains(QStringLiteral("TOTAL:"))) << code.size();
+    }
 }
 
 TEST_F(ReceiptLayoutTest, PaymentBlockFollowsTheOrderType)
