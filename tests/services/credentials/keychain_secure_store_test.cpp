@@ -202,6 +202,33 @@ TEST(KeychainStore, AnUnansweredUnlockPromptIsNotAskedAgainUntilAllowed)
     EXPECT_EQ(unlocks.count(), 2) << "an unlocked keyring needs no prompt";
 }
 
+// The sign-in's save after the start's prompt went unanswered: allowed again,
+// the write asks once more, and failing it answers in the store's words, so
+// the user can be told the keyring is locked.
+TEST(KeychainStore, AWriteAllowedAfterADismissedPromptAsksAgainAndSaysTheKeyringIsLocked)
+{
+    if (const std::string why = keyringSkipReason(); !why.empty()) GTEST_SKIP() << why;
+    KeychainSecureStore store(uniqueService());
+    ASSERT_TRUE(writeNow(store, kPasswordKey, QStringLiteral("kept")).ok());
+    KeyringControl keyring(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    ASSERT_EQ(keyring.lock(), QString());
+    UnlockRequests unlocks;
+    EXPECT_EQ(readNow(store, kPasswordKey).status, SecretStatus::failed);  // the start's read
+    const int atStart = unlocks.count();
+    const SecretResult spent = writeNow(store, kPasswordKey, QStringLiteral("typed"));
+    store.allowUnlockPrompt();
+    const SecretResult saved = writeNow(store, kPasswordKey, QStringLiteral("typed"));
+    const int afterSave = unlocks.count();
+    ASSERT_EQ(keyring.unlock(QByteArrayLiteral("orvo-test")), QString());
+
+    EXPECT_EQ(atStart, 1);
+    EXPECT_EQ(spent.error, QStringLiteral("The keyring is locked")) << "not asked again before it is allowed";
+    EXPECT_EQ(afterSave, 2) << "the save asked once more";
+    EXPECT_EQ(saved.status, SecretStatus::failed);
+    EXPECT_EQ(saved.error, QStringLiteral("The keyring is locked"));
+    EXPECT_EQ(readNow(store, kPasswordKey).value, QStringLiteral("kept")) << "nothing written over";
+}
+
 TEST(LockedKeyring, WritesFailAndNothingIsStoredInTheClear)
 {
     if (isolatedHome().isEmpty() || bus() != QLatin1String("locked"))
