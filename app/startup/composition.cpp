@@ -6,6 +6,8 @@
 #include "app/startup/session_people_context.h"
 #include "app/services/sync/rows_waiting_on_device.h"
 #include "app/l10n/app_localizations.h"
+#include "app/services/connectivity/connectivity_service.h"
+#include "app/services/credentials/keychain_secure_store.h"
 
 #include "app/services/backend/chat_startup.h"
 
@@ -369,6 +371,29 @@ void tellRowsWaitingOnThisComputer()
     watcher->setFuture(QtConcurrent::run(orvo::workerPool(), [folder, user] { return RowsWaitingOnDevice::find(folder, user); }));
 }
 
+// The sign-in went on, but its password was not kept: the user hears why,
+// and that the next start will ask for it.
+void tellCredentialsNotSaved(const QString& reason)
+{
+    const bool arabic = AppLocalizations::of().localeName() == QLatin1String("ar");
+    const bool locked = reason == QLatin1String(KeychainSecureStore::kLockedText);
+    QString body;
+    if (locked)
+        body = arabic ? QString::fromUtf8("حلقة المفاتيح مقفلة، لذا لم تُحفظ كلمة المرور: سيُطلب منك تسجيل الدخول "
+                                          "مرة أخرى عند التشغيل التالي.")
+                      : QStringLiteral("The keyring is locked, so your password was not saved: you will be asked to "
+                                       "sign in again at the next start.");
+    else
+        body = arabic ? QString::fromUtf8("تعذر حفظ كلمة المرور (%1): سيُطلب منك تسجيل الدخول مرة أخرى عند التشغيل "
+                                          "التالي.")
+                            .arg(reason)
+                      : QStringLiteral("Your password could not be saved (%1): you will be asked to sign in again at "
+                                       "the next start.")
+                            .arg(reason);
+    showProgramNotice(QStringLiteral("credentials-not-saved"),
+                      arabic ? QString::fromUtf8("لم تُحفظ كلمة المرور") : QStringLiteral("Password not saved"), body);
+}
+
 // Contacts name users of the hosted backend: the program's directory reads
 // its profiles through the signed-in backend session. One for the program,
 // handed to whatever looks a user name up.
@@ -403,6 +428,12 @@ void bindProcessPorts()
         [] { return SubscriptionAlertService::hasDueSubscriptions(&signedInDatabase); });
     AutoSyncService::instance().setClashDialogs(syncClashDialogs(programUsers()));
     assistantService().setNavigator(&assistantNavigator());
+    static const bool credentialsNoticeBound = [] {
+        QObject::connect(&ConnectivityService::instance(), &ConnectivityService::credentialsNotSaved, qApp,
+                         &tellCredentialsNotSaved);
+        return true;
+    }();
+    (void)credentialsNoticeBound;
     POSHomePage::setFrameHook([](POSHomePage* frame, QWidget* header, QWidget* pageArea) {
         attachAssistant(assistantService(), frame, header, pageArea);
     });

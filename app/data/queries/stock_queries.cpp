@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include <utility>
@@ -324,15 +325,30 @@ void StockQueries::applyPackageFigures(QHash<QString, qint64>& stock) const
     const auto rows = c_.query(
         "SELECT package_product_id, base_product_id, CAST(quantity AS INTEGER) FROM product_packages "
         "WHERE deleted_at IS NULL ORDER BY id");
-    QSet<QString> done;
-    for (const auto& row : rows) {
-        const QString packageId = row.valueAt(0).text();
-        if (done.contains(packageId)) continue;
-        done.insert(packageId);
-        const qint64 base = stock.value(row.valueAt(1).text(), 0);
-        const qint64 perPack = row.valueAt(2).integer();
-        stock.insert(packageId, perPack > 0 ? static_cast<qint64>(std::floor(double(base) / double(perPack))) : 0);
-    }
+    QHash<QString, std::pair<QString, qint64>> relationOf;
+    for (const auto& row : rows)
+        if (!relationOf.contains(row.valueAt(0).text()))
+            relationOf.insert(row.valueAt(0).text(), {row.valueAt(1).text(), row.valueAt(2).integer()});
+    // A package of a package counts from its base's figure once that one is
+    // counted, whatever order its relations were stored in (a pull's order);
+    // a loop of relations counts as none.
+    QHash<QString, qint64> counted;
+    QSet<QString> open;
+    const std::function<qint64(const QString&)> figure = [&](const QString& id) -> qint64 {
+        const auto relation = relationOf.constFind(id);
+        if (relation == relationOf.constEnd()) return stock.value(id, 0);
+        if (const auto done = counted.constFind(id); done != counted.constEnd()) return *done;
+        if (open.contains(id)) return 0;
+        open.insert(id);
+        const qint64 base = figure(relation->first);
+        const qint64 perPack = relation->second;
+        const qint64 packs = perPack > 0 ? static_cast<qint64>(std::floor(double(base) / double(perPack))) : 0;
+        open.remove(id);
+        counted.insert(id, packs);
+        return packs;
+    };
+    for (auto it = relationOf.constBegin(); it != relationOf.constEnd(); ++it) (void)figure(it.key());
+    for (auto it = counted.constBegin(); it != counted.constEnd(); ++it) stock.insert(it.key(), it.value());
 }
 
 void StockQueries::applyLinesCreated(const std::vector<InvoiceLine>& lines, OrderType type,

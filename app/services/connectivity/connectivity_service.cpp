@@ -441,6 +441,9 @@ void ConnectivityService::storeLastAuthentication(const QString& username, const
         AppLogger::e(QStringLiteral("Error storing last authentication"), error);
         return;
     }
+    // A sign-in is the user at the keyboard: an unlock prompt dismissed
+    // earlier (at the start) may be asked once more for this save.
+    secureStore().allowUnlockPrompt();
     if (const auto account = PostgresService::instance().accountCredentials()) {
         const QJsonObject stored{{QStringLiteral("db_name"), account->dbName},
                                  {QStringLiteral("role"), account->role},
@@ -454,12 +457,13 @@ void ConnectivityService::storeLastAuthentication(const QString& username, const
     } else {
         secureStore().remove(QLatin1String(kAccountRoleKey), this, [](const SecretResult&) {});
     }
-    secureStore().write(QLatin1String(kLastAuthenticatedPasswordKey), password, this, [](const SecretResult& result) {
+    secureStore().write(QLatin1String(kLastAuthenticatedPasswordKey), password, this, [this](const SecretResult& result) {
         if (result.status == SecretStatus::unavailable) {
             AppLogger::w(QStringLiteral("No credential store answers: the password is not stored, so the sign-in "
                                         "cannot be re-validated at the next start (the offline window still applies)"));
         } else if (!result.ok()) {
             AppLogger::e(QStringLiteral("Error storing last authentication"), result.error);
+            emit credentialsNotSaved(result.error);
         }
     });
 }

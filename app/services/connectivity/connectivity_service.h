@@ -129,6 +129,9 @@ signals:
     void connectedChanged(bool connected);
     // After every answer of the server, changed or not (the first one included).
     void answered();
+    // The sign-in's password could not be kept in the credential store
+    // (`reason` is the store's answer): the next start asks for it again.
+    void credentialsNotSaved(const QString& reason);
 
 private:
     ConnectivityService();

@@ -129,7 +129,11 @@ void KeychainSecureStore::guarded(LockCheck check, Job job, BackendCallback done
                     promptSpent_ = true;
                     watchForUnlock();
                 }
-                done(result);
+                // A job that failed behind a prompt left unanswered says so in
+                // the store's own words, whatever the service answered.
+                done(stillLocked && result.status == SecretStatus::failed
+                         ? SecretResult::failure(QString::fromLatin1(kLockedText))
+                         : result);
                 std::vector<std::function<void()>> queued;
                 queued.swap(queued_);
                 for (auto& next : queued) next();

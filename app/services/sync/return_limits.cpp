@@ -1,10 +1,12 @@
 #include "app/services/sync/return_limits.h"
 
 #include "app/models/money_settings.h"
+#include "app/models/return_line_share.h"
 #include "app/services/sync/sync_sql.h"
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +39,86 @@ bool live(const SyncRow& line)
 {
     const QVariant deleted = line.value(QStringLiteral("deleted_at"));
     return !deleted.isValid() || deleted.isNull() || deleted.toString().isEmpty();
+}
+
+// A line as the server keeps it: the price to six places, the discount to two.
+InvoiceLine lineOf(const QString& product, double price, double discount, const QString& options, qint64 quantity)
+{
+    InvoiceLine line;
+    line.product.id = product;
+    line.price = std::round(price * 1e6) / 1e6;
+    line.discountPercent = std::round(discount * 1e2) / 1e2;
+    if (!options.trimmed().isEmpty()) line.attributeOptions = options;
+    line.quantity = quantity;
+    return line;
+}
+
+std::vector<InvoiceLine> linesOf(const pqxx::result& rows)
+{
+    std::vector<InvoiceLine> lines;
+    for (const auto& row : rows)
+        lines.push_back(lineOf(QString::fromStdString(row[0].as<std::string>()), row[1].as<double>(),
+                               row[2].as<double>(), QString::fromStdString(row[3].as<std::string>("")),
+                               row[4].as<long long>()));
+    return lines;
+}
+
+// Columns an older account may lack are read through the row's JSON form.
+const char* const kLineColumns =
+    "coalesce(l.product_id::text, ''), coalesce(l.price, 0)::float8, "
+    "coalesce((to_jsonb(l) ->> 'discount_percent')::float8, 0), to_jsonb(l) ->> 'attribute_options', "
+    "coalesce(l.quantity, 0)::bigint";
+
+// Each line of the return comes out of the line of the original it copies
+// (product, price, discount and options), after what the other returns took:
+// one product sold on two lines at two prices is returned line by line.
+std::optional<QString> lineRoomExceeded(pqxx::transaction_base& tx, const std::string& original,
+                                        const std::string& self, const std::vector<SyncRow>& lines)
+{
+    const std::vector<InvoiceLine> sold = linesOf(sync_sql::exec(
+        tx,
+        QStringLiteral("SELECT %1 FROM public.invoice_lines l WHERE l.invoice_id = $1::bigint AND l.deleted_at IS NULL "
+                       "ORDER BY l.id")
+            .arg(QLatin1String(kLineColumns)),
+        {original}));
+    const std::vector<InvoiceLine> earlier = linesOf(sync_sql::exec(
+        tx,
+        QStringLiteral("SELECT %1 FROM public.invoice_lines l JOIN public.invoices i ON i.id = l.invoice_id "
+                       "WHERE i.original_invoice_id = $1::bigint AND i.id <> $2::bigint AND i.deleted_at IS NULL "
+                       "AND l.deleted_at IS NULL ORDER BY l.id")
+            .arg(QLatin1String(kLineColumns)),
+        {original, self}));
+    std::vector<qint64> room;
+    for (const InvoiceLine& line : sold) room.push_back(std::max<qint64>(0, line.quantity));
+    const ReturnLineShare taken = ReturnLineShare::of(sold, earlier, room, true);
+    for (std::size_t i = 0; i < room.size(); ++i) room[i] -= taken.placed[i];
+
+    std::vector<InvoiceLine> asked;
+    QStringList names;
+    for (const SyncRow& row : lines) {
+        if (!live(row)) continue;
+        asked.push_back(lineOf(row.value(QStringLiteral("product_id")).toString(),
+                               row.value(QStringLiteral("price")).toDouble(),
+                               row.value(QStringLiteral("discount_percent")).toDouble(),
+                               row.value(QStringLiteral("attribute_options")).toString(),
+                               row.value(QStringLiteral("quantity")).toLongLong()));
+        names << row.value(QStringLiteral("product_name")).toString();
+    }
+    for (std::size_t r = 0; r < asked.size(); ++r) {
+        const std::vector<InvoiceLine> upTo(asked.begin(), asked.begin() + std::ptrdiff_t(r) + 1);
+        if (ReturnLineShare::of(sold, upTo, room, false).unplaced == 0) continue;
+        qint64 left = 0;
+        for (std::size_t i = 0; i < sold.size(); ++i)
+            if (ReturnLineShare::copies(asked[r], sold[i])) left += room[i];
+        qint64 quantity = 0;
+        for (const InvoiceLine& line : upTo)
+            if (ReturnLineShare::copies(line, asked[r])) quantity += line.quantity;
+        return QStringLiteral("Return quantity for \"%1\" (%2) exceeds what is still returnable on the server (%3)")
+            .arg(names[qsizetype(r)])
+            .arg(quantity)
+            .arg(left);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -72,6 +154,7 @@ std::optional<QString> ReturnLimits::exceeded(pqxx::transaction_base& tx, qint64
         return QStringLiteral("Return total (%1) exceeds what is still refundable on the server (%2)")
             .arg(amount(total), amount(std::max(0.0, left)));
     if (orderType == QLatin1String("creditNote")) return std::nullopt;  // moves no goods
+    if (auto reason = lineRoomExceeded(tx, original, self, lines)) return reason;
 
     QHash<QString, qint64> asked;
     QHash<QString, QString> names;

@@ -1,7 +1,8 @@
 // The limits of a return that the documents of several devices share, checked
 // on the server where those documents meet: what is still refundable of the
-// original's total, and still returnable (and, for a purchase return, still
-// received) of each of its products, after every other return the server
+// original's total, still returnable of each of its lines (a return line
+// comes out of the line it copies), and still returnable (and, for a purchase
+// return, still received) of each of its products, after every other return the server
 // holds against it. Each device checks its own copy before it writes a
 // return; two devices offline each allow the same unit, so the push checks
 // again, with the original locked, and a return over what is left is held

@@ -257,6 +257,32 @@ TEST_F(ConnectivityServiceTest, WithoutACredentialStoreNothingSecretIsStored)
     EXPECT_FALSE(ini.readAll().contains("secret1"));
 }
 
+// An unlock prompt dismissed at the start leaves the keyring refusing: the
+// sign-in's save allows the prompt once more, and when the save still fails
+// the user is told why the password was not kept; the name still is, and a
+// store that answers tells nothing.
+TEST_F(ConnectivityServiceTest, ASignInsSaveAsksTheKeyringAgainAndTellsWhenItWasNotSaved)
+{
+    QSignalSpy notSaved(&service, &ConnectivityService::credentialsNotSaved);
+    store.setFailure(QStringLiteral("The keyring is locked"));
+    storeAndSettle(QStringLiteral("amira"), QStringLiteral("secret1"));
+    EXPECT_EQ(store.promptsAllowed(), 1) << "the save may ask for the unlock again";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notSaved.count() > 0; }, 30000));
+    EXPECT_EQ(notSaved.count(), 1);
+    const QString why = notSaved.at(0).at(0).toString();
+    EXPECT_TRUE(why.contains(QStringLiteral("The keyring is locked"))) << why.toStdString();
+    EXPECT_FALSE(why.contains(QStringLiteral("secret1")));
+    EXPECT_EQ(Preferences::getString(QLatin1String(ConnectivityService::kLastAuthenticatedUserKey)),
+              QStringLiteral("amira"));
+    EXPECT_TRUE(store.contents().isEmpty());
+
+    store.setFailure({});
+    storeAndSettle(QStringLiteral("amira"), QStringLiteral("secret1"));
+    EXPECT_EQ(store.contents().value(QLatin1String(ConnectivityService::kLastAuthenticatedPasswordKey)),
+              QStringLiteral("secret1"));
+    EXPECT_EQ(notSaved.count(), 1) << "a save that worked tells nothing";
+}
+
 TEST_F(ConnectivityServiceTest, ClearingTheSignInLeavesNothingToValidate)
 {
     service.setProbe([] { return ConnectivityService::ProbeResult{true, {}}; });

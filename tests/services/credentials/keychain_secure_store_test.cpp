@@ -164,7 +164,8 @@ TEST(KeychainStore, AnEntryOfALockedKeyringReadsAsAFailureNotAsMissing)
 
 // The chat's start retries a locked read every few seconds: the prompt the
 // user left unanswered is asked once, not at each retry, until a sign-in (or
-// the user) allows it again; the desktop unlocking the keyring is heard.
+// the user) allows it again; the desktop unlocking the keyring is heard, and
+// what was written over the locked keyring never reached it.
 TEST(KeychainStore, AnUnansweredUnlockPromptIsNotAskedAgainUntilAllowed)
 {
     if (const std::string why = keyringSkipReason(); !why.empty()) GTEST_SKIP() << why;
@@ -189,6 +190,11 @@ TEST(KeychainStore, AnUnansweredUnlockPromptIsNotAskedAgainUntilAllowed)
     store.allowUnlockPrompt();
     const SecretResult asked = readNow(store, kPasswordKey);
     const int afterAllowed = unlocks.count();
+    // The sign-in's save, allowed again: it asks once more and, refused,
+    // answers in the store's words, so the user can be told why.
+    store.allowUnlockPrompt();
+    const SecretResult saved = writeNow(store, kPasswordKey, QStringLiteral("typed"));
+    const int afterSave = unlocks.count();
     QSignalSpy unlocked(&store, &SecureStore::keyringUnlocked);
     ASSERT_EQ(keyring.unlock(QByteArrayLiteral("orvo-test")), QString());
 
@@ -197,9 +203,12 @@ TEST(KeychainStore, AnUnansweredUnlockPromptIsNotAskedAgainUntilAllowed)
     EXPECT_EQ(afterRetries, 1) << "one prompt for the sign-in's reads and write and the retries";
     EXPECT_EQ(asked.error, QStringLiteral("The keyring is locked"));
     EXPECT_EQ(afterAllowed, 2) << "allowed again, the next read prompts once more";
+    EXPECT_EQ(afterSave, 3) << "and so does the next write";
+    EXPECT_EQ(saved.status, SecretStatus::failed);
+    EXPECT_EQ(saved.error, QStringLiteral("The keyring is locked"));
     ORVO_TRY_VERIFY(unlocked.count() > 0);
     EXPECT_EQ(readNow(store, kPasswordKey).value, QStringLiteral("kept"));
-    EXPECT_EQ(unlocks.count(), 2) << "an unlocked keyring needs no prompt";
+    EXPECT_EQ(unlocks.count(), 3) << "an unlocked keyring needs no prompt";
 }
 
 TEST(LockedKeyring, WritesFailAndNothingIsStoredInTheClear)

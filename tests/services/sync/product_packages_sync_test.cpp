@@ -2,6 +2,9 @@
 // named by the products' shared ids both ways, a missing product fetched
 // first, a relation deleted here and made again on the server brought back,
 // a newer local change kept, and the single-relation writer of line pushes.
+#include "app/data/data_service/product_data_service.h"
+#include "app/data/queries/stock_queries.h"
+#include "app/features/pos/services/cart_service.h"
 #include "app/services/sync/order_sync_services.h"
 #include "app/services/sync/sync_connection.h"
 #include "tests/services/sync/stock_test_support.h"
@@ -135,6 +138,50 @@ TEST_F(ProductPackagesSyncTest, TheSingleRelationWriterWritesOnlyWhatTheServerLa
     EXPECT_EQ(remote(), QStringLiteral("12/true"));
     EXPECT_EQ(localText(d, "SELECT remote_id FROM product_packages"),
               account_->remote("SELECT id FROM public.product_packages"));
+}
+
+
+// A crate of four six-packs of bottles, its relation made before the
+// six-pack's: on A, and on B after a pull, a crate sold takes 24 bottles and
+// the crate's stock is counted from the bottles'.
+TEST_F(ProductPackagesSyncTest, APackageOfAPackageSellsAndCountsItsBaseUnitsOnBothDevices)
+{
+    const QString crate = newUuid();
+    account_->remoteExec("INSERT INTO public.products (id, name) VALUES (" + q(crate) + ", 'Crate')");
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    products(a);
+    addLocalProduct(a, crate, QStringLiteral("Crate"));
+    // The crate made of boxes first, then the box a six-pack of bottles.
+    localExec(a, "INSERT INTO product_packages (package_product_id, base_product_id, quantity, updated_at, is_pushed) "
+                 "VALUES (?, ?, 4, ?, 0)",
+              {crate, box_, sql::SqlValue(nowSecs())});
+    relate(a, 6);
+    runStep(a, "product_packages");
+    runStep(b, "product_packages");
+    ASSERT_EQ(localText(b, "SELECT group_concat(quantity, ',') FROM (SELECT quantity FROM product_packages ORDER BY id)"),
+              QStringLiteral("4,6"))
+        << "B stored the crate's relation first";
+
+    for (const Device* d : {&a, &b}) {
+        SCOPED_TRACE(d == &a ? "the device that made it" : "the device that pulled it");
+        d->run([&](AppDatabase& db) {
+            const std::vector<Product> all = ProductDataService(db).loadProducts();
+            const auto found = std::find_if(all.begin(), all.end(), [&](const Product& p) { return p.id == crate; });
+            ASSERT_NE(found, all.end());
+            CartLines cart;
+            EXPECT_TRUE(CartService::addToCartWithPackageHandling(cart, *found, all, {}, CartService::packageLookup(db)));
+            ASSERT_EQ(cart.size(), 1u);
+            EXPECT_EQ(cart[0]->product.id, bottle_) << "sold from the bottles, not from the six-packs";
+            EXPECT_EQ(cart[0]->quantity, 24);
+            EXPECT_EQ(cart[0]->packageProductId, crate);
+
+            QHash<QString, qint64> stock{{bottle_, 50}, {box_, 0}, {crate, 0}};
+            StockQueries(db).applyPackageFigures(stock);
+            EXPECT_EQ(stock.value(box_), 8);
+            EXPECT_EQ(stock.value(crate), 2) << "counted from the bottles, whatever the order the relations came in";
+        });
+    }
 }
 
 }  // namespace

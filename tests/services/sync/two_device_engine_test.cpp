@@ -285,6 +285,22 @@ protected:
         });
         return id;
     }
+    // A local document of one line per (quantity, price), all of the box; returns its local id.
+    qint64 addLines(const Device& d, const char* type, const std::vector<std::pair<int, double>>& lines,
+                    std::optional<qint64> original = std::nullopt) const
+    {
+        double total = 0;
+        for (const auto& [quantity, price] : lines) total += quantity * price;
+        const qint64 id = addDocument(d, type, lines.front().first, lines.front().second, original);
+        localExec(d, "UPDATE invoices SET subtotal = ?, total = ?, amount_paid = ? WHERE id = ?",
+                  {total, total, total, sql::SqlValue(id)});
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            localExec(d, "INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, received_quantity, "
+                         "price, taxes, line_total, updated_at) VALUES (?, ?, 'Box', ?, 0, ?, 0, ?, ?)",
+                      {sql::SqlValue(id), product_, lines[i].first, lines[i].second, lines[i].first * lines[i].second,
+                       sql::SqlValue(nowSecs())});
+        return id;
+    }
     static void step(const Device& d) { runStep(d, "invoices"); }
     static QString remote(const std::string& sql) { return account_->remote(sql); }
     QString serverStock() const
@@ -406,6 +422,38 @@ TEST_F(TwoDeviceDocumentsTest, ReturnsOfTheLastUnitsGoUpOverTheirRoundingWithout
     step(a_);
     EXPECT_EQ(localText(a_, "SELECT is_pushed FROM invoices WHERE id = ?", {sql::SqlValue(extra)}), QStringLiteral("0"));
     EXPECT_EQ(SyncRefusals::take().size(), 1u);
+}
+
+// One product on two lines at two prices: the server limits each return by
+// the line it copies, over what the other device returned. A second return of
+// the 8.00 line is held though a unit of the product is still unreturned;
+// that unit goes back on its own 10.00 line.
+TEST_F(TwoDeviceDocumentsTest, ReturnsOfOneProductOnTwoLinesAreLimitedLineByLineOnTheServer)
+{
+    const qint64 saleOnA = addLines(a_, "posOrder", {{1, 10}, {1, 8}});
+    step(a_);
+    step(b_);
+    const qint64 saleOnB =
+        localIdOf(b_, localText(a_, "SELECT remote_id FROM invoices WHERE id = ?", {sql::SqlValue(saleOnA)}));
+    ASSERT_GT(saleOnB, 0);
+    (void)addLines(a_, "salesReturn", {{1, 8}}, saleOnA);
+    const qint64 againOnB = addLines(b_, "salesReturn", {{1, 8}}, saleOnB);
+    step(a_);
+    (void)SyncRefusals::take();
+    step(b_);
+    const std::vector<SyncRefusal> held = SyncRefusals::take();
+    EXPECT_EQ(localText(b_, "SELECT is_pushed FROM invoices WHERE id = ?", {sql::SqlValue(againOnB)}), QStringLiteral("0"))
+        << "the 8.00 line was returned on A already";
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_TRUE(held[0].reason.contains(QStringLiteral("returnable"))) << held[0].reason.toStdString();
+
+    const qint64 otherLineOnB = addLines(b_, "salesReturn", {{1, 10}}, saleOnB);
+    step(b_);
+    EXPECT_EQ(localText(b_, "SELECT is_pushed FROM invoices WHERE id = ?", {sql::SqlValue(otherLineOnB)}),
+              QStringLiteral("1"));
+    EXPECT_EQ(remote("SELECT count(*) || ' ' || sum(total)::int FROM public.invoices WHERE order_type = 'salesReturn'"),
+              QStringLiteral("2 18"))
+        << "each line returned once, never more than was sold";
 }
 
 TEST_F(TwoDeviceDocumentsTest, AQuotationTheOtherDeviceOnlyPulledIsNoConflictWhenEditedAgain)

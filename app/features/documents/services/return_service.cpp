@@ -1,6 +1,6 @@
 #include "app/features/documents/services/return_service.h"
 
-#include "app/features/documents/services/return_line_share.h"
+#include "app/models/return_line_share.h"
 
 #include "app/models/document_figures.h"
 

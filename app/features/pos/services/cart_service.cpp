@@ -1,5 +1,7 @@
 #include "app/features/pos/services/cart_service.h"
 
+#include <QSet>
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
@@ -71,13 +73,22 @@ bool CartService::sameAttributes(const std::vector<SelectedAttributeOption>& a,
 
 namespace {
 
-// The live relation of a package product whose base the till sells, with that base.
+// The live relation of a package product whose base the till sells, with that
+// base. A package of a package is followed down to the product that holds the
+// stock, its units multiplied on the way; a loop of relations sells as no package.
 std::optional<std::pair<PackageOfProduct, Product>> knownPackage(const Product& product,
                                                                  const std::vector<Product>& allProducts,
                                                                  const PackageLookup& packages)
 {
-    const std::optional<PackageOfProduct> package = packages ? packages(product.id) : std::nullopt;
+    if (!packages) return std::nullopt;
+    std::optional<PackageOfProduct> package = packages(product.id);
     if (!package || package->quantity <= 0) return std::nullopt;
+    QSet<QString> seen{product.id};
+    while (const std::optional<PackageOfProduct> inner = packages(package->baseProductId)) {
+        if (inner->quantity <= 0 || seen.contains(package->baseProductId)) return std::nullopt;
+        seen.insert(package->baseProductId);
+        package = PackageOfProduct{inner->baseProductId, package->quantity * inner->quantity};
+    }
     const auto base = std::find_if(allProducts.begin(), allProducts.end(),
                                    [&](const Product& p) { return p.id == package->baseProductId; });
     if (base == allProducts.end()) return std::nullopt;

@@ -1,4 +1,4 @@
-#include "app/features/documents/services/return_line_share.h"
+#include "app/models/return_line_share.h"
 
 #include <algorithm>
 #include <cmath>
