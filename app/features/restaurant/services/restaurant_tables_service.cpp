@@ -268,8 +268,9 @@ void RestaurantTablesService::updateTable(const RestaurantTableEdit& edit)
 {
     sql::Transaction tx(db_.connection());
     requireChanged(db_.connection().execute(
-                       "UPDATE restaurant_tables SET name = ?, capacity = ?, shape = ?, position_x = ?, "
-                       "position_y = ?, status = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                       "UPDATE restaurant_tables SET name = ?, capacity = ?, shape = ?, "
+                       "position_x = COALESCE(?, position_x), position_y = COALESCE(?, position_y), "
+                       "status = COALESCE(?, status), updated_at = ?, is_pushed = 0 WHERE id = ?",
                        {edit.name, edit.capacity, edit.shape, edit.positionX, edit.positionY, edit.status,
                         sql::DateTime::currentDateTime(), edit.id}),
                    QStringLiteral("Table"));

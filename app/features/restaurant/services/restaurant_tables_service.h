@@ -46,15 +46,17 @@ struct TableOrderSummary {
     qint64 itemCount = 0;
 };
 
-// The values of the edit-table dialog, written back whole.
+// The values of the edit-table dialog. Place and status are written only
+// when the dialog changed them (nullopt keeps the stored value): the till and
+// the plan's drag write those too while the dialog is open.
 struct RestaurantTableEdit {
     QString id;
     QString name;
     qint64 capacity = 2;
     QString shape;
-    qint64 positionX = 0;
-    qint64 positionY = 0;
-    QString status;
+    std::optional<qint64> positionX;
+    std::optional<qint64> positionY;
+    std::optional<QString> status;
 };
 
 struct TablePosition {
