@@ -116,6 +116,7 @@ public:
         column->setContentsMargins(0, 6, 0, 0);
         column->setSpacing(2);
         title_ = new QLabel(name, this);
+        title_->setTextFormat(Qt::PlainText);  // a typed name, never markup
         title_->setAlignment(Qt::AlignCenter);
         title_->setObjectName(QStringLiteral("sectionPanelTitle"));
         column->addWidget(title_);
@@ -558,6 +559,7 @@ QWidget* FloorPlanView::buildFloorCard(const db::Floor& floor)
     column->setContentsMargins(0, 0, 0, 0);
     auto* title = new QHBoxLayout;
     auto* name = new QLabel(floor.name, card);
+    name->setTextFormat(Qt::PlainText);
     name->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 600;"));
     auto* open = planButton(QString(), floor.name, QStringLiteral("openFloor_") + floor.id, card);
     setPlanGlyph(open, kPlanOpenGlyph, AppTheme::current().scheme.onSurface, 14);

@@ -375,7 +375,9 @@ QWidget* TablesManagementContent::buildFloorCard(const db::Floor& floor)
     auto* layers = new QLabel(card);
     layers->setObjectName(QStringLiteral("floorIcon"));
     layers->setPixmap(MaterialIcons::pixmap(kLayersGlyph, AppTheme::current().scheme.onSurface, 20, devicePixelRatioF()));
+    // Typed names are shown as typed: a name like "<b>Bar</b>" is not markup.
     auto* name = new QLabel(floor.name, card);
+    name->setTextFormat(Qt::PlainText);
     name->setObjectName(QStringLiteral("floorName"));
     name->setStyleSheet(QStringLiteral("font-size: 15pt; font-weight: 600;"));
     alignToReadingStart(name);
@@ -393,6 +395,7 @@ QWidget* TablesManagementContent::buildFloorCard(const db::Floor& floor)
     for (const db::Section& section : sections) {
         auto* row = new QHBoxLayout;
         auto* label = new QLabel(section.name, card);
+        label->setTextFormat(Qt::PlainText);
         label->setStyleSheet(QStringLiteral("background: rgba(33,150,243,0.12); border-radius: 6px; padding: 2px 8px;"));
         auto* addTable = new QPushButton(pick("Add table", "إضافة طاولة"), card);
         addTable->setObjectName(QStringLiteral("addTable_") + section.id);
@@ -434,6 +437,7 @@ QWidget* TablesManagementContent::buildChip(const db::RestaurantTable& table)
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(chipDot(status).name()));
     row->addWidget(dot);
     auto* text = new QLabel(controller_->displayName(table), chip);
+    text->setTextFormat(Qt::PlainText);
     text->setObjectName(QStringLiteral("chipName"));
     text->setStyleSheet(QStringLiteral("font-size: 13pt; font-weight: 500; background: transparent;"));
     row->addWidget(text);

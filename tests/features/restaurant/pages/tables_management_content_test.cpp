@@ -667,4 +667,47 @@ TEST_F(TablesContentTest, ChipsAndPanelActionsWrapInsteadOfWideningTheView)
     }
 }
 
+// Names are what staff typed: one that looks like markup is shown as those
+// characters on every label that carries it (floor, section, chip, plan
+// titles, the sheet's title), never drawn as bold text or a picture.
+TEST_F(TablesContentTest, NamesThatLookLikeMarkupAreShownAsTyped)
+{
+    const QString floor = QStringLiteral("<b>Ground</b>");
+    const QString section = QStringLiteral("<i>Hall</i> & bar");
+    const QString tableName = QStringLiteral("<img src=\"x.png\">T1");
+    exec("INSERT INTO floors (id, name, updated_at) VALUES ('ground', ?, 0)", {floor});
+    exec("INSERT INTO sections (id, floor_id, name, updated_at) VALUES ('hall', 'ground', ?, 0)", {section});
+    exec("INSERT INTO restaurant_tables (id, section_id, name, capacity, status, position_x, position_y, updated_at) "
+         "VALUES ('t1', 'hall', ?, 4, 'available', 40, 40, 0)",
+         {tableName});
+    const auto drawnAsMarkup = [](const QLabel* label) {
+        return label->textFormat() == Qt::RichText ||
+               (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    };
+    const auto expectPlain = [&](QWidget* root, const char* where) {
+        int seen = 0;
+        for (const QLabel* label : root->findChildren<QLabel*>()) {
+            const QString text = label->text();
+            if (!text.contains(floor) && !text.contains(section) && !text.contains(tableName)) continue;
+            ++seen;
+            EXPECT_FALSE(drawnAsMarkup(label)) << where << ": " << text.toStdString();
+        }
+        return seen;
+    };
+    for (const TablesViewMode mode : {TablesViewMode::list, TablesViewMode::floorPlan}) {
+        TablesManagementOptions options;
+        options.embedded = true;
+        options.viewMode = mode;
+        auto content = make(options, 900);
+        QCoreApplication::processEvents();
+        const char* where = mode == TablesViewMode::list ? "list" : "plan";
+        EXPECT_GT(expectPlain(content.get(), where), 0) << where;
+        content->showTableDetailPanel(table("t1"));
+        TableDetailPanel* panel = content->openPanel();
+        ASSERT_TRUE(panel);
+        EXPECT_GT(expectPlain(panel, "sheet"), 0);
+        panel->close();
+    }
+}
+
 }  // namespace
