@@ -710,4 +710,40 @@ TEST_F(TablesContentTest, NamesThatLookLikeMarkupAreShownAsTyped)
     }
 }
 
+// A table named at length (200 characters) keeps the list within its view:
+// its chip shortens the name and says it whole in its tooltip, so the
+// section's other tables and "Add section" stay in sight.
+TEST_F(TablesContentTest, ALongTableNameDoesNotWidenTheList)
+{
+    addLayout();
+    const QString longName = QStringLiteral("Long") + QString(196, QLatin1Char('x'));
+    exec("UPDATE restaurant_tables SET name = ? WHERE id = 't2'", {longName});
+    for (const char* locale : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        TablesManagementOptions options;
+        options.embedded = true;
+        options.viewMode = TablesViewMode::list;
+        auto content = make(options, 420);
+        QCoreApplication::processEvents();
+        auto* scroll = content->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << locale << ": no sideways scrolling";
+        auto* chips = content->findChild<QWidget*>(QStringLiteral("chips_hall"));
+        ASSERT_TRUE(chips);
+        auto* chip = chips->findChild<QPushButton*>(QStringLiteral("chip_t2"));
+        ASSERT_TRUE(chip);
+        EXPECT_LE(chip->geometry().right(), chips->width()) << locale;
+        EXPECT_EQ(chip->toolTip(), longName) << locale;
+
+        // Its sheet stays within the window too.
+        content->showTableDetailPanel(table("t2"));
+        TableDetailPanel* panel = content->openPanel();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        EXPECT_TRUE(content->window()->geometry().contains(panel->geometry()))
+            << locale << " " << panel->width() << " in " << content->window()->width();
+        panel->close();
+    }
+}
+
 }  // namespace
