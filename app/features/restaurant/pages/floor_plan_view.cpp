@@ -43,6 +43,17 @@ QString rgba(QColor color, double alpha)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
 }
 
+// A floor's or section's name on an Arabic pill, held in its own direction
+// by a mark of that direction at each end: a Latin name's closing quote or
+// full stop would jump to its start. (The pill's text drawing takes no
+// isolates: a mark is what it follows.)
+QString nameOnPill(const QString& name)
+{
+    if (!tables_text::arabic()) return name;
+    const QChar mark(name.isRightToLeft() ? 0x200F : 0x200E);
+    return mark + name + mark;
+}
+
 QToolButton* planButton(const QString& text, const QString& tip, const QString& name, QWidget* parent = nullptr)
 {
     auto* button = new QToolButton(parent);
@@ -378,7 +389,7 @@ QWidget* FloorPlanView::buildPills()
         auto* column = new QVBoxLayout(block);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        auto* pill = planPill(floor.name + (chosen && hasSections ? QStringLiteral(" ▾") : QString()), chosen,
+        auto* pill = planPill(nameOnPill(floor.name) + (chosen && hasSections ? QStringLiteral(" ▾") : QString()), chosen,
                               kPlanPrimary, 15, QStringLiteral("floorPill_") + floor.id);
         connect(pill, &QToolButton::clicked, this, [this, id = floor.id] { selection_.selectFloor(id); });
         column->addWidget(pill, 0, Qt::AlignHCenter);
@@ -440,7 +451,8 @@ QWidget* FloorPlanView::buildSectionChips(const QString& floorId, bool compact)
         row->addWidget(all);
     }
     for (const db::Section& section : sections) {
-        auto* chip = sectionPill(section.name, selection_.sectionId() == section.id, QStringLiteral("sectionChip_") + section.id);
+        auto* chip = sectionPill(nameOnPill(section.name), selection_.sectionId() == section.id,
+                                 QStringLiteral("sectionChip_") + section.id);
         connect(chip, &QToolButton::clicked, this, [this, id = section.id] { selection_.selectSection(id); });
         row->addWidget(chip);
     }

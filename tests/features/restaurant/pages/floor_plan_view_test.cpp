@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -542,6 +543,41 @@ TEST_F(FloorPlanViewTest, TheOverviewDrawsEverySectionsTablesWhenItFirstShows)
             }
         }
     }
+}
+
+// In Arabic a Latin floor or section name on a pill keeps its own order: a
+// closing quote or full stop stays at its end instead of jumping to the
+// pill's far side ("\"Main \"A" for "Main \"A\"").
+TEST_F(FloorPlanViewTest, LatinNamesOnArabicPillsKeepTheirOrder)
+{
+    const QString floorName = QStringLiteral("Main \"A\"");
+    const QString sectionName = QStringLiteral("Bar.");
+    exec("UPDATE floors SET name = ? WHERE id = 'ground'", {floorName});
+    exec("UPDATE sections SET name = ? WHERE id = 'hall'", {sectionName});
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    auto content = make();
+    content->setLayoutDirection(Qt::RightToLeft);
+    click(content.get(), QStringLiteral("floorPill_ground"));
+    // Whether the name's last character is drawn after its first, as the pill draws its text.
+    const auto readsInOrder = [](const QToolButton* button, const QString& name) {
+        const QString text = button->text();
+        const qsizetype first = text.indexOf(name.front());
+        const qsizetype last = text.lastIndexOf(name.back());
+        QTextLayout layout(text, button->font());
+        QTextOption option;
+        option.setTextDirection(button->layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        return first >= 0 && last > first && line.cursorToX(int(last)) > line.cursorToX(int(first));
+    };
+    auto* floorPill = child<QToolButton>(content.get(), QStringLiteral("floorPill_ground"));
+    auto* sectionChip = child<QToolButton>(content.get(), QStringLiteral("sectionChip_hall"));
+    ASSERT_TRUE(floorPill && sectionChip);
+    EXPECT_EQ(floorPill->layoutDirection(), Qt::RightToLeft);
+    EXPECT_TRUE(readsInOrder(floorPill, floorName)) << floorPill->text().toStdString();
+    EXPECT_TRUE(readsInOrder(sectionChip, sectionName)) << sectionChip->text().toStdString();
 }
 
 }  // namespace
