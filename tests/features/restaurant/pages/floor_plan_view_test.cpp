@@ -13,6 +13,7 @@
 #include "app/widgets/theme_change.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/drawn_order.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
@@ -24,7 +25,6 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -558,26 +558,12 @@ TEST_F(FloorPlanViewTest, LatinNamesOnArabicPillsKeepTheirOrder)
     auto content = make();
     content->setLayoutDirection(Qt::RightToLeft);
     click(content.get(), QStringLiteral("floorPill_ground"));
-    // Whether the name's last character is drawn after its first, as the pill draws its text.
-    const auto readsInOrder = [](const QToolButton* button, const QString& name) {
-        const QString text = button->text();
-        const qsizetype first = text.indexOf(name.front());
-        const qsizetype last = text.lastIndexOf(name.back());
-        QTextLayout layout(text, button->font());
-        QTextOption option;
-        option.setTextDirection(button->layoutDirection());
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        layout.endLayout();
-        return first >= 0 && last > first && line.cursorToX(int(last)) > line.cursorToX(int(first));
-    };
     auto* floorPill = child<QToolButton>(content.get(), QStringLiteral("floorPill_ground"));
     auto* sectionChip = child<QToolButton>(content.get(), QStringLiteral("sectionChip_hall"));
     ASSERT_TRUE(floorPill && sectionChip);
     EXPECT_EQ(floorPill->layoutDirection(), Qt::RightToLeft);
-    EXPECT_TRUE(readsInOrder(floorPill, floorName)) << floorPill->text().toStdString();
-    EXPECT_TRUE(readsInOrder(sectionChip, sectionName)) << sectionChip->text().toStdString();
+    EXPECT_TRUE(test::drawnAsWritten(floorPill->text(), floorName, floorPill->font())) << floorPill->text().toStdString();
+    EXPECT_TRUE(test::drawnAsWritten(sectionChip->text(), sectionName, sectionChip->font())) << sectionChip->text().toStdString();
 }
 
 }  // namespace
