@@ -73,6 +73,17 @@ protected:
         return content;
     }
     db::RestaurantTable table(const char* id) { return *db->restaurantTables().findByKey(QString::fromLatin1(id)); }
+    // The list view embedded in a host panel of the given width, in the given language.
+    std::unique_ptr<TablesManagementContent> embeddedList(const char* locale, int width)
+    {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        TablesManagementOptions options;
+        options.embedded = true;
+        options.viewMode = TablesViewMode::list;
+        auto content = make(options, width);
+        QCoreApplication::processEvents();
+        return content;
+    }
 
     test::TempPreferences prefs;
 };
@@ -615,12 +626,7 @@ TEST_F(TablesContentTest, ChipsAndPanelActionsWrapInsteadOfWideningTheView)
     }
     RestaurantTableSettingsService().setEnableReservations(true);
     for (const char* locale : {"en", "ar"}) {
-        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
-        TablesManagementOptions options;
-        options.embedded = true;
-        options.viewMode = TablesViewMode::list;
-        auto content = make(options, 420);
-        QCoreApplication::processEvents();
+        auto content = embeddedList(locale, 420);
         auto* chips = content->findChild<QWidget*>(QStringLiteral("chips_hall"));
         ASSERT_TRUE(chips) << locale;
         QSet<int> rows;
@@ -719,12 +725,7 @@ TEST_F(TablesContentTest, ALongTableNameDoesNotWidenTheList)
     const QString longName = QStringLiteral("Long") + QString(196, QLatin1Char('x'));
     exec("UPDATE restaurant_tables SET name = ? WHERE id = 't2'", {longName});
     for (const char* locale : {"en", "ar"}) {
-        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
-        TablesManagementOptions options;
-        options.embedded = true;
-        options.viewMode = TablesViewMode::list;
-        auto content = make(options, 420);
-        QCoreApplication::processEvents();
+        auto content = embeddedList(locale, 420);
         auto* scroll = content->findChild<QScrollArea*>();
         ASSERT_TRUE(scroll);
         EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << locale << ": no sideways scrolling";
