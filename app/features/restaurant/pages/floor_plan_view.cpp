@@ -43,7 +43,7 @@ QString rgba(QColor color, double alpha)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
 }
 
-// A floor's or section's name on an Arabic pill, held in its own direction
+// A floor's or section's name on an Arabic pill or list, held in its own direction
 // by a mark of that direction at each end: a Latin name's closing quote or
 // full stop would jump to its start. (The pill's text drawing takes no
 // isolates: a mark is what it follows.)
@@ -410,7 +410,7 @@ QWidget* FloorPlanView::buildDropDown()
     box->setMinimumHeight(40);
     box->addItem(pick("All", "الكل"));
     const auto& floors = controller_.plan().floors;
-    for (const db::Floor& floor : floors) box->addItem(floor.name, floor.id);
+    for (const db::Floor& floor : floors) box->addItem(nameOnPill(floor.name), floor.id);
     int current = 0;
     if (!selection_.showAllFloors()) {
         const QString id = selection_.floorId().value_or(floors.empty() ? QString() : floors.front().id);

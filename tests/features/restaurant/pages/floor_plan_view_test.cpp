@@ -564,6 +564,16 @@ TEST_F(FloorPlanViewTest, LatinNamesOnArabicPillsKeepTheirOrder)
     EXPECT_EQ(floorPill->layoutDirection(), Qt::RightToLeft);
     EXPECT_TRUE(test::drawnAsWritten(floorPill->text(), floorName, floorPill->font())) << floorPill->text().toStdString();
     EXPECT_TRUE(test::drawnAsWritten(sectionChip->text(), sectionName, sectionChip->font())) << sectionChip->text().toStdString();
+
+    // Narrow, the floors are a drop-down list.
+    content->resize(450, 600);
+    settle();
+    auto* dropDown = child<QComboBox>(content.get(), QStringLiteral("floorDropDown"));
+    ASSERT_TRUE(dropDown);
+    const int ground = dropDown->findData(QStringLiteral("ground"));
+    ASSERT_GT(ground, 0);
+    EXPECT_TRUE(test::drawnAsWritten(dropDown->itemText(ground), floorName, dropDown->font()))
+        << dropDown->itemText(ground).toStdString();
 }
 
 }  // namespace
