@@ -218,6 +218,39 @@ TEST_F(PreparationPrintersPageTest, CategoriesThatCannotBeReadAreNamedAndNoFormO
     execute("ALTER TABLE products_away RENAME TO products");
 }
 
+// A printer's name and its categories are typed text: one that looks like
+// markup reads as typed on its card and in the delete question.
+TEST_F(PreparationPrintersPageTest, NamesThatLookLikeMarkupAreShownAsTyped)
+{
+    insert("a", "<b>Bar</b>", "<i>Hot</i>", 0);
+    open();
+    const auto drawnAsMarkup = [](Qt::TextFormat format, const QString& text) {
+        return format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    };
+    int seen = 0;
+    for (const QLabel* label : page->findChildren<QLabel*>()) {
+        if (!label->text().contains(QStringLiteral("<b>Bar</b>")) && !label->text().contains(QStringLiteral("<i>Hot</i>")))
+            continue;
+        ++seen;
+        EXPECT_FALSE(drawnAsMarkup(label->textFormat(), label->text())) << label->text().toStdString();
+    }
+    EXPECT_EQ(seen, 2) << "the name and the subtitle";
+    page->deletePrinter(row("a"));
+    ASSERT_NE(page->deleteDialog(), nullptr);
+    EXPECT_FALSE(drawnAsMarkup(page->deleteDialog()->textFormat(), page->deleteDialog()->text()));
+    page->deleteDialog()->reject();
+
+    // A category that cannot be chosen is named in the form's note, as typed.
+    execute("INSERT INTO products (id, name, price, cost, category_name) VALUES ('p5', 'Pie', 1, 1, '<b>Sweet, sour</b>')");
+    PreparationPrinterFormDialog* dialog = form();
+    ASSERT_NE(dialog, nullptr);
+    auto* note = dialog->findChild<QLabel*>(QStringLiteral("commaCategoriesNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->text().contains(QStringLiteral("<b>Sweet, sour</b>")));
+    EXPECT_FALSE(drawnAsMarkup(note->textFormat(), note->text()));
+    dialog->reject();
+}
+
 TEST_F(PreparationPrintersPageTest, DeletingAsksThenSoftDeletesForTheSync)
 {
     insert("a", "Bar", nullptr, 0);

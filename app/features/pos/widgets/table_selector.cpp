@@ -219,7 +219,7 @@ void TableSelector::move(const CartTab& tab, const std::optional<QString>& chose
 {
     if (tab->selectedTableId) {
         release(*tab->selectedTableId, tab->editingInvoiceId,
-                TableAssignments::heldByAnotherTab(tabs_.sessions(), *tab->selectedTableId, tab.get()));
+                TableAssignments::heldByAnotherTab(tabs_.sessions(), *tab->selectedTableId, tab.get()), chosen);
     }
     if (chosen) markOccupied(*chosen);
     // Bound to the tab the picker was opened for, whichever is active now.
@@ -249,11 +249,12 @@ void TableSelector::markOccupied(const QString& tableId)
     }
 }
 
-void TableSelector::release(const QString& tableId, std::optional<qint64> editingInvoiceId, bool heldByAnotherTab)
+void TableSelector::release(const QString& tableId, std::optional<qint64> editingInvoiceId, bool heldByAnotherTab,
+                            const std::optional<QString>& movedTo)
 {
     if (!enabled_) return;
     try {
-        (void)RestaurantTablesService(db_).releaseTable(tableId, editingInvoiceId, heldByAnotherTab);
+        (void)RestaurantTablesService(db_).releaseTable(tableId, editingInvoiceId, heldByAnotherTab, movedTo);
         ++refreshCounter_;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error releasing table"), error);

@@ -88,7 +88,9 @@ private:
     void onPicked(const CartTab& tab, const std::optional<QString>& chosen);
     void move(const CartTab& tab, const std::optional<QString>& chosen);
     void markOccupied(const QString& tableId);
-    void release(const QString& tableId, std::optional<qint64> editingInvoiceId, bool heldByAnotherTab);
+    // `movedTo`: the table the tab moves on to, which an edited order follows.
+    void release(const QString& tableId, std::optional<qint64> editingInvoiceId, bool heldByAnotherTab,
+                 const std::optional<QString>& movedTo = std::nullopt);
 
     AppDatabase& db_;
     CartTabs& tabs_;

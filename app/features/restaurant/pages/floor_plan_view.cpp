@@ -43,6 +43,17 @@ QString rgba(QColor color, double alpha)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
 }
 
+// A floor's or section's name on an Arabic pill or list, held in its own direction
+// by a mark of that direction at each end: a Latin name's closing quote or
+// full stop would jump to its start. (The pill's text drawing takes no
+// isolates: a mark is what it follows.)
+QString nameOnPill(const QString& name)
+{
+    if (!tables_text::arabic()) return name;
+    const QChar mark(name.isRightToLeft() ? 0x200F : 0x200E);
+    return mark + name + mark;
+}
+
 QToolButton* planButton(const QString& text, const QString& tip, const QString& name, QWidget* parent = nullptr)
 {
     auto* button = new QToolButton(parent);
@@ -116,6 +127,7 @@ public:
         column->setContentsMargins(0, 6, 0, 0);
         column->setSpacing(2);
         title_ = new QLabel(name, this);
+        title_->setTextFormat(Qt::PlainText);  // a typed name, never markup
         title_->setAlignment(Qt::AlignCenter);
         title_->setObjectName(QStringLiteral("sectionPanelTitle"));
         column->addWidget(title_);
@@ -377,7 +389,7 @@ QWidget* FloorPlanView::buildPills()
         auto* column = new QVBoxLayout(block);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        auto* pill = planPill(floor.name + (chosen && hasSections ? QStringLiteral(" ▾") : QString()), chosen,
+        auto* pill = planPill(nameOnPill(floor.name) + (chosen && hasSections ? QStringLiteral(" ▾") : QString()), chosen,
                               kPlanPrimary, 15, QStringLiteral("floorPill_") + floor.id);
         connect(pill, &QToolButton::clicked, this, [this, id = floor.id] { selection_.selectFloor(id); });
         column->addWidget(pill, 0, Qt::AlignHCenter);
@@ -398,7 +410,7 @@ QWidget* FloorPlanView::buildDropDown()
     box->setMinimumHeight(40);
     box->addItem(pick("All", "الكل"));
     const auto& floors = controller_.plan().floors;
-    for (const db::Floor& floor : floors) box->addItem(floor.name, floor.id);
+    for (const db::Floor& floor : floors) box->addItem(nameOnPill(floor.name), floor.id);
     int current = 0;
     if (!selection_.showAllFloors()) {
         const QString id = selection_.floorId().value_or(floors.empty() ? QString() : floors.front().id);
@@ -439,7 +451,8 @@ QWidget* FloorPlanView::buildSectionChips(const QString& floorId, bool compact)
         row->addWidget(all);
     }
     for (const db::Section& section : sections) {
-        auto* chip = sectionPill(section.name, selection_.sectionId() == section.id, QStringLiteral("sectionChip_") + section.id);
+        auto* chip = sectionPill(nameOnPill(section.name), selection_.sectionId() == section.id,
+                                 QStringLiteral("sectionChip_") + section.id);
         connect(chip, &QToolButton::clicked, this, [this, id = section.id] { selection_.selectSection(id); });
         row->addWidget(chip);
     }
@@ -558,6 +571,7 @@ QWidget* FloorPlanView::buildFloorCard(const db::Floor& floor)
     column->setContentsMargins(0, 0, 0, 0);
     auto* title = new QHBoxLayout;
     auto* name = new QLabel(floor.name, card);
+    name->setTextFormat(Qt::PlainText);
     name->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 600;"));
     auto* open = planButton(QString(), floor.name, QStringLiteral("openFloor_") + floor.id, card);
     setPlanGlyph(open, kPlanOpenGlyph, AppTheme::current().scheme.onSurface, 14);

@@ -51,6 +51,7 @@ TableDetailPanel::TableDetailPanel(TablePanelData data, std::function<void(Actio
     column->setContentsMargins(20, 20, 20, 20);
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(windowTitle(), this);
+    title->setTextFormat(Qt::PlainText);  // it carries the table's typed name
     title->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: 700;"));
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("panelClose"));

@@ -7,6 +7,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -224,6 +225,11 @@ TransferTableDialog::TransferTableDialog(const std::vector<db::RestaurantTable>&
         box_->addItem(int(i) < labels.size() ? labels[qsizetype(i)] : candidates[i].name, candidates[i].id);
     }
     box_->setCurrentIndex(-1);
+    // Sized for ordinary names: one of hundreds of characters would stretch
+    // the dialog across the screen; the list shortens it in the middle.
+    box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box_->setMinimumContentsLength(24);
+    box_->view()->setTextElideMode(Qt::ElideMiddle);
     column->addWidget(box_);
     auto* buttons = dialogActions(this, pick("Transfer", "تحويل"), [this] {
         if (box_->currentIndex() >= 0) accept();

@@ -18,6 +18,7 @@
 
 #include <QDialog>
 #include <QFrame>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -90,6 +91,8 @@ constexpr char16_t kCloseGlyph = 0xe5cd;
 constexpr char16_t kBackGlyph = 0xe5c4;     // arrow_back
 constexpr char16_t kBackRtlGlyph = 0xe5c8;  // arrow_forward: back points right on a right-to-left page
 constexpr char16_t kListGlyph = 0xe896;
+// The widest a table's name is drawn on its list chip; a narrow till panel still fits it.
+constexpr int kMaxChipNameWidth = 220;
 constexpr char16_t kGridGlyph = 0xe9b0;
 constexpr char16_t kLayersGlyph = 0xe53b;
 constexpr char16_t kFullscreenGlyph = 0xe5d0;
@@ -375,7 +378,9 @@ QWidget* TablesManagementContent::buildFloorCard(const db::Floor& floor)
     auto* layers = new QLabel(card);
     layers->setObjectName(QStringLiteral("floorIcon"));
     layers->setPixmap(MaterialIcons::pixmap(kLayersGlyph, AppTheme::current().scheme.onSurface, 20, devicePixelRatioF()));
+    // Typed names are shown as typed: a name like "<b>Bar</b>" is not markup.
     auto* name = new QLabel(floor.name, card);
+    name->setTextFormat(Qt::PlainText);
     name->setObjectName(QStringLiteral("floorName"));
     name->setStyleSheet(QStringLiteral("font-size: 15pt; font-weight: 600;"));
     alignToReadingStart(name);
@@ -393,6 +398,7 @@ QWidget* TablesManagementContent::buildFloorCard(const db::Floor& floor)
     for (const db::Section& section : sections) {
         auto* row = new QHBoxLayout;
         auto* label = new QLabel(section.name, card);
+        label->setTextFormat(Qt::PlainText);
         label->setStyleSheet(QStringLiteral("background: rgba(33,150,243,0.12); border-radius: 6px; padding: 2px 8px;"));
         auto* addTable = new QPushButton(pick("Add table", "إضافة طاولة"), card);
         addTable->setObjectName(QStringLiteral("addTable_") + section.id);
@@ -433,9 +439,21 @@ QWidget* TablesManagementContent::buildChip(const db::RestaurantTable& table)
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(chipDot(status).name()));
     row->addWidget(dot);
-    auto* text = new QLabel(controller_->displayName(table), chip);
+    // A name longer than a chip is shortened there and said whole in the
+    // tooltip: the chip would otherwise widen the list past its view.
+    const QString name = controller_->displayName(table);
+    QFont nameFont = chip->font();
+    nameFont.setPointSize(13);
+    nameFont.setWeight(QFont::Medium);
+    const QString shown = QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, kMaxChipNameWidth);
+    auto* text = new QLabel(shown, chip);
+    text->setTextFormat(Qt::PlainText);
     text->setObjectName(QStringLiteral("chipName"));
     text->setStyleSheet(QStringLiteral("font-size: 13pt; font-weight: 500; background: transparent;"));
+    if (shown != name) {
+        chip->setToolTip(name);
+        chip->setAccessibleName(name);
+    }
     row->addWidget(text);
     // The middle dot on its own: beside a number in Arabic it would swap to the number's far side.
     auto* dotSeparator = new QLabel(QStringLiteral("·"), chip);

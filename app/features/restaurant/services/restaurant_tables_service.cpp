@@ -143,12 +143,21 @@ bool RestaurantTablesService::markOccupied(const QString& tableId)
 }
 
 bool RestaurantTablesService::releaseTable(const QString& tableId, std::optional<qint64> editingInvoiceId,
-                                           bool heldByAnotherTab)
+                                           bool heldByAnotherTab, const std::optional<QString>& movedTo)
 {
     sql::Transaction tx(db_.connection());
     auto& c = db_.connection();
     const sql::DateTime now = sql::DateTime::currentDateTime();
-    if (editingInvoiceId) {
+    if (editingInvoiceId && movedTo) {
+        // Moved with the tab at once: an edit abandoned later leaves the bill
+        // on the table it was moved to, not on none.
+        c.execute("UPDATE table_orders SET table_id = ?, updated_at = ?, is_pushed = 0 "
+                  "WHERE table_id = ? AND invoice_id = ? AND deleted_at IS NULL",
+                  {*movedTo, now, tableId, *editingInvoiceId});
+        AppLogger::i(QStringLiteral("TableOrder of invoice %1 moved from table %2 to %3")
+                         .arg(*editingInvoiceId)
+                         .arg(tableId, *movedTo));
+    } else if (editingInvoiceId) {
         c.execute("UPDATE table_orders SET deleted_at = ?, updated_at = ?, is_pushed = 0 "
                   "WHERE table_id = ? AND invoice_id = ? AND deleted_at IS NULL",
                   {now, now, tableId, *editingInvoiceId});
@@ -268,8 +277,9 @@ void RestaurantTablesService::updateTable(const RestaurantTableEdit& edit)
 {
     sql::Transaction tx(db_.connection());
     requireChanged(db_.connection().execute(
-                       "UPDATE restaurant_tables SET name = ?, capacity = ?, shape = ?, position_x = ?, "
-                       "position_y = ?, status = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                       "UPDATE restaurant_tables SET name = ?, capacity = ?, shape = ?, "
+                       "position_x = COALESCE(?, position_x), position_y = COALESCE(?, position_y), "
+                       "status = COALESCE(?, status), updated_at = ?, is_pushed = 0 WHERE id = ?",
                        {edit.name, edit.capacity, edit.shape, edit.positionX, edit.positionY, edit.status,
                         sql::DateTime::currentDateTime(), edit.id}),
                    QStringLiteral("Table"));

@@ -46,15 +46,17 @@ struct TableOrderSummary {
     qint64 itemCount = 0;
 };
 
-// The values of the edit-table dialog, written back whole.
+// The values of the edit-table dialog. Place and status are written only
+// when the dialog changed them (nullopt keeps the stored value): the till and
+// the plan's drag write those too while the dialog is open.
 struct RestaurantTableEdit {
     QString id;
     QString name;
     qint64 capacity = 2;
     QString shape;
-    qint64 positionX = 0;
-    qint64 positionY = 0;
-    QString status;
+    std::optional<qint64> positionX;
+    std::optional<qint64> positionY;
+    std::optional<QString> status;
 };
 
 struct TablePosition {
@@ -87,12 +89,13 @@ public:
 
     // Stores "occupied". Answers false when no such table exists.
     bool markOccupied(const QString& tableId);
-    // A cart tab left the table: withdraws the open table order of the edited
-    // document, then stores "available" when no open table order (not
-    // deleted, bill not paid) of the table remains and no other cart tab
-    // still holds it. Answers whether the table
-    // was marked available.
-    bool releaseTable(const QString& tableId, std::optional<qint64> editingInvoiceId, bool heldByAnotherTab);
+    // A cart tab left the table: the open table order of the edited document
+    // goes with the tab to `movedTo` (withdrawn when the tab moved to no
+    // table), then the table stores "available" when no open table order (not
+    // deleted, bill not paid) of it remains and no other cart tab still holds
+    // it. Answers whether the table was marked available.
+    bool releaseTable(const QString& tableId, std::optional<qint64> editingInvoiceId, bool heldByAnotherTab,
+                      const std::optional<QString>& movedTo = std::nullopt);
 
     // The writes of the tables screen: each one transaction that stamps
     // updated_at and marks the rows for the next push. They throw

@@ -315,13 +315,18 @@ TableActionResult TablesManagementController::editTable(const db::RestaurantTabl
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) return {};
     if (offThePlan(xText) || offThePlan(yText)) return say(Kind::error, tables_text::positionOutOfPlan());
+    // Only what differs from the row the dialog opened with: the rest may have
+    // moved on meanwhile (the till seated guests, the plan was dragged).
+    const auto changed = [](auto value, const auto& held) {
+        return value == held ? std::nullopt : std::optional<decltype(value)>(value);
+    };
     const RestaurantTableEdit edit{table.id,
                                   trimmed,
                                   std::max<qint64>(1, capacity),
                                   shape,
-                                  coordinate(xText, table.positionX),
-                                  coordinate(yText, table.positionY),
-                                  status};
+                                  changed(coordinate(xText, table.positionX), table.positionX),
+                                  changed(coordinate(yText, table.positionY), table.positionY),
+                                  changed(status, table.status)};
     return write([&] { RestaurantTablesService(db_).updateTable(edit); },
                  say(Kind::success, tables_text::tableUpdated(trimmed)));
 }

@@ -153,6 +153,7 @@ void PreparationPrinterFormDialog::buildCategories(QVBoxLayout* column, const Fi
                                     withComma.join(QStringLiteral("; ")),
                                 content);
         note->setObjectName(QStringLiteral("commaCategoriesNote"));
+        note->setTextFormat(Qt::PlainText);
         note->setWordWrap(true);
         TextLook::apply(note, 12, QFont::Normal, AppTheme::current().colors.textSecondary);
         column->addWidget(note);

@@ -202,13 +202,16 @@ QWidget* PreparationPrintersPage::printerCard(const db::PreparationPrinter& prin
     // Both lines start at the page's reading side whatever script the name
     // or the categories are in.
     const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter | (english_ ? Qt::AlignLeft : Qt::AlignRight);
+    // The name and the categories are typed text, never markup.
     auto* name = new QLabel(printer.name, card);
+    name->setTextFormat(Qt::PlainText);
     name->setAlignment(side);
     TextLook::apply(name, 15, QFont::DemiBold, theme.scheme.onSurface);
     // Arabic: a right-to-left line whose "80 mm" still reads left to right.
     const QString lead = english_ ? QString() : QString(QChar(0x200F)) + QChar(0x200E);
     auto* detail = new QLabel(lead + subtitle(printer, english_), card);
     detail->setObjectName(QStringLiteral("printerSubtitle"));
+    detail->setTextFormat(Qt::PlainText);
     detail->setAlignment(side);
     TextLook::apply(detail, 12, QFont::Normal, theme.colors.textSecondary);
     texts->addWidget(name);
@@ -316,6 +319,7 @@ void PreparationPrintersPage::deletePrinter(const db::PreparationPrinter& printe
     const QString question = english_ ? QStringLiteral("Delete printer \"%1\"?").arg(printer.name)
                                       : QStringLiteral("حذف الطابعة \"%1\"؟").arg(printer.name);
     confirm_ = new QMessageBox(QMessageBox::NoIcon, tr2("Delete", "حذف"), question, QMessageBox::NoButton, this);
+    confirm_->setTextFormat(Qt::PlainText);
     confirm_->setAttribute(Qt::WA_DeleteOnClose);
     // The way out is a quiet text action; only the answer that deletes is filled. Polished again as the
     // box took it, so the program's sheet reads the property.

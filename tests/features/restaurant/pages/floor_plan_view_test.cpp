@@ -13,6 +13,7 @@
 #include "app/widgets/theme_change.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/drawn_order.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
@@ -542,6 +543,37 @@ TEST_F(FloorPlanViewTest, TheOverviewDrawsEverySectionsTablesWhenItFirstShows)
             }
         }
     }
+}
+
+// In Arabic a Latin floor or section name on a pill keeps its own order: a
+// closing quote or full stop stays at its end instead of jumping to the
+// pill's far side ("\"Main \"A" for "Main \"A\"").
+TEST_F(FloorPlanViewTest, LatinNamesOnArabicPillsKeepTheirOrder)
+{
+    const QString floorName = QStringLiteral("Main \"A\"");
+    const QString sectionName = QStringLiteral("Bar.");
+    exec("UPDATE floors SET name = ? WHERE id = 'ground'", {floorName});
+    exec("UPDATE sections SET name = ? WHERE id = 'hall'", {sectionName});
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    auto content = make();
+    content->setLayoutDirection(Qt::RightToLeft);
+    click(content.get(), QStringLiteral("floorPill_ground"));
+    auto* floorPill = child<QToolButton>(content.get(), QStringLiteral("floorPill_ground"));
+    auto* sectionChip = child<QToolButton>(content.get(), QStringLiteral("sectionChip_hall"));
+    ASSERT_TRUE(floorPill && sectionChip);
+    EXPECT_EQ(floorPill->layoutDirection(), Qt::RightToLeft);
+    EXPECT_TRUE(test::drawnAsWritten(floorPill->text(), floorName, floorPill->font())) << floorPill->text().toStdString();
+    EXPECT_TRUE(test::drawnAsWritten(sectionChip->text(), sectionName, sectionChip->font())) << sectionChip->text().toStdString();
+
+    // Narrow, the floors are a drop-down list.
+    content->resize(450, 600);
+    settle();
+    auto* dropDown = child<QComboBox>(content.get(), QStringLiteral("floorDropDown"));
+    ASSERT_TRUE(dropDown);
+    const int ground = dropDown->findData(QStringLiteral("ground"));
+    ASSERT_GT(ground, 0);
+    EXPECT_TRUE(test::drawnAsWritten(dropDown->itemText(ground), floorName, dropDown->font()))
+        << dropDown->itemText(ground).toStdString();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/l10n/app_localizations.h"
 #include "tests/pages/page_test_theme.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -70,6 +71,23 @@ TEST(TableDialogsTest, OnlyTheConfirmingActionIsFilled)
         }
     }
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// A table named at length does not stretch the transfer dialog across the
+// screen: the list shortens what does not fit.
+TEST(TableDialogsTest, ALongTableNameKeepsTheTransferDialogNarrow)
+{
+    db::RestaurantTable longTable = sampleTable();
+    longTable.id = QStringLiteral("t2");
+    longTable.name = QStringLiteral("Long") + QString(196, QLatin1Char('x'));
+    TransferTableDialog dialog({sampleTable(), longTable}, QStringList());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_LE(dialog.sizeHint().width(), 520);
+    EXPECT_LE(dialog.width(), 520);
+    auto* box = dialog.findChild<QComboBox*>();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->itemText(1), longTable.name) << "the whole name is kept in the list";
 }
 
 TEST(TableDialogsTest, CapacityStepsAreDrawnAndStopAtOne)

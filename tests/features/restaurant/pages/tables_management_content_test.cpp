@@ -73,6 +73,17 @@ protected:
         return content;
     }
     db::RestaurantTable table(const char* id) { return *db->restaurantTables().findByKey(QString::fromLatin1(id)); }
+    // The list view embedded in a host panel of the given width, in the given language.
+    std::unique_ptr<TablesManagementContent> embeddedList(const char* locale, int width)
+    {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        TablesManagementOptions options;
+        options.embedded = true;
+        options.viewMode = TablesViewMode::list;
+        auto content = make(options, width);
+        QCoreApplication::processEvents();
+        return content;
+    }
 
     test::TempPreferences prefs;
 };
@@ -615,12 +626,7 @@ TEST_F(TablesContentTest, ChipsAndPanelActionsWrapInsteadOfWideningTheView)
     }
     RestaurantTableSettingsService().setEnableReservations(true);
     for (const char* locale : {"en", "ar"}) {
-        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
-        TablesManagementOptions options;
-        options.embedded = true;
-        options.viewMode = TablesViewMode::list;
-        auto content = make(options, 420);
-        QCoreApplication::processEvents();
+        auto content = embeddedList(locale, 420);
         auto* chips = content->findChild<QWidget*>(QStringLiteral("chips_hall"));
         ASSERT_TRUE(chips) << locale;
         QSet<int> rows;
@@ -663,6 +669,80 @@ TEST_F(TablesContentTest, ChipsAndPanelActionsWrapInsteadOfWideningTheView)
         }
         EXPECT_GT(panel->button(A::clear)->y(), panel->button(A::viewOrder)->y()) << "seven actions take two lines";
         test::grabToPng(panel, QStringLiteral("tables_panel_wrapped_%1").arg(QString::fromLatin1(locale)));
+        panel->close();
+    }
+}
+
+// Names are what staff typed: one that looks like markup is shown as those
+// characters on every label that carries it (floor, section, chip, plan
+// titles, the sheet's title), never drawn as bold text or a picture.
+TEST_F(TablesContentTest, NamesThatLookLikeMarkupAreShownAsTyped)
+{
+    const QString floor = QStringLiteral("<b>Ground</b>");
+    const QString section = QStringLiteral("<i>Hall</i> & bar");
+    const QString tableName = QStringLiteral("<img src=\"x.png\">T1");
+    exec("INSERT INTO floors (id, name, updated_at) VALUES ('ground', ?, 0)", {floor});
+    exec("INSERT INTO sections (id, floor_id, name, updated_at) VALUES ('hall', 'ground', ?, 0)", {section});
+    exec("INSERT INTO restaurant_tables (id, section_id, name, capacity, status, position_x, position_y, updated_at) "
+         "VALUES ('t1', 'hall', ?, 4, 'available', 40, 40, 0)",
+         {tableName});
+    const auto drawnAsMarkup = [](const QLabel* label) {
+        return label->textFormat() == Qt::RichText ||
+               (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    };
+    const auto expectPlain = [&](QWidget* root, const char* where) {
+        int seen = 0;
+        for (const QLabel* label : root->findChildren<QLabel*>()) {
+            const QString text = label->text();
+            if (!text.contains(floor) && !text.contains(section) && !text.contains(tableName)) continue;
+            ++seen;
+            EXPECT_FALSE(drawnAsMarkup(label)) << where << ": " << text.toStdString();
+        }
+        return seen;
+    };
+    for (const TablesViewMode mode : {TablesViewMode::list, TablesViewMode::floorPlan}) {
+        TablesManagementOptions options;
+        options.embedded = true;
+        options.viewMode = mode;
+        auto content = make(options, 900);
+        QCoreApplication::processEvents();
+        const char* where = mode == TablesViewMode::list ? "list" : "plan";
+        EXPECT_GT(expectPlain(content.get(), where), 0) << where;
+        content->showTableDetailPanel(table("t1"));
+        TableDetailPanel* panel = content->openPanel();
+        ASSERT_TRUE(panel);
+        EXPECT_GT(expectPlain(panel, "sheet"), 0);
+        panel->close();
+    }
+}
+
+// A table named at length (200 characters) keeps the list within its view:
+// its chip shortens the name and says it whole in its tooltip, so the
+// section's other tables and "Add section" stay in sight.
+TEST_F(TablesContentTest, ALongTableNameDoesNotWidenTheList)
+{
+    addLayout();
+    const QString longName = QStringLiteral("Long") + QString(196, QLatin1Char('x'));
+    exec("UPDATE restaurant_tables SET name = ? WHERE id = 't2'", {longName});
+    for (const char* locale : {"en", "ar"}) {
+        auto content = embeddedList(locale, 420);
+        auto* scroll = content->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << locale << ": no sideways scrolling";
+        auto* chips = content->findChild<QWidget*>(QStringLiteral("chips_hall"));
+        ASSERT_TRUE(chips);
+        auto* chip = chips->findChild<QPushButton*>(QStringLiteral("chip_t2"));
+        ASSERT_TRUE(chip);
+        EXPECT_LE(chip->geometry().right(), chips->width()) << locale;
+        EXPECT_EQ(chip->toolTip(), longName) << locale;
+
+        // Its sheet stays within the window too.
+        content->showTableDetailPanel(table("t2"));
+        TableDetailPanel* panel = content->openPanel();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        EXPECT_TRUE(content->window()->geometry().contains(panel->geometry()))
+            << locale << " " << panel->width() << " in " << content->window()->width();
         panel->close();
     }
 }

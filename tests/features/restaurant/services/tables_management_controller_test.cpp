@@ -533,6 +533,35 @@ TEST_F(TablesScreenTest, AddAndEditKeepWhatTheUserDidNotChange)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM floors WHERE name = 'Upper' AND display_order = 0 AND is_pushed = 0"), 1);
 }
 
+// The edit dialog holds the row as it was when it opened; meanwhile the till
+// may seat guests at the table or another screen drag it. Saving a new name
+// must not put back the status or place the dialog happened to hold.
+TEST_F(TablesScreenTest, AnEditWritesBackOnlyWhatTheDialogChanged)
+{
+    addLayout();
+    addTable("t1", "hall", "T1", "available", 10, 20);
+    const db::RestaurantTable held = table("t1");
+    exec("UPDATE restaurant_tables SET status = 'occupied', position_x = 400, position_y = 300 WHERE id = 't1'");
+
+    ASSERT_TRUE(controller->editTable(held, QStringLiteral("Window"), 4, held.shape, QStringLiteral("10"),
+                                      QStringLiteral("20"), held.status)
+                    .done);
+    db::RestaurantTable after = table("t1");
+    EXPECT_EQ(after.name, QStringLiteral("Window"));
+    EXPECT_EQ(after.status, QStringLiteral("occupied"));
+    EXPECT_EQ(after.positionX, 400);
+    EXPECT_EQ(after.positionY, 300);
+
+    // What the user did change is written, whatever the row holds now.
+    ASSERT_TRUE(controller->editTable(held, QStringLiteral("Window"), 4, held.shape, QStringLiteral("40"),
+                                      QStringLiteral("20"), QStringLiteral("reserved"))
+                    .done);
+    after = table("t1");
+    EXPECT_EQ(after.status, QStringLiteral("reserved"));
+    EXPECT_EQ(after.positionX, 40);
+    EXPECT_EQ(after.positionY, 300);
+}
+
 // A table placed below 0 cannot be reached on the edit canvas, and one placed
 // very far made the canvas draw a grid line every 20 units up to it.
 TEST_F(TablesScreenTest, AnEditRefusesAPositionOffThePlan)
