@@ -1,6 +1,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/pages/apps_page.h"
 #include "app/widgets/accessible_names.h"
+#include "app/widgets/focus_ring.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -218,12 +220,14 @@ TEST_F(AppsPageTest, EnablingHrWritesOneRowMarkedForSync)
 }
 
 // Space on a module's switch switches it and leaves the keys there, on the
-// card made anew, even when the home's menus made anew took them (the rail
-// stands before the page, as in the program); Tab goes on from the switch.
+// card made anew and ringed, even when the home's menus made anew took them
+// (the rail stands before the page, as in the program); Tab goes on from the
+// switch.
 TEST_F(AppsPageTest, TheKeysStayOnASwitchTurnedBySpace)
 {
-    // As the program presses a focused switch by keys.
+    // As the program presses a focused switch by keys, and shows where the keys are.
     orvo::AccessibleNames::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    orvo::FocusRing::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     open();
     auto* rail = new QPushButton(QStringLiteral("Rail"), window);
     qobject_cast<QVBoxLayout*>(window->layout())->insertWidget(0, rail);
@@ -236,7 +240,10 @@ TEST_F(AppsPageTest, TheKeysStayOnASwitchTurnedBySpace)
                                                          : std::function<void()>();
         QWidget* toggle = card(module)->findChild<QWidget*>(QStringLiteral("appSwitch"));
         ASSERT_TRUE(toggle);
+        // Reached by keys: Tab onto the next stop and back.
         toggle->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(toggle, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         ASSERT_TRUE(toggle->hasFocus());
         QSignalSpy finished(page, &AppsPage::switchFinished);
         QTest::keyClick(toggle, Qt::Key_Space);
@@ -245,6 +252,10 @@ TEST_F(AppsPageTest, TheKeysStayOnASwitchTurnedBySpace)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the cards before the reload
         QWidget* now = card(module)->findChild<QWidget*>(QStringLiteral("appSwitch"));
         QWidget* focused = QApplication::focusWidget();
+        QFrame* ring = orvo::FocusRing::shown();
+        EXPECT_TRUE(ring && ring->isVisible() && now &&
+                    ring->geometry().contains(QRect(now->mapTo(ring->parentWidget(), QPoint(0, 0)), now->size())))
+            << "the switch is not ringed";
         EXPECT_EQ(focused, now) << (focused ? (focused->objectName() + QLatin1Char('<') +
                                                (focused->parentWidget() ? focused->parentWidget()->objectName() : QString()))
                                                   .toStdString()
