@@ -938,7 +938,7 @@ TEST_F(AttendanceEventsPageTest, TheViewButtonsFocusRingStandsOutInEveryTheme)
 {
     const test::KeptTheme kept;
     FocusRing::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::darkTheme}) {
+    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::oceanBlueTheme, &AppTheme::darkTheme}) {
         test::applyTheme(theme());
         auto p = page();
         p->activateWindow();
