@@ -23,6 +23,7 @@
 #include "app/widgets/theme_change.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -268,6 +269,12 @@ void AppsPage::rebuildCards()
     applySearch();
 }
 
+void AppsPage::focusSwitchOf(const QString& featureId)
+{
+    if (apps_look::ModuleCard* card = moduleCards_.value(featureId))
+        if (auto* toggle = card->findChild<QWidget*>(QStringLiteral("appSwitch"))) toggle->setFocus(Qt::OtherFocusReason);
+}
+
 void AppsPage::onSearchChanged(const QString& text)
 {
     model_.setSearchText(text);
@@ -393,8 +400,13 @@ void AppsPage::finishSwitch(const QString& featureId, bool newValue, bool ok)
         return;
     }
     FeatureManager::instance().refreshAllFeatureStates();
+    // The keys go back to the module's switch: the reload hides the cards a
+    // moment and the menus made anew for the module may take them.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool keysHere = focused && isAncestorOf(focused);
     loadFeatures();
     if (onFeaturesChanged_) onFeaturesChanged_();
+    if (keysHere) focusSwitchOf(featureId);
     // The restaurant module adds nothing of its own to the menus: say what does.
     if (newValue && featureId == switches::restaurant.name())
         EnhancedSnackBar::showSuccess(this, texts().appEnabledSuccessfully(name) + QStringLiteral(". ") + texts().restaurantNextStep(),

@@ -71,6 +71,7 @@ private:
     void retranslate();
     void restyle();
     void rebuildCards();
+    void focusSwitchOf(const QString& featureId);
     void applySearch();
     void onSearchChanged(const QString& text);
     void confirmDisable(const QString& name, std::function<void(bool)> answer);

@@ -174,6 +174,8 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
         if (movesFocus(static_cast<QKeyEvent*>(event)->key())) byKeyboard_ = true;
         break;
     case QEvent::MouseButtonPress:
+        // A click sent for a key (Space on a switch) leaves the keyboard's ring.
+        if (!event->spontaneous()) break;
         byKeyboard_ = false;
         hide();
         break;

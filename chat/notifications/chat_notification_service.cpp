@@ -1,6 +1,7 @@
 #include "chat/notifications/chat_notification_service.h"
 
 #include "base/workers/worker_pool.h"
+#include "chat/utils/shown_name.h"
 #include "chat/database/chat_queries.h"
 #include "chat/notifications/desktop_notifier.h"
 #include "chat/notifications/notification_wording.h"
@@ -277,10 +278,11 @@ DesktopNotification ChatNotificationService::compose(const Grouped& grouped,
 {
     const NotificationWording& words = *wording_;
     const IncomingNotification& n = grouped.message;
-    QString title = n.senderName;
-    if (groupName) title = groupName->isEmpty() ? words.groupChat() : *groupName;
+    const QString sender = shownName(n.senderName);
+    QString title = sender;
+    if (groupName) title = groupName->isEmpty() ? words.groupChat() : shownName(*groupName);
     QString body = words.body(grouped.body);
-    if (groupName && !n.isSystemMessage) body = n.senderName + QStringLiteral(": ") + body;
+    if (groupName && !n.isSystemMessage) body = sender + QStringLiteral(": ") + body;
     if (!n.isSystemMessage) {
         if (n.isAnnouncement)
             body = words.announcement(body);
@@ -299,7 +301,7 @@ DesktopNotification ChatNotificationService::compose(const Grouped& grouped,
         for (qsizetype i = kept - 1; i >= 0 && i >= kept - kExpandedLines; --i) {
             const Line& line = grouped.lines.at(i);
             const QString lineBody = words.body(line.body);
-            expanded << (line.sender.isEmpty() ? lineBody : line.sender + QStringLiteral(": ") + lineBody);
+            expanded << (line.sender.isEmpty() ? lineBody : shownName(line.sender) + QStringLiteral(": ") + lineBody);
         }
         if (k > kExpandedLines) expanded << words.messageCount(k);
         shown.body = expanded.join(QLatin1Char('\n'));

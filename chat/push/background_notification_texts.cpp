@@ -1,6 +1,7 @@
 #include "chat/push/background_notification_texts.h"
 
 #include "chat/services/message_preview_texts.h"
+#include "chat/utils/shown_name.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -44,8 +45,9 @@ bool isMediaLabel(const QString& typeName)
 
 QString BackgroundNotificationTexts::_notificationLineForGroupSystem(const QString& content,
                                                                     const std::optional<QString>& me,
-                                                                    const QString& senderName)
+                                                                    const QString& sender)
 {
+    const QString senderName = shownName(sender);
     const std::optional<QJsonObject> object = objectOf(content);
     const QString kind = object ? object->value(QStringLiteral("k")).toString() : QString();
     const auto isMe = [&](const char* key) {

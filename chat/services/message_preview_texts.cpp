@@ -1,6 +1,7 @@
 #include "chat/services/message_preview_texts.h"
 
 #include "chat/database/tables/users_tables.h"
+#include "chat/utils/shown_name.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,7 +37,7 @@ QString nameFor(const QString& id, const std::optional<QString>& currentUserId,
                 const MessagePreviewTexts::Names& names, const QString& fallback)
 {
     if (currentUserId && id == *currentUserId) return QStringLiteral("You");
-    const QString name = names.value(id).trimmed();
+    const QString name = shownName(names.value(id)).trimmed();
     return name.isEmpty() ? fallback : name;
 }
 
@@ -92,10 +93,10 @@ QString MessagePreviewTexts::mentionsJsonFromContent(const QString& content)
 
 QString MessagePreviewTexts::localLabelFor(const User& user)
 {
-    const QString nickname = user.nickname.value_or(QString()).trimmed();
+    const QString nickname = shownName(user.nickname.value_or(QString())).trimmed();
     if (!nickname.isEmpty()) return nickname;
-    const QString displayName = user.displayName.trimmed();
-    return displayName.isEmpty() ? user.username : displayName;
+    const QString displayName = shownName(user.displayName).trimmed();
+    return displayName.isEmpty() ? shownName(user.username) : displayName;
 }
 
 QString MessagePreviewTexts::announcementPrefixed(const QString& text)

@@ -1,6 +1,7 @@
 #include "chat/services/notification_texts.h"
 
 #include "chat/services/message_preview_texts.h"
+#include "chat/utils/shown_name.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,7 +34,7 @@ QStringList idsOf(const QJsonValue& value)
 QString nameOf(const QString& id, const QString& me, const NotificationTexts::Names& names)
 {
     if (id == me) return QStringLiteral("You");
-    const QString name = names.value(id).trimmed();
+    const QString name = shownName(names.value(id)).trimmed();
     return name.isEmpty() ? QStringLiteral("a member") : name;
 }
 
@@ -88,7 +89,7 @@ QString NotificationTexts::stripMentionMarkup(const QString& text, const Names& 
         const QRegularExpressionMatch match = it.next();
         out += text.mid(from, match.capturedStart() - from);
         const QString id = match.captured(1);
-        const QString name = names.value(id).trimmed();
+        const QString name = shownName(names.value(id)).trimmed();
         out += id == QLatin1String("all") ? QStringLiteral("@everyone")
                : name.isEmpty()           ? QStringLiteral("@member")
                                           : QStringLiteral("@") + name;

@@ -1,5 +1,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/pages/apps_page.h"
+#include "app/widgets/accessible_names.h"
+#include "app/widgets/focus_ring.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
@@ -11,6 +13,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -18,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +56,10 @@ protected:
         window = new QWidget;
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        page = new AppsPage([this] { ++featuresChanged; });
+        page = new AppsPage([this] {
+            ++featuresChanged;
+            if (onChanged) onChanged();
+        });
         layout->addWidget(page);
         window->resize(width, 720);
         window->show();
@@ -95,6 +103,7 @@ protected:
     QWidget* window = nullptr;
     AppsPage* page = nullptr;
     int featuresChanged = 0;
+    std::function<void()> onChanged;  // what the home does when told (its menus made anew)
 };
 
 TEST_F(AppsPageTest, ShowsNineModulesWithTheDefaultsOnAndTheComingSoonCards)
@@ -208,6 +217,52 @@ TEST_F(AppsPageTest, EnablingHrWritesOneRowMarkedForSync)
     QPointer<orvo::NotificationCard> card = EnhancedSnackBar::current();
     EXPECT_TRUE(QTest::qWaitFor([&card] { return !card || card->pos() == card->restingPosition(); }, 30000));
     orvo::test::grabToPng(window, QStringLiteral("apps_page_hr_enabled"));
+}
+
+// Space on a module's switch switches it and leaves the keys there, on the
+// card made anew and ringed, even when the home's menus made anew took them
+// (the rail stands before the page, as in the program); Tab goes on from the
+// switch.
+TEST_F(AppsPageTest, TheKeysStayOnASwitchTurnedBySpace)
+{
+    // As the program presses a focused switch by keys, and shows where the keys are.
+    orvo::AccessibleNames::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    orvo::FocusRing::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    open();
+    auto* rail = new QPushButton(QStringLiteral("Rail"), window);
+    qobject_cast<QVBoxLayout*>(window->layout())->insertWidget(0, rail);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    for (const char* id : {"hr", "expenses"}) {
+        SCOPED_TRACE(id);
+        const QString module = QString::fromLatin1(id);
+        onChanged = module == QLatin1String("expenses") ? std::function<void()>([rail] { rail->setFocus(); })
+                                                         : std::function<void()>();
+        QWidget* toggle = card(module)->findChild<QWidget*>(QStringLiteral("appSwitch"));
+        ASSERT_TRUE(toggle);
+        // Reached by keys: Tab onto the next stop and back.
+        toggle->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(toggle, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        ASSERT_TRUE(toggle->hasFocus());
+        QSignalSpy finished(page, &AppsPage::switchFinished);
+        QTest::keyClick(toggle, Qt::Key_Space);
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
+        ASSERT_TRUE(page->model().value(module));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the cards before the reload
+        QWidget* now = card(module)->findChild<QWidget*>(QStringLiteral("appSwitch"));
+        QWidget* focused = QApplication::focusWidget();
+        QFrame* ring = orvo::FocusRing::shown();
+        EXPECT_TRUE(ring && ring->isVisible() && now &&
+                    ring->geometry().contains(QRect(now->mapTo(ring->parentWidget(), QPoint(0, 0)), now->size())))
+            << "the switch is not ringed";
+        EXPECT_EQ(focused, now) << (focused ? (focused->objectName() + QLatin1Char('<') +
+                                               (focused->parentWidget() ? focused->parentWidget()->objectName() : QString()))
+                                                  .toStdString()
+                                            : "none");
+        if (focused) QTest::keyClick(focused, Qt::Key_Tab);
+        EXPECT_TRUE(QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget())) << "Tab left the page";
+    }
 }
 
 // Switching the restaurant module on says what it needs next: its tables and

@@ -164,7 +164,7 @@ TEST_F(SaleFiguresCompositionTest, OneSalesNumberOnTheTillTheListTheDetailsTheRe
     ASSERT_TRUE(QTest::qWaitFor([] { return EnhancedSnackBar::current() != nullptr; }, 30000));
     NotificationCard* card = EnhancedSnackBar::current();
     // No cash session is open here, and the business does not require one: the till says so.
-    EXPECT_EQ(card->message(), QStringLiteral("POS Order %1 completed successfully\nNo cash session is open: this sale is "
+    EXPECT_EQ(QString(card->message()).remove(QChar(0x2060)), QStringLiteral("POS Order %1 completed successfully\nNo cash session is open: this sale is "
                                               "in no drawer's count. Start a session to count the cash.")
                                    .arg(hash));
 

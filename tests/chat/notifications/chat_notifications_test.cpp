@@ -196,6 +196,23 @@ TEST_F(ChatNotificationsTest, GroupTitlesSenderPrefixesAndMarkers)
     EXPECT_EQ(bus.server.calls.at(2).body.split(QLatin1Char('\n')).value(2), QStringLiteral("Anna: hi"));
 }
 
+// A sender's name with a right-to-left override keeps it to itself: the
+// group's "Name: text" line and the expanded lines read as written.
+TEST_F(ChatNotificationsTest, ASendersDirectionControlsStayOutOfItsLines)
+{
+    IncomingNotification n = message(kNamedGroup, QStringLiteral("see you"));
+    n.senderName = QString::fromUtf8("\u202EAnna\u2066");
+    ASSERT_TRUE(show(n, 1));
+    EXPECT_EQ(bus.server.calls.last().body, QStringLiteral("Anna: see you"));
+    ASSERT_TRUE(show(message(kNamedGroup, QStringLiteral("and you")), 2));
+    EXPECT_TRUE(bus.server.calls.last().body.split(QLatin1Char('\n')).contains(QStringLiteral("Anna: see you")))
+        << bus.server.calls.last().body.toStdString();
+    n.conversationId = kDirect;
+    n.messageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(show(n, 3));
+    EXPECT_EQ(bus.server.calls.last().summary, QStringLiteral("Anna"));
+}
+
 TEST_F(ChatNotificationsTest, MessageTextIsShownLiterallyAndLongTextIsCut)
 {
     const QString hostile = QStringLiteral("<b>x</b> & <a href=\"file:///etc\">");

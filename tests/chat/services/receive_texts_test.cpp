@@ -7,7 +7,9 @@
 #include "chat/services/database_service.h"
 #include "chat/services/incoming_message_row.h"
 #include "chat/services/media_auto_download_prefs.h"
+#include "chat/services/message_preview_texts.h"
 #include "chat/services/notification_texts.h"
+#include "chat/push/background_notification_texts.h"
 #include "chat/services/reaction_scroll_target.h"
 #include "tests/support/temp_preferences.h"
 
@@ -62,6 +64,35 @@ TEST(ReceiveTexts, GroupMembershipEventsAreToldAsSentences)
     }
     EXPECT_EQ(NotificationTexts::_notificationTextForGroupSystemMessage(QStringLiteral("not json"), me, members),
               QStringLiteral("New activity"));
+}
+
+// A display name carrying embedding, override or isolate controls does not
+// turn the rest of a composed line around: "\u202Eevil added you to the
+// group" read "puorg eht ot uoy dedda live".
+TEST(ReceiveTexts, ANamesDirectionControlsStayOutOfTheLinesThatNameIt)
+{
+    const QString evil = QString::fromUtf8("\u202Eevil");
+    const NotificationTexts::Names names{{"e", evil}, {"m", QString::fromUtf8("\u2067Mia\u202B")}, {"a", "A"}};
+    const QJsonObject addedMe{{"k", "group_member_added"}, {"by", "e"}, {"added", QJsonArray{"me"}}};
+    const QJsonObject addedTwo{{"k", "group_member_added"}, {"by", "a"}, {"added", QJsonArray{"e", "m"}}};
+    const QJsonObject left{{"k", "group_member_left"}, {"by", "m"}};
+    const std::optional<QString> self = me;
+    struct Case {
+        QString line;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {NotificationTexts::_notificationTextForGroupSystemMessage(systemBody(addedMe), me, names), "evil added you to the group"},
+        {NotificationTexts::_notificationTextForGroupSystemMessage(systemBody(addedTwo), me, names), "A added evil and Mia"},
+        {NotificationTexts::stripMentionMarkup(QStringLiteral("hi @[e], look"), names), "hi @evil, look"},
+        {chat::MessagePreviewTexts::memberAddedPreview(systemBody(addedTwo), self, names), "A added evil and Mia"},
+        {chat::MessagePreviewTexts::membershipChangePreview(systemBody(left), self, names), "Mia left the group"},
+        {chat::BackgroundNotificationTexts::_notificationLineForGroupSystem(systemBody(addedMe), self, evil),
+         "evil added you to the group"},
+        {chat::BackgroundNotificationTexts::_notificationLineForGroupSystem(systemBody(left), self, evil),
+         "evil left the group"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.line, QString::fromUtf8(c.expected));
 }
 
 TEST(ReceiveTexts, BodiesByTypeMentionsAndContacts)

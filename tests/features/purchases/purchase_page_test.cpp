@@ -6,6 +6,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/readability.h"
 #include "tests/support/drawn_order.h"
+#include "tests/support/line_breaks.h"
 #include "tests/support/order_card_contrast.h"
 #include "tests/pages/page_test_theme.h"
 
@@ -34,6 +35,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string_view>
 #include <QToolButton>
@@ -358,19 +360,37 @@ TEST_F(PurchasePageTest, BulkPaymentTakesOnlyVisibleUnpaidDocumentsAndNamesFailu
     EXPECT_FALSE(page->isMultiSelectMode());
 }
 
-// Every message about one order names it as its card does: by its own number.
-TEST_F(PurchasePageTest, MessagesNameTheOrdersOwnNumber)
+// Every question and notice about one order names it as its card does: by
+// its own number, and, given just the room up to the number's hyphen, a
+// line does not end there ("FB0B-" on one line, "P042" on the next).
+TEST_F(PurchasePageTest, MessagesNameTheOrdersOwnNumberAndKeepItWhole)
 {
     const qint64 id = purchaseOrder(store);
-    db->connection().execute("UPDATE invoices SET total = 100, order_number = 'PO-0042' WHERE id = ?", {id});
+    db->connection().execute("UPDATE invoices SET total = 100, order_number = 'FB0B-P042' WHERE id = ?", {id});
     page = makePage(loadAll());
+    page->setDialogRunner([](QDialog& dialog) {
+        auto* receive = qobject_cast<ReceiveProductsDialog*>(&dialog);
+        if (!receive) return int(QDialog::Rejected);
+        receive->save();
+        return dialog.result();
+    });
     const Invoice order = *listed(id);
-    ASSERT_EQ(order.number(), QStringLiteral("PO-0042"));
-    page->addPartialPaymentToOrder(order, QStringLiteral("Cash"), 10);
-    EXPECT_EQ(lastMessage(), QStringLiteral("Payment of $10.00 added to Purchase Order #PO-0042"));
-    page->markPurchaseOrderAsPaid(order);
-    EXPECT_EQ(asked.last(), QStringLiteral("Are you sure you want to mark purchase order #PO-0042 as paid?"));
-    EXPECT_EQ(lastMessage(), QStringLiteral("Purchase order #PO-0042 marked as paid"));
+    ASSERT_EQ(order.number(), QStringLiteral("FB0B-P042"));
+    const std::vector<std::pair<std::function<QString()>, QString>> cases = {
+        {[&] { page->addPartialPaymentToOrder(order, QStringLiteral("Cash"), 10); return lastMessage(); },
+         QStringLiteral("Payment of $10.00 added to Purchase Order #FB0B-P042")},
+        {[&] { page->markPurchaseOrderAsPaid(order); return asked.last(); },
+         QStringLiteral("Are you sure you want to mark purchase order #FB0B-P042 as paid?")},
+        {[&] { return lastMessage(); }, QStringLiteral("Purchase order #FB0B-P042 marked as paid")},
+        {[&] { page->showReceiveProductsDialog(*listed(id)); return lastMessage(); },
+         QStringLiteral("Received quantities updated for PO #FB0B-P042")},
+    };
+    for (const auto& [say, expected] : cases) {
+        const QString sentence = say();
+        SCOPED_TRACE(expected.toStdString());
+        EXPECT_EQ(QString(sentence).remove(QChar(0x2060)), expected);
+        EXPECT_FALSE(test::breaksEnglishNumberAtHyphen(sentence, QStringLiteral("FB0B-"))) << "a line ends at the hyphen";
+    }
 }
 
 // The Arabic notice of a receipt keeps "#" before the order's number, the
@@ -420,7 +440,7 @@ TEST_F(PurchasePageTest, ReceivingOneOrManyOrdersGoesThroughTheStoredFigures)
     EXPECT_EQ(received(single), (std::vector<qint64>{10, 5}));
     EXPECT_EQ(stock(flour, store), 7);
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(lastMessage(), QStringLiteral("Received quantities updated for PO #%1").arg(single));
+    EXPECT_EQ(QString(lastMessage()).remove(QChar(0x2060)), QStringLiteral("Received quantities updated for PO #%1").arg(single));
     page->showReceiveProductsDialog(*listed(cancelled));
     EXPECT_EQ(dialogs, 1) << "no receiving a cancelled order";
 
@@ -457,11 +477,11 @@ TEST_F(PurchasePageTest, MarkAsPaidAsksFirstAndPaysTheRestOnce)
     EXPECT_EQ(column("payment_status", id), QStringLiteral("partiallyPaid"));
     answer = true;
     page->markPurchaseOrderAsPaid(stale);
-    EXPECT_EQ(asked.last(), QStringLiteral("Are you sure you want to mark purchase order #%1 as paid?").arg(id));
+    EXPECT_EQ(QString(asked.last()).remove(QChar(0x2060)), QStringLiteral("Are you sure you want to mark purchase order #%1 as paid?").arg(id));
     EXPECT_EQ(column("payment_status", id), QStringLiteral("paid"));
     EXPECT_DOUBLE_EQ(paid(id), 100.0);
     EXPECT_EQ(column("payment_method", id), QStringLiteral("Manual"));
-    EXPECT_EQ(lastMessage(), QStringLiteral("Purchase order #%1 marked as paid").arg(id));
+    EXPECT_EQ(QString(lastMessage()).remove(QChar(0x2060)), QStringLiteral("Purchase order #%1 marked as paid").arg(id));
     // The same stale card again pays nothing more.
     page->markPurchaseOrderAsPaid(stale);
     EXPECT_DOUBLE_EQ(paid(id), 100.0);

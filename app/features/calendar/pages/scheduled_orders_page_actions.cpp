@@ -16,6 +16,7 @@
 #include "app/features/pos/services/receipt.h"
 #include "app/features/pos/services/receipt_service.h"
 #include "app/utils/while_alive.h"
+#include "app/utils/document_number_text.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -35,7 +36,11 @@ Receipt receiptOf(AppDatabase& db, const OrderEvent& order, const QString& numbe
     return ScheduledOrderService::receiptFor(db, order, number, total);
 }
 
-QString quoted(const OrderEvent& order) { return QLatin1Char('"') + ScheduledOrderFormats::displayTitle(order.title) + QLatin1Char('"'); }
+// The title carries the order's number ("Sales Order #FB0B-S001"): kept whole at its hyphen.
+QString quoted(const OrderEvent& order)
+{
+    return QLatin1Char('"') + unbrokenDocumentNumber(ScheduledOrderFormats::displayTitle(order.title)) + QLatin1Char('"');
+}
 
 }  // namespace
 

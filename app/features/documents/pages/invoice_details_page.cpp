@@ -15,6 +15,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/services/numbering/order_numbers.h"
+#include "app/utils/document_number_text.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -329,7 +330,7 @@ void InvoiceDetailsPage::confirmQuotation()
                             "This will create a new sales order and update inventory.",
                             "هل أنت متأكد من تأكيد عرض السعر #%1؟\n\n"
                             "سيؤدي ذلك إلى إنشاء طلب مبيعات جديد وتحديث المخزون.")
-                    .arg(figureInLine(current_.number(), isRightToLeft())));  // the number the title shows
+                    .arg(figureInLine(unbrokenDocumentNumber(current_.number()), isRightToLeft())));  // the number the title shows
     box.addButton(detailsText("Cancel", "إلغاء"), QMessageBox::RejectRole);
     QPushButton* confirm = box.addButton(detailsText("Confirm", "تأكيد"), QMessageBox::AcceptRole);
     confirm->setStyleSheet(QStringLiteral("background: #9C27B0; color: white; padding: 6px 14px; border-radius: 6px;"));
@@ -346,8 +347,9 @@ bool InvoiceDetailsPage::confirmQuotationNow()
         EnhancedSnackBar::showCustom(window(), QColor(0xFF4CAF50), QIcon(),
                                      detailsText("Quotation #%1 confirmed! Sales Order #%2 created.",
                                                  "تم تأكيد عرض السعر #%1! تم إنشاء طلب المبيعات #%2.")
-                                         .arg(figureInLine(current_.number(), isRightToLeft()),
-                                              figureInLine(OrderNumbers(db_).numberOf(orderId), isRightToLeft())));
+                                         .arg(figureInLine(unbrokenDocumentNumber(current_.number()), isRightToLeft()),
+                                              figureInLine(unbrokenDocumentNumber(OrderNumbers(db_).numberOf(orderId)),
+                                                           isRightToLeft())));
         close(true);
         return true;
     } catch (const std::exception& e) {

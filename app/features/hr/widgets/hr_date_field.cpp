@@ -115,7 +115,25 @@ void HrDateField::focusInEvent(QFocusEvent* event)
 void HrDateField::keyPressEvent(QKeyEvent* event)
 {
     chosen_ = true;
+    // Alt+Down, F4 and Space open the calendar, as a press on the arrow does;
+    // the calendar itself takes the arrows, Return and Escape.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool opens = (event->key() == Qt::Key_Down && mods == Qt::AltModifier) ||
+                       ((event->key() == Qt::Key_F4 || event->key() == Qt::Key_Space) && mods == Qt::NoModifier);
+    if (calendarPopup() && opens && !isReadOnly()) {
+        openCalendar();
+        event->accept();
+        return;
+    }
     HrSizedField<QDateEdit>::keyPressEvent(event);
+}
+
+void HrDateField::openCalendar()
+{
+    // The toolkit has no call to show its calendar: a press where it put the arrow shows it.
+    const QPointF at = plainArrowRect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    HrSizedField<QDateEdit>::mousePressEvent(&press);
 }
 
 void HrDateField::wheelEvent(QWheelEvent* event)

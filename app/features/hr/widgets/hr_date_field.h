@@ -1,10 +1,11 @@
 // The people forms' date box: a calendar symbol at the reading start, the
 // date, and the drop-down arrow at the reading end, both turned around on a
 // right-to-left form while the date keeps its own left-to-right sections.
-// A press on the symbol or the arrow opens the calendar. It takes the wheel
-// only once the user has clicked or tabbed into it: the focus the form gives
-// its first field on opening is no pointing, and a wheel meant to scroll the
-// form turned the year under the pointer. UI thread; owned by its form.
+// A press on the symbol or the arrow opens the calendar, and so do Alt+Down,
+// F4 and Space. It takes the wheel only once the user has clicked or tabbed
+// into it: the focus the form gives its first field on opening is no
+// pointing, and a wheel meant to scroll the form turned the year under the
+// pointer. UI thread; owned by its form.
 #pragma once
 
 #include "app/features/hr/widgets/hr_field_height.h"
@@ -37,6 +38,7 @@ private:
     [[nodiscard]] QRect plainArrowRect() const;
     [[nodiscard]] QRect onReadingSide(const QRect& leftToRight) const;
     void placeText();
+    void openCalendar();
 
     bool rightToLeft_ = false;
     bool chosen_ = false;

@@ -39,7 +39,10 @@ QLineEdit* digitsField(const QString& objectName, const QString& hint, QWidget* 
     auto* field = new QLineEdit(parent);
     field->setObjectName(objectName);
     field->setPlaceholderText(hint);
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), field));
+    // Western, Arabic-Indic and Persian digits, as an Arabic keyboard types them;
+    // read through latinNumberText. Other scripts' digits would only be refused later.
+    field->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]*")), field));
     return field;
 }
 
@@ -61,7 +64,7 @@ QString percentText(double percentage)
 std::optional<qint64> RecurringPriceDialog::readWholeNumber(const QString& text)
 {
     bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
+    const qint64 value = latinNumberText(text.trimmed()).toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 

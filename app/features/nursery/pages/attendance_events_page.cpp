@@ -212,7 +212,9 @@ QWidget* AttendanceEventsPage::buildHeader()
     auto* modes = new QWidget(header);
     auto* modesRow = new QHBoxLayout(modes);
     modesRow->setContentsMargins(0, 0, 0, 0);
-    modesRow->setSpacing(2);
+    // Room for the focus ring between the two: a ring reaching into the
+    // filled button beside it found no colour that stood out from both.
+    modesRow->setSpacing(8);
     const auto& scheme = AppTheme::current().scheme;
     for (auto [b, glyph] : {std::pair{cardsButton_, char16_t(0xe8f0)}, std::pair{calendarButton_, char16_t(0xe935)}}) {
         // The current mode's button is filled with the primary colour, its icon on it.

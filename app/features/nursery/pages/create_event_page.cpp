@@ -5,6 +5,7 @@
 #include "app/core/app_logger.h"
 #include "app/features/nursery/widgets/capacity_dialog.h"
 #include "app/features/nursery/widgets/event_badge.h"
+#include "app/features/nursery/widgets/choice_row_keys.h"
 #include "app/features/nursery/widgets/event_colors.h"
 #include "app/features/nursery/widgets/event_type_dialog.h"
 #include "app/features/shared_contacts/widgets/contact_prompts.h"
@@ -268,6 +269,8 @@ QWidget* CreateEventPage::buildColorPicker()
         swatches_.push_back(swatch);
         row->addWidget(swatch);
     }
+    // One Tab stop for the colours; the arrows move the choice.
+    swatchKeys_ = new ChoiceRowKeys({swatches_.begin(), swatches_.end()}, box);
     row->addStretch();
     column->addLayout(row);
     return box;
@@ -286,6 +289,7 @@ int CreateEventPage::markedSwatch() const
 void CreateEventPage::refreshSwatches()
 {
     const int marked = markedSwatch();
+    if (swatchKeys_) swatchKeys_->setChosen(marked);
     for (int i = 0; i < static_cast<int>(swatches_.size()); ++i) {
         const QString color = EventColors::palette().at(i);
         const bool on = i == marked;

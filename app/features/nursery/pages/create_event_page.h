@@ -32,6 +32,7 @@ class QToolButton;
 
 namespace orvo {
 
+class ChoiceRowKeys;
 class ContactPrompts;
 class PerDayTimeEditor;
 
@@ -193,6 +194,7 @@ private:
     QLabel* nameError_ = nullptr;
     QPlainTextEdit* description_ = nullptr;
     std::vector<QToolButton*> swatches_;
+    ChoiceRowKeys* swatchKeys_ = nullptr;
     QComboBox* locationType_ = nullptr;
     QLineEdit* locationName_ = nullptr;
     QPlainTextEdit* locationAddress_ = nullptr;

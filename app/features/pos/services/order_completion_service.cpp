@@ -13,6 +13,7 @@
 #include "app/models/business_rule_error.h"
 #include "app/l10n/program_language.h"
 #include "app/models/order_type.h"
+#include "app/utils/document_number_text.h"
 
 #include <QElapsedTimer>
 #include <QUuid>
@@ -195,15 +196,15 @@ CompletionResult OrderCompletionService::completeOrder(const CartTab& tab, const
         AppLogger::e(QStringLiteral("Order %1 stored; a later step failed").arg(written.invoiceId),
                      *result.laterFailure);
         result.message = QStringLiteral("%1 was stored as document #%2, but a later step failed: %3")
-                             .arg(editing ? label : label + QStringLiteral(" #") + written.orderNumber)
+                             .arg(editing ? label : label + QStringLiteral(" #") + unbrokenDocumentNumber(written.orderNumber))
                              .arg(written.invoiceId)
                              .arg(*result.laterFailure);
     } else if (editing) {
-        result.message = QStringLiteral("Quotation #%1 updated successfully").arg(written.orderNumber);
+        result.message = QStringLiteral("Quotation #%1 updated successfully").arg(unbrokenDocumentNumber(written.orderNumber));
     } else {
-        result.message = QStringLiteral("%1 #%2 completed successfully").arg(label, written.orderNumber);
+        result.message = QStringLiteral("%1 #%2 completed successfully").arg(label, unbrokenDocumentNumber(written.orderNumber));
     }
-    AppLogger::i(QStringLiteral("Order completed: ") + result.message);
+    AppLogger::i(QStringLiteral("Order completed: ") + QString(result.message).remove(QChar(0x2060)));
     // The cashier reads it in the till's language; the log above keeps English.
     if (!result.laterFailure && programIsArabic()) {
         result.message = editing ? QStringLiteral("تم تحديث عرض السعر #%1 بنجاح").arg(written.orderNumber)

@@ -3,6 +3,7 @@
 
 #include "app/data/data_service/contact_data_service.h"
 #include "app/l10n/bidi_text.h"
+#include "app/utils/document_number_text.h"
 #include "app/widgets/partial_payment_dialog.h"
 #include "app/features/purchases/services/purchase_offers.h"
 #include "app/features/purchases/services/purchase_order_actions.h"
@@ -117,7 +118,7 @@ void PurchasePage::markPurchaseOrderAsPaid(const Invoice& invoice)
     const QString number = invoice.number();
     guarded({id}, [&] {
         const QString title = t("Mark as Paid", "تحديد كمدفوع");
-        if (!ask({title, QStringLiteral("Are you sure you want to mark purchase order #%1 as paid?").arg(number), title,
+        if (!ask({title, QStringLiteral("Are you sure you want to mark purchase order #%1 as paid?").arg(unbrokenDocumentNumber(number)), title,
                   kPaidGreen})) {
             return;
         }
@@ -127,7 +128,7 @@ void PurchasePage::markPurchaseOrderAsPaid(const Invoice& invoice)
             message(QStringLiteral("Error marking order as paid: ") + QString::fromUtf8(error.what()), kErrorRed);
             return;
         }
-        message(QStringLiteral("Purchase order #%1 marked as paid").arg(number), kPaidGreen);
+        message(QStringLiteral("Purchase order #%1 marked as paid").arg(unbrokenDocumentNumber(number)), kPaidGreen);
         refresh();
     });
 }
@@ -165,7 +166,7 @@ void PurchasePage::addPartialPaymentToOrder(const Invoice& invoice, const QStrin
         refresh();
         if (!self) return;
         const QString shown = CurrencyService::formatCurrency(invoice.historicalMainCurrency, amount);
-        message(QStringLiteral("Payment of %1 added to Purchase Order #%2").arg(shown, number), kPaidGreen);
+        message(QStringLiteral("Payment of %1 added to Purchase Order #%2").arg(shown, unbrokenDocumentNumber(number)), kPaidGreen);
     });
 }
 
@@ -181,9 +182,9 @@ void PurchasePage::showReceiveProductsDialog(const Invoice& invoice)
             if (self) self->refresh();
         }, this);
         if (runDialog(dialog) != QDialog::Accepted || !self) return;
-        message(isEnglish() ? QStringLiteral("Received quantities updated for PO #%1").arg(number)
+        message(isEnglish() ? QStringLiteral("Received quantities updated for PO #%1").arg(unbrokenDocumentNumber(number))
                             : QStringLiteral("تم تحديث الكميات المستلمة لأمر الشراء %1")
-                                  .arg(figureInLine(QStringLiteral("#") + number, true)),
+                                  .arg(figureInLine(QStringLiteral("#") + unbrokenDocumentNumber(number), true)),
                 kPaidGreen);
     });
 }

@@ -6,7 +6,7 @@
 #include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/features/sales_orders/services/sales_order_actions.h"
 #include "app/features/sales_orders/widgets/cancellation_reason_dialog.h"
-#include "app/features/sales_orders/widgets/document_number_text.h"
+#include "app/utils/document_number_text.h"
 #include "app/widgets/document_list/order_card_delegate.h"
 #include "app/services/money/currency_service.h"
 #include "app/widgets/material_icons.h"

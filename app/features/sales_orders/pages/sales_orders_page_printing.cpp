@@ -4,7 +4,7 @@
 // while the page still exists; continuations run in the application's
 // context, so a page closed meanwhile does not take them along.
 #include "app/features/sales_orders/pages/sales_orders_page.h"
-#include "app/features/sales_orders/widgets/document_number_text.h"
+#include "app/utils/document_number_text.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"

@@ -1,7 +1,7 @@
 #include "app/features/sales_orders/widgets/cancellation_reason_dialog.h"
 
 #include "app/features/sales_orders/services/sales_order_offers.h"
-#include "app/features/sales_orders/widgets/document_number_text.h"
+#include "app/utils/document_number_text.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

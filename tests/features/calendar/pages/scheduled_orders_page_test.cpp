@@ -20,6 +20,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/theme/theme_style_sheet.h"
 #include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/line_breaks.h"
 #include "tests/support/screenshot.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/app_look_guard.h"
@@ -692,6 +693,25 @@ TEST_F(ScheduledOrdersPageTest, APurchaseOrderIncreasesStockInItsTextsAndPrintsO
     EXPECT_EQ(prompts->printed, 1);
     EXPECT_EQ(message, QStringLiteral("Receipt printed and Purchase Order \"Purchase Order #001\" completed successfully! "
                                       "Invoice created and inventory increased."));
+}
+
+// The completion notice names the order by its title, whose number (a
+// device's "FB0B-P001") is not split at its hyphen when the notice wraps.
+TEST_F(ScheduledOrdersPageTest, TheCompletionNoticeKeepsTheOrdersNumberWhole)
+{
+    const qint64 id = store(QStringLiteral("Supplier"), QDateTime::currentDateTime().addDays(1), OrderType::purchaseOrder);
+    db->connection().execute("UPDATE order_events SET title = 'Purchase Order #FB0B-P001 - Supplier' WHERE id = ?", {id});
+    open();
+    QString message;
+    QObject::connect(page.get(), &ScheduledOrdersPage::messageShown, page.get(),
+                     [&](const QString& text, const QColor&) { message = text; });
+    prompts->confirmAnswer = 1;  // Complete
+    page->completeOrder(listed(id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 20000));
+    EXPECT_TRUE(QString(message).remove(QChar(0x2060)).startsWith(
+        QStringLiteral("Purchase Order \"Purchase Order #FB0B-P001\" completed successfully!")))
+        << message.toStdString();
+    EXPECT_FALSE(test::breaksEnglishNumberAtHyphen(message, QStringLiteral("FB0B-")));
 }
 
 TEST_F(ScheduledOrdersPageTest, PrintAndCompletePrintsTheStoredNumberAndNothingWhenRefused)

@@ -11,6 +11,7 @@
 #include "app/services/numbering/order_numbers.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
+#include "tests/support/line_breaks.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/readability.h"
@@ -198,9 +199,9 @@ TEST_F(InvoiceDetailsPageTest, ConfirmingAQuotationClosesThePageAndASecondConfir
     // The question names the quotation by the number its title shows, also
     // when the number is not the row's id; a Cancel confirms nothing.
     Invoice numbered = quotation;
-    numbered.orderNumber = QStringLiteral("Q-2-0042");
+    numbered.orderNumber = QStringLiteral("FB0B-Q042");
     auto* asking = new InvoiceDetailsPage(*db, {.invoice = numbered}, &window);
-    EXPECT_EQ(asking->titleText(), QStringLiteral("Quotation #Q-2-0042"));
+    EXPECT_EQ(asking->titleText(), QStringLiteral("Quotation #FB0B-Q042"));
     QString question;
     QTimer::singleShot(0, asking, [&question] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -209,7 +210,11 @@ TEST_F(InvoiceDetailsPageTest, ConfirmingAQuotationClosesThePageAndASecondConfir
         box->reject();
     });
     asking->confirmQuotation();
-    EXPECT_TRUE(question.startsWith(QStringLiteral("Are you sure you want to confirm this quotation #Q-2-0042?"))) << question.toStdString();
+    EXPECT_TRUE(QString(question).remove(QChar(0x2060)).startsWith(
+        QStringLiteral("Are you sure you want to confirm this quotation #FB0B-Q042?")))
+        << question.toStdString();
+    // Wrapped with just the room up to the number's hyphen, the line does not end there.
+    EXPECT_FALSE(test::breaksEnglishNumberAtHyphen(question, QStringLiteral("FB0B-")));
 
     const Invoice confirmed = *DocumentReader(*db).loadInvoiceWithPayments(id);
     const InvoiceDetailsPage done(*db, {.invoice = confirmed, .onEditQuotation = editor});

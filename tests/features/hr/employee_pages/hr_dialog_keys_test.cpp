@@ -10,6 +10,9 @@
 #include <QApplication>
 #include "app/features/hr/widgets/hr_choice_field.h"
 
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -131,6 +134,42 @@ TEST_F(HrDialogKeys, ReturnPressesTheFocusedCloseAndAddButtons)
         EXPECT_EQ(count("employees"), 0);
         if (QByteArray(name) == "hrDialogClose") EXPECT_EQ(step2.result(), QDialog::Rejected);
         else EXPECT_EQ(opened, "departmentDialog");
+    }
+}
+
+// The start date's calendar opens by keys (Alt+Down, F4, Space), as by a
+// press on its arrow; in it the arrows move the day, Return picks it and
+// Escape leaves it, the date as it was and the form still open.
+TEST_F(HrDialogKeys, TheStartDatesCalendarOpensAndPicksByKeys)
+{
+    const auto contact = *db->contacts().selectOne(QStringLiteral("WHERE id = 'c1'"));
+    for (auto [key, modifiers] : {std::pair{Qt::Key_Down, Qt::KeyboardModifiers(Qt::AltModifier)},
+                                  std::pair{Qt::Key_F4, Qt::KeyboardModifiers()},
+                                  std::pair{Qt::Key_Space, Qt::KeyboardModifiers()}}) {
+        SCOPED_TRACE(QKeySequence(int(key) | int(modifiers)).toString().toStdString());
+        AddEmployeeStep2Dialog step2(context(), contact, QStringLiteral("USD"));
+        ASSERT_TRUE(shownWithKeys(step2));
+        auto* date = step2.findChild<QDateEdit*>(QStringLiteral("startDate"));
+        ASSERT_TRUE(date);
+        const QDate before = date->date();
+        QCalendarWidget* calendar = date->calendarWidget();
+        const auto open = [&] {
+            date->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(date, key, modifiers);
+            return QTest::qWaitFor([&] { return calendar->isVisible(); }, 5000);
+        };
+        ASSERT_TRUE(open()) << "no calendar";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !calendar->isVisible(); }, 5000));
+        EXPECT_EQ(date->date(), before);
+        EXPECT_TRUE(step2.isVisible()) << "Escape closed the form";
+        ASSERT_TRUE(open());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);  // the start date ends today
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !calendar->isVisible(); }, 5000));
+        EXPECT_EQ(date->date(), before.addDays(-1));
+        EXPECT_TRUE(step2.isVisible());
+        EXPECT_FALSE(step2.createdEmployee());
     }
 }
 

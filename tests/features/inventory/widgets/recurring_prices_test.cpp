@@ -17,7 +17,10 @@
 #include "tests/support/try_wait.h"
 #include "app/theme/readable_tone.h"
 
+#include <algorithm>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLayout>
 #include <QApplication>
 #include <QCheckBox>
@@ -86,6 +89,17 @@ protected:
         ASSERT_TRUE(field) << name;
         field->clear();
         QTest::keyClicks(field, text);
+    }
+    // As a keyboard of any script types: a key event with its text for each character.
+    static void type(QWidget& dialog, const char* name, const QString& text)
+    {
+        auto* field = dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_TRUE(field) << name;
+        field->clear();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+        }
     }
     static QString snack()
     {
@@ -353,6 +367,43 @@ TEST_F(RecurringPricesTest, ThePriceDialogStaysOpenOnWhatItCannotStore)
     dialog->findChild<QPushButton*>(QStringLiteral("plan_save"))->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return table->prices().size() == 2; }, 30000));
     EXPECT_EQ(column(*table, 3), (QStringList{"Unlimited", "8"}));
+}
+
+// The period and the number of sessions read the digits an Arabic or Persian
+// keyboard types, as the plan's price does.
+TEST_F(RecurringPricesTest, ThePeriodAndSessionsReadArabicIndicAndPersianDigits)
+{
+    const QString id = storedService();
+    auto page = openProduct(id);
+    RecurringPricesTable* table = openTable(*page);
+    ASSERT_TRUE(table);
+    struct Case {
+        const char* period;
+        const char* sessions;
+        qint64 periodValue;
+        qint64 sessionLimit;
+    };
+    const std::vector<Case> cases = {{"\u0662", "\u0661\u0660", 2, 10},
+                                     {"\u06F3", "\u06F1\u06F2", 3, 12},
+                                     {"4", "\u0665", 4, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.periodValue);
+        table->addPrice();
+        RecurringPriceDialog* dialog = priceDialog();
+        ASSERT_TRUE(dialog);
+        type(*dialog, "period_value", QString::fromUtf8(c.period));
+        type(*dialog, "session_limit", QString::fromUtf8(c.sessions));
+        fill(*dialog, "plan_price", QStringLiteral("50"));
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("period_value"))->text(), QString::fromUtf8(c.period))
+            << "typed digits dropped";
+        const std::size_t before = table->prices().size();
+        dialog->findChild<QPushButton*>(QStringLiteral("plan_save"))->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return table->prices().size() == before + 1; }, 30000)) << snack().toStdString();
+    }
+    std::vector<std::pair<qint64, qint64>> stored;
+    for (const RecurringPrice& plan : table->prices()) stored.emplace_back(plan.periodValue, plan.sessionLimit.value_or(0));
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<std::pair<qint64, qint64>>{{2, 10}, {3, 12}, {4, 5}}));
 }
 
 TEST_F(RecurringPricesTest, AnEditClearsTheLimitAndARefusedEditStaysOpen)

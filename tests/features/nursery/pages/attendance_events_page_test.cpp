@@ -17,6 +17,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/pages/busy_spinner.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/focus_ring.h"
 #include "app/widgets/notification_card.h"
 #include "base/workers/worker_pool.h"
 #include "tests/features/nursery/attendance_day_fixture.h"
@@ -25,6 +26,8 @@
 #include "tests/support/try_wait.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -924,6 +927,58 @@ TEST_F(AttendanceEventsPageTest, CalendarSettingsPreviewReadsOnItsBoxInEveryThem
         double best = 1;
         for (const auto& [rgb, n] : counts) best = std::max(best, toneContrast(QColor(rgb), ground));
         EXPECT_GE(best, 4.5) << (theme().isDark() ? "dark" : "light");
+    }
+}
+
+// The header's view buttons take the program's focus ring at 3:1 or more
+// against what lies on each side of it, in either view and theme (on the
+// dark header, the ring of the card view's button beside the filled
+// calendar button was a dark grey of about 2.5:1).
+TEST_F(AttendanceEventsPageTest, TheViewButtonsFocusRingStandsOutInEveryTheme)
+{
+    const test::KeptTheme kept;
+    FocusRing::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    for (const auto theme : {&AppTheme::lightTheme, &AppTheme::oceanBlueTheme, &AppTheme::darkTheme}) {
+        test::applyTheme(theme());
+        auto p = page();
+        p->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(p.get()));
+        for (const char* shown : {"calendarViewButton", "cardViewButton"}) {
+            auto* showing = p->findChild<QToolButton*>(QString::fromLatin1(shown));
+            ASSERT_TRUE(showing);
+            showing->click();
+            // Tab onto each view button, as a person walks the header.
+            for (const char* name : {"cardViewButton", "calendarViewButton"}) {
+                const std::string trace = std::string(theme().isDark() ? "dark " : "light ") + shown + " shown, ring on " + name;
+                SCOPED_TRACE(trace);
+                auto* button = p->findChild<QToolButton*>(QString::fromLatin1(name));
+                auto* before = p->findChild<QToolButton*>(QStringLiteral("filterButton"));
+                before->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(before, Qt::Key_Tab);
+                if (QByteArray(name) == "calendarViewButton") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), button);
+                QFrame* ring = FocusRing::shown();
+                ASSERT_TRUE(ring);
+                const QRegularExpressionMatch color =
+                    QRegularExpression(QStringLiteral("solid (#[0-9a-fA-F]{6})")).match(ring->styleSheet());
+                ASSERT_TRUE(color.hasMatch()) << ring->styleSheet().toStdString();
+                const QColor stroke(color.captured(1));
+                // What lies just outside the ring and in its gap, at the middle of each side.
+                ring->hide();
+                const QImage shot = p->grab().toImage();
+                ring->show();
+                const QRect r(ring->parentWidget()->mapTo(p.get(), ring->geometry().topLeft()), ring->size());
+                const qreal scale = shot.devicePixelRatio();
+                const auto at = [&](int x, int y) { return QColor(shot.pixel(int(x * scale), int(y * scale))); };
+                const int midX = r.center().x(), midY = r.center().y();
+                const std::vector<QColor> around = {at(r.left() - 1, midY), at(r.left() + 2, midY),
+                                                    at(r.right() + 1, midY), at(r.right() - 2, midY),
+                                                    at(midX, r.top() - 1), at(midX, r.top() + 2),
+                                                    at(midX, r.bottom() + 1), at(midX, r.bottom() - 2)};
+                for (const QColor& c : around)
+                    EXPECT_GE(toneContrast(stroke, c), 3.0) << stroke.name().toStdString() << " on " << c.name().toStdString();
+            }
+        }
     }
 }
 

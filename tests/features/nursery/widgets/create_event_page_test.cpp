@@ -100,6 +100,60 @@ TEST_F(CreateEventPageTest, WithoutAPickedColourEachScheduleSavesItsOwnDefault)
     }
 }
 
+// The eleven colours are one Tab stop, the chosen one; the arrows move the
+// choice along the row as it reads (turned around in Arabic) and round its
+// ends, Return and Space choose the focused circle.
+TEST_F(CreateEventPageTest, TheColoursAreOneTabStopAndTheArrowsMoveTheChoice)
+{
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        language(code);
+        open();
+        const bool rightToLeft = std::string(code) == "ar";
+        page->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);  // as the Arabic program lays it out
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        ASSERT_EQ(page->swatch(0)->layoutDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        const int last = int(EventColors::palette().size()) - 1;
+        const auto stops = [&] {
+            QList<int> found;
+            for (int i = 0; i <= last; ++i)
+                if (page->swatch(i)->focusPolicy() & Qt::TabFocus) found << i;
+            return found;
+        };
+        page->swatch(2)->click();
+        EXPECT_EQ(stops(), QList<int>{2});
+        page->swatch(2)->setFocus(Qt::TabFocusReason);
+        const Qt::Key onward = rightToLeft ? Qt::Key_Left : Qt::Key_Right;
+        const Qt::Key back = rightToLeft ? Qt::Key_Right : Qt::Key_Left;
+        QTest::keyClick(page->swatch(2), onward);
+        EXPECT_EQ(page->markedSwatch(), 3);
+        EXPECT_TRUE(page->swatch(3)->hasFocus());
+        EXPECT_EQ(stops(), QList<int>{3});
+        QTest::keyClick(page->swatch(3), back);
+        QTest::keyClick(page->swatch(2), back);
+        QTest::keyClick(page->swatch(1), back);
+        EXPECT_EQ(page->markedSwatch(), 0);
+        QTest::keyClick(page->swatch(0), back);
+        EXPECT_EQ(page->markedSwatch(), last) << "round the row's start";
+        QTest::keyClick(page->swatch(last), Qt::Key_Down);
+        EXPECT_EQ(page->markedSwatch(), 0);
+        // Tab leaves the row at once, Shift+Tab comes back to the chosen circle.
+        QTest::keyClick(page->swatch(0), Qt::Key_Tab);
+        QWidget* after = QApplication::focusWidget();
+        ASSERT_TRUE(after);
+        EXPECT_FALSE(after->objectName().startsWith(QStringLiteral("swatch_"))) << after->objectName().toStdString();
+        QTest::keyClick(after, Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), page->swatch(0));
+        // A circle focused without being chosen (a click's focus) is chosen by Return or Space.
+        for (auto [index, key] : {std::pair{5, Qt::Key_Return}, std::pair{7, Qt::Key_Space}}) {
+            page->swatch(index)->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(page->swatch(index), key);
+            EXPECT_EQ(page->markedSwatch(), index);
+        }
+    }
+}
+
 TEST_F(CreateEventPageTest, SwatchesMarkThePickedOrStoredColourWithAReadableCheck)
 {
     EXPECT_EQ(EventColors::checkMarkColor(QStringLiteral("#FDD835")), QColor(Qt::black));

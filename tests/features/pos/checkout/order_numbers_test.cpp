@@ -84,7 +84,7 @@ TEST_F(OrderNumbersTest, TwoTabsShownTheSameNumberStoreTwoNumbers)
     EXPECT_EQ(b.orderNumber, own(QStringLiteral("002")));
     EXPECT_EQ(storedNumber(*a.invoiceId), a.orderNumber);
     EXPECT_EQ(storedNumber(*b.invoiceId), b.orderNumber);
-    EXPECT_EQ(b.message, QStringLiteral("POS Order #%1 completed successfully").arg(b.orderNumber));
+    EXPECT_EQ(QString(b.message).remove(QChar(0x2060)), QStringLiteral("POS Order #%1 completed successfully").arg(b.orderNumber));
     EXPECT_EQ(OrderNumbers(*db).peek(std::nullopt), own(QStringLiteral("003")));
 }
 
@@ -288,7 +288,7 @@ TEST_F(OrderNumbersTest, AnEditedDocumentKeepsItsOwnNumber)
     ASSERT_EQ(edited.status, CompletionResult::Status::completed) << edited.message.toStdString();
     EXPECT_EQ(edited.orderNumber, quotation.orderNumber);
     EXPECT_EQ(storedNumber(*quotation.invoiceId), quotation.orderNumber);
-    EXPECT_EQ(edited.message, QStringLiteral("Quotation #%1 updated successfully").arg(quotation.orderNumber));
+    EXPECT_EQ(QString(edited.message).remove(QChar(0x2060)), QStringLiteral("Quotation #%1 updated successfully").arg(quotation.orderNumber));
 }
 
 TEST_F(OrderNumbersTest, AFileMadeBeforeDocumentsKeptTheirNumberGainsTheColumn)

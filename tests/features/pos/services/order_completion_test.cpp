@@ -16,6 +16,7 @@
 #include "app/models/business_rule_error.h"
 #include "app/l10n/locale_service.h"
 #include <QScopeGuard>
+#include "tests/support/line_breaks.h"
 #include "tests/data/data_service/data_service_fixture.h"
 
 #include <QTest>
@@ -127,7 +128,10 @@ TEST_F(OrderCompletionTest, APosSaleIsStoredPaidMovesStockBindsItsTableAndResets
     const CompletionResult result = complete(tab, till);
     ASSERT_EQ(result.status, Status::completed) << result.message.toStdString();
     // The session opened on another day: none opened today, the session's first sale.
-    EXPECT_EQ(result.message, QStringLiteral("POS Order #%1-S00-001 completed successfully").arg(OrderNumbers(*db).deviceCode()));
+    EXPECT_EQ(QString(result.message).remove(QChar(0x2060)),
+              QStringLiteral("POS Order #%1-S00-001 completed successfully").arg(OrderNumbers(*db).deviceCode()));
+    // Given just the room up to the number's first hyphen, the line does not end there.
+    EXPECT_FALSE(test::breaksEnglishNumberAtHyphen(result.message, OrderNumbers(*db).deviceCode() + QLatin1Char('-')));
     // One number: the document read back as the sales list, details page,
     // receipt and A4 form read it carries the toast's number.
     const auto read = DocumentReader(*db).loadInvoiceWithPayments(*result.invoiceId);
@@ -185,7 +189,7 @@ TEST_F(OrderCompletionTest, AFailureBeforeTheCommitStoresNothingAndOneAfterItClo
         } else {
             EXPECT_EQ(first.status, Status::completed);
             EXPECT_EQ(first.laterFailure, QStringLiteral("disk full"));
-            EXPECT_EQ(first.message, QStringLiteral("POS Order #%1-001 was stored as document #%2, but a later step "
+            EXPECT_EQ(QString(first.message).remove(QChar(0x2060)), QStringLiteral("POS Order #%1-001 was stored as document #%2, but a later step "
                                                     "failed: disk full")
                                          .arg(OrderNumbers(*db).deviceCode())
                                          .arg(*first.invoiceId));
@@ -273,7 +277,7 @@ TEST_F(OrderCompletionTest, TheConfirmationIsInTheTillsLanguage)
         LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
         const CompletionResult result = complete(tabWith({{tea, 1}}, c.type));
         ASSERT_EQ(result.status, Status::completed) << result.message.toStdString();
-        EXPECT_EQ(result.message, QString::fromUtf8(c.expected).arg(result.orderNumber));
+        EXPECT_EQ(QString(result.message).remove(QChar(0x2060)), QString::fromUtf8(c.expected).arg(result.orderNumber));
     }
 }
 
@@ -442,7 +446,7 @@ TEST_F(OrderCompletionTest, EditingRewritesTheDocumentAsCreationDoesAndMarksItFo
     edit->orderDiscountPercent = 10;
     const CompletionResult result = complete(edit);
     ASSERT_EQ(result.status, Status::completed) << result.message.toStdString();
-    EXPECT_EQ(result.message, QStringLiteral("Quotation #%1 updated successfully").arg(OrderNumbers(*db).numberOf(id)));
+    EXPECT_EQ(QString(result.message).remove(QChar(0x2060)), QStringLiteral("Quotation #%1 updated successfully").arg(OrderNumbers(*db).numberOf(id)));
     EXPECT_EQ(documents(), 1);
 
     const auto row = *db->invoices().findByKey(id);

@@ -1,7 +1,8 @@
-// A document's number inside a sentence. In Arabic, "#" and the number kept
-// together and read left to right, so that the bidirectional layout neither
-// moves the "#" to the number's far side nor breaks "FF34-D001" across two
-// lines; in English, the number kept whole.
+// A document's number inside a sentence (questions, notices, titles of every
+// kind of document). In Arabic, "#" and the number kept together and read left
+// to right, so that the bidirectional layout neither moves the "#" to the
+// number's far side nor breaks "FF34-D001" across two lines; in English, the
+// number kept whole.
 #pragma once
 
 #include <QChar>
