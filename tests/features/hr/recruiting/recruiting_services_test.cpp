@@ -13,6 +13,8 @@
 #include "tests/support/temp_env.h"
 
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace orvo;
@@ -238,6 +240,67 @@ TEST_F(RecruitingServices, OffersMoveTheApplicationAndAcceptOnlyWhole)
     EXPECT_EQ(stored.currency.value_or(""), "GBP");
     EXPECT_EQ(stored.notes.value_or(""), "relocation");
     EXPECT_EQ(stored.status, "extended");
+}
+
+// A page or a second device can act on an offer or application another
+// device has moved on: what is closed stays closed, and nothing is written.
+TEST_F(RecruitingServices, ClosedOffersAndApplicationsRefuseLaterMoves)
+{
+    seed();
+    OfferService service(signedInContext());
+    const auto offerOn = [&](const QString& application, const QString& stage) {
+        addApplication(application, "interview");
+        const QString id = service.createOffer(application, {}).id;
+        db->connection().execute("UPDATE applications SET stage = ? WHERE id = ?", {stage, application});
+        return id;
+    };
+
+    // No new offer for a rejected or already hired application.
+    for (const char* stage : {"rejected", "hired"}) {
+        const QString application = QStringLiteral("closed-") + QLatin1String(stage);
+        addApplication(application, stage);
+        EXPECT_THROW(service.createOffer(application, {}), HrRuleError) << stage;
+        EXPECT_EQ(text("SELECT stage FROM applications WHERE id = ?", {application}), stage);
+        EXPECT_EQ(text("SELECT count(*) FROM offers WHERE application_id = ?", {application}), "0") << stage;
+    }
+    EXPECT_THROW(service.createOffer("no-such-application", {}), HrRuleError);
+
+    // A pending offer whose application was rejected meanwhile hires nobody.
+    const QString rejected = offerOn("a-rejected", "rejected");
+    EXPECT_THROW(service.acceptOffer(rejected), HrRuleError);
+    EXPECT_EQ(text("SELECT status FROM offers WHERE id = ?", {rejected}), "pending");
+    EXPECT_EQ(text("SELECT stage FROM applications WHERE id = 'a-rejected'"), "rejected");
+
+    // An accepted, declined or withdrawn offer takes no further move.
+    struct Move {
+        const char* name;
+        std::function<bool(const QString&)> run;
+    };
+    const Move moves[] = {{"accept", [&](const QString& id) { return service.acceptOffer(id); }},
+                          {"decline", [&](const QString& id) { return service.declineOffer(id); }},
+                          {"withdraw", [&](const QString& id) { return service.withdrawOffer(id); }},
+                          {"extend", [&](const QString& id) { return service.extendOffer(id, now); }}};
+    int n = 0;
+    for (const char* closed : {"accepted", "declined", "withdrawn"}) {
+        for (const Move& move : moves) {
+            const QString application = QStringLiteral("a%1").arg(++n);
+            const QString id = offerOn(application, "offer");
+            db->connection().execute("UPDATE offers SET status = ? WHERE id = ?", {closed, id});
+            EXPECT_THROW(move.run(id), HrRuleError) << move.name << " on " << closed;
+            EXPECT_EQ(text("SELECT status FROM offers WHERE id = ?", {id}), closed) << move.name;
+            EXPECT_EQ(text("SELECT stage FROM applications WHERE id = ?", {application}), "offer") << move.name;
+        }
+    }
+
+    // A second offer of a hired application is not accepted over the first.
+    addApplication("twice", "interview");
+    const QString first = service.createOffer("twice", {}).id;
+    const QString second = service.createOffer("twice", {}).id;
+    ASSERT_TRUE(service.acceptOffer(first));
+    EXPECT_THROW(service.acceptOffer(second), HrRuleError);
+    EXPECT_EQ(text("SELECT count(*) FROM offers WHERE application_id = 'twice' AND status = 'accepted'"), "1");
+    // Open offers still move as before.
+    EXPECT_TRUE(service.declineOffer(second));
 }
 
 TEST_F(RecruitingServices, ExpiryAndSalaryTextsByCalendarDayAndOwnCode)
