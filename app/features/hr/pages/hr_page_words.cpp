@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/hr_page_words.h"
 
 #include "app/features/hr/services/hr_service_context.h"
+#include "app/features/hr/services/interview_service.h"
 #include "app/features/hr/services/leave_decision_rights.h"
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/offer_service.h"
@@ -127,6 +128,8 @@ QString HrPageWords::failure(const std::exception& error) const
          QStringLiteral("لم يعد طلب التقدم الخاص بهذا العرض موجوداً")},
         {QString::fromLatin1(OfferService::kApplicationClosed),
          QStringLiteral("تم تعيين صاحب هذا الطلب أو رفضه بالفعل: لا يقبل عرضاً جديداً")},
+        {QString::fromLatin1(InterviewService::kApplicationClosed),
+         QStringLiteral("تم تعيين صاحب هذا الطلب أو رفضه بالفعل: لا يقبل مقابلة")},
         {QString::fromLatin1(OfferService::kApplicationRejected), QStringLiteral("رُفض طلب التقدم الخاص بهذا العرض")},
         {QString::fromLatin1(OfferService::kAlreadyAccepted),
          QStringLiteral("قُبل عرض آخر لطلب التقدم هذا بالفعل")},

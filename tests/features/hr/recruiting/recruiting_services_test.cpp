@@ -265,6 +265,17 @@ TEST_F(RecruitingServices, ClosedOffersAndApplicationsRefuseLaterMoves)
     }
     EXPECT_THROW(service.createOffer("no-such-application", {}), HrRuleError);
 
+    // Nor an interview: it would move the closed application back to "interview".
+    InterviewService interviews(context());
+    const sql::DateTime when = sql::DateTime::fromLocal(2026, 6, 16, 23, 30);
+    for (const char* stage : {"rejected", "hired"}) {
+        const QString application = QStringLiteral("closed-") + QLatin1String(stage);
+        EXPECT_THROW(interviews.scheduleInterview(application, {"onsite", "e1", std::nullopt, when}), HrRuleError)
+            << stage;
+        EXPECT_EQ(text("SELECT stage FROM applications WHERE id = ?", {application}), stage);
+    }
+    EXPECT_EQ(count("interviews"), 0);
+
     // A pending offer whose application was rejected meanwhile hires nobody.
     const QString rejected = offerOn("a-rejected", "rejected");
     EXPECT_THROW(service.acceptOffer(rejected), HrRuleError);
