@@ -6,6 +6,7 @@
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/offer_service.h"
 #include "app/features/hr/services/people_record_rights.h"
+#include "app/features/hr/services/requisition_service.h"
 #include "app/features/hr/services/succession_service.h"
 
 #include <QHash>
@@ -136,6 +137,8 @@ QString HrPageWords::failure(const std::exception& error) const
         {QString::fromLatin1(OfferService::kOfferClosed), QStringLiteral("قُبل هذا العرض أو رُفض أو سُحب بالفعل")},
         {QString::fromLatin1(SuccessionService::kHolderNamed),
          QStringLiteral("يشغل هذا الموظف الوظيفة الآن: اختر من يمكنه توليها بعده")},
+        {QString::fromLatin1(RequisitionService::kMovedOn),
+         QStringLiteral("تغيّرت حالة طلب التوظيف هذا في الأثناء: لم تعد هذه الخطوة متاحة له")},
         {QStringLiteral("No requisition number is free today"), QStringLiteral("لا يتوفر رقم لطلب توظيف اليوم")},
         {QStringLiteral("Nobody may approve this requisition yet: give its position a budget owner "
                         "or its hiring manager a manager"),

@@ -118,6 +118,47 @@ TEST_F(RecruitingServices, RequisitionMachineRecordsTheActingEmployee)
     ASSERT_EQ(service.getOpenRequisitions().size(), 2u);  // r1 and `other`
 }
 
+// A stale page or a second device never moves a requisition back: a filled
+// or cancelled one stays closed, and nothing is written.
+TEST_F(RecruitingServices, RequisitionMovesOnlyGoForward)
+{
+    seed();
+    addEmployee("e3", "Owner");
+    setEmail("e3", "owner@example.com");
+    db->connection().execute("UPDATE positions SET budget_owner_id = 'e3'");
+    signedInEmail = QStringLiteral("owner@example.com");
+    RequisitionService service(signedInContext());
+    struct Move {
+        const char* name;
+        std::function<bool(const QString&)> run;
+        std::vector<const char*> refusedFrom;
+    };
+    const Move moves[] = {
+        {"submit", [&](const QString& id) { return service.submitForApproval(id); },
+         {"pending_approval", "open", "filled", "cancelled"}},
+        {"approve", [&](const QString& id) { return service.approveRequisition(id); }, {"open", "filled", "cancelled"}},
+        {"fill", [&](const QString& id) { return service.closeRequisition(id, "filled"); },
+         {"draft", "pending_approval", "filled", "cancelled"}},
+        {"cancel", [&](const QString& id) { return service.closeRequisition(id, "cancelled"); },
+         {"draft", "pending_approval", "filled", "cancelled"}},
+    };
+    int n = 0;
+    for (const Move& move : moves) {
+        for (const char* from : move.refusedFrom) {
+            const QString id = QStringLiteral("req%1").arg(++n);
+            addRequisition(id, from);
+            EXPECT_THROW(move.run(id), HrRuleError) << move.name << " from " << from;
+            EXPECT_EQ(text("SELECT status FROM job_requisitions WHERE id = ?", {id}), from) << move.name;
+            EXPECT_EQ(text("SELECT close_date FROM job_requisitions WHERE id = ?", {id}), "<null>") << move.name;
+        }
+    }
+    // Forward moves still go.
+    addRequisition("fwd", "draft");
+    EXPECT_TRUE(service.submitForApproval("fwd"));
+    EXPECT_TRUE(service.approveRequisition("fwd"));
+    EXPECT_TRUE(service.closeRequisition("fwd", "cancelled"));
+}
+
 TEST_F(RecruitingServices, RequisitionEditWritesManagerAndNotesOnly)
 {
     seed();
