@@ -30,11 +30,7 @@ Interview InterviewService::scheduleInterview(const QString& applicationId, cons
         sql::Transaction transaction(connection);
         // The dialog lists open applications only; another device may have
         // closed one since.
-        const auto stage =
-            connection.queryValue("SELECT stage FROM applications WHERE id = ? AND deleted_at IS NULL", {applicationId});
-        if (!stage) throw HrRuleError(QStringLiteral("it no longer exists"));
-        if (!stage->isNull() && (stage->text() == QLatin1String("hired") || stage->text() == QLatin1String("rejected")))
-            throw HrRuleError(QString::fromLatin1(kApplicationClosed));
+        const QString stage = ApplicationService(context_).openStage(applicationId, kApplicationClosed);
         auto row = db::InterviewsCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces), applicationId,
                                                    fields.scheduledDate, fields.interviewType, fields.interviewerId);
         row.location = recruiting::trimmedOrNone(fields.location);
@@ -43,7 +39,7 @@ Interview InterviewService::scheduleInterview(const QString& applicationId, cons
         row.updatedAt = now;
         row.isPushed = false;
         context_.database().interviews().insert(row);
-        const bool moves = stage->isNull() || stage->text() != QLatin1String("interview");
+        const bool moves = stage != QLatin1String("interview");
         if (moves) (void)ApplicationService(context_).writeStage(applicationId, QStringLiteral("interview"), std::nullopt);
         transaction.commit();
         AppLogger::i(QStringLiteral("Scheduled interview ") + row.id.value());

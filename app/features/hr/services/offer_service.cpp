@@ -50,10 +50,7 @@ Offer OfferService::createOffer(const QString& applicationId, const OfferFields&
         sql::Transaction transaction(context_.database().connection());
         // The dialog lists open applications only; another device may have
         // closed one since.
-        const auto stage = liveStage(context_.database().connection(), applicationId);
-        if (!stage) throw HrRuleError(QStringLiteral("it no longer exists"));
-        if (*stage == QLatin1String("hired") || *stage == QLatin1String("rejected"))
-            throw HrRuleError(QString::fromLatin1(kApplicationClosed));
+        (void)ApplicationService(context_).openStage(applicationId, kApplicationClosed);
         auto row = db::OffersCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces), applicationId);
         row.salary = fields.salary;
         row.currency = fields.currency;
