@@ -116,6 +116,9 @@ void HrCardMoves::runMove(const HrCardMove& move)
         if (move.then) next = move.then();
     } catch (const std::exception& error) {
         emit page_->messageRequested(HrPageWords()("Error: ", "خطأ: ") + HrPageWords().failure(error));
+        // A refusal often means another device moved the record on: the
+        // cards show it as it now stands.
+        page_->reload();
         return;
     }
     page_->reload();

@@ -1,9 +1,13 @@
 #include "app/features/hr/pages/hr_page_words.h"
 
 #include "app/features/hr/services/hr_service_context.h"
+#include "app/features/hr/services/interview_service.h"
 #include "app/features/hr/services/leave_decision_rights.h"
 #include "app/features/hr/services/leave_service.h"
+#include "app/features/hr/services/offer_service.h"
 #include "app/features/hr/services/people_record_rights.h"
+#include "app/features/hr/services/requisition_service.h"
+#include "app/features/hr/services/succession_service.h"
 
 #include <QHash>
 
@@ -123,6 +127,18 @@ QString HrPageWords::failure(const std::exception& error) const
         {QStringLiteral("A leave type with this code already exists"), QStringLiteral("يوجد نوع إجازة بهذا الرمز بالفعل")},
         {QStringLiteral("The offer's application no longer exists"),
          QStringLiteral("لم يعد طلب التقدم الخاص بهذا العرض موجوداً")},
+        {QString::fromLatin1(OfferService::kApplicationClosed),
+         QStringLiteral("تم تعيين صاحب هذا الطلب أو رفضه بالفعل: لا يقبل عرضاً جديداً")},
+        {QString::fromLatin1(InterviewService::kApplicationClosed),
+         QStringLiteral("تم تعيين صاحب هذا الطلب أو رفضه بالفعل: لا يقبل مقابلة")},
+        {QString::fromLatin1(OfferService::kApplicationRejected), QStringLiteral("رُفض طلب التقدم الخاص بهذا العرض")},
+        {QString::fromLatin1(OfferService::kAlreadyAccepted),
+         QStringLiteral("قُبل عرض آخر لطلب التقدم هذا بالفعل")},
+        {QString::fromLatin1(OfferService::kOfferClosed), QStringLiteral("قُبل هذا العرض أو رُفض أو سُحب بالفعل")},
+        {QString::fromLatin1(SuccessionService::kHolderNamed),
+         QStringLiteral("يشغل هذا الموظف الوظيفة الآن: اختر من يمكنه توليها بعده")},
+        {QString::fromLatin1(RequisitionService::kMovedOn),
+         QStringLiteral("تغيّرت حالة طلب التوظيف هذا في الأثناء: لم تعد هذه الخطوة متاحة له")},
         {QStringLiteral("No requisition number is free today"), QStringLiteral("لا يتوفر رقم لطلب توظيف اليوم")},
         {QStringLiteral("Nobody may approve this requisition yet: give its position a budget owner "
                         "or its hiring manager a manager"),

@@ -5,9 +5,10 @@
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/offer_service.h"
+#include "app/utils/search_text.h"
 
 #include <QLineEdit>
-#include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <QPlainTextEdit>
@@ -27,13 +28,13 @@ HrFormDialog::Texts offerTexts(bool editing)
 std::optional<double> OfferDialog::salaryFromText(const QString& text, bool* ok)
 {
     *ok = true;
-    const QString trimmed = text.trimmed();
+    // Digits of either keyboard and one point only: "50,000" is refused, not
+    // read as fifty thousand or as none, and so are signs and exponents.
+    const QString trimmed = latinNumberText(text.trimmed());
     if (trimmed.isEmpty()) return std::nullopt;
-    // Digits and one point only: "50,000" is refused, not read as fifty thousand or as none.
-    QLocale plain = QLocale::c();
-    plain.setNumberOptions(QLocale::RejectGroupSeparator);
-    const double value = plain.toDouble(trimmed, ok);
-    if (!*ok || !std::isfinite(value) || value < 0) {
+    static const QRegularExpression plainAmount(QStringLiteral("^([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    const double value = plainAmount.match(trimmed).hasMatch() ? trimmed.toDouble(ok) : kSalaryLimit;
+    if (!*ok || !(value < kSalaryLimit)) {
         *ok = false;
         return std::nullopt;
     }
@@ -50,7 +51,11 @@ OfferDialog::OfferDialog(HrServiceContext context, std::optional<Offer> offer, Q
                            [](const QString& text) {
                                bool ok = true;
                                (void)salaryFromText(text, &ok);
-                               return ok ? QString() : HrPageWords()("Please enter the amount as digits, e.g., 50000", "يرجى إدخال المبلغ بالأرقام، مثال: 50000");
+                               if (ok) return QString();
+                               if (latinNumberText(text.trimmed()).toDouble() >= kSalaryLimit)
+                                   return HrPageWords()("The salary must be below 1,000,000,000,000",
+                                                        "يجب أن يكون الراتب أقل من 1,000,000,000,000");
+                               return HrPageWords()("Please enter the amount as digits, e.g., 50000", "يرجى إدخال المبلغ بالأرقام، مثال: 50000");
                            });
     currency_ = addChoice(QStringLiteral("currency"), HrPageWords()("Currency", "العملة"), QString());
     type_ = addChoice(QStringLiteral("employmentType"), HrPageWords()("Employment Type", "نوع التوظيف"), QString());

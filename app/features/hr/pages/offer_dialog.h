@@ -24,9 +24,11 @@ class OfferDialog : public HrFormDialog {
 public:
     OfferDialog(HrServiceContext context, std::optional<Offer> offer, QWidget* parent = nullptr);
 
-    // The typed salary, none for blank; `ok` turns false for text that is
-    // not a plain number ("50,000").
+    // The typed salary (Arabic-Indic digits read as their Western ones),
+    // none for blank; `ok` turns false for text that is not a plain number
+    // ("50,000", "-1", "1e5") or not below kSalaryLimit.
     [[nodiscard]] static std::optional<double> salaryFromText(const QString& text, bool* ok);
+    static constexpr double kSalaryLimit = 1e12;
 
     [[nodiscard]] HrChoiceField* applicationField() const { return application_; }
     [[nodiscard]] QLineEdit* salaryField() const { return salary_; }

@@ -63,6 +63,16 @@ int ApplicationService::writeStage(const QString& id, const QString& stage, cons
         {stage, now, now, id});
 }
 
+QString ApplicationService::openStage(const QString& id, const char* closed) const
+{
+    const auto stage = context_.database().connection().queryValue(
+        "SELECT stage FROM applications WHERE id = ? AND deleted_at IS NULL", {id});
+    if (!stage) throw HrRuleError(QStringLiteral("it no longer exists"));
+    const QString text = stage->isNull() ? QString() : stage->text();
+    if (text == QLatin1String("hired") || text == QLatin1String("rejected")) throw HrRuleError(QString::fromLatin1(closed));
+    return text;
+}
+
 bool ApplicationService::updateApplicationStage(const QString& id, const QString& stage,
                                                 const std::optional<QString>& notes)
 {

@@ -31,6 +31,9 @@ public:
                                 const std::optional<QString>& notes = std::nullopt);
     // The same write without log or sync, for a caller's open transaction.
     [[nodiscard]] int writeStage(const QString& id, const QString& stage, const std::optional<QString>& notes);
+    // HrRuleError unless a live application has the id and is neither hired
+    // nor rejected (`closed`, the refusal's words); answers its stage.
+    [[nodiscard]] QString openStage(const QString& id, const char* closed) const;
 };
 
 }  // namespace orvo

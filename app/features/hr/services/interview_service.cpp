@@ -12,6 +12,9 @@
 
 namespace orvo {
 
+const char* const InterviewService::kApplicationClosed =
+    "This application is already hired or rejected: it takes no interview";
+
 std::vector<Interview> InterviewService::getAllInterviews() const
 {
     return hr_records::read<Interview>(context_.database().interviews(),
@@ -25,6 +28,9 @@ Interview InterviewService::scheduleInterview(const QString& applicationId, cons
         const sql::DateTime now = context_.now();
         auto& connection = context_.database().connection();
         sql::Transaction transaction(connection);
+        // The dialog lists open applications only; another device may have
+        // closed one since.
+        const QString stage = ApplicationService(context_).openStage(applicationId, kApplicationClosed);
         auto row = db::InterviewsCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces), applicationId,
                                                    fields.scheduledDate, fields.interviewType, fields.interviewerId);
         row.location = recruiting::trimmedOrNone(fields.location);
@@ -33,8 +39,7 @@ Interview InterviewService::scheduleInterview(const QString& applicationId, cons
         row.updatedAt = now;
         row.isPushed = false;
         context_.database().interviews().insert(row);
-        const auto stage = connection.queryValue("SELECT stage FROM applications WHERE id = ?", {applicationId});
-        const bool moves = stage && stage->text() != QLatin1String("interview");
+        const bool moves = stage != QLatin1String("interview");
         if (moves) (void)ApplicationService(context_).writeStage(applicationId, QStringLiteral("interview"), std::nullopt);
         transaction.commit();
         AppLogger::i(QStringLiteral("Scheduled interview ") + row.id.value());

@@ -27,14 +27,18 @@ public:
     // Live interviews, latest date first.
     [[nodiscard]] std::vector<Interview> getAllInterviews() const;
 
-    // Stores a "scheduled" interview and moves its application (deleted or
-    // not) to "interview" unless it is there; both or neither.
+    // Stores a "scheduled" interview and moves its application to
+    // "interview" unless it is there; both or neither. HrRuleError for an
+    // application that is gone ("it no longer exists") or hired or rejected
+    // (kApplicationClosed).
     Interview scheduleInterview(const QString& applicationId, const InterviewFields& fields);
     // Writes type, interviewer, location and date of a live interview;
     // false when none has the id.
     bool updateInterview(const QString& id, const InterviewFields& fields);
     bool completeInterview(const QString& id, const std::optional<QString>& feedback, std::optional<int> rating);
     bool cancelInterview(const QString& id);
+
+    static const char* const kApplicationClosed;
 };
 
 }  // namespace orvo

@@ -13,6 +13,24 @@
 
 namespace orvo {
 
+const char* const OfferService::kApplicationClosed = "This application is already hired or rejected: it takes no new offer";
+const char* const OfferService::kApplicationRejected = "This offer's application was rejected";
+const char* const OfferService::kAlreadyAccepted = "Another offer of this application was already accepted";
+const char* const OfferService::kOfferClosed = "This offer was already accepted, declined or withdrawn";
+
+namespace {
+
+// The stage of the live application, none when there is no such application.
+std::optional<QString> liveStage(sql::Connection& connection, const QString& applicationId)
+{
+    const auto stage =
+        connection.queryValue("SELECT stage FROM applications WHERE id = ? AND deleted_at IS NULL", {applicationId});
+    if (!stage) return std::nullopt;
+    return stage->isNull() ? QString() : stage->text();
+}
+
+}  // namespace
+
 std::vector<Offer> OfferService::getAllOffers() const
 {
     return hr_records::read<Offer>(context_.database().offers(),
@@ -30,6 +48,9 @@ Offer OfferService::createOffer(const QString& applicationId, const OfferFields&
     try {
         const sql::DateTime now = context_.now();
         sql::Transaction transaction(context_.database().connection());
+        // The dialog lists open applications only; another device may have
+        // closed one since.
+        (void)ApplicationService(context_).openStage(applicationId, kApplicationClosed);
         auto row = db::OffersCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces), applicationId);
         row.salary = fields.salary;
         row.currency = fields.currency;
@@ -67,10 +88,9 @@ bool OfferService::updateOffer(const QString& id, const OfferFields& fields)
 bool OfferService::extendOffer(const QString& id, const std::optional<sql::DateTime>& expiresAt)
 {
     const auto extender = SignedInEmployee(context_).employeeId();
-    return hr_records::set(context_, context_.database().offers(), id,
-                           QStringLiteral("status = 'extended', extended_by_id = ?, extended_at = ?, expires_at = ?"),
-                           {recruiting::orNull(extender), context_.now(), recruiting::orNull(expiresAt)},
-                           QStringLiteral("Extended offer"));
+    return moveOpenOffer(id, QStringLiteral("status = 'extended', extended_by_id = ?, extended_at = ?, expires_at = ?"),
+                         {recruiting::orNull(extender), context_.now(), recruiting::orNull(expiresAt)},
+                         QStringLiteral("Extended offer"));
 }
 
 bool OfferService::acceptOffer(const QString& id)
@@ -84,11 +104,18 @@ bool OfferService::acceptOffer(const QString& id)
             AppLogger::w(QStringLiteral("Offer ") + id + QStringLiteral(" not found"));
             return false;
         }
+        checkOpen(id);
         const QString applicationId = offer->text();
-        if (!connection.queryValue("SELECT 1 FROM applications WHERE id = ? AND deleted_at IS NULL", {applicationId})) {
+        const auto stage = liveStage(connection, applicationId);
+        if (!stage) {
             AppLogger::w(QStringLiteral("Application ") + applicationId + QStringLiteral(" not found"));
             throw HrRuleError(QStringLiteral("The offer's application no longer exists"));
         }
+        if (*stage == QLatin1String("rejected")) throw HrRuleError(QString::fromLatin1(kApplicationRejected));
+        if (connection.queryValue("SELECT 1 FROM offers WHERE application_id = ? AND id <> ? AND status = 'accepted' "
+                                  "AND deleted_at IS NULL",
+                                  {applicationId, id}))
+            throw HrRuleError(QString::fromLatin1(kAlreadyAccepted));
         const sql::DateTime now = context_.now();
         connection.execute("UPDATE offers SET status = 'accepted', updated_at = ?, is_pushed = 0 WHERE id = ?",
                            {now, id});
@@ -106,14 +133,31 @@ bool OfferService::acceptOffer(const QString& id)
 
 bool OfferService::declineOffer(const QString& id)
 {
-    return hr_records::set(context_, context_.database().offers(), id, QStringLiteral("status = 'declined'"), {},
-                           QStringLiteral("Declined offer"));
+    return moveOpenOffer(id, QStringLiteral("status = 'declined'"), {}, QStringLiteral("Declined offer"));
 }
 
 bool OfferService::withdrawOffer(const QString& id)
 {
-    return hr_records::set(context_, context_.database().offers(), id, QStringLiteral("status = 'withdrawn'"), {},
-                           QStringLiteral("Withdrawn offer"));
+    return moveOpenOffer(id, QStringLiteral("status = 'withdrawn'"), {}, QStringLiteral("Withdrawn offer"));
+}
+
+void OfferService::checkOpen(const QString& id) const
+{
+    const auto status = context_.database().connection().queryValue("SELECT status FROM offers WHERE id = ?", {id});
+    if (!status || status->isNull()) return;
+    const QString text = status->text();
+    if (text == QLatin1String("accepted") || text == QLatin1String("declined") || text == QLatin1String("withdrawn"))
+        throw HrRuleError(QString::fromLatin1(kOfferClosed));
+}
+
+bool OfferService::moveOpenOffer(const QString& id, const QString& assignments, const sql::Args& args,
+                                 const QString& done)
+{
+    sql::Transaction transaction(context_.database().connection());
+    checkOpen(id);
+    const bool changed = hr_records::set(context_, context_.database().offers(), id, assignments, args, done);
+    transaction.commit();
+    return changed;
 }
 
 }  // namespace orvo

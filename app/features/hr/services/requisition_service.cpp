@@ -12,6 +12,9 @@
 
 namespace orvo {
 
+const char* const RequisitionService::kMovedOn =
+    "This requisition's status has changed meanwhile: it no longer takes this step";
+
 std::vector<JobRequisition> RequisitionService::getAllRequisitions() const
 {
     return hr_records::read<JobRequisition>(context_.database().jobRequisitions(),
@@ -84,8 +87,20 @@ bool RequisitionService::updateRequisition(const QString& id, const QString& hir
                        QStringLiteral("Error updating requisition"));
 }
 
+void RequisitionService::checkFrom(const QString& id, std::initializer_list<const char*> from) const
+{
+    const auto status = context_.database().connection().queryValue("SELECT status FROM job_requisitions WHERE id = ?",
+                                                                    {id});
+    if (!status) return;  // the write finds no row and says so
+    const QString now = status->isNull() ? QString() : status->text();
+    for (const char* allowed : from)
+        if (now == QLatin1String(allowed)) return;
+    throw HrRuleError(QString::fromLatin1(kMovedOn));
+}
+
 bool RequisitionService::submitForApproval(const QString& id)
 {
+    checkFrom(id, {"draft"});
     return writeStatus(id, QStringLiteral("status = 'pending_approval'"), {},
                        QStringLiteral("Submitted requisition ") + id + QStringLiteral(" for approval"),
                        QStringLiteral("Error submitting requisition for approval"));
@@ -121,6 +136,8 @@ void RequisitionService::checkApprover(const QString& id, const std::optional<QS
 
 bool RequisitionService::approveRequisition(const QString& id)
 {
+    // A draft may be approved at once; nothing that is open or closed.
+    checkFrom(id, {"draft", "pending_approval", "approved"});
     const auto approver = SignedInEmployee(context_).employeeId();
     // The right to approve: the person who owns the position's budget, or
     // who manages the one hiring; the signed-in user must be that employee.
@@ -135,6 +152,7 @@ bool RequisitionService::approveRequisition(const QString& id)
 
 bool RequisitionService::openRequisition(const QString& id)
 {
+    checkFrom(id, {"approved"});
     return writeStatus(id, QStringLiteral("status = 'open', open_date = ?"), {context_.now()},
                        QStringLiteral("Opened requisition ") + id, QStringLiteral("Error opening requisition"));
 }
@@ -143,6 +161,7 @@ bool RequisitionService::closeRequisition(const QString& id, const QString& stat
 {
     if (status != QLatin1String("filled") && status != QLatin1String("cancelled"))
         throw HrRuleError(QStringLiteral("A requisition closes as filled or cancelled"));
+    checkFrom(id, {"open"});
     return writeStatus(id, QStringLiteral("status = ?, close_date = ?"), {status, context_.now()},
                        QStringLiteral("Closed requisition ") + id + QStringLiteral(" with status ") + status,
                        QStringLiteral("Error closing requisition"));

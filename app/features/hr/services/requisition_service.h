@@ -7,6 +7,7 @@
 #include "app/features/hr/models/recruiting_records.h"
 #include "app/features/hr/services/hr_service_context.h"
 
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     // has the id.
     bool updateRequisition(const QString& id, const QString& hiringManagerId, const std::optional<QString>& notes);
 
+    // Each status move goes forward only (submit a draft, approve what is
+    // not yet open, open an approved one, close an open one); from any other
+    // status it throws HrRuleError(kMovedOn) and writes nothing.
     bool submitForApproval(const QString& id);
     // Approves and opens in one write, recording the signed-in user's
     // employee as approver. Only the position's budget owner or a current
@@ -44,8 +48,11 @@ public:
     // "REQ-" yyMMdd "-" the clock's milliseconds modulo 10000, four digits.
     [[nodiscard]] static QString numberAt(const sql::DateTime& when, int suffix);
 
+    static const char* const kMovedOn;
+
 private:
     void checkApprover(const QString& id, const std::optional<QString>& approver) const;
+    void checkFrom(const QString& id, std::initializer_list<const char*> from) const;
     bool writeStatus(const QString& id, const QString& setSql, const sql::Args& args, const QString& done,
                      const QString& failed);
 };

@@ -17,12 +17,19 @@ public:
     // Live plans by position id.
     [[nodiscard]] std::vector<SuccessionPlan> getAllSuccessionPlans() const;
     // Stored under a new id when it has none; returns it with its id.
+    // Create and update refuse (HrRuleError kHolderNamed) a candidate who
+    // holds the plan's position now.
     SuccessionPlan createSuccessionPlan(const SuccessionPlan& plan);
     // Writes every field of a live plan and marks it unpushed; false when no
     // live plan has the id.
     bool updateSuccessionPlan(const SuccessionPlan& plan);
     // Marks it deleted and unpushed; false when no row has the id.
     bool deleteSuccessionPlan(const QString& id);
+
+    static const char* const kHolderNamed;
+
+private:
+    void checkCandidate(const SuccessionPlan& plan) const;
 };
 
 }  // namespace orvo

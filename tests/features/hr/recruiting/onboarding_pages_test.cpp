@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <tuple>
+
 using namespace orvo;
 
 namespace {
@@ -204,6 +207,65 @@ TEST_F(OnboardingPages, TheTickBoxLeadsEachTaskCard)
         QTest::mouseClick(viewport, Qt::LeftButton, {}, tick.center());
         EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
         EXPECT_EQ(text("SELECT status FROM onboarding_tasks WHERE id = 'laptop'"), c.after);
+    }
+}
+
+// A done task's strike runs over its title's letters, from the first to the
+// last, in both directions: not off to one side of them.
+TEST_F(OnboardingPages, TheStrikeCrossesTheDoneTitleItself)
+{
+    addEmployee("e1", "One");
+    addChecklist("c1", "Base");
+    addTask("Paperwork", "e1", "pending");
+    addTask("Uniform and safety shoes", "e1", "pending", std::nullopt, 1);
+    auto page = open(makeOnboardingTasksPage(context()));
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        page->setLayoutDirection(direction);
+        QCoreApplication::processEvents();
+        db->connection().execute("UPDATE onboarding_tasks SET status = 'pending'");
+        page->reload();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+        // Ticked as a user does: the page reloads with the title struck.
+        const int row = rowOf(*page, "Uniform and safety shoes");
+        QTest::mouseClick(page->listView()->viewport(), Qt::LeftButton, {},
+                          page->buttonRect(row, HrCardAction::complete).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+        ASSERT_TRUE(page->listModel()->cardAt(row).struck);
+        // Grabbed with the page, as the window paints it: the list stands inside it.
+        QWidget* viewport = page->listView()->viewport();
+        const QRect card = page->listView()->visualRect(page->listModel()->index(row, 0))
+                               .translated(viewport->mapTo(page.get(), QPoint(0, 0)));
+        const QImage shot = page->grab().toImage();
+        const QColor fill = shot.pixelColor(card.center().x(), card.top() + 4);
+        const auto ink = [&](int x, int y) {
+            const QColor c = shot.pixelColor(x, y);
+            return std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) +
+                       std::abs(c.blue() - fill.blue()) > 60;
+        };
+        // The strike: the longest run of ink on one row of the title's band.
+        int strikeY = -1, from = 0, to = -1;
+        for (int y = card.top() + 4; y < card.top() + card.height() / 3; ++y) {
+            for (int x = card.left() + 3; x < card.right() - 3; ++x) {
+                if (!ink(x, y)) continue;
+                int end = x;
+                while (end + 1 < card.right() - 3 && ink(end + 1, y)) ++end;
+                // The card's own border is no strike.
+                if (end - x > to - from && end - x < card.width() / 2) std::tie(strikeY, from, to) = std::tuple(y, x, end);
+                x = end;
+            }
+        }
+        ASSERT_GE(strikeY, 0);
+        EXPECT_GT(to - from, 60) << "no strike across the title";
+        // Letters stand above or below both of its ends.
+        const auto letterAt = [&](int x) {
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int dy = 2; dy <= 7; ++dy)
+                    if (ink(x + dx, strikeY - dy) || ink(x + dx, strikeY + dy)) return true;
+            return false;
+        };
+        EXPECT_TRUE(letterAt(from)) << "the strike starts at x " << from << " where no letter is";
+        EXPECT_TRUE(letterAt(to)) << "the strike ends at x " << to << " where no letter is";
     }
 }
 

@@ -513,9 +513,11 @@ TEST_F(RecruitingPages, OfferCardsMoneyExpiryAndAcceptance)
     move(*page, rowOf(*page, "Fe1 Manager"), "Accept");
     EXPECT_EQ(lastMessage(), "Error: The offer's application no longer exists");
     EXPECT_EQ(text("SELECT status FROM offers WHERE id = ?", {orphan}), "pending");
+    // The refusal reloads the page: the offer of a deleted application has no candidate.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return titles(*page).contains("Unknown Candidate"); }));
 
     db->connection().execute("UPDATE offers SET deleted_at = updated_at, id = 'moved' WHERE id = ?", {orphan});
-    move(*page, rowOf(*page, "Fe1 Manager"), "Withdraw");
+    move(*page, rowOf(*page, "Unknown Candidate"), "Withdraw");
     EXPECT_EQ(lastMessage(), HrCardMoves::goneMessage);
 
     ExtendOfferDialog extend(std::nullopt, QDate(2026, 6, 15));

@@ -13,6 +13,8 @@
 #include "tests/support/temp_env.h"
 
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace orvo;
@@ -114,6 +116,47 @@ TEST_F(RecruitingServices, RequisitionMachineRecordsTheActingEmployee)
     EXPECT_FALSE(service.closeRequisition("gone", "cancelled"));
     EXPECT_EQ(syncRequests, syncs);
     ASSERT_EQ(service.getOpenRequisitions().size(), 2u);  // r1 and `other`
+}
+
+// A stale page or a second device never moves a requisition back: a filled
+// or cancelled one stays closed, and nothing is written.
+TEST_F(RecruitingServices, RequisitionMovesOnlyGoForward)
+{
+    seed();
+    addEmployee("e3", "Owner");
+    setEmail("e3", "owner@example.com");
+    db->connection().execute("UPDATE positions SET budget_owner_id = 'e3'");
+    signedInEmail = QStringLiteral("owner@example.com");
+    RequisitionService service(signedInContext());
+    struct Move {
+        const char* name;
+        std::function<bool(const QString&)> run;
+        std::vector<const char*> refusedFrom;
+    };
+    const Move moves[] = {
+        {"submit", [&](const QString& id) { return service.submitForApproval(id); },
+         {"pending_approval", "open", "filled", "cancelled"}},
+        {"approve", [&](const QString& id) { return service.approveRequisition(id); }, {"open", "filled", "cancelled"}},
+        {"fill", [&](const QString& id) { return service.closeRequisition(id, "filled"); },
+         {"draft", "pending_approval", "filled", "cancelled"}},
+        {"cancel", [&](const QString& id) { return service.closeRequisition(id, "cancelled"); },
+         {"draft", "pending_approval", "filled", "cancelled"}},
+    };
+    int n = 0;
+    for (const Move& move : moves) {
+        for (const char* from : move.refusedFrom) {
+            const QString id = QStringLiteral("req%1").arg(++n);
+            addRequisition(id, from);
+            EXPECT_THROW(move.run(id), HrRuleError) << move.name << " from " << from;
+            EXPECT_EQ(text("SELECT status FROM job_requisitions WHERE id = ?", {id}), from) << move.name;
+            EXPECT_EQ(text("SELECT close_date FROM job_requisitions WHERE id = ?", {id}), "<null>") << move.name;
+        }
+    }
+    // Forward moves still go.
+    addRequisition("fwd", "draft");
+    EXPECT_TRUE(service.submitForApproval("fwd"));
+    EXPECT_TRUE(service.approveRequisition("fwd"));
+    EXPECT_TRUE(service.closeRequisition("fwd", "cancelled"));
 }
 
 TEST_F(RecruitingServices, RequisitionEditWritesManagerAndNotesOnly)
@@ -238,6 +281,78 @@ TEST_F(RecruitingServices, OffersMoveTheApplicationAndAcceptOnlyWhole)
     EXPECT_EQ(stored.currency.value_or(""), "GBP");
     EXPECT_EQ(stored.notes.value_or(""), "relocation");
     EXPECT_EQ(stored.status, "extended");
+}
+
+// A page or a second device can act on an offer or application another
+// device has moved on: what is closed stays closed, and nothing is written.
+TEST_F(RecruitingServices, ClosedOffersAndApplicationsRefuseLaterMoves)
+{
+    seed();
+    OfferService service(signedInContext());
+    const auto offerOn = [&](const QString& application, const QString& stage) {
+        addApplication(application, "interview");
+        const QString id = service.createOffer(application, {}).id;
+        db->connection().execute("UPDATE applications SET stage = ? WHERE id = ?", {stage, application});
+        return id;
+    };
+
+    // No new offer for a rejected or already hired application.
+    for (const char* stage : {"rejected", "hired"}) {
+        const QString application = QStringLiteral("closed-") + QLatin1String(stage);
+        addApplication(application, stage);
+        EXPECT_THROW(service.createOffer(application, {}), HrRuleError) << stage;
+        EXPECT_EQ(text("SELECT stage FROM applications WHERE id = ?", {application}), stage);
+        EXPECT_EQ(text("SELECT count(*) FROM offers WHERE application_id = ?", {application}), "0") << stage;
+    }
+    EXPECT_THROW(service.createOffer("no-such-application", {}), HrRuleError);
+
+    // Nor an interview: it would move the closed application back to "interview".
+    InterviewService interviews(context());
+    const sql::DateTime when = sql::DateTime::fromLocal(2026, 6, 16, 23, 30);
+    for (const char* stage : {"rejected", "hired"}) {
+        const QString application = QStringLiteral("closed-") + QLatin1String(stage);
+        EXPECT_THROW(interviews.scheduleInterview(application, {"onsite", "e1", std::nullopt, when}), HrRuleError)
+            << stage;
+        EXPECT_EQ(text("SELECT stage FROM applications WHERE id = ?", {application}), stage);
+    }
+    EXPECT_EQ(count("interviews"), 0);
+
+    // A pending offer whose application was rejected meanwhile hires nobody.
+    const QString rejected = offerOn("a-rejected", "rejected");
+    EXPECT_THROW(service.acceptOffer(rejected), HrRuleError);
+    EXPECT_EQ(text("SELECT status FROM offers WHERE id = ?", {rejected}), "pending");
+    EXPECT_EQ(text("SELECT stage FROM applications WHERE id = 'a-rejected'"), "rejected");
+
+    // An accepted, declined or withdrawn offer takes no further move.
+    struct Move {
+        const char* name;
+        std::function<bool(const QString&)> run;
+    };
+    const Move moves[] = {{"accept", [&](const QString& id) { return service.acceptOffer(id); }},
+                          {"decline", [&](const QString& id) { return service.declineOffer(id); }},
+                          {"withdraw", [&](const QString& id) { return service.withdrawOffer(id); }},
+                          {"extend", [&](const QString& id) { return service.extendOffer(id, now); }}};
+    int n = 0;
+    for (const char* closed : {"accepted", "declined", "withdrawn"}) {
+        for (const Move& move : moves) {
+            const QString application = QStringLiteral("a%1").arg(++n);
+            const QString id = offerOn(application, "offer");
+            db->connection().execute("UPDATE offers SET status = ? WHERE id = ?", {closed, id});
+            EXPECT_THROW(move.run(id), HrRuleError) << move.name << " on " << closed;
+            EXPECT_EQ(text("SELECT status FROM offers WHERE id = ?", {id}), closed) << move.name;
+            EXPECT_EQ(text("SELECT stage FROM applications WHERE id = ?", {application}), "offer") << move.name;
+        }
+    }
+
+    // A second offer of a hired application is not accepted over the first.
+    addApplication("twice", "interview");
+    const QString first = service.createOffer("twice", {}).id;
+    const QString second = service.createOffer("twice", {}).id;
+    ASSERT_TRUE(service.acceptOffer(first));
+    EXPECT_THROW(service.acceptOffer(second), HrRuleError);
+    EXPECT_EQ(text("SELECT count(*) FROM offers WHERE application_id = 'twice' AND status = 'accepted'"), "1");
+    // Open offers still move as before.
+    EXPECT_TRUE(service.declineOffer(second));
 }
 
 TEST_F(RecruitingServices, ExpiryAndSalaryTextsByCalendarDayAndOwnCode)

@@ -288,6 +288,36 @@ TEST_F(TalentServices, CareerPathAndSuccessionPlanEditsKeepCreationTime)
     EXPECT_EQ(plans.getAllSuccessionPlans().size(), 1u);
 }
 
+// A plan names who could take the position over: never the employee who
+// holds it now, whether the plan is added or edited to say so.
+TEST_F(TalentServices, SuccessionPlansNeverNameThePositionsHolder)
+{
+    addJob("j1", "Cook");
+    addPosition("p1", "j1");
+    addPosition("p2", "j1");
+    addEmployee("holder", "Holder");
+    addEmployee("next", "Next");
+    db->connection().execute("UPDATE positions SET current_employee_id = 'holder' WHERE id = 'p1'");
+    SuccessionService plans(context());
+    SuccessionPlan plan;
+    plan.positionId = "p1";
+    plan.candidateId = "holder";
+    EXPECT_THROW(plans.createSuccessionPlan(plan), HrRuleError);
+    EXPECT_TRUE(plans.getAllSuccessionPlans().empty());
+
+    plan.candidateId = "next";
+    SuccessionPlan stored = plans.createSuccessionPlan(plan);
+    stored.candidateId = "holder";
+    EXPECT_THROW(plans.updateSuccessionPlan(stored), HrRuleError);
+    EXPECT_EQ(db->successionPlans().findByKey(*stored.id)->candidateId, "next");
+
+    // The holder of one position may stand on the bench of another.
+    plan.positionId = "p2";
+    plan.candidateId = "holder";
+    EXPECT_NO_THROW(plans.createSuccessionPlan(plan));
+    EXPECT_EQ(plans.getAllSuccessionPlans().size(), 2u);
+}
+
 // Ratings, feedback and scores are personal: every read and write, passing
 // and failing, leaves them out of the log file.
 TEST_F(TalentServices, PersonalValuesStayOutOfTheLog)
