@@ -34,10 +34,11 @@ std::optional<QString> QuotationClaims::claim(pqxx::transaction_base& tx, sql::C
             if (number.isEmpty()) number = q.valueAt(1).text();
             return QStringLiteral("Quotation %1 was already confirmed into a sales order on another device").arg(number);
         }
-        // A quotation another device cancelled keeps its cancellation: the
-        // quotation's own push weighs that as any edit of both sides.
+        // Only the link: the quotation's own push brings its other fields (its
+        // confirmed type) as it always did. A quotation another device
+        // cancelled keeps its cancellation; that push weighs it as any edit of both sides.
         sync_sql::exec(tx,
-                       QStringLiteral("UPDATE public.invoices SET confirmed_sales_order_id = $2::bigint, order_type = $3 "
+                       QStringLiteral("UPDATE public.invoices SET confirmed_sales_order_id = $2::bigint "
                                       "WHERE id = $1::bigint AND order_type IN ('quotation', $3) "
                                       "AND confirmed_sales_order_id IS DISTINCT FROM $2::bigint"),
                        {quotation, mine, confirmed});

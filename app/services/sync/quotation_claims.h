@@ -4,7 +4,7 @@
 // order, whose lines would move the stock twice once both are up. So the
 // push of an order that a quotation here names as its confirmed order locks
 // the quotation's server row and, in the same transaction as the order,
-// marks it confirmed into that order; an order of another device that comes
+// links it to that order; an order of another device that comes
 // later finds it taken and is held on its device (its stock back on the
 // shelf, the reason on the sales orders page) instead of going up. Runs in
 // the caller's remote transaction, on its thread.
