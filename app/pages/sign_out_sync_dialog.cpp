@@ -128,7 +128,7 @@ void SignOutSyncDialog::startSync()
     manualStarted_ = true;
     // Queued but not running: nothing can run it now (the sync service did not start).
     if (!sync.triggerManualSync() || !sync.isProcessingQueue()) {
-        AppLogger::w(QStringLiteral("Sign-out: the sync before it could not start"));
+        AppLogger::w(logPrefix() + QStringLiteral("the sync before it could not start"));
         showLeftUnsent();
     }
 }
@@ -146,7 +146,7 @@ void SignOutSyncDialog::onQueueIdle()
         showLeftUnsent();
         return;
     }
-    AppLogger::i(QStringLiteral("Sign-out: every row went up; signing out"));
+    AppLogger::i(logPrefix() + QStringLiteral("every row went up"));
     const auto signOut = signOut_;
     accept();
     if (signOut) signOut();
@@ -174,7 +174,7 @@ void SignOutSyncDialog::showLeftUnsent()
     const QString user = session ? session->username() : QString();
     QStringList tables;
     for (const BacklogTable& t : status.backlog()) tables << QStringLiteral("%1 %2").arg(t.table).arg(t.unsent);
-    AppLogger::w(QStringLiteral("Sign-out: rows not sent: %1 (%2)").arg(status.unsentCount()).arg(tables.join(QStringLiteral(", "))));
+    AppLogger::w(logPrefix() + QStringLiteral("rows not sent: %1 (%2)").arg(status.unsentCount()).arg(tables.join(QStringLiteral(", "))));
     message_->setText(purpose_ == Purpose::close ? texts.leftUnsentAtClose(status.unsentCount())
                                                  : texts.leftUnsent(status.unsentCount(), user));
     progress_->clear();
@@ -185,6 +185,11 @@ void SignOutSyncDialog::showLeftUnsent()
     // These buttons are wider than the one they replace (much so in Arabic).
     fitToTexts();
     stay_->setFocus();
+}
+
+QString SignOutSyncDialog::logPrefix() const
+{
+    return purpose_ == Purpose::close ? QStringLiteral("Close: ") : QStringLiteral("Sign-out: ");
 }
 
 void SignOutSyncDialog::fitToTexts()

@@ -57,6 +57,7 @@ private:
     // the dialog was sized were cut at their first line's height, and a stage
     // with fewer lines kept the taller one's empty space.
     void fitToTexts();
+    [[nodiscard]] QString logPrefix() const;
     enum class Purpose { signOut, close };
     SignOutSyncDialog(QWidget* parent, const SignOutSyncServices& services, std::function<void()> signOut,
                       Purpose purpose);
