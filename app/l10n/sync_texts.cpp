@@ -269,4 +269,29 @@ QString SyncTexts::leftUnsent(qint64 count, const QString& user) const
 QString SyncTexts::staySignedIn() const { return pick("Stay signed in", "البقاء مسجلاً"); }
 QString SyncTexts::signOutAnyway() const { return pick("Sign out anyway", "تسجيل الخروج على أي حال"); }
 
+QString SyncTexts::closing() const { return pick("Closing", "الإغلاق"); }
+
+QString SyncTexts::sendingBeforeClose(qint64 count) const
+{
+    return arabic_ ? pick("", "لم يُرسل إلى الخادم بعد: ") + rows(count) + pick("", ". جارٍ إرسالها قبل الإغلاق…")
+                   : rows(count) + QStringLiteral(" not sent to the server yet. Sending them before the program closes…");
+}
+
+QString SyncTexts::finishingSyncBeforeClose() const
+{
+    return pick("Finishing the sync before the program closes…", "جارٍ إنهاء المزامنة قبل الإغلاق…");
+}
+
+QString SyncTexts::leftUnsentAtClose(qint64 count) const
+{
+    if (arabic_)
+        return pick("", "تعذّر الإرسال الآن: ") + rows(count) +
+               pick("", ". ستبقى على هذا الجهاز وتُرسل مع مزامنته التالية، عند تشغيل البرنامج مرة أخرى.");
+    return rows(count) + QStringLiteral(" could not be sent now. They stay on this device and go up with its next sync, "
+                                        "when the program starts again.");
+}
+
+QString SyncTexts::keepOpen() const { return pick("Keep open", "إبقاء البرنامج مفتوحاً"); }
+QString SyncTexts::closeAnyway() const { return pick("Close anyway", "الإغلاق على أي حال"); }
+
 }  // namespace orvo

@@ -84,6 +84,13 @@ public:
     [[nodiscard]] QString leftUnsent(qint64 count, const QString& user) const;
     [[nodiscard]] QString staySignedIn() const;
     [[nodiscard]] QString signOutAnyway() const;
+    // The same sending when the window closes.
+    [[nodiscard]] QString closing() const;
+    [[nodiscard]] QString sendingBeforeClose(qint64 count) const;
+    [[nodiscard]] QString finishingSyncBeforeClose() const;
+    [[nodiscard]] QString leftUnsentAtClose(qint64 count) const;
+    [[nodiscard]] QString keepOpen() const;
+    [[nodiscard]] QString closeAnyway() const;
 
 private:
     [[nodiscard]] QString pick(const char* english, const char* arabic) const;

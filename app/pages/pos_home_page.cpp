@@ -301,6 +301,29 @@ bool POSHomePage::eventFilter(QObject* watched, QEvent* event)
             });
             return true;
         }
+        // What is unsent (an edit just kept by "Save and Exit" too) goes up
+        // before the window closes, for a bounded wait; then it closes.
+        if (closeSync_ && closeSync_->stage() == SignOutSyncDialog::Stage::syncing) {
+            event->ignore();
+            return true;
+        }
+        if (!closeSynced_ && !shutDown_ && services_.signOutSync) {
+            closeSynced_ = true;
+            event->ignore();
+            QPointer<QWidget> window = watchedWindow_;
+            closeSync_ = SignOutSyncDialog::runBeforeClose(this, *services_.signOutSync, [window] {
+                // Not from inside the close event being handled.
+                if (window) QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
+            });
+            // The user kept the window open: the next close sends again.
+            QPointer<POSHomePage> self = this;
+            if (closeSync_) {
+                connect(closeSync_, &QDialog::rejected, this, [self] {
+                    if (self) self->closeSynced_ = false;
+                });
+            }
+            return true;
+        }
         shutDown();
     }
     if (event->type() == QEvent::KeyPress && watched != this && watched->isWidgetType() &&

@@ -121,6 +121,8 @@ private:
     QPointer<QWidget> watchedWindow_;
     bool shutDown_ = false;
     bool closeAnswered_ = false;  // the window's close asked for the edits and was answered
+    bool closeSynced_ = false;    // the window's close sent (or tried to send) what was unsent
+    QPointer<SignOutSyncDialog> closeSync_;  // the close's sending, while it is shown
     bool focusRequested_ = false;
 };
 

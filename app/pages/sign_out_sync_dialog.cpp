@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,25 +22,47 @@ namespace orvo {
 
 void SignOutSyncDialog::run(QWidget* parent, const SignOutSyncServices& services, std::function<void()> signOut)
 {
+    (void)start(parent, services, std::move(signOut), Purpose::signOut, 0);
+}
+
+SignOutSyncDialog* SignOutSyncDialog::runBeforeClose(QWidget* parent, const SignOutSyncServices& services,
+                                                     std::function<void()> close, int boundMs)
+{
+    return start(parent, services, std::move(close), Purpose::close, boundMs);
+}
+
+SignOutSyncDialog* SignOutSyncDialog::start(QWidget* parent, const SignOutSyncServices& services,
+                                            std::function<void()> done, Purpose purpose, int boundMs)
+{
     SyncStatusService& status = services.status;
     status.watchCurrentFile();
     if (status.unsentCount() == 0 && !status.isSyncing()) {
-        if (signOut) signOut();
-        return;
+        if (done) done();
+        return nullptr;
     }
-    auto* dialog = new SignOutSyncDialog(parent, services, std::move(signOut));
+    auto* dialog = new SignOutSyncDialog(parent, services, std::move(done), purpose);
     dialog->open();
     dialog->startSync();
+    if (purpose != Purpose::close) return dialog;
+    // Closing waits only so long: what is not up by then goes at the next start.
+    QTimer::singleShot(boundMs, dialog, [dialog] {
+        if (dialog->stage_ != Stage::syncing || dialog->result() == QDialog::Accepted) return;
+        AppLogger::w(QStringLiteral("Close: the rows did not go up in time"));
+        dialog->services_.sync.cancelAll();
+        dialog->showLeftUnsent();
+    });
+    return dialog;
 }
 
 SignOutSyncDialog::SignOutSyncDialog(QWidget* parent, const SignOutSyncServices& services,
-                                     std::function<void()> signOut)
-    : QDialog(parent), services_(services), signOut_(std::move(signOut))
+                                     std::function<void()> signOut, Purpose purpose)
+    : QDialog(parent), services_(services), signOut_(std::move(signOut)), purpose_(purpose)
 {
     const SyncTexts& texts = AppLocalizations::of(this).sync();
     setObjectName(QStringLiteral("signOutSyncDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(texts.logout());
+    const bool closing = purpose_ == Purpose::close;
+    setWindowTitle(closing ? texts.closing() : texts.logout());
     setLayoutDirection(AppLocalizations::of(this).localeName() == QLatin1String("ar") && !LocaleService::instance().forceLtr()
                            ? Qt::RightToLeft
                            : Qt::LeftToRight);
@@ -64,8 +87,8 @@ SignOutSyncDialog::SignOutSyncDialog(QWidget* parent, const SignOutSyncServices&
         return b;
     };
     cancel_ = button(texts.cancel(), "signOutCancelSync");
-    stay_ = button(texts.staySignedIn(), "signOutStay");
-    signOutAnyway_ = button(texts.signOutAnyway(), "signOutAnyway");
+    stay_ = button(closing ? texts.keepOpen() : texts.staySignedIn(), "signOutStay");
+    signOutAnyway_ = button(closing ? texts.closeAnyway() : texts.signOutAnyway(), "signOutAnyway");
     // Staying is the filled choice; leaving rows behind is the quieter one.
     cancel_->setProperty("variant", QStringLiteral("text"));
     signOutAnyway_->setProperty("variant", QStringLiteral("outlined"));
@@ -94,7 +117,10 @@ void SignOutSyncDialog::startSync()
     const SyncTexts& texts = AppLocalizations::of(this).sync();
     SyncStatusService& status = services_.status;
     const int unsent = status.unsentCount();
-    message_->setText(unsent > 0 ? texts.sendingBeforeSignOut(unsent) : texts.finishingSync());
+    if (purpose_ == Purpose::close)
+        message_->setText(unsent > 0 ? texts.sendingBeforeClose(unsent) : texts.finishingSyncBeforeClose());
+    else
+        message_->setText(unsent > 0 ? texts.sendingBeforeSignOut(unsent) : texts.finishingSync());
     fitToTexts();
     AutoSyncService& sync = services_.sync;
     // A run that goes on is let finish; the full sync follows once the queue is idle.
@@ -102,7 +128,7 @@ void SignOutSyncDialog::startSync()
     manualStarted_ = true;
     // Queued but not running: nothing can run it now (the sync service did not start).
     if (!sync.triggerManualSync() || !sync.isProcessingQueue()) {
-        AppLogger::w(QStringLiteral("Sign-out: the sync before it could not start"));
+        AppLogger::w(logPrefix() + QStringLiteral("the sync before it could not start"));
         showLeftUnsent();
     }
 }
@@ -120,7 +146,7 @@ void SignOutSyncDialog::onQueueIdle()
         showLeftUnsent();
         return;
     }
-    AppLogger::i(QStringLiteral("Sign-out: every row went up; signing out"));
+    AppLogger::i(logPrefix() + QStringLiteral("every row went up"));
     const auto signOut = signOut_;
     accept();
     if (signOut) signOut();
@@ -148,8 +174,9 @@ void SignOutSyncDialog::showLeftUnsent()
     const QString user = session ? session->username() : QString();
     QStringList tables;
     for (const BacklogTable& t : status.backlog()) tables << QStringLiteral("%1 %2").arg(t.table).arg(t.unsent);
-    AppLogger::w(QStringLiteral("Sign-out: rows not sent: %1 (%2)").arg(status.unsentCount()).arg(tables.join(QStringLiteral(", "))));
-    message_->setText(texts.leftUnsent(status.unsentCount(), user));
+    AppLogger::w(logPrefix() + QStringLiteral("rows not sent: %1 (%2)").arg(status.unsentCount()).arg(tables.join(QStringLiteral(", "))));
+    message_->setText(purpose_ == Purpose::close ? texts.leftUnsentAtClose(status.unsentCount())
+                                                 : texts.leftUnsent(status.unsentCount(), user));
     progress_->clear();
     progress_->hide();
     cancel_->hide();
@@ -158,6 +185,11 @@ void SignOutSyncDialog::showLeftUnsent()
     // These buttons are wider than the one they replace (much so in Arabic).
     fitToTexts();
     stay_->setFocus();
+}
+
+QString SignOutSyncDialog::logPrefix() const
+{
+    return purpose_ == Purpose::close ? QStringLiteral("Close: ") : QStringLiteral("Sign-out: ");
 }
 
 void SignOutSyncDialog::fitToTexts()

@@ -5,7 +5,8 @@
 // its current transaction). When every row went up it signs out; else it
 // says how many rows wait and that they go up at this user's next sign-in on
 // this device, and the user stays or signs out anyway. UI thread; the dialog
-// deletes itself when closed.
+// deletes itself when closed. The window's close sends the same way, for a
+// bounded time only.
 #pragma once
 
 #include <QDialog>
@@ -36,6 +37,13 @@ public:
 
     // `signOut`: signs out now.
     static void run(QWidget* parent, const SignOutSyncServices& services, std::function<void()> signOut);
+    // The same before the window closes, but waiting at most `boundMs` for
+    // the rows to go up: past it the sync is cancelled and the dialog says
+    // how many wait for the next start; `close` closes the window now. The
+    // dialog shown, none when nothing waited (`close` then ran already).
+    static SignOutSyncDialog* runBeforeClose(QWidget* parent, const SignOutSyncServices& services, std::function<void()> close,
+                               int boundMs = kCloseBoundMs);
+    static constexpr int kCloseBoundMs = 8000;
 
     [[nodiscard]] Stage stage() const { return stage_; }
     [[nodiscard]] QLabel* message() const { return message_; }
@@ -49,7 +57,12 @@ private:
     // the dialog was sized were cut at their first line's height, and a stage
     // with fewer lines kept the taller one's empty space.
     void fitToTexts();
-    SignOutSyncDialog(QWidget* parent, const SignOutSyncServices& services, std::function<void()> signOut);
+    [[nodiscard]] QString logPrefix() const;
+    enum class Purpose { signOut, close };
+    SignOutSyncDialog(QWidget* parent, const SignOutSyncServices& services, std::function<void()> signOut,
+                      Purpose purpose);
+    static SignOutSyncDialog* start(QWidget* parent, const SignOutSyncServices& services, std::function<void()> done,
+                                    Purpose purpose, int boundMs);
     void startSync();
     void onQueueIdle();
     void showLeftUnsent();
@@ -57,6 +70,7 @@ private:
 
     SignOutSyncServices services_;
     std::function<void()> signOut_;
+    Purpose purpose_ = Purpose::signOut;
     Stage stage_ = Stage::syncing;
     bool manualStarted_ = false;
     bool cancelled_ = false;

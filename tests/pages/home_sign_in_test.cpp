@@ -33,22 +33,34 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <functional>
+#include <optional>
+
 namespace {
+
+// The sending dialog once it says what was left unsent; none when it never did.
+orvo::SignOutSyncDialog* leftUnsentDialog()
+{
+    orvo::SignOutSyncDialog* dialog = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&dialog] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if ((dialog = qobject_cast<orvo::SignOutSyncDialog*>(w)) && dialog->isVisible()) return true;
+            return false;
+        },
+        30000);
+    if (!shown) return nullptr;
+    const bool left = QTest::qWaitFor([dialog] { return dialog->stage() == orvo::SignOutSyncDialog::Stage::leftUnsent; }, 30000);
+    return left ? dialog : nullptr;
+}
 
 // A fresh file's own rows (settings, the main warehouse, the calendar) are not
 // on the server before its first sync; with no sync service here the sign-out
 // says how many wait, and signing out anyway goes on.
 void signOutAnywayPastTheUnsentRows()
 {
-    orvo::SignOutSyncDialog* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&dialog] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if ((dialog = qobject_cast<orvo::SignOutSyncDialog*>(w)) && dialog->isVisible()) return true;
-            return false;
-        },
-        30000));
-    ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->stage() == orvo::SignOutSyncDialog::Stage::leftUnsent; }, 30000));
+    orvo::SignOutSyncDialog* dialog = leftUnsentDialog();
+    ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->message()->text().contains(QStringLiteral("could not be sent"))) << dialog->message()->text().toStdString();
     dialog->signOutButton()->click();
 }
@@ -72,30 +84,50 @@ orvo::HomeFeatureFlags readFlags()
     return flags;
 }
 
-TEST_F(HomeSignInTest, TheFrameShowsTheAccountsPagesAndSigningOutSavesDraftsFirst)
-{
-    orvo::test::applyTheme();
-    orvo::SplitViewService::instance().resetForTesting();
-    AuthProvider auth;
-    orvo::SidebarSettingsService sidebar(orvo::SidebarStyle::drawer);
-    orvo::HomeServices frame{&auth, &sidebar, nullptr, &orvo::LocaleService::instance(), &readFlags,
-                             QStringLiteral("1.0.19")};
-    frame.signOutSync.emplace(orvo::SignOutSyncServices{orvo::AutoSyncService::instance(),
-                                                        orvo::SyncStatusService::instance(),
-                                                        orvo::SyncProgressService::instance()});
-    POSHomePage::registerRoutes(frame);
-    std::optional<bool> fileOpenWhileClosing;
-
-    AuthWrapper wrapper(&auth);
-    wrapper.resize(1280, 720);
-    wrapper.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wrapper));
-    // As a user does, sign in on the login page once the wrapper's own start
+// The window before sign-in, its frame's pages registered and its sign-out
+// and close sending through the program's sync queue.
+struct SignInWindow {
+    SignInWindow()
+    {
+        orvo::test::applyTheme();
+        orvo::SplitViewService::instance().resetForTesting();
+        frame.signOutSync.emplace(orvo::SignOutSyncServices{orvo::AutoSyncService::instance(),
+                                                            orvo::SyncStatusService::instance(),
+                                                            orvo::SyncProgressService::instance()});
+        POSHomePage::registerRoutes(frame);
+        wrapper.emplace(&auth);
+        wrapper->resize(1280, 720);
+        wrapper->show();
+    }
+    ~SignInWindow()
+    {
+        orvo::PageRegistry::unregisterPage(orvo::routes::home);
+        orvo::PageRegistry::unregisterLogicalPage(orvo::pageKeys::apps);
+    }
+    // As a user does, signs in on the login page once the wrapper's own start
     // check (after its first frame) is over; a sign-in running beside it
     // found the check's progress screen instead of the frame.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wrapper.hasChecked() && !auth.isLoading(); }, 30000));
-    ASSERT_TRUE(login(auth));
-    ASSERT_EQ(wrapper.currentScreen(), AuthWrapper::Screen::home);
+    [[nodiscard]] bool signIn(const std::function<bool(AuthProvider&)>& login)
+    {
+        return QTest::qWaitForWindowExposed(&*wrapper) &&
+               QTest::qWaitFor([&] { return wrapper->hasChecked() && !auth.isLoading(); }, 30000) && login(auth) &&
+               wrapper->currentScreen() == AuthWrapper::Screen::home;
+    }
+
+    AuthProvider auth;
+    orvo::SidebarSettingsService sidebar{orvo::SidebarStyle::drawer};
+    orvo::HomeServices frame{&auth, &sidebar, nullptr, &orvo::LocaleService::instance(), &readFlags,
+                             QStringLiteral("1.0.19")};
+    std::optional<AuthWrapper> wrapper;
+};
+
+TEST_F(HomeSignInTest, TheFrameShowsTheAccountsPagesAndSigningOutSavesDraftsFirst)
+{
+    SignInWindow window;
+    AuthWrapper& wrapper = *window.wrapper;
+    AuthProvider& auth = window.auth;
+    std::optional<bool> fileOpenWhileClosing;
+    ASSERT_TRUE(window.signIn([this](AuthProvider& a) { return login(a); }));
     QPointer<POSHomePage> home = wrapper.currentWidget()->findChild<POSHomePage*>();
     ASSERT_TRUE(home);
     EXPECT_EQ(home->username(), QStringLiteral("amira"));
@@ -125,9 +157,25 @@ TEST_F(HomeSignInTest, TheFrameShowsTheAccountsPagesAndSigningOutSavesDraftsFirs
     ASSERT_TRUE(fileOpenWhileClosing.has_value());
     EXPECT_TRUE(*fileOpenWhileClosing) << "the drafts must be stored before the file closes";
     EXPECT_FALSE(auth.isAuthenticated());
+}
 
-    orvo::PageRegistry::unregisterPage(orvo::routes::home);
-    orvo::PageRegistry::unregisterLogicalPage(orvo::pageKeys::apps);
+// The window's close sends what is unsent first (with no sync service here it
+// cannot) and says so; the window stays until the user answers. Before, it
+// closed at once and the rows waited for the next start without a word.
+TEST_F(HomeSignInTest, ClosingTheWindowSendsWhatIsUnsentFirstAndSaysWhatWaits)
+{
+    SignInWindow window;
+    AuthWrapper& wrapper = *window.wrapper;
+    ASSERT_TRUE(window.signIn([this](AuthProvider& a) { return login(a); }));
+
+    wrapper.close();
+    orvo::SignOutSyncDialog* dialog = leftUnsentDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->message()->text().contains(QStringLiteral("when the program starts again")))
+        << dialog->message()->text().toStdString();
+    EXPECT_TRUE(wrapper.isVisible()) << "the window waits for the answer";
+    dialog->signOutButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !wrapper.isVisible(); }, 30000));
 }
 
 }  // namespace

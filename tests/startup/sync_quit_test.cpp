@@ -9,7 +9,7 @@
 #include "app/services/sync/sync_service_registry.h"
 #include "app/services/sync/sync_worker.h"
 #include "app/startup/app_shutdown.h"
-#include "tests/services/sync/sync_test_env.h"
+#include "tests/startup/expenses_worker.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -19,27 +19,6 @@
 
 namespace orvo::test {
 namespace {
-
-// The program's worker over one table, the expenses of `device`.
-std::shared_ptr<SyncWorker> expensesWorker(const QString& devicePath)
-{
-    auto registry = std::make_unique<SyncServiceRegistry>(SyncOrder::of({{.key = QStringLiteral("expenses")}}));
-    registry->add(QStringLiteral("expenses"),
-                  std::make_unique<FunctionSyncStep>([devicePath](const SyncProgressCallback&, const SyncClashResolver&) {
-                      auto db = AppDatabase::open(devicePath);
-                      BaseSyncService(*db, QStringLiteral("expenses"), expensesConfig()).pullThenPush();
-                  }));
-    SyncWorker::Options options;
-    options.versionCheck = [] {};
-    return std::make_shared<SyncWorker>(AutoSyncService::instance(), std::move(registry), options);
-}
-
-void useWorker(AutoSyncService& sync, std::shared_ptr<SyncWorker> worker)
-{
-    sync.resetForTesting(10);
-    sync.setFeatureGate([](const QString&) { return true; });
-    sync.setExecutor(std::move(worker));
-}
 
 long long waitingOnLocks(pqxx::connection& observer)
 {

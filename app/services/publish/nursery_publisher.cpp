@@ -10,8 +10,11 @@
 #include "backend/client/storage_client.h"
 #include "base/sqlite/transaction.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -92,6 +95,11 @@ NurseryPublisher::Uploads NurseryPublisher::uploadAttachments(const QString& buc
         AppLogger::w(QStringLiteral("Attachment count mismatch: %1 names vs %2 data entries").arg(names.size()).arg(contents.size()));
         return result;
     }
+    // A file the folder holds already (published by the device that made the
+    // row, before this one pulled it) is named again, not uploaded again.
+    const QString prefix = companyId_ + QLatin1Char('/') + folder;
+    QStringList stored;
+    if (const auto error = listAll(bucket, prefix, &stored)) stored.clear();
     QStringList kept;
     for (int i = 0; i < names.size(); ++i) {
         const QString& name = names[i];
@@ -106,19 +114,25 @@ NurseryPublisher::Uploads NurseryPublisher::uploadAttachments(const QString& buc
             AppLogger::w(QStringLiteral("Attachment \"%1\" exceeds 10MB limit (%2 bytes), skipping").arg(name).arg(bytes.size()));
             continue;
         }
-        // A fresh unguessable name at every upload: a member who knows the
-        // company, the row's id and the file's name still cannot name the object.
-        const QString path = QStringLiteral("%1/%2/%3_%4_%5")
-                                 .arg(companyId_, folder, backend::StorageClient::unguessablePart())
-                                 .arg(i)
-                                 .arg(safeName(name));
-        if (const auto error = remote_.upload(bucket, path, bytes, type.toUtf8())) {
-            AppLogger::e(QStringLiteral("Failed to upload attachment \"%1\" to Supabase Storage: %2").arg(name, *error));
-            result.complete = false;
-            continue;
+        const QString tail = objectTail(i, bytes, name, type);
+        result.tails.append(tail);
+        const auto same = std::find_if(stored.cbegin(), stored.cend(), [&](const QString& o) { return o.endsWith(tail); });
+        QString path;
+        if (same != stored.cend()) {
+            path = prefix + QLatin1Char('/') + *same;
+            AppLogger::d(QStringLiteral("Attachment \"%1\" is stored already: %2").arg(name, path));
+        } else {
+            // A fresh unguessable name at every upload: a member who knows the
+            // company, the row's id and the file's name still cannot name the object.
+            path = prefix + QLatin1Char('/') + backend::StorageClient::unguessablePart() + tail;
+            if (const auto error = remote_.upload(bucket, path, bytes, type.toUtf8())) {
+                AppLogger::e(QStringLiteral("Failed to upload attachment \"%1\" to Supabase Storage: %2").arg(name, *error));
+                result.complete = false;
+                continue;
+            }
+            AppLogger::d(QStringLiteral("Uploaded attachment \"%1\" to Supabase Storage: %2").arg(name, path));
         }
         kept.append(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
-        AppLogger::d(QStringLiteral("Uploaded attachment \"%1\" to Supabase Storage: %2").arg(name, path));
         result.records.append(QJsonObject{{QStringLiteral("name"), name},
                                           {QStringLiteral("url"), remote_.objectUrl(bucket, path)},
                                           {QStringLiteral("type"), type},
@@ -132,26 +146,50 @@ NurseryPublisher::Uploads NurseryPublisher::uploadAttachments(const QString& buc
     return result;
 }
 
+QString NurseryPublisher::objectTail(int index, const QByteArray& bytes, const QString& name, const QString& type)
+{
+    // The type too: an object keeps the type it went up with.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(type.toUtf8());
+    hash.addData(QByteArrayView("\n", 1));
+    hash.addData(bytes);
+    const QByteArray digest = hash.result().toHex().left(16);
+    return QStringLiteral("_%1_%2_%3").arg(QString::fromLatin1(digest)).arg(index).arg(safeName(name));
+}
+
 bool NurseryPublisher::removeStale(const QString& bucket, const QString& folder, const Uploads& uploads)
 {
     if (!uploads.sweep) return uploads.complete;
-    return removeUnlisted(bucket, folder, uploads.kept);
+    return removeUnlisted(bucket, folder, uploads.kept, uploads.tails);
 }
 
-bool NurseryPublisher::removeUnlisted(const QString& bucket, const QString& folder, const QStringList& keep)
+std::optional<QString> NurseryPublisher::listAll(const QString& bucket, const QString& prefix, QStringList* names)
+{
+    for (int offset = 0;;) {
+        QStringList page;
+        if (const auto error = remote_.list(bucket, prefix, offset, kListPage, &page)) {
+            AppLogger::e(QStringLiteral("Failed to list attachments of %1: %2").arg(prefix, *error));
+            return error;
+        }
+        names->append(page);
+        if (page.size() < kListPage) return std::nullopt;
+        offset += int(page.size());
+    }
+}
+
+bool NurseryPublisher::removeUnlisted(const QString& bucket, const QString& folder, const QStringList& keep,
+                                      const QStringList& keepTails)
 {
     const QString prefix = companyId_ + QLatin1Char('/') + folder;
+    QStringList names;
+    if (listAll(bucket, prefix, &names)) return false;
     QStringList stale;
-    for (int offset = 0;;) {
-        QStringList names;
-        if (const auto error = remote_.list(bucket, prefix, offset, kListPage, &names)) {
-            AppLogger::e(QStringLiteral("Failed to list attachments of %1: %2").arg(prefix, *error));
-            return false;
-        }
-        for (const QString& name : names)
-            if (!keep.contains(name)) stale.append(prefix + QLatin1Char('/') + name);
-        if (names.size() < kListPage) break;
-        offset += int(names.size());
+    for (const QString& name : names) {
+        // The same file in the same place, uploaded by another device publishing
+        // the row at the same moment: its row may name that object, so it stays.
+        const bool sameFile = std::any_of(keepTails.cbegin(), keepTails.cend(),
+                                          [&](const QString& tail) { return name.endsWith(tail); });
+        if (!keep.contains(name) && !sameFile) stale.append(prefix + QLatin1Char('/') + name);
     }
     if (stale.isEmpty()) return true;
     if (const auto error = remote_.remove(bucket, stale)) {

@@ -66,16 +66,20 @@ public:
 
     // The records of the files that went up, in the order of the names; `complete`
     // is false when any file could not be uploaded (the row then stays unpublished).
-    // `kept` names the objects uploaded; `sweep` says the folder's other objects
-    // are stale once the row names these.
+    // `kept` names the objects the row names; `sweep` says the folder's other
+    // objects are stale once the row names these, but for those whose names end
+    // in one of `tails` (the same file at the same place).
     struct Uploads {
         QJsonArray records;
         bool complete = true;
         QStringList kept;
+        QStringList tails;
         bool sweep = false;
     };
-    // Every file goes up under a new name with an unguessable part; the objects
-    // the row named before stay until removeStale, after the row names the new ones.
+    // A file the folder already holds (the same bytes at the same place under
+    // the same name) is named again; every other file goes up under a new name
+    // with an unguessable part. The objects the row named before stay until
+    // removeStale, after the row names the new ones.
     Uploads uploadAttachments(const QString& bucket, const QString& folder, const QString& namesText,
                               const QString& dataText, const QString& typesText);
     // After the row was published: removes what `uploads` made stale; false
@@ -85,7 +89,11 @@ public:
     bool removeAttachments(const QString& bucket, const QString& folder);
     // Removes the folder's objects other than `keep` (object names): what a
     // removed or renamed attachment left behind; false when storage failed.
-    bool removeUnlisted(const QString& bucket, const QString& folder, const QStringList& keep);
+    bool removeUnlisted(const QString& bucket, const QString& folder, const QStringList& keep,
+                        const QStringList& keepTails = {});
+    // The end of an attachment's object name after its unguessable part:
+    // "_<16 hex digits of the SHA-256 of its type and bytes>_<index>_<safe name>".
+    [[nodiscard]] static QString objectTail(int index, const QByteArray& bytes, const QString& name, const QString& type);
 
     // "a (1).pdf" -> "a__1_.pdf".
     [[nodiscard]] static QString safeName(const QString& name);
@@ -98,6 +106,8 @@ private:
         std::optional<QString> studentExternalId;
     };
     [[nodiscard]] GroupOrStudent taskTarget(const QVariantMap& task);
+    // Every object name under `prefix`, page by page; the error text when storage failed.
+    std::optional<QString> listAll(const QString& bucket, const QString& prefix, QStringList* names);
     bool publishTask(const QVariantMap& task, qint64 id);
     bool publishNote(const QVariantMap& note, qint64 id);
     bool publishEvent(const QVariantMap& event, qint64 id);

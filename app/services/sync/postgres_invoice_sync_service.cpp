@@ -8,6 +8,7 @@
 #include "app/services/sync/invoice_column_repair.h"
 #include "app/services/sync/invoice_push_rows.h"
 #include "app/services/sync/invoice_sync_columns.h"
+#include "app/services/sync/quotation_claims.h"
 #include "app/services/sync/return_limits.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_device.h"
@@ -124,6 +125,9 @@ PostgresInvoiceSyncService::WrittenInvoice PostgresInvoiceSyncService::writeInvo
                                                        inv.value(QStringLiteral("total")).toDouble(), ready.lines))
             throw HeldDocument(reason->toStdString());
     }
+    // An order confirmed from a quotation goes up only as that quotation's one order.
+    if (const auto reason = QuotationClaims::claim(tx, db().connection(), id, remoteId.toLongLong()))
+        throw HeldDocument(reason->toStdString());
     // Over a document the server has, only the fields changed here since go.
     WrittenInvoice written;
     written.plan = invoiceGuard().plan(tx, remoteId.toString().toStdString(), QString::number(id), inv);
@@ -168,11 +172,16 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
     const auto ready = prepareInvoice(remote, inv, depth);
     if (!ready) return false;
     WrittenInvoice written;
-    {
+    try {
         // The document and its lines in one transaction: the server's stock moves once or not at all.
         pqxx::work tx(remote);
         written = writeInvoice(tx, *ready);
         tx.commit();
+    } catch (const HeldDocument& error) {
+        // Held as in a run's batch, also when sent first for another document that names it.
+        child_tables::detail::refuse(db().connection(), QStringLiteral("invoices"), inv.value(QStringLiteral("id")),
+                                     error, true);
+        return false;
     }
     settleInvoice(*ready, written);
     return true;

@@ -21,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <thread>
+#include <utility>
 
 namespace orvo::test {
 namespace {
@@ -96,6 +98,7 @@ public:
     {
         calls << QStringLiteral("upsert ") + t;
         if (refuseUpserts) return QStringLiteral("the row was refused");
+        if (const auto hook = std::exchange(beforeUpsert, nullptr)) hook();
         return inner_.upsert(t, r, c);
     }
     std::optional<QString> upload(const QString& b, const QString& p, const QByteArray& bytes, const QByteArray& type) override
@@ -105,6 +108,8 @@ public:
     }
     std::optional<QString> list(const QString& b, const QString& f, int o, int l, QStringList* n) override
     {
+        // As a listing made before another device's upload landed.
+        if (listNothingBeforeUpload && calls.filter(QStringLiteral("upload ")).isEmpty()) return std::nullopt;
         return inner_.list(b, f, o, l, n);
     }
     std::optional<QString> remove(const QString& b, const QStringList& paths) override
@@ -117,6 +122,8 @@ public:
 
     QStringList calls;
     bool refuseUpserts = false;
+    bool listNothingBeforeUpload = false;
+    std::function<void()> beforeUpsert;  // run once, before the next upsert goes
 
 private:
     NurseryRemote& inner_;
@@ -284,15 +291,15 @@ protected:
         return names;
     }
 
-    // The names without their leading unguessable part ("<32 hex digits>_"),
-    // which every one must carry.
+    // The names without their leading unguessable part ("<32 hex digits>_")
+    // and the file's digest after it ("<16 hex digits>_"), which every one must carry.
     static QStringList withoutRandomPart(const QStringList& names)
     {
-        static const QRegularExpression form(QStringLiteral("^[0-9a-f]{32}_"));
+        static const QRegularExpression form(QStringLiteral("^[0-9a-f]{32}_[0-9a-f]{16}_"));
         QStringList plain;
         for (const QString& name : names) {
             EXPECT_TRUE(form.match(name).hasMatch()) << name.toStdString();
-            plain.append(name.mid(33));
+            plain.append(name.mid(50));
         }
         return plain;
     }
@@ -502,7 +509,7 @@ TEST_F(NurseryPublisherTest, NotesAreTheirOwnRowsAndStaleAttachmentsGo)
 }
 
 // An attachment's object is named anew, with 128 random bits, at every upload:
-// the same file of the same note lands at two paths nobody derives from the
+// each version of the file of a note lands at a path nobody derives from the
 // company, the note's id and the file's name. The object a published row
 // names (an older version's "<index>_<name>" too) stays readable until the
 // row names its successor, and stays when the row is refused.
@@ -539,7 +546,7 @@ TEST_F(NurseryPublisherTest, AttachmentPathsAreUnguessableAndTheRowsObjectsStayU
         local("UPDATE student_notes SET is_pushed_to_supabase = 0");
         return calls;
     };
-    const QRegularExpression form(QStringLiteral("^upload acme/7201/([0-9a-f]{32})_0_a\\.txt$"));
+    const QRegularExpression form(QStringLiteral("^upload acme/7201/([0-9a-f]{32})_[0-9a-f]{16}_0_a\\.txt$"));
 
     // Refused: the old object is not touched; the new one is an orphan the next run sweeps.
     const QStringList refused = publish(true);
@@ -551,6 +558,9 @@ TEST_F(NurseryPublisherTest, AttachmentPathsAreUnguessableAndTheRowsObjectsStayU
     QString previous = oldPath;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
+        // A file the folder holds already is not sent again: each run's is another version.
+        const QByteArray content = "version " + QByteArray::number(run);
+        local("UPDATE student_notes SET attachment_data = ?", {jsonList({base64Of(content)})});
         const QStringList calls = publish(false);
         ASSERT_GE(calls.size(), 3) << calls.join(QLatin1Char('\n')).toStdString();
         const QRegularExpressionMatch uploaded = form.match(calls[0]);
@@ -564,10 +574,79 @@ TEST_F(NurseryPublisherTest, AttachmentPathsAreUnguessableAndTheRowsObjectsStayU
         EXPECT_EQ(objectNames(bucket, QStringLiteral("acme/7201/")), QStringList{path.section(QLatin1Char('/'), -1)});
         const QString url = rowUrl();
         EXPECT_TRUE(url.endsWith(path)) << url.toStdString();
-        EXPECT_EQ(readAsMember(url).body, "same");
+        EXPECT_EQ(readAsMember(url).body, content);
         EXPECT_EQ(server->send("GET", QUrl(url).path()).status, 400) << "anonymous";
         previous = path;
     }
+}
+
+// A note pulled by a second device whose file the first one stored already:
+// the second names the stored object instead of uploading the file again;
+// and of two devices publishing the note at one moment, neither removes the
+// object the other's row names. Before, every device that pulled the note
+// uploaded its files again, and its sweep could remove the object of the
+// row the other device wrote last.
+TEST_F(NurseryPublisherTest, ADeviceThatPullsANoteNamesItsStoredFileAndKeepsTheOthersObject)
+{
+    auto session = signIn(acme);
+    const QString bucket = QStringLiteral("student_note_attachments");
+    const QString first = path;
+    const QString second = dir.filePath(QStringLiteral("second.db"));
+    // The same note on both devices, as the sync brought it to the second.
+    for (const QString& file : {first, second}) {
+        path = file;
+        const qint64 student = addStudent(507);
+        local("INSERT INTO student_notes (remote_id, student_id, note, created_at, updated_at, attachment_names, "
+              "attachment_data) VALUES (7301, ?, 'n', 1700000000, 1700000000, ?, ?)",
+              {sql::SqlValue(student), jsonList({QStringLiteral("a.txt")}), jsonList({base64Of("shared")})});
+    }
+    const auto publishOn = [&](const QString& file, const std::function<void(RecordingRemote&)>& prepare) {
+        path = file;
+        QStringList calls;
+        onWorker([&](AppDatabase& db) {
+            BackendNurseryRemote backend(*session);
+            RecordingRemote remote(backend);
+            if (prepare) prepare(remote);
+            NurseryPublisher publisher(db, remote, QStringLiteral("acme"));
+            EXPECT_EQ(publisher.publishNotes().published, 1);
+            calls = remote.calls;
+        });
+        return calls;
+    };
+    const auto rowUrl = [&]() {
+        const QJsonArray rows = remoteRows(QStringLiteral("student_notes"), QStringLiteral("external_note_id=eq.7301"));
+        return rows.isEmpty() ? QString() : rows[0][QStringLiteral("attachment_urls")][0].toString();
+    };
+    const auto readAsMember = [&](const QString& url) {
+        return server->send("GET", QUrl(url).path(), {}, session->accessToken()).body;
+    };
+
+    ASSERT_EQ(publishOn(first, {}).filter(QStringLiteral("upload ")).size(), 1);
+    const QString published = rowUrl();
+    const QStringList calls = publishOn(second, {});
+    EXPECT_TRUE(calls.filter(QStringLiteral("upload ")).isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rowUrl(), published);
+    EXPECT_EQ(objectNames(bucket, QStringLiteral("acme/7301/")).size(), 1);
+    EXPECT_EQ(readAsMember(rowUrl()), "shared");
+
+    // A new version on both devices, the second publishing while the first is
+    // between its upload and its row, from a listing made before that upload.
+    for (const QString& file : {first, second}) {
+        path = file;
+        local("UPDATE student_notes SET attachment_data = ?, updated_at = 1700000100, is_pushed_to_supabase = 0",
+              {jsonList({base64Of("raced")})});
+    }
+    (void)publishOn(first, [&](RecordingRemote& remote) {
+        remote.beforeUpsert = [&] {
+            const auto db = AppDatabase::open(second);
+            BackendNurseryRemote backend(*session);
+            RecordingRemote other(backend);
+            other.listNothingBeforeUpload = true;
+            EXPECT_EQ(NurseryPublisher(*db, other, QStringLiteral("acme")).publishNotes().published, 1);
+        };
+    });
+    EXPECT_EQ(readAsMember(rowUrl()), "raced") << "the object the row names was removed";
+    path = first;
 }
 
 // A user whose company the backend does not admit: the run is refused once,

@@ -116,20 +116,6 @@ protected:
 
 StockAccount* StockMovesSyncTest::account_ = nullptr;
 
-// The device's file opened on this thread with a user signed in and the money
-// settings loaded, as the program has them; signed out when it goes.
-struct SignedIn {
-    SignedIn(const Device& device, const QString& user) : db(AppDatabase::open(device.path()))
-    {
-        UserSession::begin(user);
-        MoneySettingsLoader::load(*db);
-    }
-    ~SignedIn() { UserSession::end(); }
-    SignedIn(const SignedIn&) = delete;
-    SignedIn& operator=(const SignedIn&) = delete;
-    std::unique_ptr<AppDatabase> db;
-};
-
 TEST_F(StockMovesSyncTest, MovesOnBothDevicesAreBothCountedAndBothDevicesShowTheServersFigure)
 {
     const Device a = ready();

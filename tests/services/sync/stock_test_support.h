@@ -1,8 +1,12 @@
 // Shared pieces of the stock sync tests: the account with the stock tables
 // emptied between tests, the stock steps run through the registry inside a
-// run of a device, and products and warehouses put on both sides.
+// run of a device, products and warehouses put on both sides, and a
+// device's file opened with a user signed in.
 #pragma once
 
+#include "app/core/user_session.h"
+#include "app/data/app_database.h"
+#include "app/services/money/money_settings_loader.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_service_registry.h"
 #include "app/services/sync/table_sync_steps.h"
@@ -28,6 +32,18 @@ public:
         auto c = connect();
         execute(*c, sql);
     }
+};
+
+// A suite of tests over one such account, made once for them all.
+class StockAccountSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { account_ = new StockAccount(); }
+    static void TearDownTestSuite()
+    {
+        delete account_;
+        account_ = nullptr;
+    }
+    static inline StockAccount* account_ = nullptr;
 };
 
 // Runs the registered step `key` on the device, inside a run of it.
@@ -69,5 +85,19 @@ inline std::string q(const QString& text)
 {
     return "'" + text.toStdString() + "'";
 }
+
+// The device's file opened on this thread with a user signed in and the money
+// settings loaded, as the program has them; signed out when it goes.
+struct SignedIn {
+    SignedIn(const Device& device, const QString& user) : db(AppDatabase::open(device.path()))
+    {
+        UserSession::begin(user);
+        MoneySettingsLoader::load(*db);
+    }
+    ~SignedIn() { UserSession::end(); }
+    SignedIn(const SignedIn&) = delete;
+    SignedIn& operator=(const SignedIn&) = delete;
+    std::unique_ptr<AppDatabase> db;
+};
 
 }  // namespace orvo::test

@@ -31,6 +31,14 @@ QColor editorModeColor(CartLineEditorState::Mode mode)
     return QColor(0xFF4F8CFF);
 }
 
+// The editor's refusals in Arabic, as the product page words the same limits.
+QString arabicNotice(const QString& english)
+{
+    if (english == QLatin1String("Price is too large.")) return QString::fromUtf8("السعر كبير جداً.");
+    if (english == QLatin1String("Cost is too large.")) return QString::fromUtf8("التكلفة كبيرة جداً.");
+    return english;
+}
+
 }  // namespace
 
 CartLineEditor::CartLineEditor(CartLine line, CartLineEditorInputs inputs, QWidget* parent)
@@ -129,11 +137,11 @@ void CartLineEditor::refresh()
 {
     const bool purchase = inputs_.context.orderType == OrderType::purchaseOrder;
     numpad_->setState(state_.mode(), purchase, state_.discountLocked(), inputs_.compact);
-    notice_->setText(state_.notice());
+    const bool arabic = AppLocalizations::of(this).localeName() == QLatin1String("ar");
+    notice_->setText(arabic ? arabicNotice(state_.notice()) : state_.notice());
     notice_->setVisible(!state_.notice().isEmpty());
 
     const CartLine line = state_.line();
-    const bool arabic = AppLocalizations::of(this).localeName() == QLatin1String("ar");
     const bool hasNote = line->notes && !line->notes->isEmpty();
     noteChip_->setText(hasNote ? *line->notes : (arabic ? QString::fromUtf8("أضف ملاحظة...") : QStringLiteral("Add note...")));
     noteChip_->setIcon(MaterialIcons::icon(till_icon::notes, palette().color(QPalette::Highlight), 16));

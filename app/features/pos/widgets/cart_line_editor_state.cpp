@@ -161,6 +161,13 @@ void CartLineEditorState::pressKey(const QString& key)
             notice_ = QStringLiteral("Quantity cannot be more than %1").arg(QLocale(QLocale::English).toString(kMaxQuantity));
             return;
         }
+        // The server keeps a line's unit price under a million million: a larger
+        // one would hold the whole order back at every push.
+        if (mode_ == Mode::price && readDecimal(next) > kLargestStoredAmount) {
+            notice_ = context_.orderType == OrderType::purchaseOrder ? QStringLiteral("Cost is too large.")
+                                                                     : QStringLiteral("Price is too large.");
+            return;
+        }
         f = next;
         replace_ = false;
     }

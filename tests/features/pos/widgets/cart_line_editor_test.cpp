@@ -171,6 +171,30 @@ TEST(CartLineEditor, QuantitiesStopAtTheBoundWithAMessage)
     EXPECT_EQ(g.line->quantity, 9'999);
 }
 
+// A unit price the server cannot keep is refused at the key that passes it:
+// before, the line took it and the whole order was refused at every push.
+TEST(CartLineEditor, PricesStopBelowWhatTheServerKeepsWithAMessage)
+{
+    for (const auto& [type, notice] : {std::pair{OrderType::posOrder, "Price is too large."},
+                                       std::pair{OrderType::purchaseOrder, "Cost is too large."}}) {
+        SCOPED_TRACE(notice);
+        EditorLineFixture f;
+        CartLineEditorState state(f.line, f.context(type));
+        state.setMode(EditorMode::price);
+        for (const QChar k : QStringLiteral("9999999999999")) {
+            state.pressKey(QString(k));
+            state.sync(f.context(type));
+        }
+        EXPECT_EQ(f.line->overridePrice.value_or(0), 999'999'999'999.0);
+        EXPECT_EQ(state.notice(), notice);
+        EXPECT_EQ(state.field(EditorMode::price), "999999999999");
+        // Cents under the limit still go; the next key clears the notice.
+        for (const char* k : {".", "9", "9"}) state.pressKey(QString::fromLatin1(k));
+        EXPECT_EQ(f.line->overridePrice.value_or(0), 999'999'999'999.99);
+        EXPECT_TRUE(state.notice().isEmpty());
+    }
+}
+
 // Through the till's own price rule: what is typed on a line with an option is
 // what the line then costs, not that plus the option again.
 TEST(CartLineEditor, TypedPriceOnALineWithOptionsIsTheLinePrice)
