@@ -235,7 +235,8 @@ TEST_F(NewDeviceJourney, ANewDeviceSellsAScannedProductWhileItsFirstSyncRuns)
     ASSERT_TRUE(run.waitForLine(kCompleted, kHomeShown)) << run.output().right(4000).toStdString();
     const QString number = answer(QStringLiteral("SELECT order_number FROM invoices WHERE order_number NOT LIKE 'H-%'"));
     ASSERT_FALSE(number.isEmpty() || number.startsWith(QLatin1Char('<'))) << number.toStdString();
-    EXPECT_TRUE(told.contains(number))
+    // The number is kept whole at its hyphen by an invisible word joiner.
+    EXPECT_TRUE(QString(told).remove(QChar(0x2060)).contains(number))
         << "told: " << told.toStdString() << unseen.toStdString() << "\nthe program's notices and completions:\n"
         << run.output().split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("Notice|ompleted|Receipt|print")))
                .join(QLatin1Char('\n')).toStdString()
