@@ -274,7 +274,8 @@ TEST_F(TillCheckoutTest, ASaleWithoutACashSessionSaysItIsInNoDrawer)
         const QString number = results.back().orderNumber;
         const auto shown = [] {
             NotificationCard* card = EnhancedSnackBar::current();
-            return card ? card->message() : QString();
+            // Without the word joiner that keeps the number whole at its hyphen.
+            return card ? QString(card->message()).remove(QChar(0x2060)) : QString();
         };
         ORVO_TRY_VERIFY(shown().contains(number));
         EXPECT_EQ(shown().contains(QStringLiteral("in no drawer's count")), !open) << shown().toStdString();
