@@ -9,8 +9,10 @@
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QToolButton>
 
 namespace orvo {
@@ -89,6 +91,44 @@ TEST_F(ReturnRefundDialogTest, RefundFiguresFollowLineAndOrderDiscountsAndExclud
 
 // An original paid in part gives back no more than was paid: the dialog says
 // so beside the refund total, and the stored return pays back that much.
+// The heading wraps on a narrow dialog; a device-coded number ("FB0B-P042")
+// must not end a line at its hyphen, a break the line breaker allows before
+// a letter.
+TEST_F(ReturnRefundDialogTest, TheHeadingKeepsTheDocumentNumberWholeAtItsHyphen)
+{
+    Invoice original = document({teaLine(2)});
+    original.orderNumber = QStringLiteral("FB0B-P042");
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "rtl" : "ltr");
+        QApplication::setLayoutDirection(direction);
+        ReturnRefundDialog dialog(*db, original, std::nullopt);
+        auto* heading = dialog.findChild<QLabel*>(QStringLiteral("returnDialogHeading"));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_TRUE(heading->wordWrap());
+        QString shown = heading->text();
+        EXPECT_EQ(shown.remove(QChar(0x2060)).contains(QStringLiteral("#FB0B-P042")), true);
+        const QString text = heading->text();
+        const int hyphen = int(text.indexOf(QStringLiteral("FB0B-"))) + 5;
+        std::optional<int> brokenAt;  // the first width that ends a line at the hyphen
+        for (int width = 40; width <= 600 && !brokenAt; width += 2) {
+            QTextLayout layout(text, heading->font());
+            QTextOption option;
+            option.setTextDirection(direction);
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(width);
+            layout.endLayout();
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                const int end = layout.lineAt(i).textStart() + layout.lineAt(i).textLength();
+                if (end == hyphen || end == hyphen + 1) brokenAt = width;
+            }
+        }
+        EXPECT_FALSE(brokenAt) << "a line ends at the number's hyphen, width " << brokenAt.value_or(0);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(ReturnRefundDialogTest, APartlyPaidOriginalShowsWhatIsPaidBack)
 {
     InvoiceOptions options;
