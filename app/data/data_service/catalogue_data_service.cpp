@@ -69,7 +69,7 @@ std::vector<CustomField> CatalogueDataService::loadProductCustomFields(const QSt
         }
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error loading custom fields"), error);
-        result.clear();
+        throw;
     }
     return result;
 }
@@ -196,7 +196,7 @@ std::vector<Contact> CatalogueDataService::getProductVendors(const QString& prod
         for (const auto& row : rows) result.push_back(convert::contact(row));
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error loading product vendors"), error);
-        result.clear();
+        throw;
     }
     return result;
 }

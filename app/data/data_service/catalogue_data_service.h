@@ -26,6 +26,8 @@ public:
 
     // Product id -> its fields, from one query. A failure is logged: empty.
     [[nodiscard]] std::map<QString, std::vector<CustomField>> loadAllProductCustomFields() const;
+    // A failure is logged and thrown: an empty list read for a failed one
+    // would be saved back as the product's fields.
     [[nodiscard]] std::vector<CustomField> loadProductCustomFields(const QString& productId) const;
     // Deletes stored fields missing from `fields`, inserts new ones and updates
     // the rest (list position = sort order); a field name new to this product
@@ -40,7 +42,7 @@ public:
     // A removed link of the same pair comes back to life.
     void addProductVendor(const QString& productId, const QString& contactId);
     void removeProductVendor(const QString& productId, const QString& contactId);
-    // Contacts of the live links, by name. A failure is logged: empty.
+    // Contacts of the live links, by name. A failure is logged and thrown.
     [[nodiscard]] std::vector<Contact> getProductVendors(const QString& productId) const;
 
     [[nodiscard]] QStringList loadCategories() const;

@@ -189,6 +189,17 @@ bool ProductDetailsPage::validateBeforeStore(SaveKind kind, const Product& produ
                               productText("Every custom field needs a name.", "يجب أن يكون لكل حقل مخصص اسم."));
         return false;
     }
+    // What could not be read is not written over: an edit of it would replace
+    // rows the page never showed.
+    if ((state_.customFieldsUnread_ && !state_.customFields_.empty()) ||
+        (state_.vendorsUnread_ && !state_.vendorIds_.isEmpty())) {
+        prompts_->showMessage(this, validation,
+                              productText("The product's custom fields or vendors could not be read, so they cannot "
+                                          "be changed now. Close the product and open it again.",
+                                          "تعذرت قراءة الحقول المخصصة أو الموردين لهذا المنتج، لذا لا يمكن تغييرها "
+                                          "الآن. أغلق المنتج وافتحه مرة أخرى."));
+        return false;
+    }
     if (const auto amount = state_.amountError()) {
         prompts_->showMessage(this, validation, *amount);
         return false;
@@ -311,6 +322,8 @@ void ProductDetailsPage::refreshFieldsFrom(const Product& stored)
     state_.vendorIds_ = stored.vendorIds;
     state_.vendorIdTypes_ = stored.vendorIdTypes;
     state_.customFields_ = stored.customFields;
+    state_.customFieldsUnread_ = false;
+    state_.vendorsUnread_ = false;
 }
 
 void ProductDetailsPage::showStatusChangeDialog()

@@ -56,6 +56,8 @@ void ProductDetailsPage::startLoads(bool opening)
     }
     if (!isNew) defer([this] { loadWarehouseStockBreakdown(); });
     state_.isLoadingVendors_ = true;
+    state_.vendorsUnread_ = false;
+    state_.customFieldsUnread_ = false;
     defer([this, opening] {
         if (opening || contacts_.empty()) {
             contacts_.clear();
@@ -98,6 +100,8 @@ void ProductDetailsPage::loadCustomFields()
         state_.customFields_ = DataService(db_).catalogue().loadProductCustomFields(state_.currentProduct_.id);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error loading custom fields"), error);
+        state_.customFields_.clear();
+        state_.customFieldsUnread_ = true;
     }
     state_.isLoadingCustomFields_ = false;
     if (auto* s = state_.snapshot()) s->customFields = state_.customFields_;
@@ -123,6 +127,9 @@ void ProductDetailsPage::loadVendors()
         }
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error loading product vendors"), error);
+        ids.clear();
+        types.clear();
+        state_.vendorsUnread_ = true;
     }
     state_.vendorIds_ = ids;
     state_.vendorIdTypes_ = types;

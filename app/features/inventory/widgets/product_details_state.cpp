@@ -180,9 +180,13 @@ Product ProductDetailsState::buildUpdatedProduct(const std::optional<QByteArray>
     p.isActive = statusActive_;
     p.isRecurring = isRecurring_;
     p.type = productType_;
-    p.customFields = customFields_;
-    p.vendorIds = vendorIds_;
-    p.vendorIdTypes = vendorIdTypes_;
+    // A list that could not be read stays as the product came: unchanged, so
+    // the save keeps what is stored.
+    if (!customFieldsUnread_) p.customFields = customFields_;
+    if (!vendorsUnread_) {
+        p.vendorIds = vendorIds_;
+        p.vendorIdTypes = vendorIdTypes_;
+    }
     p.deletedAt.reset();
     return p;
 }

@@ -79,9 +79,13 @@ public:
     bool isRecurring_ = false;
     std::vector<CustomField> customFields_;
     bool isLoadingCustomFields_ = true;
+    // The read failed: the lists stay empty here, and a save leaves the
+    // stored rows as they are.
+    bool customFieldsUnread_ = false;
     QStringList vendorIds_;
     QStringList vendorIdTypes_;
     bool isLoadingVendors_ = true;
+    bool vendorsUnread_ = false;
     std::optional<QString> selectedImage_;
     std::vector<ProductPackage> packages_;
     std::optional<ProductPackage> packageRelation_;

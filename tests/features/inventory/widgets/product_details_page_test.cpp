@@ -405,6 +405,59 @@ TEST_F(ProductPageTest, ACustomFieldWithoutANameIsRefused)
               1);
 }
 
+// A product whose custom fields or vendors could not be read when the page
+// opened: a later save leaves their rows as stored, and an edit of what could
+// not be read is refused rather than written over the unseen rows.
+TEST_F(ProductPageTest, ASaveAfterAFailedReadLeavesCustomFieldsAndVendorsAsStored)
+{
+    const QString id = addProductRow(QStringLiteral("Tea"), 1.0);
+    const QString nadia = *customer(QStringLiteral("Nadia")).id;
+    ds().catalogue().addProductVendor(id, nadia);
+    CustomField origin;
+    origin.name = QStringLiteral("Origin");
+    origin.value = QStringLiteral("Assam");
+    ds().catalogue().saveProductCustomFields(id, {origin});
+    const auto rows = [&] {
+        return std::pair{scalar("SELECT COUNT(*) FROM product_custom_fields WHERE product_id = ? AND field_value = 'Assam'",
+                                {id}),
+                         scalar("SELECT COUNT(*) FROM product_vendors WHERE product_id = ? AND deleted_at IS NULL", {id})};
+    };
+    const auto hide = [&](bool hidden) {
+        for (const char* table : {"product_custom_fields", "product_vendors"})
+            db->connection().execute((hidden ? std::string("ALTER TABLE ") + table + " RENAME TO " + table + "_away"
+                                             : std::string("ALTER TABLE ") + table + "_away RENAME TO " + table));
+    };
+    for (const bool editTheUnread : {false, true}) {
+        SCOPED_TRACE(editTheUnread ? "a custom field added to what could not be read" : "only the price edited");
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(id);
+        hide(true);
+        auto page = open(options);
+        hide(false);
+        page->handleSaveOrEdit();  // edit
+        type(*page, "product_price", editTheUnread ? QStringLiteral("3") : QStringLiteral("2"));
+        if (editTheUnread) {
+            click(*page, "product_add_custom_field");
+            type(*page, "custom_field_name_0", QStringLiteral("Leaf"));
+        }
+        prompts->messages.clear();
+        page->handleSaveOrEdit();  // save
+        EXPECT_EQ(rows(), std::pair(qint64(1), qint64(1))) << "the rows the page could not read are kept";
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_custom_fields WHERE product_id = ?", {id}), 1);
+        if (editTheUnread) {
+            ASSERT_EQ(prompts->messages.size(), 1);
+            EXPECT_TRUE(prompts->messages[0].contains(QStringLiteral("could not be read"))) << prompts->messages[0].toStdString();
+            EXPECT_TRUE(page->state().isEditing_);
+            EXPECT_DOUBLE_EQ(ProductEditorService(*db).loadProduct(id)->price, 2.0) << "nothing is stored then";
+        } else {
+            EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(QLatin1Char('\n')).toStdString();
+            EXPECT_DOUBLE_EQ(ProductEditorService(*db).loadProduct(id)->price, 2.0);
+            EXPECT_EQ(page->state().customFields_.size(), 1u) << "the save read the stored fields back";
+            EXPECT_EQ(page->state().vendorIds_, QStringList{nadia});
+        }
+    }
+}
+
 // Only a service can be recurring, whichever way the product is saved.
 TEST_F(ProductPageTest, ARecurringProductThatIsNoServiceIsRefusedOnEverySavePath)
 {
