@@ -30,6 +30,7 @@
 #include "app/widgets/notification_card.h"
 #include "tests/support/try_wait.h"
 #include "tests/support/drawn_order.h"
+#include "tests/support/line_breaks.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -339,24 +340,7 @@ TEST_F(SalesOrdersPageTest, TheQuestionReadsInEveryActionsColourWithItsWordsClea
     EXPECT_EQ(refreshes, 0);
 }
 
-// Whether `sentence`, wrapped on lines `width` wide, ends a line right after
-// the character before `at` (or after a joiner standing at `at`).
-bool endsALineAfter(const QString& sentence, int at, double width, Qt::LayoutDirection direction)
-{
-    QTextLayout layout(sentence, QApplication::font());
-    QTextOption option;
-    option.setTextDirection(direction);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(width);
-    layout.endLayout();
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        const int end = layout.lineAt(i).textStart() + layout.lineAt(i).textLength();
-        if (end == at || end == at + 1) return true;
-    }
-    return false;
-}
+using test::endsALineAfter;
 
 TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)
 {
