@@ -25,20 +25,31 @@ namespace orvo {
 
 namespace {
 // A long run without spaces (a saved file's path) may break after its
-// separators: a label wraps only between words, and a file name longer than
-// its line was cut at the card's edge. The message itself is unchanged.
+// separators, and a run with none (a name typed as one word) every few
+// characters: a label wraps only between words, and a word longer than its
+// line was cut at the card's edge. The message itself is unchanged.
 QString breakableLongRuns(const QString& message)
 {
     static const QRegularExpression longRun(QStringLiteral("\\S{31,}"));
+    constexpr int kMostUnbroken = 20;
     QString shown;
     qsizetype at = 0;
     for (auto runs = longRun.globalMatch(message); runs.hasNext();) {
         const QRegularExpressionMatch run = runs.next();
         shown += message.mid(at, run.capturedStart() - at);
+        int unbroken = 0;
         for (const QChar c : run.captured()) {
-            shown += c;
-            if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('-'))
+            // Never inside a character's pair of halves or before its marks.
+            if (unbroken >= kMostUnbroken && !c.isLowSurrogate() && !c.isMark()) {
                 shown += QChar(0x200B);
+                unbroken = 0;
+            }
+            shown += c;
+            ++unbroken;
+            if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('-')) {
+                shown += QChar(0x200B);
+                unbroken = 0;
+            }
         }
         at = run.capturedEnd();
     }

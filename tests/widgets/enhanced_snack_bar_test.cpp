@@ -254,17 +254,25 @@ TEST_F(EnhancedSnackBarTest, AMessageThatLooksLikeMarkupReadsAsWritten)
 // A saved file's long path wraps inside the card, in both directions: no
 // line runs past the label (a file name longer than a line was cut at the
 // card's edge), and the message reads as it was given.
-TEST_F(EnhancedSnackBarTest, ALongPathWrapsInsideTheCard)
+// A saved file's path, and a name typed as one long word (a table's), in
+// either direction.
+TEST_F(EnhancedSnackBarTest, ALongPathOrNameWrapsInsideTheCard)
 {
     const QString path =
         QStringLiteral("/home/rana/Documents/Orvo/DeliveryLabel_9_2027-01-03T03-29-21-849_of_the_order_E604-D001_for_Local_Lina.pdf");
-    for (const auto& [said, direction] : {std::pair{QStringLiteral("Delivery label saved to: "), Qt::LeftToRight},
-                                          std::pair{QStringLiteral("تم حفظ ملصق التوصيل في: "), Qt::RightToLeft}}) {
+    const QString name = QStringLiteral("\"") + QString(160, QLatin1Char('W')) + QStringLiteral("\"");
+    const std::pair<QString, Qt::LayoutDirection> messages[] = {
+        {QStringLiteral("Delivery label saved to: ") + path, Qt::LeftToRight},
+        {QStringLiteral("تم حفظ ملصق التوصيل في: ") + path, Qt::RightToLeft},
+        {QStringLiteral("Table ") + name + QStringLiteral(" updated."), Qt::LeftToRight},
+        {QStringLiteral("تم تحديث الطاولة ") + name + QLatin1Char('.'), Qt::RightToLeft},
+    };
+    for (const auto& [message, direction] : messages) {
         window.setLayoutDirection(direction);
-        EnhancedSnackBar::showSuccess(context, said + path);
+        EnhancedSnackBar::showSuccess(context, message);
         NotificationCard* card = EnhancedSnackBar::current();
         ASSERT_TRUE(card);
-        EXPECT_EQ(card->message(), said + path);
+        EXPECT_EQ(card->message(), message);
         auto* text = card->findChild<QLabel*>(QStringLiteral("notificationMessage"));
         ASSERT_TRUE(text);
         ASSERT_TRUE(QTest::qWaitFor([&] { return card->pos() == card->restingPosition(); }, 30000));
@@ -277,7 +285,7 @@ TEST_F(EnhancedSnackBarTest, ALongPathWrapsInsideTheCard)
         int ink = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
             if (QColor(drawn.pixel(int(x * ratio), int(y * ratio))).lightness() > 200) ++ink;
-        EXPECT_EQ(ink, 0) << (direction == Qt::RightToLeft ? "rtl" : "ltr") << ": words cut at the label's edge x " << x;
+        EXPECT_EQ(ink, 0) << message.toStdString() << ": words cut at the label's edge x " << x;
         card->dismiss();
     }
     window.setLayoutDirection(Qt::LeftToRight);

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/features/documents/services/return_service.h"
 #include "app/features/documents/widgets/return_dialog_look.h"
+#include "app/utils/document_number_text.h"
 #include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -62,11 +63,15 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
     auto* outer = new QVBoxLayout(this);
     auto* title = new QHBoxLayout;
     title->addWidget(ReturnDialogLook::iconLabel(0xe31b, QColor::fromRgba(ReturnDialogLook::kReturnRed), 24, this));
-    // "#E9BC-O002" kept whole after Arabic words: unisolated, the sign went to the Arabic side.
-    title->addWidget(boldLabel(tillText("Return / Refund \u2014 Invoice ", "إرجاع / استرداد \u2014 الفاتورة ") +
-                                   figureInLine(QStringLiteral("#") + invoice_.number(), isRightToLeft()),
-                               18, this));
-    title->addStretch();
+    // "#E9BC-O002" kept whole after Arabic words: unisolated, the sign went to
+    // the Arabic side. Wrapped on a narrow dialog, never at the number's hyphen.
+    auto* heading = boldLabel(tillText("Return / Refund \u2014 Invoice ", "إرجاع / استرداد \u2014 الفاتورة ") +
+                                  figureInLine(QStringLiteral("#") + unbrokenDocumentNumber(invoice_.number()),
+                                               isRightToLeft()),
+                              18, this);
+    heading->setObjectName(QStringLiteral("returnDialogHeading"));
+    heading->setWordWrap(true);
+    title->addWidget(heading, 1);
     outer->addLayout(title);
 
     auto* scroll = new QScrollArea(this);

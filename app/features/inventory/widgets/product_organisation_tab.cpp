@@ -178,6 +178,17 @@ void ProductOrganisationTab::startEditingVendors()
     });
 }
 
+QString ProductOrganisationTab::unreadText()
+{
+    return productText("These could not be read. Close the product and open it again.",
+                       "تعذرت قراءة هذه البيانات. أغلق المنتج وافتحه مرة أخرى.");
+}
+
+QString ProductOrganisationTab::unreadStyle()
+{
+    return QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name());
+}
+
 QWidget* ProductOrganisationTab::buildCustomFields()
 {
     auto* box = new QWidget(this);
@@ -190,7 +201,12 @@ QWidget* ProductOrganisationTab::buildCustomFields()
             page_.textsEdited();
         },
         [this] { page_.enableEditing(); }, box);
+    fieldsUnread_ = new QLabel(unreadText(), box);
+    fieldsUnread_->setObjectName(QStringLiteral("product_custom_fields_unread"));
+    fieldsUnread_->setWordWrap(true);
+    fieldsUnread_->hide();
     column->addWidget(fieldsLoading_);
+    column->addWidget(fieldsUnread_);
     column->addWidget(fields_, 1);
     return box;
 }
@@ -291,8 +307,12 @@ void ProductOrganisationTab::refreshVendors()
         QStringLiteral("QFrame#product_vendor_box { border: 1px solid %1; border-radius: 8px; }")
             .arg(s.isEditing_ ? primary.name() : palette().color(QPalette::Mid).name()));
     vendorsLoading_->setVisible(s.isLoadingVendors_);
+    vendorState_->setStyleSheet(s.vendorsUnread_ ? unreadStyle() : QString());
     if (s.isLoadingVendors_) {
         vendorState_->clear();
+    } else if (s.vendorsUnread_) {
+        // Not "none assigned": the stored vendors are unknown here.
+        vendorState_->setText(unreadText());
     } else {
         vendorState_->setText(s.vendorIds_.isEmpty() && !s.isEditing_ ? productText("No vendors assigned",
                                                                                     "لا يوجد موردون معينون")
@@ -407,6 +427,8 @@ void ProductOrganisationTab::refreshCustomFields()
     const ProductDetailsState& s = page_.state();
     fieldsLoading_->setVisible(s.isLoadingCustomFields_);
     fields_->setVisible(!s.isLoadingCustomFields_);
+    fieldsUnread_->setVisible(!s.isLoadingCustomFields_ && s.customFieldsUnread_);
+    fieldsUnread_->setStyleSheet(unreadStyle());
     if (s.isLoadingCustomFields_) return;
     // The manager's own edits come back equal; anything else is another
     // product's or a reloaded list, which replaces what the manager holds.

@@ -36,6 +36,9 @@ public:
 private:
     QWidget* buildVendors();
     QWidget* buildCustomFields();
+    // Said in place of a list whose read failed.
+    static QString unreadText();
+    static QString unreadStyle();
     void refreshVendors();
     void refreshSuggestions();
     void refreshCustomFields();
@@ -59,6 +62,7 @@ private:
     CustomFieldsManager* fields_ = nullptr;
     QProgressBar* vendorsLoading_ = nullptr;
     QProgressBar* fieldsLoading_ = nullptr;
+    QLabel* fieldsUnread_ = nullptr;  // the custom fields' read failed
 };
 
 }  // namespace orvo

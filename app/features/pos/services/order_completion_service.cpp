@@ -10,6 +10,7 @@
 #include "app/data/tables/app_database_base.h"
 #include "app/services/numbering/order_numbers.h"
 #include "app/features/pos/services/preparation_ticket_service.h"
+#include "app/features/restaurant/services/restaurant_tables_service.h"
 #include "app/models/business_rule_error.h"
 #include "app/l10n/program_language.h"
 #include "app/models/order_type.h"
@@ -243,12 +244,13 @@ OrderCompletionService::Written OrderCompletionService::write(const CartSession&
         }
         written.invoiceId = *tab.editingInvoiceId;
         written.orderNumber = OrderNumbers(db_).numberOf(written.invoiceId);
-        // An edit tab moved to another table withdrew the order from the old
-        // one; it now belongs to the tab's table, or the bill is on no table.
-        if (tab.orderType == OrderType::posOrder && till.tablesEnabled && tab.selectedTableId &&
-            !db_.connection().queryValue("SELECT 1 FROM table_orders WHERE invoice_id = ? AND deleted_at IS NULL",
-                                         {written.invoiceId})) {
-            bindTable(written.invoiceId, *tab.selectedTableId);
+        // The order follows the tab's table; one the tab sent to no table kept
+        // its own until now, and leaves it only once the edit is completed.
+        if (tab.orderType == OrderType::posOrder && till.tablesEnabled) {
+            const bool bound = db_.connection().queryValue(
+                "SELECT 1 FROM table_orders WHERE invoice_id = ? AND deleted_at IS NULL", {written.invoiceId}).has_value();
+            if (tab.selectedTableId && !bound) bindTable(written.invoiceId, *tab.selectedTableId);
+            if (!tab.selectedTableId && bound) unbindTables(written.invoiceId);
         }
     } else {
         // The tab keeps a copy of its customer: one deleted since (a pull,
@@ -346,6 +348,12 @@ qint64 OrderCompletionService::storeNew(const CartSession& tab, const Completion
     }
     if (type == OrderType::posOrder && till.tablesEnabled && tab.selectedTableId) bindTable(id, *tab.selectedTableId);
     return id;
+}
+
+void OrderCompletionService::unbindTables(qint64 invoiceId)
+{
+    RestaurantTablesService tables(db_);
+    while (const auto table = tables.tableOfOrder(invoiceId)) (void)tables.releaseTable(*table, invoiceId, false);
 }
 
 void OrderCompletionService::bindTable(qint64 invoiceId, const QString& tableId)

@@ -111,6 +111,8 @@ private:
     Written write(const CartSession& tab, const CompletionRequest& request, const TillState& till);
     qint64 storeNew(const CartSession& tab, const CompletionRequest& request, const TillState& till);
     void bindTable(qint64 invoiceId, const QString& tableId);
+    // Withdraws the document's table orders, freeing the tables left with none.
+    void unbindTables(qint64 invoiceId);
     void stage(Stage s) const;
 
     AppDatabase& db_;

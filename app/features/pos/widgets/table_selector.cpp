@@ -217,9 +217,14 @@ void TableSelector::onPicked(const CartTab& tab, const std::optional<QString>& c
 
 void TableSelector::move(const CartTab& tab, const std::optional<QString>& chosen)
 {
-    if (tab->selectedTableId) {
-        release(*tab->selectedTableId, tab->editingInvoiceId,
-                TableAssignments::heldByAnotherTab(tabs_.sessions(), *tab->selectedTableId, tab.get()), chosen);
+    // An edited order sent to no table stays on its own until the edit is
+    // completed, so a discarded edit leaves the bill where it was; it follows
+    // the tab when the tab takes a table again.
+    const std::optional<QString> from = tab->selectedTableId ? tab->selectedTableId : editedOrderTable(*tab);
+    if (from) {
+        const bool held = TableAssignments::heldByAnotherTab(tabs_.sessions(), *from, tab.get());
+        if (chosen) release(*from, tab->editingInvoiceId, held, chosen);
+        else release(*from, std::nullopt, held);
     }
     if (chosen) markOccupied(*chosen);
     // Bound to the tab the picker was opened for, whichever is active now.
@@ -227,6 +232,17 @@ void TableSelector::move(const CartTab& tab, const std::optional<QString>& chose
     tabs_.scheduleSave();
     updateChip();
     emit changed();
+}
+
+std::optional<QString> TableSelector::editedOrderTable(const CartSession& tab) const
+{
+    if (!enabled_ || !tab.editingInvoiceId) return std::nullopt;
+    try {
+        return RestaurantTablesService(db_).tableOfOrder(*tab.editingInvoiceId);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error reading the table of an order"), error);
+        return std::nullopt;
+    }
 }
 
 void TableSelector::occupyRestored(const QStringList& tableIds)

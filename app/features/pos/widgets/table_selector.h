@@ -88,6 +88,8 @@ private:
     void onPicked(const CartTab& tab, const std::optional<QString>& chosen);
     void move(const CartTab& tab, const std::optional<QString>& chosen);
     void markOccupied(const QString& tableId);
+    // The table the edited document's open order is on, if any.
+    std::optional<QString> editedOrderTable(const CartSession& tab) const;
     // `movedTo`: the table the tab moves on to, which an edited order follows.
     void release(const QString& tableId, std::optional<qint64> editingInvoiceId, bool heldByAnotherTab,
                  const std::optional<QString>& movedTo = std::nullopt);

@@ -132,6 +132,15 @@ std::optional<RestaurantTableDetails> RestaurantTablesService::tableDetails(cons
                                   section->name};
 }
 
+std::optional<QString> RestaurantTablesService::tableOfOrder(qint64 invoiceId) const
+{
+    const auto table = db_.connection().queryValue(
+        "SELECT table_id FROM table_orders WHERE invoice_id = ? AND deleted_at IS NULL ORDER BY updated_at DESC LIMIT 1",
+        {invoiceId});
+    if (!table || table->isNull()) return std::nullopt;
+    return table->text();
+}
+
 bool RestaurantTablesService::markOccupied(const QString& tableId)
 {
     // Marked for the next push, as every other status change of a table is.

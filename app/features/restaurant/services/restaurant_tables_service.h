@@ -87,6 +87,8 @@ public:
     // the table or its section.
     [[nodiscard]] std::optional<RestaurantTableDetails> tableDetails(const QString& tableId) const;
 
+    // The table the document's open table order is on.
+    std::optional<QString> tableOfOrder(qint64 invoiceId) const;
     // Stores "occupied". Answers false when no such table exists.
     bool markOccupied(const QString& tableId);
     // A cart tab left the table: the open table order of the edited document

@@ -7,6 +7,7 @@
 #include "app/features/documents/services/return_service.h"
 #include "app/features/documents/widgets/return_refund_dialog.h"
 #include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/line_breaks.h"
 #include "tests/support/screenshot.h"
 
 #include <QLabel>
@@ -89,6 +90,22 @@ TEST_F(ReturnRefundDialogTest, RefundFiguresFollowLineAndOrderDiscountsAndExclud
 
 // An original paid in part gives back no more than was paid: the dialog says
 // so beside the refund total, and the stored return pays back that much.
+// The heading wraps on a narrow dialog; a device-coded number ("FB0B-P042")
+// must not end a line at its hyphen, a break the line breaker allows before
+// a letter.
+TEST_F(ReturnRefundDialogTest, TheHeadingKeepsTheDocumentNumberWholeAtItsHyphen)
+{
+    Invoice original = document({teaLine(2)});
+    original.orderNumber = QStringLiteral("FB0B-P042");
+    ReturnRefundDialog dialog(*db, original, std::nullopt);
+    auto* heading = dialog.findChild<QLabel*>(QStringLiteral("returnDialogHeading"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->wordWrap());
+    QString shown = heading->text();
+    EXPECT_TRUE(shown.remove(QChar(0x2060)).endsWith(QStringLiteral("#FB0B-P042"))) << shown.toStdString();
+    EXPECT_FALSE(test::breaksEnglishNumberAtHyphen(heading->text(), QStringLiteral("FB0B-")));
+}
+
 TEST_F(ReturnRefundDialogTest, APartlyPaidOriginalShowsWhatIsPaidBack)
 {
     InvoiceOptions options;

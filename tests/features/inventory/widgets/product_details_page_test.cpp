@@ -458,6 +458,34 @@ TEST_F(ProductPageTest, ASaveAfterAFailedReadLeavesCustomFieldsAndVendorsAsStore
     }
 }
 
+// A list that could not be read says so where it stands, rather than showing
+// "No vendors assigned" or an empty list the user learns of only at an edit.
+TEST_F(ProductPageTest, AListThatCouldNotBeReadSaysSoOnThePage)
+{
+    const QString id = addProductRow(QStringLiteral("Tea"), 1.0);
+    struct Case {
+        const char* table;
+        bool fieldsUnread;
+        bool vendorsUnread;
+    };
+    for (const Case& c : {Case{"product_custom_fields", true, false}, Case{"product_vendors", false, true}}) {
+        SCOPED_TRACE(c.table);
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(id);
+        db->connection().execute(std::string("ALTER TABLE ") + c.table + " RENAME TO " + c.table + "_away");
+        auto page = open(options);
+        db->connection().execute(std::string("ALTER TABLE ") + c.table + "_away RENAME TO " + c.table);
+        auto* fields = page->findChild<QLabel*>(QStringLiteral("product_custom_fields_unread"));
+        auto* vendors = page->findChild<QLabel*>(QStringLiteral("product_vendor_state"));
+        ASSERT_TRUE(fields && vendors);
+        EXPECT_EQ(!fields->isHidden(), c.fieldsUnread);
+        EXPECT_EQ(vendors->text().contains(QStringLiteral("could not be read")), c.vendorsUnread)
+            << vendors->text().toStdString();
+        if (c.fieldsUnread) EXPECT_TRUE(fields->text().contains(QStringLiteral("could not be read")));
+        if (!c.vendorsUnread) EXPECT_EQ(vendors->text(), QStringLiteral("No vendors assigned"));
+    }
+}
+
 // Only a service can be recurring, whichever way the product is saved.
 TEST_F(ProductPageTest, ARecurringProductThatIsNoServiceIsRefusedOnEverySavePath)
 {

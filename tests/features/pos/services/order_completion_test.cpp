@@ -601,12 +601,14 @@ TEST_F(OrderCompletionTest, AnEditedTableOrderMovedToAnotherTableStaysOnATable)
     EXPECT_EQ(boundTo(), QStringList{QStringLiteral("b")});
     EXPECT_EQ(db->invoices().findByKey(id)->paymentStatus, QStringLiteral("unpaid"));
 
-    // Moved to "Walk-in Customer": the bill leaves the tables, as asked.
+    // Moved to "Walk-in Customer": the order stayed on its table while the
+    // edit was open; completed, the bill leaves the tables, as asked.
     InvoiceEditing::loadIntoActiveTab(*tabs, *ds().documentReader().loadInvoiceWithPayments(id), {tea});
-    (void)RestaurantTablesService(*db).releaseTable(QStringLiteral("b"), id, false);
+    ASSERT_TRUE(RestaurantTablesService(*db).markOccupied(QStringLiteral("b")));
     tabs->active()->selectedTableId = std::nullopt;
     ASSERT_EQ(complete(tabs->active(), till).status, Status::completed);
     EXPECT_TRUE(boundTo().isEmpty());
+    EXPECT_EQ(db->restaurantTables().findByKey(QStringLiteral("b"))->status, QStringLiteral("available"));
 }
 
 // A table's next round is added to its stored order: the kitchen must see it.

@@ -541,45 +541,67 @@ TEST_F(TillTablesTest, ATabWithLinesAsksBeforeChangingTables)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM restaurant_tables WHERE is_pushed = 0"), 2);
 }
 
-// "Add items" on table T1's order, the tab moved on to T2, then the edit
-// discarded: the order is still an open bill and must stay on a table (the
-// one it was moved to), not drop off the plan with both tables shown free.
-TEST_F(TillTablesTest, AnEditMovedToAnotherTableAndDiscardedKeepsItsOrderOnATable)
+// "Add items" on table T1's order, the tab moved on, then the edit discarded:
+// the order is still an open bill and must stay on a table (the one it was
+// moved to, or its own when moved to no table), not drop off the plan with
+// the tables shown free.
+TEST_F(TillTablesTest, AnEditMovedAndDiscardedKeepsItsOrderOnATable)
 {
+    struct Case {
+        const char* name;
+        std::vector<const char*> picks;  // table ids or "__walk_in__", in order
+        const char* boundTo;
+        const char* statusA;
+        const char* statusB;
+    };
+    const Case cases[] = {
+        {"to another table", {"b"}, "b", "available", "occupied"},
+        {"to Walk-in Customer", {"__walk_in__"}, "a", "occupied", "available"},
+        {"to Walk-in Customer, then another table", {"__walk_in__", "b"}, "b", "available", "occupied"},
+    };
     auto page = shownPage();
     page->tables().setEnabled(true);
     orvo::CartTabs& tabs = page->tabs();
     const orvo::Product& product = page->catalogue().products().front();
     const QString walkIn = *ds().contacts().getOrCreateWalkInCustomer().id;
-    db->connection().execute("INSERT INTO invoices (date, customer_id, subtotal, tax, total, order_type, payment_status) "
-                             "VALUES (?, ?, 5, 0, 5, 'posOrder', 'unpaid')",
-                             {orvo::sql::DateTime::currentDateTime(), walkIn});
-    const qint64 invoice = db->connection().lastInsertRowId();
-    db->connection().execute("INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, price, taxes, "
-                             "line_total) VALUES (?, ?, ?, 1, 5, 0, 5)",
-                             {invoice, product.id, product.name});
-    db->connection().execute("INSERT INTO table_orders (id, table_id, invoice_id, updated_at) VALUES ('o1', 'a', ?, 0)",
-                             {invoice});
-    db->connection().execute("UPDATE restaurant_tables SET status = 'occupied' WHERE id = 'a'");
-    const auto loaded = ds().documentReader().loadInvoiceWithPayments(invoice);
-    ASSERT_TRUE(loaded);
-    orvo::InvoiceEditing::loadIntoActiveTab(tabs, *loaded, page->catalogue().products());
-    tabs.editActive([](orvo::CartSession& s) { s.selectedTableId = QStringLiteral("a"); });
-    ASSERT_TRUE(tabs.active()->editingInvoiceId);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->connection().execute("UPDATE restaurant_tables SET status = 'available'");
+        db->connection().execute(
+            "INSERT INTO invoices (date, customer_id, subtotal, tax, total, order_type, payment_status) "
+            "VALUES (?, ?, 5, 0, 5, 'posOrder', 'unpaid')",
+            {orvo::sql::DateTime::currentDateTime(), walkIn});
+        const qint64 invoice = db->connection().lastInsertRowId();
+        db->connection().execute("INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, price, "
+                                 "taxes, line_total) VALUES (?, ?, ?, 1, 5, 0, 5)",
+                                 {invoice, product.id, product.name});
+        db->connection().execute(
+            "INSERT INTO table_orders (id, table_id, invoice_id, updated_at) VALUES (?, 'a', ?, 0)",
+            {QStringLiteral("o%1").arg(invoice), invoice});
+        db->connection().execute("UPDATE restaurant_tables SET status = 'occupied' WHERE id = 'a'");
+        const auto loaded = ds().documentReader().loadInvoiceWithPayments(invoice);
+        ASSERT_TRUE(loaded);
+        orvo::InvoiceEditing::loadIntoActiveTab(tabs, *loaded, page->catalogue().products());
+        tabs.editActive([](orvo::CartSession& s) { s.selectedTableId = QStringLiteral("a"); });
+        ASSERT_TRUE(tabs.active()->editingInvoiceId);
 
-    pick(*page, "b");
-    for (auto* d : page->findChildren<orvo::TableChangeDialog*>()) {
-        if (d->isVisible()) d->accept();
+        for (const char* value : c.picks) {
+            pick(*page, value);
+            for (auto* d : page->findChildren<orvo::TableChangeDialog*>()) {
+                if (d->isVisible()) d->accept();
+            }
+        }
+        tabs.closeSession(tabs.activeIndex());
+
+        const auto bound = db->connection().query(
+            "SELECT table_id FROM table_orders WHERE invoice_id = ? AND deleted_at IS NULL", {invoice});
+        ASSERT_EQ(bound.size(), 1u) << "the open bill is on a table";
+        EXPECT_EQ(bound.front().value(QStringLiteral("table_id")).text(), QString::fromLatin1(c.boundTo));
+        EXPECT_EQ(status("a"), QString::fromLatin1(c.statusA));
+        EXPECT_EQ(status("b"), QString::fromLatin1(c.statusB));
+        // The next case's edit opens on a clean plan.
+        db->connection().execute("UPDATE table_orders SET deleted_at = 1 WHERE invoice_id = ?", {invoice});
     }
-    ASSERT_EQ(tabs.active()->selectedTableId, QStringLiteral("b"));
-    tabs.closeSession(tabs.activeIndex());
-
-    const auto bound = db->connection().query(
-        "SELECT table_id FROM table_orders WHERE invoice_id = ? AND deleted_at IS NULL", {invoice});
-    ASSERT_EQ(bound.size(), 1u) << "the open bill is on a table";
-    EXPECT_EQ(bound.front().value(QStringLiteral("table_id")).text(), QStringLiteral("b"));
-    EXPECT_EQ(status("a"), QStringLiteral("available"));
-    EXPECT_EQ(status("b"), QStringLiteral("occupied"));
 }
 
 // The change question's cards show names as written, percent signs and
