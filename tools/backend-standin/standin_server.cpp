@@ -3,6 +3,7 @@
 #include "tools/backend-standin/auth_handler.h"
 #include "tools/backend-standin/realtime_hub.h"
 #include "tools/backend-standin/rest_handler.h"
+#include "tools/backend-standin/rest_workers.h"
 #include "tools/backend-standin/storage_handler.h"
 #include "tools/backend-standin/timing_log.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -18,6 +20,8 @@ namespace orvo::standin {
 
 namespace {
 constexpr int kIdleMs = 30000;
+// REST requests served at once; each worker holds one database connection.
+constexpr int kRestWorkers = 4;
 
 // Per-connection state, a child of its socket.
 class HttpConnection : public QObject {
@@ -32,7 +36,16 @@ public:
     HttpParser parser;
     QTimer idle;
     bool decided = false;  // whether the first request was looked at for an upgrade
+    // One request at a time: the answers of a connection keep its requests' order.
+    bool busy = false;
+    HttpParser::State state = HttpParser::State::NeedMore;
+    QByteArray unread;  // read while a request was served, parsed once it is answered
 };
+
+bool restRequest(const HttpRequest& request)
+{
+    return request.method != "OPTIONS" && request.path.startsWith(QLatin1String("/rest/v1/"));
+}
 
 const char* kAttachCapture = R"SQL(
 DO $$
@@ -60,7 +73,11 @@ StandinServer::StandinServer(StandinConfig config, QObject* parent)
 {
 }
 
-StandinServer::~StandinServer() = default;
+StandinServer::~StandinServer()
+{
+    // Before the handlers and the context the workers use.
+    workers_.reset();
+}
 
 bool StandinServer::prepareDatabase(QString* error)
 {
@@ -80,7 +97,7 @@ bool StandinServer::prepareDatabase(QString* error)
             }
         }
     }
-    context_->db = std::make_unique<PgLink>(config.adminConninfo + " dbname='" + config.database.toUtf8() + '\'');
+    context_->db = std::make_unique<PgLink>(context_->databaseConninfo());
     if (!context_->db->connected()) {
         if (error) *error = context_->db->lastError();
         return false;
@@ -121,6 +138,7 @@ bool StandinServer::start(QString* error)
                                                {QStringLiteral("iat"), issued}, {QStringLiteral("exp"), tenYears}});
     auth_ = std::make_unique<AuthHandler>(*context_);
     rest_ = std::make_unique<RestHandler>(*context_);
+    workers_ = std::make_unique<RestWorkers>(context_->databaseConninfo(), kRestWorkers);
     storage_ = std::make_unique<StorageHandler>(*context_);
     realtime_ = new RealtimeHub(*context_, this);
     if (!realtime_->start(error)) return false;
@@ -167,27 +185,74 @@ void StandinServer::onReadable(QTcpSocket* socket, QObject* connectionState)
             return;
         }
     }
-    HttpParser::State state = connection->parser.feed(socket->readAll());
-    while (state == HttpParser::State::Complete) {
-        const HttpRequest& request = connection->parser.request();
-        const bool keepAlive = request.header("connection").toLower() != "close";
-        socket->write(route(request).serialize(keepAlive));
-        // Sent now: left in the buffer, a finished answer waited until the
-        // requests already read from other sockets had been served too.
-        socket->flush();
-        if (!keepAlive) {
+    connection->unread += socket->readAll();
+    serve(socket, connection);
+}
+
+void StandinServer::serve(QTcpSocket* socket, QObject* connectionState)
+{
+    auto* connection = static_cast<HttpConnection*>(connectionState);
+    while (!connection->busy) {
+        if (connection->state == HttpParser::State::NeedMore && !connection->unread.isEmpty())
+            connection->state = connection->parser.feed(std::exchange(connection->unread, {}));
+        if (connection->state == HttpParser::State::Failed) {
+            const HttpResponse refusal = HttpResponse::json(
+                connection->parser.failureStatus(),
+                jsonBytes({{QStringLiteral("message"), connection->parser.failureMessage()}}));
+            socket->write(refusal.serialize(false));
             socket->disconnectFromHost();
             return;
         }
-        state = connection->parser.next();
+        if (connection->state != HttpParser::State::Complete) return;
+        const HttpRequest& request = connection->parser.request();
+        if (restRequest(request)) {
+            connection->busy = true;
+            return serveRest(socket, connection, request);
+        }
+        if (!reply(socket, connection, request, route(request))) return;
     }
-    if (state == HttpParser::State::Failed) {
-        const HttpResponse refusal = HttpResponse::json(
-            connection->parser.failureStatus(),
-            jsonBytes({{QStringLiteral("message"), connection->parser.failureMessage()}}));
-        socket->write(refusal.serialize(false));
+}
+
+void StandinServer::serveRest(QTcpSocket* socket, QObject* connectionState, const HttpRequest& request)
+{
+    QPointer<QTcpSocket> to(socket);
+    workers_->post([this, to, connectionState, request](PgLink& link) mutable {
+        const qint64 started = TimingLog::now();
+        HttpResponse response;
+        try {
+            response = rest_->handle(request, request.path.mid(9), link);
+        } catch (const std::exception& failure) {
+            response = HttpResponse::json(500, jsonBytes({{QStringLiteral("message"), QString::fromUtf8(failure.what())}}));
+        }
+        QMetaObject::invokeMethod(this, [this, to = std::move(to), connectionState, request = std::move(request), started,
+                                         response = std::move(response)] {
+            if (TimingLog::instance().enabled())
+                TimingLog::instance().busy(started, QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+            // A socket closed meanwhile took its connection's state with it.
+            if (!to) return;
+            auto* connection = static_cast<HttpConnection*>(connectionState);
+            connection->busy = false;
+            connection->idle.start();
+            if (reply(to, connection, request, response)) serve(to, connection);
+        });
+    });
+}
+
+bool StandinServer::reply(QTcpSocket* socket, QObject* connectionState, const HttpRequest& request,
+                          const HttpResponse& response)
+{
+    auto* connection = static_cast<HttpConnection*>(connectionState);
+    const bool keepAlive = request.header("connection").toLower() != "close";
+    socket->write(response.serialize(keepAlive));
+    // Sent now: left in the buffer, a finished answer waited until the
+    // requests already read from other sockets had been served too.
+    socket->flush();
+    if (!keepAlive) {
         socket->disconnectFromHost();
+        return false;
     }
+    connection->state = connection->parser.next();
+    return true;
 }
 
 HttpResponse StandinServer::route(const HttpRequest& request)
