@@ -1,9 +1,9 @@
 #include "tools/backend-standin/standin_server.h"
 
 #include "tools/backend-standin/auth_handler.h"
+#include "tools/backend-standin/http_lanes.h"
 #include "tools/backend-standin/realtime_hub.h"
 #include "tools/backend-standin/rest_handler.h"
-#include "tools/backend-standin/rest_workers.h"
 #include "tools/backend-standin/storage_handler.h"
 #include "tools/backend-standin/timing_log.h"
 
@@ -11,41 +11,18 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <unistd.h>
+
 namespace orvo::standin {
 
 namespace {
-constexpr int kIdleMs = 30000;
-// REST requests served at once; each worker holds one database connection.
-constexpr int kRestWorkers = 4;
-
-// Per-connection state, a child of its socket.
-class HttpConnection : public QObject {
-public:
-    HttpConnection(QTcpSocket* socket, HttpLimits limits) : QObject(socket), parser(limits), idle(this)
-    {
-        idle.setSingleShot(true);
-        idle.setInterval(kIdleMs);
-        QObject::connect(&idle, &QTimer::timeout, socket, &QTcpSocket::abort);
-        idle.start();
-    }
-    HttpParser parser;
-    QTimer idle;
-    bool decided = false;  // whether the first request was looked at for an upgrade
-    // One request at a time: the answers of a connection keep its requests' order.
-    bool busy = false;
-    HttpParser::State state = HttpParser::State::NeedMore;
-    QByteArray unread;  // read while a request was served, parsed once it is answered
-};
-
-bool restRequest(const HttpRequest& request)
-{
-    return request.method != "OPTIONS" && request.path.startsWith(QLatin1String("/rest/v1/"));
-}
+constexpr int kFirstHeadMs = 30000;
+// Threads serving HTTP connections; each holds one database connection once it served REST.
+constexpr int kLanes = 4;
 
 const char* kAttachCapture = R"SQL(
 DO $$
@@ -75,8 +52,8 @@ StandinServer::StandinServer(StandinConfig config, QObject* parent)
 
 StandinServer::~StandinServer()
 {
-    // Before the handlers and the context the workers use.
-    workers_.reset();
+    // Before the handlers and the context the lanes use.
+    lanes_.reset();
 }
 
 bool StandinServer::prepareDatabase(QString* error)
@@ -138,7 +115,7 @@ bool StandinServer::start(QString* error)
                                                {QStringLiteral("iat"), issued}, {QStringLiteral("exp"), tenYears}});
     auth_ = std::make_unique<AuthHandler>(*context_);
     rest_ = std::make_unique<RestHandler>(*context_);
-    workers_ = std::make_unique<RestWorkers>(context_->databaseConninfo(), kRestWorkers);
+    lanes_ = std::make_unique<HttpLanes>(*context_, *rest_, this, [this](const HttpRequest& r) { return route(r); }, kLanes);
     storage_ = std::make_unique<StorageHandler>(*context_);
     realtime_ = new RealtimeHub(*context_, this);
     if (!realtime_->start(error)) return false;
@@ -155,104 +132,38 @@ bool StandinServer::start(QString* error)
 void StandinServer::onConnection()
 {
     while (QTcpSocket* socket = listener_->nextPendingConnection()) {
-        HttpLimits limits;
-        limits.maxBodyBytes = context_->config.maxBodyBytes;
-        // Answers go out in one write; waiting to coalesce them only adds latency.
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        auto* connection = new HttpConnection(socket, limits);
-        connection->parser.setPeer(socket->peerAddress().toString());
-        connect(socket, &QTcpSocket::readyRead, connection, [this, socket, connection] { onReadable(socket, connection); });
+        // A client that never finishes its first request's head is closed.
+        auto* idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, &QTcpSocket::abort);
+        idle->start(kFirstHeadMs);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onFirstBytes(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }
 
-void StandinServer::onReadable(QTcpSocket* socket, QObject* connectionState)
+void StandinServer::onFirstBytes(QTcpSocket* socket)
 {
-    auto* connection = static_cast<HttpConnection*>(connectionState);
-    connection->idle.start();
-    if (!connection->decided) {
-        const QByteArray head = socket->peek(32 * 1024);
-        const qsizetype end = head.indexOf("\r\n\r\n");
-        if (end < 0 && head.size() < 32 * 1024) return;
-        connection->decided = true;
-        HttpRequest peeked;
-        if (end >= 0 && HttpParser::parseHead(head.left(end), peeked) &&
-            peeked.path == QLatin1String("/realtime/v1/websocket") &&
-            peeked.header("upgrade").toLower() == "websocket") {
-            // The WebSocket server reads the handshake itself.
-            delete connection;
-            realtime_->adopt(socket);
-            return;
-        }
+    const QByteArray head = socket->peek(32 * 1024);
+    const qsizetype end = head.indexOf("\r\n\r\n");
+    if (end < 0 && head.size() < 32 * 1024) return;
+    socket->disconnect(this);
+    HttpRequest peeked;
+    if (end >= 0 && HttpParser::parseHead(head.left(end), peeked) &&
+        peeked.path == QLatin1String("/realtime/v1/websocket") && peeked.header("upgrade").toLower() == "websocket") {
+        qDeleteAll(socket->findChildren<QTimer*>(Qt::FindDirectChildrenOnly));
+        // The WebSocket server reads the handshake itself.
+        realtime_->adopt(socket);
+        return;
     }
-    connection->unread += socket->readAll();
-    serve(socket, connection);
-}
-
-void StandinServer::serve(QTcpSocket* socket, QObject* connectionState)
-{
-    auto* connection = static_cast<HttpConnection*>(connectionState);
-    while (!connection->busy) {
-        if (connection->state == HttpParser::State::NeedMore && !connection->unread.isEmpty())
-            connection->state = connection->parser.feed(std::exchange(connection->unread, {}));
-        if (connection->state == HttpParser::State::Failed) {
-            const HttpResponse refusal = HttpResponse::json(
-                connection->parser.failureStatus(),
-                jsonBytes({{QStringLiteral("message"), connection->parser.failureMessage()}}));
-            socket->write(refusal.serialize(false));
-            socket->disconnectFromHost();
-            return;
-        }
-        if (connection->state != HttpParser::State::Complete) return;
-        const HttpRequest& request = connection->parser.request();
-        if (restRequest(request)) {
-            connection->busy = true;
-            return serveRest(socket, connection, request);
-        }
-        if (!reply(socket, connection, request, route(request))) return;
-    }
-}
-
-void StandinServer::serveRest(QTcpSocket* socket, QObject* connectionState, const HttpRequest& request)
-{
-    QPointer<QTcpSocket> to(socket);
-    workers_->post([this, to, connectionState, request](PgLink& link) mutable {
-        const qint64 started = TimingLog::now();
-        HttpResponse response;
-        try {
-            response = rest_->handle(request, request.path.mid(9), link);
-        } catch (const std::exception& failure) {
-            response = HttpResponse::json(500, jsonBytes({{QStringLiteral("message"), QString::fromUtf8(failure.what())}}));
-        }
-        QMetaObject::invokeMethod(this, [this, to = std::move(to), connectionState, request = std::move(request), started,
-                                         response = std::move(response)] {
-            if (TimingLog::instance().enabled())
-                TimingLog::instance().busy(started, QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
-            // A socket closed meanwhile took its connection's state with it.
-            if (!to) return;
-            auto* connection = static_cast<HttpConnection*>(connectionState);
-            connection->busy = false;
-            connection->idle.start();
-            if (reply(to, connection, request, response)) serve(to, connection);
-        });
-    });
-}
-
-bool StandinServer::reply(QTcpSocket* socket, QObject* connectionState, const HttpRequest& request,
-                          const HttpResponse& response)
-{
-    auto* connection = static_cast<HttpConnection*>(connectionState);
-    const bool keepAlive = request.header("connection").toLower() != "close";
-    socket->write(response.serialize(keepAlive));
-    // Sent now: left in the buffer, a finished answer waited until the
-    // requests already read from other sockets had been served too.
-    socket->flush();
-    if (!keepAlive) {
-        socket->disconnectFromHost();
-        return false;
-    }
-    connection->state = connection->parser.next();
-    return true;
+    // Its own descriptor for the lane: closing this socket leaves the connection open.
+    const int descriptor = ::dup(int(socket->socketDescriptor()));
+    const QByteArray unread = socket->readAll();
+    const QString peer = socket->peerAddress().toString();
+    socket->disconnect();
+    socket->abort();
+    socket->deleteLater();
+    if (descriptor >= 0) lanes_->adopt(descriptor, unread, peer);
 }
 
 HttpResponse StandinServer::route(const HttpRequest& request)

@@ -1,9 +1,9 @@
 // The local stand-in of the hosted backend: one loopback port serving auth,
 // REST, storage and realtime over the backend database it prepares at start
-// (platform bootstrap, then the project's migrations). REST requests run on
-// workers of their own, at once, as the hosted backend's REST layer serves
-// them; auth, storage and realtime run to completion on the event loop of the
-// thread that owns the server, in the order they come.
+// (platform bootstrap, then the project's migrations). HTTP connections are
+// served on lanes of their own, REST requests there at once (HttpLanes); auth,
+// storage and realtime run to completion on the event loop of the thread that
+// owns the server, in the order they come.
 #pragma once
 
 #include "tools/backend-standin/standin_context.h"
@@ -20,7 +20,7 @@ namespace orvo::standin {
 class AuthHandler;
 class RealtimeHub;
 class RestHandler;
-class RestWorkers;
+class HttpLanes;
 class StorageHandler;
 
 class StandinServer : public QObject {
@@ -42,12 +42,8 @@ public:
 private:
     bool prepareDatabase(QString* error);
     void onConnection();
-    void onReadable(QTcpSocket* socket, QObject* state);
-    // Answers the connection's parsed requests in order until one goes to a worker.
-    void serve(QTcpSocket* socket, QObject* state);
-    void serveRest(QTcpSocket* socket, QObject* state, const HttpRequest& request);
-    // Writes the answer; false when the connection is to close.
-    bool reply(QTcpSocket* socket, QObject* state, const HttpRequest& request, const HttpResponse& response);
+    // Realtime upgrades stay on this thread; every other connection goes to a lane.
+    void onFirstBytes(QTcpSocket* socket);
 
     std::unique_ptr<StandinContext> context_;
     std::unique_ptr<AuthHandler> auth_;
@@ -55,7 +51,7 @@ private:
     std::unique_ptr<StorageHandler> storage_;
     RealtimeHub* realtime_ = nullptr;
     QTcpServer* listener_ = nullptr;
-    std::unique_ptr<RestWorkers> workers_;
+    std::unique_ptr<HttpLanes> lanes_;
 };
 
 }  // namespace orvo::standin
