@@ -23,7 +23,7 @@ struct Answer {
     QByteArray body;
 };
 
-class StandinRestWorkersTest : public StandinSuite {
+class StandinHttpLanesTest : public StandinSuite {
 protected:
     void SetUp() override
     {
@@ -74,7 +74,7 @@ protected:
     }
 };
 
-TEST_F(StandinRestWorkersTest, AReadIsNotHeldBehindALongRowOfRequestsOnAnotherConnection)
+TEST_F(StandinHttpLanesTest, AReadIsNotHeldBehindALongRowOfRequestsOnAnotherConnection)
 {
     const auto a = server->createUser(QStringLiteral("ivo"));
     const auto busy = connection();
@@ -107,7 +107,7 @@ TEST_F(StandinRestWorkersTest, AReadIsNotHeldBehindALongRowOfRequestsOnAnotherCo
     EXPECT_LT(rowAnsweredBeforeQuick, kRow);
 }
 
-TEST_F(StandinRestWorkersTest, RequestsOfOneConnectionAreServedInTheirOrder)
+TEST_F(StandinHttpLanesTest, RequestsOfOneConnectionAreServedInTheirOrder)
 {
     const auto a = server->createUser(QStringLiteral("uma"));
     const auto b = server->createUser(QStringLiteral("teo"));
