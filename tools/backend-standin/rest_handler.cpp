@@ -68,7 +68,7 @@ QStringList messageIds(const QJsonValue& body)
 }
 }  // namespace
 
-HttpResponse RestHandler::handle(const HttpRequest& request, const QString& path)
+HttpResponse RestHandler::handle(const HttpRequest& request, const QString& path, PgLink& link)
 {
     TimingLog& timing = TimingLog::instance();
     const bool timed = timing.enabled() && request.method == "POST" && path == QLatin1String("messages");
@@ -128,7 +128,7 @@ HttpResponse RestHandler::handle(const HttpRequest& request, const QString& path
     if (const auto* error = std::get_if<RestError>(&built)) return fromError(*error);
     const SqlStatement& statement = std::get<SqlStatement>(built);
 
-    HttpResponse answer = context_.runAs(identity, [&](PgLink& db, bool& commit) {
+    HttpResponse answer = StandinContext::runAs(link, identity, [&](PgLink& db, bool& commit) {
         const PgResult result = db.exec(statement.sql, statement.params);
         if (!result.ok()) {
             commit = false;

@@ -9,8 +9,12 @@ namespace orvo::standin {
 class RestHandler {
 public:
     explicit RestHandler(StandinContext& context) : context_(context) {}
-    // `path` is what follows "/rest/v1/".
-    [[nodiscard]] HttpResponse handle(const HttpRequest& request, const QString& path);
+    // `path` is what follows "/rest/v1/"; the request's transaction runs over `link`.
+    [[nodiscard]] HttpResponse handle(const HttpRequest& request, const QString& path, PgLink& link);
+    [[nodiscard]] HttpResponse handle(const HttpRequest& request, const QString& path)
+    {
+        return handle(request, path, *context_.db);
+    }
 
 private:
     StandinContext& context_;

@@ -88,25 +88,36 @@ std::variant<Identity, HttpResponse> StandinContext::identify(const HttpRequest&
     return identity;
 }
 
+QByteArray StandinContext::databaseConninfo() const
+{
+    return config.adminConninfo + " dbname='" + config.database.toUtf8() + '\'';
+}
+
 HttpResponse StandinContext::runAs(const Identity& identity, const std::function<HttpResponse(PgLink&, bool&)>& work)
 {
-    PgResult begin = db->exec("BEGIN");
+    return runAs(*db, identity, work);
+}
+
+HttpResponse StandinContext::runAs(PgLink& link, const Identity& identity,
+                                   const std::function<HttpResponse(PgLink&, bool&)>& work)
+{
+    PgResult begin = link.exec("BEGIN");
     if (!begin.ok()) return restError(503, begin.error->code, begin.error->message);
-    const PgResult setup = db->exec("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
-                                    {identity.role.toUtf8(), jsonBytes(identity.claims)});
+    const PgResult setup = link.exec("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
+                                     {identity.role.toUtf8(), jsonBytes(identity.claims)});
     if (!setup.ok()) {
-        (void)db->exec("ROLLBACK");
+        (void)link.exec("ROLLBACK");
         return restError(500, setup.error->code, setup.error->message);
     }
     bool commit = true;
-    HttpResponse response = work(*db, commit);
+    HttpResponse response = work(link, commit);
     if (!commit) {
-        (void)db->exec("ROLLBACK");
+        (void)link.exec("ROLLBACK");
         return response;
     }
-    const PgResult done = db->exec("COMMIT");
+    const PgResult done = link.exec("COMMIT");
     if (!done.ok()) {
-        (void)db->exec("ROLLBACK");
+        (void)link.exec("ROLLBACK");
         return restError(statusOfSqlState(done.error->code, identity.role), done.error->code, done.error->message);
     }
     return response;

@@ -1,6 +1,8 @@
 // What every protocol handler of the stand-in shares: its settings, the
 // database link, the token signer, the schema cache and the request identity
-// (role and claims of the caller's token). Lives on the server's thread.
+// (role and claims of the caller's token). Lives on the server's thread; the
+// REST workers read its settings, signer and cache, which nothing changes
+// once the server started, and bring links of their own.
 #pragma once
 
 #include "tools/backend-standin/http_message.h"
@@ -63,6 +65,11 @@ public:
     [[nodiscard]] std::variant<Identity, HttpResponse> identify(const HttpRequest& request) const;
     // One transaction under the identity's role and claims; rolled back when `work` answers an error.
     HttpResponse runAs(const Identity& identity, const std::function<HttpResponse(PgLink&, bool& commit)>& work);
+    // The same over `link` (a REST worker's).
+    static HttpResponse runAs(PgLink& link, const Identity& identity,
+                              const std::function<HttpResponse(PgLink&, bool& commit)>& work);
+    // The libpq connection string of the backend database.
+    [[nodiscard]] QByteArray databaseConninfo() const;
 };
 
 [[nodiscard]] QByteArray jsonBytes(const QJsonObject& object);

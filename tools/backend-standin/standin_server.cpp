@@ -1,6 +1,7 @@
 #include "tools/backend-standin/standin_server.h"
 
 #include "tools/backend-standin/auth_handler.h"
+#include "tools/backend-standin/http_lanes.h"
 #include "tools/backend-standin/realtime_hub.h"
 #include "tools/backend-standin/rest_handler.h"
 #include "tools/backend-standin/storage_handler.h"
@@ -14,25 +15,14 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <unistd.h>
+
 namespace orvo::standin {
 
 namespace {
-constexpr int kIdleMs = 30000;
-
-// Per-connection state, a child of its socket.
-class HttpConnection : public QObject {
-public:
-    HttpConnection(QTcpSocket* socket, HttpLimits limits) : QObject(socket), parser(limits), idle(this)
-    {
-        idle.setSingleShot(true);
-        idle.setInterval(kIdleMs);
-        QObject::connect(&idle, &QTimer::timeout, socket, &QTcpSocket::abort);
-        idle.start();
-    }
-    HttpParser parser;
-    QTimer idle;
-    bool decided = false;  // whether the first request was looked at for an upgrade
-};
+constexpr int kFirstHeadMs = 30000;
+// Threads serving HTTP connections; each holds one database connection once it served REST.
+constexpr int kLanes = 4;
 
 const char* kAttachCapture = R"SQL(
 DO $$
@@ -60,7 +50,11 @@ StandinServer::StandinServer(StandinConfig config, QObject* parent)
 {
 }
 
-StandinServer::~StandinServer() = default;
+StandinServer::~StandinServer()
+{
+    // Before the handlers and the context the lanes use.
+    lanes_.reset();
+}
 
 bool StandinServer::prepareDatabase(QString* error)
 {
@@ -80,7 +74,7 @@ bool StandinServer::prepareDatabase(QString* error)
             }
         }
     }
-    context_->db = std::make_unique<PgLink>(config.adminConninfo + " dbname='" + config.database.toUtf8() + '\'');
+    context_->db = std::make_unique<PgLink>(context_->databaseConninfo());
     if (!context_->db->connected()) {
         if (error) *error = context_->db->lastError();
         return false;
@@ -121,6 +115,7 @@ bool StandinServer::start(QString* error)
                                                {QStringLiteral("iat"), issued}, {QStringLiteral("exp"), tenYears}});
     auth_ = std::make_unique<AuthHandler>(*context_);
     rest_ = std::make_unique<RestHandler>(*context_);
+    lanes_ = std::make_unique<HttpLanes>(*context_, *rest_, this, [this](const HttpRequest& r) { return route(r); }, kLanes);
     storage_ = std::make_unique<StorageHandler>(*context_);
     realtime_ = new RealtimeHub(*context_, this);
     if (!realtime_->start(error)) return false;
@@ -137,57 +132,38 @@ bool StandinServer::start(QString* error)
 void StandinServer::onConnection()
 {
     while (QTcpSocket* socket = listener_->nextPendingConnection()) {
-        HttpLimits limits;
-        limits.maxBodyBytes = context_->config.maxBodyBytes;
-        // Answers go out in one write; waiting to coalesce them only adds latency.
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        auto* connection = new HttpConnection(socket, limits);
-        connection->parser.setPeer(socket->peerAddress().toString());
-        connect(socket, &QTcpSocket::readyRead, connection, [this, socket, connection] { onReadable(socket, connection); });
+        // A client that never finishes its first request's head is closed.
+        auto* idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, &QTcpSocket::abort);
+        idle->start(kFirstHeadMs);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onFirstBytes(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }
 
-void StandinServer::onReadable(QTcpSocket* socket, QObject* connectionState)
+void StandinServer::onFirstBytes(QTcpSocket* socket)
 {
-    auto* connection = static_cast<HttpConnection*>(connectionState);
-    connection->idle.start();
-    if (!connection->decided) {
-        const QByteArray head = socket->peek(32 * 1024);
-        const qsizetype end = head.indexOf("\r\n\r\n");
-        if (end < 0 && head.size() < 32 * 1024) return;
-        connection->decided = true;
-        HttpRequest peeked;
-        if (end >= 0 && HttpParser::parseHead(head.left(end), peeked) &&
-            peeked.path == QLatin1String("/realtime/v1/websocket") &&
-            peeked.header("upgrade").toLower() == "websocket") {
-            // The WebSocket server reads the handshake itself.
-            delete connection;
-            realtime_->adopt(socket);
-            return;
-        }
+    const QByteArray head = socket->peek(32 * 1024);
+    const qsizetype end = head.indexOf("\r\n\r\n");
+    if (end < 0 && head.size() < 32 * 1024) return;
+    socket->disconnect(this);
+    HttpRequest peeked;
+    if (end >= 0 && HttpParser::parseHead(head.left(end), peeked) &&
+        peeked.path == QLatin1String("/realtime/v1/websocket") && peeked.header("upgrade").toLower() == "websocket") {
+        qDeleteAll(socket->findChildren<QTimer*>(Qt::FindDirectChildrenOnly));
+        // The WebSocket server reads the handshake itself.
+        realtime_->adopt(socket);
+        return;
     }
-    HttpParser::State state = connection->parser.feed(socket->readAll());
-    while (state == HttpParser::State::Complete) {
-        const HttpRequest& request = connection->parser.request();
-        const bool keepAlive = request.header("connection").toLower() != "close";
-        socket->write(route(request).serialize(keepAlive));
-        // Sent now: left in the buffer, a finished answer waited until the
-        // requests already read from other sockets had been served too.
-        socket->flush();
-        if (!keepAlive) {
-            socket->disconnectFromHost();
-            return;
-        }
-        state = connection->parser.next();
-    }
-    if (state == HttpParser::State::Failed) {
-        const HttpResponse refusal = HttpResponse::json(
-            connection->parser.failureStatus(),
-            jsonBytes({{QStringLiteral("message"), connection->parser.failureMessage()}}));
-        socket->write(refusal.serialize(false));
-        socket->disconnectFromHost();
-    }
+    // Its own descriptor for the lane: closing this socket leaves the connection open.
+    const int descriptor = ::dup(int(socket->socketDescriptor()));
+    const QByteArray unread = socket->readAll();
+    const QString peer = socket->peerAddress().toString();
+    socket->disconnect();
+    socket->abort();
+    socket->deleteLater();
+    if (descriptor >= 0) lanes_->adopt(descriptor, unread, peer);
 }
 
 HttpResponse StandinServer::route(const HttpRequest& request)

@@ -1,7 +1,9 @@
 // The local stand-in of the hosted backend: one loopback port serving auth,
 // REST, storage and realtime over the backend database it prepares at start
-// (platform bootstrap, then the project's migrations). Single-threaded: every
-// request runs to completion on the event loop of the thread that owns it.
+// (platform bootstrap, then the project's migrations). HTTP connections are
+// served on lanes of their own, REST requests there at once (HttpLanes); auth,
+// storage and realtime run to completion on the event loop of the thread that
+// owns the server, in the order they come.
 #pragma once
 
 #include "tools/backend-standin/standin_context.h"
@@ -18,6 +20,7 @@ namespace orvo::standin {
 class AuthHandler;
 class RealtimeHub;
 class RestHandler;
+class HttpLanes;
 class StorageHandler;
 
 class StandinServer : public QObject {
@@ -39,7 +42,8 @@ public:
 private:
     bool prepareDatabase(QString* error);
     void onConnection();
-    void onReadable(QTcpSocket* socket, QObject* state);
+    // Realtime upgrades stay on this thread; every other connection goes to a lane.
+    void onFirstBytes(QTcpSocket* socket);
 
     std::unique_ptr<StandinContext> context_;
     std::unique_ptr<AuthHandler> auth_;
@@ -47,6 +51,7 @@ private:
     std::unique_ptr<StorageHandler> storage_;
     RealtimeHub* realtime_ = nullptr;
     QTcpServer* listener_ = nullptr;
+    std::unique_ptr<HttpLanes> lanes_;
 };
 
 }  // namespace orvo::standin

@@ -31,13 +31,16 @@ void TimingLog::write(const char* event, qint64 ns, const QString& id, const QSt
     if (!enabled()) return;
     QByteArray line = QByteArray(event) + ' ' + QByteArray::number(ns) + ' ' + id.toUtf8();
     if (!user.isEmpty()) line += ' ' + user.toUtf8();
+    const std::lock_guard lock(writing_);
     file_.write(line + '\n');
 }
 
 void TimingLog::busy(qint64 started, const QString& what)
 {
     if (!enabled()) return;
-    file_.write("busy " + QByteArray::number(started) + ' ' + QByteArray::number(now() - started) + ' ' + what.toUtf8() + '\n');
+    const QByteArray line = "busy " + QByteArray::number(started) + ' ' + QByteArray::number(now() - started) + ' ' + what.toUtf8() + '\n';
+    const std::lock_guard lock(writing_);
+    file_.write(line);
 }
 
 }  // namespace orvo::standin

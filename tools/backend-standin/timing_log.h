@@ -3,11 +3,13 @@
 // ("<event> <ns> <id> [<user>]") in the file ORVO_STANDIN_TIMING_LOG names:
 // what a delivery benchmark sets its clients' moments against; and how long
 // each request and each realtime delivery kept the server's one thread. Without the
-// variable it is off and costs one test per request. Server thread only.
+// variable it is off and costs one test per request. Lines come whole from any thread.
 #pragma once
 
 #include <QFile>
 #include <QString>
+
+#include <mutex>
 
 namespace orvo::standin {
 
@@ -25,6 +27,7 @@ public:
 private:
     TimingLog();
     QFile file_;
+    std::mutex writing_;
 };
 
 }  // namespace orvo::standin
