@@ -156,53 +156,6 @@ double Page::customer(double top, bool draw) const
     return h;
 }
 
-double Page::delivery(double top, bool draw) const
-{
-    const SalesOrderPrintRequest& r = d.request;
-    const SalesOrderPrintOptions& o = r.options;
-    struct Line {
-        QString text;
-        TextStyle style;
-    };
-    std::vector<Line> lines;
-    const TextStyle plain = style(12);
-    const TextStyle user = userStyle(12);
-    if (o.showAddress1 && filled(r.address1)) lines.push_back({QStringLiteral("Address 1: ") + *r.address1, user});
-    if (o.showAddress2 && filled(r.address2)) lines.push_back({QStringLiteral("Address 2: ") + *r.address2, user});
-    if (o.showPhoneNumber2 && filled(r.phoneNumber2)) lines.push_back({QStringLiteral("Phone 2: ") + *r.phoneNumber2, plain});
-    if (o.showTimeOrderTaken) {
-        lines.push_back({QStringLiteral("Time Order Taken: ") + SalesOrderLayout::formatDateTime(r.timeOrderTaken), plain});
-    }
-    if (o.showTimeToReceive && filled(r.timeToReceive)) {
-        lines.push_back({QStringLiteral("Time to Receive: ") + *r.timeToReceive, plain});
-    }
-    if (o.showCustomizationDetails && filled(r.customizationDetails)) {
-        lines.push_back({QStringLiteral("Customization: ") + *r.customizationDetails, plain});
-    }
-    if (o.showDeliveryNotes && filled(r.notes)) lines.push_back({QStringLiteral("Notes: ") + *r.notes, user});
-    if (o.showAttentions && filled(r.attentions)) lines.push_back({QStringLiteral("Attentions: ") + *r.attentions, plain});
-    if (o.showNumberOfBags && r.numberOfBags && *r.numberOfBags > 0) {
-        lines.push_back({QStringLiteral("Number of Bags: ") + QString::number(*r.numberOfBags), style(12, Qt::black, QFont::Bold)});
-    }
-    if (lines.empty()) return 0;
-    const double x = left() + kBarWidth + kBoxPad;
-    const double w = width() - kBarWidth - 2 * kBoxPad;
-    auto body = [&](double y, bool paint) {
-        const double start = y;
-        TextStyle title = style(10, QColor(0x75, 0x75, 0x75), QFont::Bold);
-        title.letterSpacing = 1;
-        y += text(x, y, w, QStringLiteral("DELIVERY DETAILS"), title, paint) + 8;
-        for (const Line& l : lines) y += text(x, y, w, l.text, l.style, paint) + 4;
-        return y - start;
-    };
-    const double h = body(0, false) + 2 * kBoxPad;
-    if (draw) {
-        if (doc.painter()) doc.painter()->fillRect(QRectF(left(), top, kBarWidth, h), QColor(0x42, 0xA5, 0xF5));
-        body(top + kBoxPad, true);
-    }
-    return h;
-}
-
 }  // namespace sales_order_parts
 
 PaymentChipColors PaymentChipColors::of(PaymentStatus status)
@@ -268,6 +221,7 @@ void SalesOrderLayout::paint(DocumentPainter& doc, const SalesOrderDocument& doc
     const SalesOrderPrintRequest& r = document.request;
     const int n = int(r.invoice.lines.size());
     SalesOrderPaging paging = SalesOrderPaging::of(r.options, r.invoice.orderType, n);
+    std::vector<sales_order_parts::DeliveryPiece> pieces;
     {
         // The budgets are fixed allowances; a long name, address or note can
         // outgrow them, and the rows then give way rather than run off the page.
@@ -275,10 +229,18 @@ void SalesOrderLayout::paint(DocumentPainter& doc, const SalesOrderDocument& doc
         const sales_order_parts::Page m{measure, document, paging, r.invoice.historicalMainCurrency};
         double first = std::max(0.0, m.header(0, false) + 8 - 160);
         if (r.options.showCustomerDetails) first += std::max(0.0, m.customer(0, false) + 8 - 100);
-        if (paging.deliveryBlock) first += std::max(0.0, m.delivery(0, false) + 8 - 180);
+        if (paging.deliveryBlock) {
+            const double above = m.header(0, false) + 8 + (r.options.showCustomerDetails ? m.customer(0, false) + 8 : 0);
+            pieces = m.deliveryPieces(doc.area().top() + above);
+            const double tail = pieces.empty() ? 0 : m.deliveryPiece(pieces.back(), 0, false) + 8;
+            // A block that goes on over pages leaves only its tail above the rows.
+            if (pieces.size() > 1) first = tail - 160 - (r.options.showCustomerDetails ? 100 : 0) - 180;
+            else first += std::max(0.0, tail - 180);
+        }
         double every = std::max(0.0, 8 + m.totals(0) - 80);
         if (r.options.showFooter) every += std::max(0.0, m.footerHeight() - 60);
         if (first > 0 || every > 0) paging = SalesOrderPaging::of(r.options, r.invoice.orderType, n, first, every);
+        if (pieces.size() > 1) paging.startAfter(int(pieces.size()) - 1);
     }
     AppLogger::d(QStringLiteral("Sales Order Print: %1 items, %2 pages (minimized layout)")
                      .arg(r.invoice.lines.size())
@@ -294,13 +256,13 @@ void SalesOrderLayout::paint(DocumentPainter& doc, const SalesOrderDocument& doc
         if (k == 0) {
             y += page.header(y, true) + 8;
             if (r.options.showCustomerDetails) y += page.customer(y, true) + 8;
-            if (paging.deliveryBlock) {
-                const double h = page.delivery(y, true);
-                if (h > 0) y += h + 8;
-            }
+        }
+        if (k < int(pieces.size())) {
+            const double h = page.deliveryPiece(pieces[size_t(k)], y, true);
+            if (h > 0) y += h + 8;
         }
         const int rows = paging.rowsPerPage[size_t(k)];
-        if (!(k == 0 && paging.firstCapacity == 0)) y += page.table(y, k, firstLine, rows);
+        if (k >= paging.tableStartPage()) y += page.table(y, k, firstLine, rows);
         firstLine += rows;
         if (k + 1 == paging.pageCount()) {
             y += 8;

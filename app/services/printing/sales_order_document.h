@@ -38,9 +38,19 @@ struct SalesOrderPaging {
     int laterCapacity = 0;
     std::vector<int> rowsPerPage;
 
+    // Pages before the rows' first page: a delivery block that goes on over them.
+    int leadPages = 0;
+
     [[nodiscard]] int pageCount() const { return int(rowsPerPage.size()); }
-    // The page whose table shows the column header: 1 when the first page has no rows.
-    [[nodiscard]] int tableStartPage() const { return firstCapacity == 0 ? 1 : 0; }
+    // The page whose table shows the column header: the next one when the
+    // rows' first page has none.
+    [[nodiscard]] int tableStartPage() const { return leadPages + (firstCapacity == 0 ? 1 : 0); }
+    // Puts `pages` pages without rows before the rows' first page.
+    void startAfter(int pages)
+    {
+        leadPages = pages;
+        rowsPerPage.insert(rowsPerPage.begin(), size_t(pages), 0);
+    }
     // `firstExtra` and `everyExtra`: how far measured blocks outgrow their fixed
     // reserves on the first page and on every page; they take rows instead.
     [[nodiscard]] static SalesOrderPaging of(const SalesOrderPrintOptions& options, OrderType type, int lineCount,

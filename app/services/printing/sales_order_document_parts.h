@@ -14,6 +14,8 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace orvo {
 struct InvoiceLine;
@@ -64,6 +66,13 @@ inline void line(QPainter* p, double x1, double x2, double y, double thickness, 
     if (p) p->fillRect(QRectF(x1, y, x2 - x1, thickness), color);
 }
 
+// What one page holds of the delivery block: its lines (a long one cut where
+// the page ends) and, on the first, the block's title.
+struct DeliveryPiece {
+    std::vector<std::pair<QString, TextStyle>> lines;
+    bool titled = false;
+};
+
 // One block of the page, painted at a given top; measuring first gives its height.
 struct Page {
     DocumentPainter& doc;
@@ -87,7 +96,10 @@ struct Page {
 
     double header(double top, bool draw) const;
     double customer(double top, bool draw) const;
-    double delivery(double top, bool draw) const;
+    // The delivery block cut into what each page holds, the first piece
+    // starting at `top`: one piece when it fits, none when it is empty.
+    [[nodiscard]] std::vector<DeliveryPiece> deliveryPieces(double top) const;
+    double deliveryPiece(const DeliveryPiece& piece, double top, bool draw) const;
     double table(double top, int page, int firstLine, int rows) const;
     double tableHeader(double top) const;
     void row(double top, const InvoiceLine& l, double lineTotal, const QImage& image) const;

@@ -111,6 +111,31 @@ TEST(InventoryFilterTest, PriceBoundsStepsAndTypedAmounts)
     EXPECT_EQ(f.rangeEnd, 120);
 }
 
+// A code searched for in Arabic or Persian digits finds the product whose
+// barcode holds it in Western digits, and the other way round (older rows).
+TEST(InventoryFilterTest, BarcodeSearchReadsDigitsWhateverTheKeyboard)
+{
+    const std::vector<Product> active{item("latin", "Tea", {}, 1, "12345"),
+                                      item("arabic", "Tea", {}, 1, QString::fromUtf8("٦٧٨٩٠"))};
+    const struct {
+        const char* query;
+        QStringList ids;
+    } cases[] = {
+        {"234", {"latin"}},
+        {"٢٣٤", {"latin"}},
+        {"۲۳۴", {"latin"}},
+        {"789", {"arabic"}},
+        {"٧٨٩", {"arabic"}},
+        {"٩٩", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        InventoryFilter f;
+        f.searchQuery = QString::fromUtf8(c.query);
+        EXPECT_EQ(ids(f.apply(active, {}, {})), c.ids);
+    }
+}
+
 TEST(InventoryModelTest, GridColumnsAndPaging)
 {
     EXPECT_EQ(InventoryGridMetrics::columns(600), 4);

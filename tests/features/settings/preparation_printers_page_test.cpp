@@ -52,7 +52,7 @@ protected:
         ASSERT_TRUE(useTestCups()) << "the cups fixture did not run";
         execute("INSERT INTO products (id, name, price, cost, category_name) VALUES "
                 "('p1', 'Tea', 1, 1, 'Drinks'), ('p2', 'Beer', 1, 1, 'Bar'), ('p3', 'Soup', 1, 1, 'kitchen'), "
-                "('p4', 'Wrap', 1, 1, 'Hot, cold')");
+                "('p4', 'Wrap', 1, 1, 'Hot, cold'), ('p5', 'Tart', 1, 1, 'Sweets & Cakes')");
     }
     void TearDown() override
     {
@@ -118,8 +118,8 @@ TEST_F(PreparationPrintersPageTest, ANewPrinterStartsFromTheDefaultsAndStoresThe
     EXPECT_EQ(dialog->orderField()->text(), QStringLiteral("1"));  // the number listed
     // Sorted by character code; the name holding a comma is not offered but named.
     QStringList offered;
-    for (QCheckBox* box : dialog->findChildren<QCheckBox*>(QStringLiteral("categoryBox"))) offered << box->text();
-    EXPECT_EQ(offered, (QStringList{"Bar", "Drinks", "kitchen"}));
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>(QStringLiteral("categoryBox"))) offered << shownText(box);
+    EXPECT_EQ(offered, (QStringList{"Bar", "Drinks", "Sweets & Cakes", "kitchen"})) << "names shown as typed";
     auto* note = dialog->findChild<QLabel*>(QStringLiteral("commaCategoriesNote"));
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->text().endsWith(QStringLiteral("Hot, cold")));
@@ -139,6 +139,11 @@ TEST_F(PreparationPrintersPageTest, ANewPrinterStartsFromTheDefaultsAndStoresThe
     dialog->nameField()->setText(QStringLiteral("  Bar  "));
     dialog->categoryBox(QStringLiteral("Drinks"))->click();
     dialog->categoryBox(QStringLiteral("Bar"))->click();
+    QCheckBox* sweets = dialog->categoryBox(QStringLiteral("Sweets & Cakes"));
+    ASSERT_NE(sweets, nullptr);
+    sweets->click();
+    EXPECT_TRUE(sweets->isChecked()) << "a name with '&' stays ticked";
+    sweets->click();
     EXPECT_FALSE(dialog->allCategoriesBox()->isChecked());
     dialog->orderField()->setText(QStringLiteral("x"));
     dialog->paperButton(58)->click();

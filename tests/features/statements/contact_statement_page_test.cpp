@@ -310,6 +310,19 @@ TEST_F(ContactStatementPageTest, ACurrencyOwedTheOtherWayIsShownAsSuch)
     EXPECT_EQ(items[2].amounts, (QStringList{QStringLiteral("$100.00"), QStringLiteral("-4,475,000 LBP")}));
 }
 
+// Dollars owed the other way carry their minus before the sign, as every
+// other amount of the program does ("-$50.00", never "$-50.00").
+TEST_F(ContactStatementPageTest, DollarsOwedTheOtherWayReadMinusFirst)
+{
+    addDoc({.total = 10'000'000, .currency = QStringLiteral("LBP"), .rate = 100'000});  // $100
+    addDoc({.type = QStringLiteral("purchaseOrder"), .total = 50});
+    ContactStatementPage& p = open();
+    const QString balance = label("summaryBalance");
+    EXPECT_TRUE(balance.split(QLatin1Char('\n')).contains(QStringLiteral("-$50.00"))) << balance.toStdString();
+    const auto items = StatementDocument::summaryItems(p.totals());
+    EXPECT_TRUE(items[2].amounts.contains(QStringLiteral("-$50.00"))) << items[2].amounts.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(ContactStatementPageTest, ReturnsCurrenciesAndDeletedDocuments)
 {
     addDoc({.total = 100, .paid = 40, .status = QStringLiteral("partiallyPaid")});

@@ -74,9 +74,9 @@ TEST_F(StatementPdfTest, RowCellsInTheirColours)
         {"settled within a cent", doc(1, QStringLiteral("salesOrder"), 100, 99.995),
          {QStringLiteral("$100.00"), QStringLiteral("$100.00"), QStringLiteral("$0.00")}, black, kGreen, kGreen},
         {"open purchase", doc(2, QStringLiteral("purchaseOrder"), 300, 100),
-         {QStringLiteral("$300.00"), QStringLiteral("$100.00"), QStringLiteral("$-200.00")}, black, kGreen, kRed},
+         {QStringLiteral("$300.00"), QStringLiteral("$100.00"), QStringLiteral("-$200.00")}, black, kGreen, kRed},
         {"negative settled", [] { auto i = doc(3, QStringLiteral("posOrder"), -50, -50); i.paymentStatus = PaymentStatus::paid; return i; }(),
-         {QStringLiteral("$-50.00"), QStringLiteral("$-50.00"), QStringLiteral("$0.00")}, kRed, kRed, kGreen},
+         {QStringLiteral("-$50.00"), QStringLiteral("-$50.00"), QStringLiteral("$0.00")}, kRed, kRed, kGreen},
         {"open sale", doc(4, QStringLiteral("salesOrder"), 100, 0),
          {QStringLiteral("$100.00"), QStringLiteral("$0.00"), QStringLiteral("$100.00")}, black, black, kOrange},
     };

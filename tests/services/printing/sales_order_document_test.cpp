@@ -391,6 +391,47 @@ TEST_F(SalesOrderDocumentTest, TallBlocksPushRowsOnRatherThanOffThePage)
     EXPECT_EQ(seen.count(QStringLiteral("Item")), 3);
 }
 
+// Delivery notes longer than the first page holds go on onto the next pages:
+// every word of them is printed once, in order, none below the sheet's
+// margin, and the rows and the total follow them.
+TEST_F(SalesOrderDocumentTest, DeliveryNotesLongerThanAPageGoOnToTheNext)
+{
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        SalesOrderPrintRequest r = test::saleRequest(OrderType::deliveryOrder, 3);
+        if (landscape) r.options.pageOrientation = QStringLiteral("landscape");
+        r.address1 = QStringLiteral("Building 4, Hamra street, Beirut");
+        QStringList noteWords;
+        for (int i = 1; i <= 900; ++i) noteWords << QStringLiteral("n%1").arg(i, 4, 10, QLatin1Char('0'));
+        r.notes = noteWords.join(QLatin1Char(' '));
+        r.attentions = QStringLiteral("Fragile");
+        r.invoice.total = 30;
+        const QByteArray pdf = build(r);
+        const std::vector<PlacedWord> words = placedWords(pdf);
+        ASSERT_FALSE(words.empty());
+        const double height = landscape ? SalesOrderLayout::kA4Width : SalesOrderLayout::kA4Height;
+        const double bottom = height - SalesOrderLayout::kMargin + 1;
+        QStringList printedNotes, seen;
+        int lastNotePage = 0;
+        for (const PlacedWord& w : words) {
+            EXPECT_LE(w.box.bottom(), bottom) << "page " << w.page << ": " << w.text.toStdString();
+            seen << w.text;
+            if (w.text.startsWith(QLatin1Char('n')) && w.text.size() == 5) {
+                printedNotes << w.text;
+                lastNotePage = w.page;
+            }
+        }
+        EXPECT_EQ(printedNotes.size(), noteWords.size());
+        for (qsizetype i = 0; i < std::min(printedNotes.size(), noteWords.size()); ++i) {
+            ASSERT_EQ(printedNotes[i], noteWords[i]) << "the notes whole and in order, from word " << i;
+        }
+        EXPECT_GE(lastNotePage, 2);
+        EXPECT_TRUE(seen.contains(QStringLiteral("Fragile"))) << "the details after the notes";
+        EXPECT_EQ(seen.count(QStringLiteral("Item")), 3);
+        EXPECT_TRUE(seen.contains(QStringLiteral("Total:")));
+    }
+}
+
 // A price with more places than the currency's shows them, so a line reads
 // as it multiplies (3 x $2.125 = $6.38, not 3 x $2.13); a whole-cent price stays.
 TEST_F(SalesOrderDocumentTest, APriceWithMorePlacesThanTheCurrencyShowsThem)

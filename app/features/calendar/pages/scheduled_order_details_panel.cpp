@@ -5,6 +5,7 @@
 #include "app/features/pos/services/scheduled_order_totals.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/literal_text.h"
 #include "app/widgets/theme_change.h"
 #include "app/widgets/material_icons.h"
 
@@ -192,7 +193,7 @@ QWidget* ScheduledOrderDetailsPanel::buildHead(bool arabic, const QDateTime& now
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     if (order_.customer) {
-        auto* chip = new QPushButton(order_.customer->name);
+        auto* chip = new QPushButton(literalAmpersands(order_.customer->name));
         chip->setObjectName(QStringLiteral("customerChip"));
         chip->setStyleSheet(QStringLiteral("text-align: start; border: 1px solid %1; border-radius: 12px; padding: 4px 10px;")
                                 .arg(pal::border().name()));

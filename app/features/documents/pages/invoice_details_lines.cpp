@@ -5,6 +5,7 @@
 
 #include "app/features/documents/widgets/return_dialog_look.h"
 #include "app/l10n/bidi_text.h"
+#include "app/services/money/currency_service.h"
 #include "app/theme/readable_tone.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -108,7 +109,8 @@ QWidget* InvoiceDetailsPage::buildLineTable()
         const double discount = figures.lines[i].discount;
         const double tax = figures.lines[i].tax;
         const double amount = figures.lines[i].amount;
-        const QStringList texts{line.product.name, QString::number(line.quantity), money(line.price),
+        const QStringList texts{line.product.name, QString::number(line.quantity),
+                                CurrencyService::formatUnitPrice(current_.historicalMainCurrency, line.price),
                                 discount > 0 ? QStringLiteral("%1%").arg(QString::number(line.discountPercent, 'f', 0))
                                              : QStringLiteral("-"),
                                 money(tax), money(amount)};

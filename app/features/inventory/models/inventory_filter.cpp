@@ -1,5 +1,7 @@
 #include "app/features/inventory/models/inventory_filter.h"
 
+#include "app/utils/search_text.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -8,6 +10,22 @@
 namespace orvo {
 
 namespace {
+
+bool hasEasternDigit(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x0660 && !latinDigit(c).isNull()) return true;
+    return false;
+}
+
+// A code typed in Arabic or Persian digits is the same code in Western ones;
+// copies are made only when either side holds such digits.
+bool barcodeHolds(const QString& code, const QString& query)
+{
+    if (code.contains(query, Qt::CaseInsensitive)) return true;
+    if (!hasEasternDigit(query) && !hasEasternDigit(code)) return false;
+    return latinNumberText(code).contains(latinNumberText(query), Qt::CaseInsensitive);
+}
 
 QString textOf(const std::optional<QString>& value) { return value.value_or(QString()); }
 
@@ -46,7 +64,7 @@ bool InventoryFilter::matches(const Product& product) const
     }
     // Compared without case, in place: no lower-cased copy of 20,000 names per keystroke.
     if (!searchQuery.isEmpty() && !product.name.contains(searchQuery, Qt::CaseInsensitive) &&
-        !(product.barcode && product.barcode->contains(searchQuery, Qt::CaseInsensitive)))
+        !(product.barcode && barcodeHolds(*product.barcode, searchQuery)))
         return false;
     if (hasPriceFilter() && (product.price < rangeStart || product.price > rangeEnd)) return false;
     if (selectedType && product.type != *selectedType) return false;

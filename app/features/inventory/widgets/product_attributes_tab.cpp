@@ -8,6 +8,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/focus_keeper.h"
+#include "app/widgets/literal_text.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/tab_place.h"
 
@@ -210,7 +211,7 @@ QWidget* ProductAttributesTab::groupCard(const ProductAttributeGroupSummary& gro
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
     auto* nameRow = new QHBoxLayout;
-    auto* toggle = new QPushButton(group.name, card);
+    auto* toggle = new QPushButton(literalAmpersands(group.name), card);
     toggle->setObjectName(QStringLiteral("attribute_group_toggle"));
     toggle->setFlat(true);
     toggle->setCursor(Qt::PointingHandCursor);

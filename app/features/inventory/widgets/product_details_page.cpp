@@ -16,6 +16,7 @@
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/literal_text.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/product_image_cache.h"
 #include "app/widgets/theme_change.h"
@@ -481,7 +482,7 @@ void ProductDetailsPage::refreshNameAndImage()
     if (nameField_->text() != state_.texts_.name) nameField_->setText(state_.texts_.name);
     const QString name = state_.texts_.name;
     nameStrip_->setText(productText("Product Name", "اسم المنتج") + QLatin1Char('\n') +
-                        (name.isEmpty() ? productText("No name set", "لا يوجد اسم") : nameInTwoLines(name)));
+                        (name.isEmpty() ? productText("No name set", "لا يوجد اسم") : literalAmpersands(nameInTwoLines(name))));
     QPixmap picture;
     if (state_.selectedImage_)
         picture.load(*state_.selectedImage_);

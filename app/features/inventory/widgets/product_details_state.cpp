@@ -158,7 +158,8 @@ Product ProductDetailsState::buildUpdatedProduct(const std::optional<QByteArray>
     // the form shows amounts rounded to two places and must not store that.
     Product p = currentProduct_;
     if (imageBytes) p.image = *imageBytes;
-    if (texts_.sku != filled_.sku) p.barcode = nonEmpty(texts_.sku.trimmed());
+    // A scanner sends Western digits; a code typed on an Arabic keyboard is the same code.
+    if (texts_.sku != filled_.sku) p.barcode = nonEmpty(latinNumberText(texts_.sku.trimmed()));
     if (texts_.qr != filled_.qr) p.qrCode = nonEmpty(texts_.qr.trimmed());
     if (texts_.name != filled_.name) p.name = texts_.name.trimmed();
     bool ok = false;

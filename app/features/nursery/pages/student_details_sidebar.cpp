@@ -5,6 +5,7 @@
 
 #include "app/features/nursery/widgets/student_details_values.h"
 #include "app/l10n/bidi_text.h"
+#include "app/widgets/literal_text.h"
 #include "app/l10n/program_language.h"
 #include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
@@ -173,7 +174,7 @@ QWidget* StudentDetailsPage::buildProfilePhoto(QWidget* card)
 // The name (its two fields in edit mode) and the class under it.
 QPushButton* StudentDetailsPage::nameButton(QWidget* card, const char* objectName, const QString& styleSheet)
 {
-    auto* name = new QPushButton(current_.firstName + QLatin1Char(' ') + current_.lastName, card);
+    auto* name = new QPushButton(literalAmpersands(current_.firstName + QLatin1Char(' ') + current_.lastName), card);
     name->setObjectName(QLatin1String(objectName));
     name->setFlat(true);
     name->setStyleSheet(styleSheet);

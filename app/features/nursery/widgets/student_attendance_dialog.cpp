@@ -7,6 +7,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 
+#include "app/widgets/literal_text.h"
 #include "app/widgets/deferred_delete.h"
 #include "app/widgets/tab_place.h"
 #include "app/data/app_database.h"
@@ -239,7 +240,7 @@ void StudentAttendanceDialog::buildSwitcher(QHBoxLayout* row)
         auto* menu = new QMenu(button);
         const QIcon school = MaterialIcons::icon(0xe80c, palette().color(QPalette::Text), 18);
         for (const LinkedStudentInfo& child : *options_.linkedStudents) {
-            menu->addAction(school, child.name, this, [this, child] {
+            menu->addAction(school, literalAmpersands(child.name), this, [this, child] {
                 StudentAttendanceOptions next = options_;
                 next.isContact = false;
                 requestSwitch({child.id, child.name, next});

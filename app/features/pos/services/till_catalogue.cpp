@@ -7,6 +7,7 @@
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/utils/search_text.h"
 #include "base/workers/worker_pool.h"
 
 #include <QSet>
@@ -41,8 +42,10 @@ QHash<QString, int> barcodeIndexOf(const std::vector<Product>& products)
     for (int i = 0; i < static_cast<int>(products.size()); ++i) {
         const Product& product = products[static_cast<size_t>(i)];
         if (product.isRecurring || !product.barcode || product.barcode->isEmpty()) continue;
-        // The first in catalogue order wins.
-        if (!index.contains(*product.barcode)) index.insert(*product.barcode, i);
+        // The first in catalogue order wins. Keyed in Latin digits: a scanner
+        // sends those, and older rows may hold a code typed in Arabic digits.
+        const QString key = latinNumberText(*product.barcode);
+        if (!index.contains(key)) index.insert(key, i);
     }
     return index;
 }
@@ -88,7 +91,7 @@ std::shared_ptr<const TillCatalogue::Sellable> sellableOf(const std::vector<Prod
             copy.displayStockQuantity = quantity;
         }
         sellable->names.push_back(product.name.toLower());
-        sellable->barcodes.push_back(product.barcode.value_or(QString()).toLower());
+        sellable->barcodes.push_back(latinNumberText(product.barcode.value_or(QString()).toLower()));
     }
     return sellable;
 }
@@ -252,11 +255,12 @@ ProductList TillCatalogue::filteredProducts() const
     rows.reserve(everything ? all->products.size() : 0);
     // The query is not trimmed: a leading space is part of what was typed.
     const QString query = searchQuery_.toLower();
+    const QString codeQuery = latinNumberText(query);
     for (size_t i = 0; i < all->products.size(); ++i) {
         const Product& product = all->products[i];
         if (!everything) {
             if (!inSelectedCategory(product)) continue;
-            if (!query.isEmpty() && !all->names[i].contains(query) && !all->barcodes[i].contains(query)) continue;
+            if (!query.isEmpty() && !all->names[i].contains(query) && !all->barcodes[i].contains(codeQuery)) continue;
         }
         rows.push_back(&product);
     }
@@ -278,7 +282,7 @@ void TillCatalogue::prepareLookups() const
 std::optional<Product> TillCatalogue::findByBarcode(const QString& code) const
 {
     prepareLookups();
-    const auto found = barcodeIndex_->constFind(code);
+    const auto found = barcodeIndex_->constFind(latinNumberText(code));
     if (found == barcodeIndex_->cend()) return std::nullopt;
     return withStock((*products_)[static_cast<size_t>(*found)]);
 }

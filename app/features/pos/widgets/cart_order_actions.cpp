@@ -66,7 +66,7 @@ QString CartOrderActions::shownState() const
 {
     return QStringLiteral("%1|%2|%3|%4|%5|%6")
         .arg(int(inputs_.compact))
-        .arg(isDiscountActive() ? QString::number(std::trunc(*inputs_.orderDiscountPercent), 'f', 0) : QString())
+        .arg(isDiscountActive() ? OrderDiscountDialog::shownPercent(*inputs_.orderDiscountPercent) : QString())
         .arg(isTimeActive() ? localTime_->toString(Qt::ISODateWithMs) : QString())
         .arg(isNoteActive() ? *inputs_.orderNote : QString())
         .arg(int(menuOpen_))
@@ -148,7 +148,7 @@ void CartOrderActions::rebuild()
     }
     if (isDiscountActive()) {
         auto* b = roundButton(QStringLiteral("orderDiscountButton"), till_icon::percent,
-                              QString::number(std::trunc(*inputs_.orderDiscountPercent), 'f', 0));
+                              OrderDiscountDialog::shownPercent(*inputs_.orderDiscountPercent));
         connect(b, &QToolButton::clicked, this, [this] { startDiscount(); });
         row_->addWidget(b);
     }

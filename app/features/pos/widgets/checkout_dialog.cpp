@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/checkout_dialog.h"
 
 #include "app/features/pos/services/checkout_receipt.h"
+#include "app/features/pos/widgets/order_discount_dialog.h"
 #include "app/features/pos/widgets/receipt_preview.h"
 #include "app/features/pos/widgets/scheduled_time_picker.h"
 #include "app/widgets/enter_activates.h"
@@ -329,7 +330,7 @@ void CheckoutDialog::refreshChips()
     }
     const bool discounted = tab_->orderDiscountPercent && *tab_->orderDiscountPercent > 0.0;
     discountChip_->setVisible(discounted);
-    if (discounted) discountChip_->setText(QString::number(qRound(*tab_->orderDiscountPercent)) + QLatin1Char('%'));
+    if (discounted) discountChip_->setText(OrderDiscountDialog::shownPercent(*tab_->orderDiscountPercent) + QLatin1Char('%'));
 }
 
 }  // namespace orvo

@@ -63,6 +63,14 @@ QString OrderDiscountDialog::percentText(double percent)
     return text;
 }
 
+QString OrderDiscountDialog::shownPercent(double percent)
+{
+    QString text = QString::number(percent, 'f', 2);
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text;
+}
+
 OrderDiscountDialog::OrderDiscountDialog(OrderDiscountInputs inputs, QWidget* parent)
     : QDialog(parent), inputs_(inputs)
 {

@@ -2,6 +2,7 @@
 
 #include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/literal_text.h"
 #include "app/widgets/text_look.h"
 
 #include <QCheckBox>
@@ -20,6 +21,9 @@
 namespace orvo {
 
 namespace {
+// A category box's own name: its text doubles each "&" to show it.
+constexpr char kCategory[] = "category";
+
 QLabel* formLabel(const QString& text, QWidget* parent)
 {
     auto* label = makeWrappedText(text, 13, QFont::DemiBold, AppTheme::current().scheme.onSurface, parent);
@@ -132,8 +136,9 @@ void PreparationPrinterFormDialog::buildCategories(QVBoxLayout* column, const Fi
         auto* list = new QWidget(scroll);
         auto* rows = new QVBoxLayout(list);
         for (const QString& name : offered) {
-            auto* box = new QCheckBox(name, list);
+            auto* box = new QCheckBox(literalAmpersands(name), list);
             box->setObjectName(QStringLiteral("categoryBox"));
+            box->setProperty(kCategory, name);
             connect(box, &QCheckBox::clicked, this, [this, name](bool ticked) {
                 if (ticked && !selected_.contains(name)) selected_.append(name);
                 if (!ticked) selected_.removeAll(name);
@@ -187,7 +192,7 @@ void PreparationPrinterFormDialog::buildPrinterChoice(QVBoxLayout* column, const
 QCheckBox* PreparationPrinterFormDialog::categoryBox(const QString& name) const
 {
     for (QCheckBox* box : categoryBoxes_) {
-        if (box->text() == name) return box;
+        if (box->property(kCategory).toString() == name) return box;
     }
     return nullptr;
 }
@@ -203,7 +208,7 @@ QRadioButton* PreparationPrinterFormDialog::paperButton(int width) const
 void PreparationPrinterFormDialog::syncCategoryBoxes()
 {
     all_->setChecked(selected_.isEmpty());
-    for (QCheckBox* box : categoryBoxes_) box->setChecked(selected_.contains(box->text()));
+    for (QCheckBox* box : categoryBoxes_) box->setChecked(selected_.contains(box->property(kCategory).toString()));
 }
 
 void PreparationPrinterFormDialog::submit()

@@ -55,7 +55,7 @@ QString amountLines(const StatementTotals& totals, double (*pick)(const Currency
     QStringList lines;
     for (const auto& c : totals.currencies) {
         const double amount = balance ? totals.shownBalance(pick(c)) : std::abs(pick(c));
-        lines << CurrencyService::formatCurrency(c.currency, amount);
+        lines << StatementFigures::money(c.currency, amount);
     }
     if (lines.isEmpty()) lines << CurrencyService::formatMainCurrency(0);
     return lines.join(QLatin1Char('\n'));

@@ -156,7 +156,7 @@ QStringList amountLines(const StatementTotals& totals, double (*pick)(const Curr
     QStringList lines;
     for (const auto& c : totals.currencies) {
         const double amount = balance ? totals.shownBalance(pick(c)) : std::abs(pick(c));
-        lines << CurrencyService::formatCurrency(c.currency, amount);
+        lines << StatementFigures::money(c.currency, amount);
     }
     if (lines.isEmpty()) lines << CurrencyService::formatMainCurrency(0);
     return lines;
@@ -317,9 +317,9 @@ std::array<StatementCell, 6> StatementDocument::rowCells(const Invoice& invoice,
         {dateText(invoice.date.date()), Qt::AlignLeft},
         {QStringLiteral("#") + invoice.number(), Qt::AlignLeft},
         {StatementFigures::orderTypeName(invoice.rawOrderType), Qt::AlignLeft},
-        {CurrencyService::formatCurrency(code, f.total), Qt::AlignRight, f.negative ? kRed : QColor(Qt::black)},
-        {CurrencyService::formatCurrency(code, f.paid), Qt::AlignRight, paidColour(f)},
-        {CurrencyService::formatCurrency(code, balance), Qt::AlignRight, balanceColour(balance)},
+        {StatementFigures::money(code, f.total), Qt::AlignRight, f.negative ? kRed : QColor(Qt::black)},
+        {StatementFigures::money(code, f.paid), Qt::AlignRight, paidColour(f)},
+        {StatementFigures::money(code, balance), Qt::AlignRight, balanceColour(balance)},
     }};
 }
 

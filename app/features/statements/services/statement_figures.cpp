@@ -1,6 +1,7 @@
 #include "app/features/statements/services/statement_figures.h"
 
 #include "app/models/money_settings.h"
+#include "app/services/money/currency_service.h"
 #include "app/models/order_type.h"
 #include "app/models/return_credit_cap.h"
 
@@ -240,6 +241,13 @@ QString StatementFigures::fileName(const QString& contactName, const QDateTime& 
         }
     }
     return QStringLiteral("Statement_%1_%2.pdf").arg(safe, at.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+}
+
+QString StatementFigures::money(const QString& currency, double amount)
+{
+    QString text = CurrencyService::formatCurrency(currency, amount);
+    if (text.startsWith(QStringLiteral("$-"))) text = QStringLiteral("-$") + text.mid(2);
+    return text;
 }
 
 }  // namespace orvo

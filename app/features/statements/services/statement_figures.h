@@ -86,6 +86,9 @@ public:
     [[nodiscard]] static bool isSettled(const Invoice& invoice);
     // Added to the totals: neither cancelled, a quotation nor deleted.
     [[nodiscard]] static bool isCounted(const Invoice& invoice);
+    // An amount in the document's currency, the minus before the sign as the
+    // rest of the program writes it: "-$86.13", "-4,475,000 LBP".
+    [[nodiscard]] static QString money(const QString& currency, double amount);
     // What is left to pay on the document (0 once settled), for its card.
     [[nodiscard]] static double remainingBalance(const Invoice& invoice);
 

@@ -21,6 +21,7 @@
 #include "app/theme/theme_style_sheet.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/line_breaks.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/app_look_guard.h"
@@ -801,22 +802,24 @@ TEST_F(ScheduledOrdersPageTest, TheCustomerChipOpensTheStoredCustomerWithDashesF
         const char* language;
         std::optional<QString> address;
         QStringList labels;  // position, phone, address
+        QString name = QStringLiteral("Sara Haddad");
     };
     const Case cases[] = {
         {"en", QStringLiteral("Hamra Street 12"), {"Position", "Phone", "Address"}},
         {"en", std::nullopt, {"Position", "Phone", "Address"}},
         {"ar", std::nullopt, {"المنصب", "الهاتف", "العنوان"}},
+        {"en", std::nullopt, {"Position", "Phone", "Address"}, QStringLiteral("Sara & Sons")},
     };
     for (const Case& c : cases) {
         AppLocalizations::setActiveLocale(QString::fromLatin1(c.language));
         db->connection().execute("DELETE FROM order_events");
         Contact who;
-        who.name = QStringLiteral("Sara Haddad");
+        who.name = c.name;
         who.phoneNumber = QStringLiteral("+961 3 456 %1").arg(++contacts, 3, 10, QLatin1Char('0'));
         who.address = c.address;
         who.id = ds().contacts().addContact(who);
         OrderEvent o;
-        o.title = QStringLiteral("POS Order #001 - Sara Haddad");
+        o.title = QStringLiteral("POS Order #001 - ") + c.name;
         o.dateTime = QDateTime::currentDateTime().addSecs(3600);
         o.items = {CartItem::make(tea, 1)};
         o.customer = who;
@@ -827,6 +830,7 @@ TEST_F(ScheduledOrdersPageTest, TheCustomerChipOpensTheStoredCustomerWithDashesF
         QApplication::processEvents();
         auto* chip = page->findChild<QPushButton*>(QStringLiteral("customerChip"));
         ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(test::shownText(chip), c.name) << "the name as typed";
         chip->click();
         QDialog* dialog = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -834,7 +838,7 @@ TEST_F(ScheduledOrdersPageTest, TheCustomerChipOpensTheStoredCustomerWithDashesF
             return dialog && dialog->isVisible();
         }, 5000)) << c.language;
         const auto text = [&](const char* name) { return dialog->findChild<QLabel*>(QString::fromLatin1(name))->text(); };
-        EXPECT_EQ(text("customerName"), QStringLiteral("Sara Haddad"));
+        EXPECT_EQ(text("customerName"), c.name);
         EXPECT_EQ(text("customerPosition"), QStringLiteral("-"));
         EXPECT_EQ(text("customerPhone"), *who.phoneNumber);
         EXPECT_EQ(text("customerAddress"), c.address.value_or(QStringLiteral("-"))) << c.language;

@@ -233,6 +233,37 @@ TEST_F(InvoiceDetailsPageTest, AmountsOfAnLbpDocumentEndInTheCode)
     }
 }
 
+// A unit price with more places than its currency shows them, so the line
+// reads as it multiplies (3 x $2.125 = $6.38); the other amounts keep the
+// currency's places.
+TEST_F(InvoiceDetailsPageTest, AUnitPriceShowsThePlacesItWasSoldAt)
+{
+    const struct {
+        const char* currency;
+        double price;
+        QStringList shown;  // quantity, price, line total
+    } cases[] = {
+        {"USD", 2.125, {"3", "$2.125", "$6.38"}},
+        {"USD", 2.5, {"3", "$2.50", "$7.50"}},
+        {"LBP", 450000.0, {"3", "450,000 LBP", "1,350,000 LBP"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        Invoice invoice = discounted(false);
+        invoice.historicalMainCurrency = QString::fromLatin1(c.currency);
+        invoice.orderDiscountPercent = std::nullopt;
+        invoice.historicalTaxPercentage = 0.0;
+        invoice.lines[0].quantity = 3;
+        invoice.lines[0].price = c.price;
+        invoice.lines[0].discountPercent = 0.0;
+        invoice.lines[0].historicalTaxPercentage = 0.0;
+        const InvoiceDetailsPage page(*db, {.invoice = invoice});
+        const QStringList line = page.lineRowTexts(0);
+        ASSERT_EQ(line.size(), 6);
+        EXPECT_EQ((QStringList{line[1], line[2], line[5]}), c.shown);
+    }
+}
+
 TEST_F(InvoiceDetailsPageTest, PositionOutsideTheListStartsAtZeroAndNextGoesToTheFirst)
 {
     Invoice first = discounted(false);

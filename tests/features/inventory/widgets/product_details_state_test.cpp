@@ -2,6 +2,7 @@
 // product built from the edited texts.
 #include "app/features/inventory/widgets/product_details_state.h"
 #include "app/features/inventory/widgets/recurring_price_dialog.h"
+#include "app/utils/search_text.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,9 @@ TEST(ProductDetailsStateTest, AmountsTypedInArabicIndicOrPersianDigitsAreRead)
         const Product p = s.buildUpdatedProduct(std::nullopt);
         EXPECT_DOUBLE_EQ(p.price, *c.read);
         EXPECT_DOUBLE_EQ(p.cost, *c.read);
+        s.texts_.sku = typed;
+        EXPECT_EQ(s.buildUpdatedProduct(std::nullopt).barcode, latinNumberText(typed.trimmed()))
+            << "a scanner reads barcodes in Western digits";
         EXPECT_DOUBLE_EQ(RecurringPriceDialog::readPrice(typed), *c.read);
     }
 }

@@ -577,7 +577,7 @@ TEST_F(ProductPageTest, AttributeCardsShowChipsAndSymbolButtons)
     const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
     ProductAttributeService service(*db);
     AttributeGroupFormData form;
-    form.name = QStringLiteral("Extras");
+    form.name = QStringLiteral("Sauces & Extras");
     form.type = QStringLiteral("modifier");
     form.required = true;
     const QString group = service.createAttributeGroup(form);
@@ -614,6 +614,8 @@ TEST_F(ProductPageTest, AttributeCardsShowChipsAndSymbolButtons)
     auto* chip = card->findChild<QLabel*>(QStringLiteral("attribute_required_chip"));
     ASSERT_TRUE(chip);
     EXPECT_EQ(chip->text(), QStringLiteral("Required"));
+    EXPECT_EQ(orvo::test::shownText(card->findChild<QPushButton*>(QStringLiteral("attribute_group_toggle"))),
+              QStringLiteral("Sauces & Extras"));
     EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("attribute_group_details"))->text(),
               QStringLiteral("Modifier · 3 options"));
     EXPECT_FALSE(card->findChild<QLabel*>(QStringLiteral("attribute_type_icon"))->pixmap(Qt::ReturnByValue).isNull());
@@ -722,6 +724,8 @@ TEST_F(ProductPageTest, NameStripShowsTheNameOnAtMostTwoLines)
         {"empty", QString(), {QStringLiteral("Product Name"), QStringLiteral("No name set")}},
         {"short", QStringLiteral("Cola"), {QStringLiteral("Product Name"), QStringLiteral("Cola")}},
         {"long", longName, {}},
+        {"ampersand and markup", QStringLiteral("<b>Tea</b> & Milk"),
+         {QStringLiteral("Product Name"), QStringLiteral("<b>Tea</b> & Milk")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -735,7 +739,8 @@ TEST_F(ProductPageTest, NameStripShowsTheNameOnAtMostTwoLines)
         ASSERT_TRUE(strip);
         QCoreApplication::processEvents();
         EXPECT_EQ(page->width(), 1100) << "the name never widens the page";
-        const QStringList lines = strip->text().split(QLatin1Char('\n'));
+        // As drawn: a button takes a lone "&" as a mnemonic mark.
+        const QStringList lines = orvo::test::shownText(strip).split(QLatin1Char('\n'));
         if (!c.shownLines.isEmpty()) {
             EXPECT_EQ(lines, c.shownLines);
             continue;

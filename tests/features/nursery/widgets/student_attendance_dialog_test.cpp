@@ -441,6 +441,27 @@ TEST_F(StudentAttendanceDialogTest, ADayViewHourWrapsItsBlocks)
     test::grabToPng(d.get(), QStringLiteral("attendance_history_day_wrapped"));
 }
 
+// A child's name holding "&" reads as typed in the switcher's menu, and the
+// switch names the child as stored.
+TEST_F(StudentAttendanceDialogTest, AChildsNameWithAnAmpersandReadsAsTypedInTheMenu)
+{
+    StudentAttendanceOptions contact;
+    contact.contactId = QStringLiteral("mary");
+    contact.contactName = QStringLiteral("Mary Lee");
+    contact.isContact = true;
+    contact.linkedStudents = std::vector<LinkedStudentInfo>{{7, QStringLiteral("Tom & Tia Lee")}};
+    const auto d = open(0, QStringLiteral("Mary Lee"), contact);
+    auto* switcher = d->findChild<QToolButton*>(QStringLiteral("linkedStudents"));
+    ASSERT_TRUE(switcher && switcher->menu());
+    ASSERT_EQ(switcher->menu()->actions().size(), 1);
+    QAction* action = switcher->menu()->actions().at(0);
+    EXPECT_FALSE(test::hasStrayMnemonic(action->text())) << "a lone '&' marks a shortcut: " << action->text().toStdString();
+    EXPECT_EQ(QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&")), QStringLiteral("Tom & Tia Lee"));
+    action->trigger();
+    ASSERT_TRUE(d->requestedSwitch());
+    EXPECT_EQ(d->requestedSwitch()->name, QStringLiteral("Tom & Tia Lee"));
+}
+
 TEST_F(StudentAttendanceDialogTest, AContactSwitchesToAChildAndBack)
 {
     StudentAttendanceOptions contact;

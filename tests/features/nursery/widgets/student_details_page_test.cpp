@@ -15,6 +15,7 @@
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
+#include "tests/support/readability.h"
 #include "tests/features/contacts/widgets/scripted_contact_prompts.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/features/nursery/school_fixture.h"
@@ -178,6 +179,22 @@ TEST_F(StudentDetailsPageTest, TheStudentIdGivenBySyncShowsAtOnce)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("1")); }, 5000));
     EXPECT_FALSE(shows(QStringLiteral("Not synced")));
+}
+
+// A name holding "&" is drawn as typed on the name buttons, not as a
+// keyboard mark under the next letter.
+TEST_F(StudentDetailsPageTest, ANameWithAnAmpersandShowsAsTyped)
+{
+    open(enrol(QStringLiteral("Rose & Lily"), QStringLiteral("Haddad")));
+    int shown = 0;
+    for (const char* name : {"headerName", "profileName"}) {
+        // The page's layout shows the name in one or both of these.
+        for (auto* button : page->findChildren<QPushButton*>(QString::fromLatin1(name))) {
+            ++shown;
+            EXPECT_EQ(shownText(button), QStringLiteral("Rose & Lily Haddad")) << name;
+        }
+    }
+    EXPECT_GE(shown, 1);
 }
 
 TEST_F(StudentDetailsPageTest, EditingWithoutTypingIsNoChangeAndATrailingSpaceIsStoredTrimmed)

@@ -8,6 +8,7 @@
 #include "app/services/numbering/order_numbers.h"
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/data/queries/settings_queries.h"
+#include "app/features/pos/widgets/cart_order_actions.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
 #include "app/l10n/locale_service.h"
 #include "app/models/money_settings.h"
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextLayout>
+#include <QToolButton>
 
 namespace orvo {
 namespace {
@@ -137,6 +139,43 @@ TEST_F(TillCheckoutTest, TheTitlesNumberReadsWithItsSignFirstInArabic)
         dialog->close();
     }
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// An order discount reads the same on the till's bar and on the checkout,
+// with its places (to two): a 12.5 % discount is neither "13" nor "12". The
+// bar's round button still holds the figure.
+TEST_F(TillCheckoutTest, TheOrderDiscountReadsWithItsPlacesOnTheBarAndTheCheckout)
+{
+    tabs->editActive([&](CartSession& s) { s.cart.push_back(CartItem::make(tea, 1)); });
+    const struct {
+        double percent;
+        const char* shown;
+    } cases[] = {{12.5, "12.5"}, {0.25, "0.25"}, {100.0 / 3.0, "33.33"}, {100.0, "100"}, {10.0, "10"}, {2.999, "3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        tabs->editActive([&](CartSession& s) { s.orderDiscountPercent = c.percent; });
+        CheckoutDialog* dialog = TillCheckout::run(&host, context());
+        ASSERT_NE(dialog, nullptr);
+        auto* chip = dialog->findChild<QPushButton*>(QStringLiteral("checkoutDiscountChip"));
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->text(), QString::fromLatin1(c.shown) + QLatin1Char('%'));
+        dialog->close();
+
+        for (const bool compact : {false, true}) {
+            CartOrderActions bar(&host);
+            CartOrderActionsInputs in;
+            in.orderDiscountPercent = c.percent;
+            in.compact = compact;
+            bar.setInputs(in);
+            bar.show();
+            auto* button = bar.findChild<QToolButton*>(QStringLiteral("orderDiscountButton"));
+            ASSERT_NE(button, nullptr);
+            button->ensurePolished();
+            EXPECT_EQ(button->text(), QString::fromLatin1(c.shown));
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width() - 4)
+                << "compact " << compact << ": the figure fits its button";
+        }
+    }
 }
 
 // While a stored quotation is edited the checkout shows and prints that

@@ -106,6 +106,38 @@ TEST_F(TillCatalogueTest, BarcodesAreFoundInTheWholeCatalogueWhateverTheGridShow
     EXPECT_FALSE(catalogue.findByBarcode(QString()).has_value());
 }
 
+// A code typed with the Arabic or Persian keyboard's digits is the code a
+// scanner reads in Western digits, on either side of the look-up: rows kept
+// from before barcodes were stored with Latin digits are found too.
+TEST_F(TillCatalogueTest, BarcodesMatchWhateverDigitsTheyWereTypedIn)
+{
+    auto products = sampleProducts();
+    products.push_back(product(QStringLiteral("Tea"), QStringLiteral("Drinks"), {}, QString::fromUtf8("١٢٣٤٥")));
+    catalogue.setProducts(products);
+    const struct {
+        const char* scanned;
+        const char* found;  // nullptr: nothing
+    } cases[] = {
+        {"12345", "Tea"},
+        {"١٢٣٤٥", "Tea"},
+        {"۱۲۳۴۵", "Tea"},
+        {"٥٠٠", "Cola"},
+        {"1234", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scanned);
+        const auto found = catalogue.findByBarcode(QString::fromUtf8(c.scanned));
+        if (!c.found) {
+            EXPECT_FALSE(found.has_value());
+            continue;
+        }
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->id, QString::fromLatin1(c.found));
+    }
+    catalogue.setSearchQuery(QString::fromUtf8("٥٠"));
+    EXPECT_EQ(idsOf(catalogue.filteredProducts()), QStringList{"Cola"}) << "the search reads the digits alike";
+}
+
 TEST_F(TillCatalogueTest, WarehouseStockIsLaidOverTheListAndTheScan)
 {
     catalogue.setWarehouseStock({{QStringLiteral("Cola"), 4}});
