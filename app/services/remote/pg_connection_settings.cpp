@@ -363,12 +363,33 @@ std::unique_ptr<pqxx::connection> PgConnectionSettings::connectWritable() const
 
 std::unique_ptr<pqxx::connection> PgConnectionSettings::open() const
 {
+    return openThen({}, {});
+}
+
+std::unique_ptr<pqxx::connection> PgConnectionSettings::openThen(
+    const std::string& then, const std::function<void(const pqxx::result&)>& take) const
+{
     releaseCryptoStateWhenThreadFinishes();
     try {
         // Made before connecting: nothing keeps the new session waiting.
         const std::string check = sessionCheck();
         auto connection = connectWritable();
-        applySession(*connection, check);
+        if (then.empty()) {
+            applySession(*connection, check);
+            return connection;
+        }
+        std::optional<pqxx::result> rows;
+        try {
+            rows = applySessionThen(*connection, check, then);
+        } catch (const pqxx::sql_error&) {
+            // One implicit transaction: the refused statement took the
+            // session's settings back with it.
+        }
+        if (rows) {
+            if (take) take(*rows);
+        } else {
+            applySession(*connection, check);
+        }
         return connection;
     } catch (const pqxx::broken_connection& error) {
         const QString text = redact(QString::fromUtf8(error.what()));

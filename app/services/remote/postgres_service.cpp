@@ -200,18 +200,19 @@ bool PostgresService::isValidDatabaseName(const QString& dbName)
     return true;
 }
 
-std::unique_ptr<pqxx::connection> PostgresService::open(const QString& database) const
+std::unique_ptr<pqxx::connection> PostgresService::open(const QString& database, const std::string& then,
+                                                        const std::function<void(const pqxx::result&)>& take) const
 {
     PgConnectionSettings settings = PgConnectionSettings::fromConfig(EnvConfig::current(), database);
     if (const int seconds = connectTimeoutForTesting_.load(); seconds > 0) settings.setConnectTimeoutSeconds(seconds);
-    return settings.open();
+    return settings.openThen(then, take);
 }
 
 std::unique_ptr<pqxx::connection> PostgresService::openMainConnection() const
 {
-    auto connection = open({});
-    // The login role's own limit, for a sign-in refused later because every seat is taken.
-    ConnectionLimit::noteLimitsOf(*connection, true);
+    // The login role's own limit, for a sign-in refused later because every
+    // seat is taken: read in the session set-up's round trip.
+    auto connection = open({}, ConnectionLimit::limitsStatement(true), &ConnectionLimit::noteLimits);
     AppLogger::i(s("Created fresh main PostgreSQL connection"));
     return connection;
 }

@@ -124,7 +124,8 @@ public:
 
 private:
     PostgresService() = default;
-    [[nodiscard]] std::unique_ptr<pqxx::connection> open(const QString& database) const;
+    [[nodiscard]] std::unique_ptr<pqxx::connection> open(const QString& database, const std::string& then = {},
+                                                         const std::function<void(const pqxx::result&)>& take = {}) const;
     void setSignedIn(const QString& username, const QString& dbName);
 
     mutable QMutex mutex_;
