@@ -200,21 +200,32 @@ bool PostgresService::isValidDatabaseName(const QString& dbName)
     return true;
 }
 
-std::unique_ptr<pqxx::connection> PostgresService::open(const QString& database, const std::string& then,
-                                                        const std::function<void(const pqxx::result&)>& take) const
+PgConnectionSettings PostgresService::mainSettings() const
 {
-    PgConnectionSettings settings = PgConnectionSettings::fromConfig(EnvConfig::current(), database);
+    PgConnectionSettings settings = PgConnectionSettings::fromConfig(EnvConfig::current());
     if (const int seconds = connectTimeoutForTesting_.load(); seconds > 0) settings.setConnectTimeoutSeconds(seconds);
-    return settings.openThen(then, take);
+    return settings;
 }
 
 std::unique_ptr<pqxx::connection> PostgresService::openMainConnection() const
 {
+    auto connection = connectMain();
+    setUpMain(*connection);
+    return connection;
+}
+
+std::unique_ptr<pqxx::connection> PostgresService::connectMain() const
+{
+    return mainSettings().connect();
+}
+
+void PostgresService::setUpMain(pqxx::connection& connection) const
+{
     // The login role's own limit, for a sign-in refused later because every
     // seat is taken: read in the session set-up's round trip.
-    auto connection = open({}, ConnectionLimit::limitsStatement(true), &ConnectionLimit::noteLimits);
+    const PgConnectionSettings settings = mainSettings();
+    settings.setUp(connection, settings.sessionCheck(), ConnectionLimit::limitsStatement(true), &ConnectionLimit::noteLimits);
     AppLogger::i(s("Created fresh main PostgreSQL connection"));
-    return connection;
 }
 
 std::optional<PostgresService::AccountCredentials> PostgresService::accountCredentials() const
