@@ -37,6 +37,15 @@ QString dateText(qint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms).toString(Qt::ISODateWithMs);
 }
 
+void setUpProbed(pqxx::connection& connection)
+{
+    try {
+        PostgresService::instance().setUpMain(connection);
+    } catch (const std::exception& failure) {
+        AppLogger::w(QStringLiteral("Probed connection could not be set up: ") + PostgresService::redactedError(failure));
+    }
+}
+
 }  // namespace
 
 ConnectivityService& ConnectivityService::instance()
@@ -71,12 +80,16 @@ ConnectivityService::Probe ConnectivityService::serverProbe()
 {
     return [] {
         // No name check (it would count against this address), and no
-        // statement of its own: opening runs the session's set-up, so an open
-        // connection is a server that answers, one round trip sooner.
+        // statement of its own: connected and signed in is a server that
+        // answers. The answer goes out then; the session's set-up, with the
+        // login role's limits kept for a refusal later, follows on the same
+        // connection after it, so the login page does not wait for it.
         QString error;
         bool reachable = false;
         try {
-            reachable = PostgresService::instance().openMainConnection() != nullptr;
+            std::shared_ptr<pqxx::connection> connection = PostgresService::instance().connectMain();
+            reachable = true;
+            (void)QtConcurrent::run(orvo::workerPool(), [connection] { setUpProbed(*connection); });
         } catch (const std::exception& failure) {
             error = PostgresService::redactedError(failure);
         }

@@ -66,19 +66,31 @@ QString ConnectionLimit::englishMessage(int limit)
         .arg(limit);
 }
 
+const char* ConnectionLimit::limitsStatement(bool mainDatabase)
+{
+    return mainDatabase ? "SELECT session_user::text, current_database()::text, l.role_limit, l.database_limit "
+                          "FROM orvo_session_limit() l"
+                        : "SELECT session_user::text, current_database()::text, "
+                          "(SELECT rolconnlimit FROM pg_roles WHERE rolname = session_user), "
+                          "(SELECT datconnlimit FROM pg_database WHERE datname = current_database())";
+}
+
+void ConnectionLimit::noteLimits(const pqxx::result& rows)
+{
+    try {
+        if (rows.empty() || rows.columns() < 4) return;
+        noteRoleLimit(QString::fromUtf8(rows[0][0].c_str()), rows[0][2].as<int>(-1));
+        noteDatabaseLimit(QString::fromUtf8(rows[0][1].c_str()), rows[0][3].as<int>(-1));
+    } catch (const std::exception&) {
+        // Not the figures asked for: what was known stays.
+    }
+}
+
 void ConnectionLimit::noteLimitsOf(pqxx::connection& connection, bool mainDatabase)
 {
     try {
         pqxx::nontransaction tx(connection);
-        const auto r = tx.exec(mainDatabase
-                                   ? "SELECT session_user::text, current_database()::text, l.role_limit, l.database_limit "
-                                     "FROM orvo_session_limit() l"
-                                   : "SELECT session_user::text, current_database()::text, "
-                                     "(SELECT rolconnlimit FROM pg_roles WHERE rolname = session_user), "
-                                     "(SELECT datconnlimit FROM pg_database WHERE datname = current_database())");
-        if (r.empty()) return;
-        noteRoleLimit(QString::fromUtf8(r[0][0].c_str()), r[0][2].as<int>(-1));
-        noteDatabaseLimit(QString::fromUtf8(r[0][1].c_str()), r[0][3].as<int>(-1));
+        noteLimits(tx.exec(limitsStatement(mainDatabase)));
     } catch (const std::exception&) {
         // A server without the function (set up before it) or a closed
         // catalogue: a later refusal tells the provisioning's figure.

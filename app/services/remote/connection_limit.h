@@ -12,6 +12,7 @@
 #include <optional>
 
 #include <pqxx/connection>
+#include <pqxx/result>
 
 namespace orvo {
 
@@ -35,6 +36,10 @@ public:
     // reads no catalogue there), in an account database from the catalogues.
     // A failed read keeps what was known. Never throws.
     static void noteLimitsOf(pqxx::connection& connection, bool mainDatabase);
+    // The statement noteLimitsOf runs, to send with others, and the keeping
+    // of its rows (never throws).
+    [[nodiscard]] static const char* limitsStatement(bool mainDatabase);
+    static void noteLimits(const pqxx::result& rows);
     // Keeps one role's or database's limit (-1 or 0 and below: none known).
     static void noteRoleLimit(const QString& role, int limit);
     static void noteDatabaseLimit(const QString& database, int limit);

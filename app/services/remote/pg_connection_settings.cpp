@@ -363,18 +363,60 @@ std::unique_ptr<pqxx::connection> PgConnectionSettings::connectWritable() const
 
 std::unique_ptr<pqxx::connection> PgConnectionSettings::open() const
 {
+    return openThen({}, {});
+}
+
+std::unique_ptr<pqxx::connection> PgConnectionSettings::openThen(
+    const std::string& then, const std::function<void(const pqxx::result&)>& take) const
+{
+    // Made before connecting: nothing keeps the new session waiting.
+    const std::string check = sessionCheck();
+    auto connection = connect();
+    setUp(*connection, check, then, take);
+    return connection;
+}
+
+std::unique_ptr<pqxx::connection> PgConnectionSettings::connect() const
+{
     releaseCryptoStateWhenThreadFinishes();
     try {
-        // Made before connecting: nothing keeps the new session waiting.
-        const std::string check = sessionCheck();
-        auto connection = connectWritable();
-        applySession(*connection, check);
-        return connection;
+        return connectWritable();
     } catch (const pqxx::broken_connection& error) {
-        const QString text = redact(QString::fromUtf8(error.what()));
-        if (isReadOnlyRefusal(text)) throw ReadOnlyServerError((kReadOnlyMessage + QStringLiteral(" (") + text.trimmed() + QLatin1Char(')')).toStdString());
-        throw pqxx::broken_connection(text.toStdString());
+        refused(error);
     }
+}
+
+void PgConnectionSettings::setUp(pqxx::connection& connection, const std::string& check, const std::string& then,
+                                 const std::function<void(const pqxx::result&)>& take) const
+{
+    releaseCryptoStateWhenThreadFinishes();
+    try {
+        if (then.empty()) {
+            applySession(connection, check);
+            return;
+        }
+        std::optional<pqxx::result> rows;
+        try {
+            rows = applySessionThen(connection, check, then);
+        } catch (const pqxx::sql_error&) {
+            // One implicit transaction: the refused statement took the
+            // session's settings back with it.
+        }
+        if (rows) {
+            if (take) take(*rows);
+        } else {
+            applySession(connection, check);
+        }
+    } catch (const pqxx::broken_connection& error) {
+        refused(error);
+    }
+}
+
+void PgConnectionSettings::refused(const pqxx::broken_connection& error) const
+{
+    const QString text = redact(QString::fromUtf8(error.what()));
+    if (isReadOnlyRefusal(text)) throw ReadOnlyServerError((kReadOnlyMessage + QStringLiteral(" (") + text.trimmed() + QLatin1Char(')')).toStdString());
+    throw pqxx::broken_connection(text.toStdString());
 }
 
 QString PgConnectionSettings::redact(const QString& text) const { return masked(text, secrets_); }

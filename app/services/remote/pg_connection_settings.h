@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -94,6 +95,18 @@ public:
     // Opens the connection; throws pqxx::broken_connection with a redacted
     // message, ReadOnlyServerError when only read-only servers answered.
     [[nodiscard]] std::unique_ptr<pqxx::connection> open() const;
+    // The same, with `then` (statements of the program's own, never input)
+    // sent in the session set-up's own round trip and its last statement's
+    // rows handed to `take`. Where the server refuses `then`, the set-up runs
+    // again alone (the refusal undid it) and `take` is not called.
+    [[nodiscard]] std::unique_ptr<pqxx::connection> openThen(const std::string& then,
+                                                             const std::function<void(const pqxx::result&)>& take) const;
+    // open() in its two steps: connected and signed in (a server that
+    // answers), then the session set up as openThen does, before anything
+    // else runs on it. Both throw as open() does.
+    [[nodiscard]] std::unique_ptr<pqxx::connection> connect() const;
+    void setUp(pqxx::connection& connection, const std::string& check, const std::string& then = {},
+               const std::function<void(const pqxx::result&)>& take = {}) const;
 
     // `text` with every secret of the environment file masked.
     [[nodiscard]] QString redact(const QString& text) const;
@@ -161,6 +174,8 @@ public:
     [[nodiscard]] static const char* endTableLockHoldersStatement();
 
 private:
+    [[noreturn]] void refused(const pqxx::broken_connection& error) const;
+
     QStringList hosts_;
     QList<int> ports_;
     QString database_;

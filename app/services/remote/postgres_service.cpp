@@ -200,20 +200,32 @@ bool PostgresService::isValidDatabaseName(const QString& dbName)
     return true;
 }
 
-std::unique_ptr<pqxx::connection> PostgresService::open(const QString& database) const
+PgConnectionSettings PostgresService::mainSettings() const
 {
-    PgConnectionSettings settings = PgConnectionSettings::fromConfig(EnvConfig::current(), database);
+    PgConnectionSettings settings = PgConnectionSettings::fromConfig(EnvConfig::current());
     if (const int seconds = connectTimeoutForTesting_.load(); seconds > 0) settings.setConnectTimeoutSeconds(seconds);
-    return settings.open();
+    return settings;
 }
 
 std::unique_ptr<pqxx::connection> PostgresService::openMainConnection() const
 {
-    auto connection = open({});
-    // The login role's own limit, for a sign-in refused later because every seat is taken.
-    ConnectionLimit::noteLimitsOf(*connection, true);
-    AppLogger::i(s("Created fresh main PostgreSQL connection"));
+    auto connection = connectMain();
+    setUpMain(*connection);
     return connection;
+}
+
+std::unique_ptr<pqxx::connection> PostgresService::connectMain() const
+{
+    return mainSettings().connect();
+}
+
+void PostgresService::setUpMain(pqxx::connection& connection) const
+{
+    // The login role's own limit, for a sign-in refused later because every
+    // seat is taken: read in the session set-up's round trip.
+    const PgConnectionSettings settings = mainSettings();
+    settings.setUp(connection, settings.sessionCheck(), ConnectionLimit::limitsStatement(true), &ConnectionLimit::noteLimits);
+    AppLogger::i(s("Created fresh main PostgreSQL connection"));
 }
 
 std::optional<PostgresService::AccountCredentials> PostgresService::accountCredentials() const

@@ -62,6 +62,10 @@ public:
     // A new connection to the main database / to an account database; the
     // caller owns and closes it. Throws on a missing setting or a failed connection.
     [[nodiscard]] std::unique_ptr<pqxx::connection> openMainConnection() const;
+    // openMainConnection in its two steps: connected and signed in (the
+    // server answers), then set up before anything else runs on it.
+    [[nodiscard]] std::unique_ptr<pqxx::connection> connectMain() const;
+    void setUpMain(pqxx::connection& connection) const;
     [[nodiscard]] std::unique_ptr<pqxx::connection> getUserConnection(const QString& dbName) const;
     // The main database as the signed-in account's own role (for what only
     // that account may ask, such as its list of users); the file's role
@@ -124,7 +128,7 @@ public:
 
 private:
     PostgresService() = default;
-    [[nodiscard]] std::unique_ptr<pqxx::connection> open(const QString& database) const;
+    [[nodiscard]] PgConnectionSettings mainSettings() const;
     void setSignedIn(const QString& username, const QString& dbName);
 
     mutable QMutex mutex_;

@@ -2,6 +2,7 @@
 #include "app/core/preferences.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/connectivity/session_clock.h"
+#include "app/services/remote/connection_limit.h"
 #include "app/services/remote/password_hasher.h"
 #include "base/workers/worker_pool.h"
 #include "tests/services/credentials/file_secure_store.h"
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <pqxx/nontransaction>
 
 namespace {
 
@@ -317,6 +319,38 @@ TEST_F(ConnectivityServiceTest, AnswerIsDroppedWhenItsContextIsGone)
     ASSERT_TRUE(orvo::workerPool()->waitForDone(30000));
     EXPECT_EQ(answerOf([this](QObject* c, auto done) { service.shouldSkipLogin(c, done); }), StoredSignIn::unverified);
     EXPECT_FALSE(called);
+}
+
+// The probe answers once connected; the login role's limits, read on its
+// connection after the answer, are there for a refusal later, read with the
+// session's settings whatever the role's own defaults say.
+TEST_F(ConnectivityServiceTest, ProbeKeepsTheLoginRolesLimitsWhateverItsDefaults)
+{
+    orvo::test::RemoteTestEnv env;
+    ASSERT_TRUE(env.ready());
+    const auto role = env.provisionInstallation();
+    struct Case {
+        const char* label;
+        const char* roleDefault;  // ALTER ROLE … SET, or empty
+        int limit;
+    };
+    for (const Case& c : {Case{"the role as provisioned", "", 3}, Case{"an empty search path of the role's own", "search_path = ''", 5}}) {
+        SCOPED_TRACE(c.label);
+        orvo::ConnectionLimit::forgetForTesting();
+        {
+            auto admin = env.connect(QStringLiteral("postgres"));
+            pqxx::nontransaction tx(*admin);
+            const std::string name = tx.quote_name(role.name.toStdString());
+            tx.exec0("ALTER ROLE " + name + " CONNECTION LIMIT " + std::to_string(c.limit));
+            if (*c.roleDefault) tx.exec0("ALTER ROLE " + name + " SET " + c.roleDefault);
+        }
+        orvo::EnvConfig::setCurrent(orvo::EnvConfig::fromText(env.envTextAs(role)));
+        const auto result = ConnectivityService::serverProbe()();
+        EXPECT_TRUE(result.reachable) << result.error.toStdString();
+        const QString refusal = QStringLiteral("FATAL: too many connections for role \"%1\"").arg(role.name);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return orvo::ConnectionLimit::reached(refusal, 99) == c.limit; }, 20000))
+            << "told " << orvo::ConnectionLimit::reached(refusal, 99).value_or(-1);
+    }
 }
 
 }  // namespace

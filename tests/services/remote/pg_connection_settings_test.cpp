@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 #include <openssl/x509.h>
 #include <pqxx/nontransaction>
@@ -362,3 +364,44 @@ TEST(PgConnectionSettings, ADatabaseWithTheSetUpsDefaultsNeedsNoStatementAtConne
 }
 
 }  // namespace
+
+// What is sent with the session's set-up shares its round trip; one the server
+// refuses leaves the set-up in force all the same.
+TEST(PgConnectionSettings, StatementsSentWithTheSetUpLeaveItInForce)
+{
+    orvo::test::RemoteTestEnv env;
+    ASSERT_TRUE(env.ready());
+    struct Case {
+        const char* label;
+        std::string then;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a statement the server answers", "SELECT current_setting('TimeZone')", true},
+        {"a statement the server refuses", "SELECT no_such_function_here()", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString db = env.newDatabaseName();
+        const auto account = env.provisionAccount(db);
+        {
+            auto admin = env.connect(QStringLiteral("postgres"));
+            pqxx::nontransaction tx(*admin);
+            tx.exec0("ALTER ROLE " + tx.quote_name(account.name.toStdString()) +
+                     " SET TimeZone = 'Asia/Tokyo'");
+            tx.exec0("ALTER ROLE " + tx.quote_name(account.name.toStdString()) +
+                     " SET default_transaction_read_only = on");
+        }
+        const PgConnectionSettings settings =
+            PgConnectionSettings::fromConfig(EnvConfig::fromText(env.envTextAs(account)), db);
+        std::optional<std::string> taken;
+        auto connection = settings.openThen(c.then, [&taken](const pqxx::result& rows) { taken = rows[0][0].c_str(); });
+        EXPECT_EQ(taken.has_value(), c.taken);
+        // The rows of `then` are read with the session's settings already set.
+        if (taken) EXPECT_EQ(*taken, "UTC");
+        pqxx::work tx(*connection);
+        const auto row = tx.exec1("SELECT current_setting('TimeZone'), current_setting('transaction_read_only')");
+        EXPECT_STREQ(row[0].c_str(), "UTC");
+        EXPECT_STREQ(row[1].c_str(), "off");
+    }
+}
