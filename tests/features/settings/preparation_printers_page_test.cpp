@@ -246,7 +246,7 @@ TEST_F(PreparationPrintersPageTest, NamesThatLookLikeMarkupAreShownAsTyped)
     page->deleteDialog()->reject();
 
     // A category that cannot be chosen is named in the form's note, as typed.
-    execute("INSERT INTO products (id, name, price, cost, category_name) VALUES ('p5', 'Pie', 1, 1, '<b>Sweet, sour</b>')");
+    execute("INSERT INTO products (id, name, price, cost, category_name) VALUES ('p6', 'Pie', 1, 1, '<b>Sweet, sour</b>')");
     PreparationPrinterFormDialog* dialog = form();
     ASSERT_NE(dialog, nullptr);
     auto* note = dialog->findChild<QLabel*>(QStringLiteral("commaCategoriesNote"));
