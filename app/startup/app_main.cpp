@@ -201,7 +201,10 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
                      QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(handed)).toJson(QJsonDocument::Compact)));
         bringToFront(window);
     });
-    host->setShutdownHook([] { AppShutdown::run(AutoSyncService::instance(), &AppDatabase::closeDatabase); });
+    host->setShutdownHook([guard] {
+        AppShutdown::run(AutoSyncService::instance(), &AppDatabase::closeDatabase);
+        guard->release();
+    });
     // Not awaited, and only once the login page is on screen: connectivity
     // loads Qt's network plug-ins, and nothing of it is needed for the first frame.
     runAfterFirstPaint(window, [] {

@@ -65,6 +65,11 @@ SingleInstanceGuard::Outcome SingleInstanceGuard::claim(const QStringList& argum
     return Outcome::failed;
 }
 
+void SingleInstanceGuard::release()
+{
+    server_.close();
+}
+
 bool SingleInstanceGuard::listen()
 {
     // Only this user may hand arguments over.

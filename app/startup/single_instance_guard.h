@@ -29,6 +29,10 @@ public:
     [[nodiscard]] Outcome claim(const QStringList& arguments);
     [[nodiscard]] QString errorString() const { return error_; }
     [[nodiscard]] const QString& socketName() const { return name_; }
+    // Stops taking hand-overs: once the window is gone and the files are
+    // closed, the program's last waits (a server that does not answer) can
+    // last seconds, and a start handed over then would open nothing.
+    void release();
 
     // The name for this process's data folder (platform::orvoDataDir()).
     [[nodiscard]] static QString defaultSocketName();

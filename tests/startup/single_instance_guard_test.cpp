@@ -61,6 +61,20 @@ TEST(SingleInstanceGuard, ASocketLeftByAKilledInstanceIsRecovered)
     EXPECT_EQ(later.claim({QStringLiteral("x")}), SingleInstanceGuard::Outcome::handedOver);
 }
 
+// A program at its end no longer takes a start's arguments: the start opens
+// its own window instead of handing over to a window that is gone.
+TEST(SingleInstanceGuard, AStartAfterTheFirstIsReleasedClaimsItsOwn)
+{
+    const QString name = uniqueName();
+    SingleInstanceGuard first(name);
+    ASSERT_EQ(first.claim({}), SingleInstanceGuard::Outcome::claimed);
+    first.release();
+    SingleInstanceGuard next(name);
+    EXPECT_EQ(next.claim({QStringLiteral("x")}), SingleInstanceGuard::Outcome::claimed);
+    SingleInstanceGuard third(name);
+    EXPECT_EQ(third.claim({}), SingleInstanceGuard::Outcome::handedOver);
+}
+
 TEST(SingleInstanceGuard, AMalformedHandOverIsIgnored)
 {
     const QString name = uniqueName();
