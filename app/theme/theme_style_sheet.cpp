@@ -283,8 +283,11 @@ QString menusAndScrollBars(const ThemeData& t)
                "QMenu::item:selected { background-color: %4; }\n"
                // An open list stands on its own panel, as a menu does: the
                // list views' borderless rule left its entries floating over
-               // a sheet of the same ground.
-               "QComboBox QAbstractItemView { background-color: %1; color: %2; border: 1px solid %3; }\n"
+               // a sheet of the same ground. Its current entry is tinted as a
+               // menu's is: the palette's highlight was a reversed bar (light
+               // on the dark theme's list).
+               "QComboBox QAbstractItemView { background-color: %1; color: %2; border: 1px solid %3;"
+               " selection-background-color: %4; selection-color: %2; }\n"
                "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }\n"
                "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }\n"
                "QScrollBar::handle { background: %5; border-radius: 5px; min-height: 24px; min-width: 24px; }\n"

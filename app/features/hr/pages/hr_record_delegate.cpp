@@ -412,22 +412,14 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
     const int besideRoom = card.badgeBesideTitle && !card.badge.isEmpty() ? pillWidth(card.badge) + 8 : 0;
     QRect titleRect(area.left(), area.top(), area.width() - trailing - besideRoom, boldMetrics.height());
     if (rtl) titleRect.moveLeft(area.left() + trailing + besideRoom);
-    painter->setFont(bold);
+    QFont titleFont = bold;
+    titleFont.setStrikeOut(card.struck);
+    painter->setFont(titleFont);
     painter->setPen(text);
     if (titleRect.width() > 0) {
         const auto& laidTitle = sharedCardPaint().texts.laidOut(painter, card.title, titleRect.width());
         TextLayoutCache::draw(painter, titleRect, laidTitle.text, lead);
         const int shown = std::min(laidTitle.advance, titleRect.width());
-        // Struck by hand: a laid-out text's own strike-out stood off its letters.
-        if (card.struck) {
-            const int y = titleRect.top() + (titleRect.height() - boldMetrics.height()) / 2 + boldMetrics.ascent() -
-                          boldMetrics.strikeOutPos();
-            const int from = rtl ? titleRect.right() + 1 - shown : titleRect.left();
-            painter->save();
-            painter->setPen(QPen(text, std::max(1, boldMetrics.lineWidth())));
-            painter->drawLine(from, y, from + shown - 1, y);
-            painter->restore();
-        }
         if (besideRoom > 0) {
             pill(card.badge, badgeColor, area.top(), rtl ? titleRect.right() + 1 - shown - 8 : titleRect.left() + shown + 8);
         }

@@ -10,14 +10,21 @@
 #include "app/features/hr/services/job_position_service.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 using namespace orvo;
 
@@ -258,6 +265,53 @@ TEST_F(Positions, DialogHeadersFollowTheLanguage)
         AppLocalizations::setActiveLocale(QStringLiteral("en"));
         EXPECT_EQ(dialog->findChild<QLabel*>("hrDialogTitle")->text(), QString::fromUtf8(c.title));
         EXPECT_EQ(dialog->findChild<QLabel*>("hrDialogSubtitle")->text(), QString::fromUtf8(c.subtitle));
+    }
+}
+
+// The dialog's open lists stand on the theme's own panel, light and dark, in
+// both directions: every entry readable on its ground, the current one marked
+// by a tint of that panel, not by a reversed bar (a light bar on the dark list).
+TEST_F(Positions, TheOpenListsReadOnTheirPanelInEitherTheme)
+{
+    seed();
+    const test::KeptTheme kept;
+    const auto ground = [](const QImage& image, const QRect& area) {
+        std::map<QRgb, int> counts;
+        const QRect inside = area.intersected(image.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
+        return std::max_element(counts.begin(), counts.end(), [](const auto& l, const auto& r) { return l.second < r.second; })
+            ->first;
+    };
+    for (const auto& look : test::kLightAndDark) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(std::string(look.name) + (direction == Qt::RightToLeft ? " right to left" : " left to right"));
+            test::applyTheme(look.theme());
+            PositionDialog dialog(context(), std::nullopt);
+            dialog.setLayoutDirection(direction);
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            for (const char* name : {"positionJob", "positionOwner"}) {
+                SCOPED_TRACE(name);
+                auto* box = dialog.findChild<QComboBox*>(QLatin1String(name));
+                ASSERT_NE(box, nullptr);
+                box->setCurrentIndex(0);
+                box->showPopup();
+                QAbstractItemView* list = box->view();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+                QCoreApplication::processEvents();
+                const QImage image = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const QRgb panel = ground(image, image.rect());
+                for (int row = 0; row < box->count(); ++row) {
+                    const QRect entry = list->visualRect(box->model()->index(row, 0));
+                    EXPECT_GE(test::textContrast(image, entry), 4.5) << "row " << row << " cannot be read";
+                    EXPECT_LT(test::contrastRatio(ground(image, entry), panel), 2.0)
+                        << "row " << row << " stands on a bar of another ground";
+                }
+                box->hidePopup();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
+            }
+        }
     }
 }
 
