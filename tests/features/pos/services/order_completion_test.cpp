@@ -611,6 +611,42 @@ TEST_F(OrderCompletionTest, AnEditedTableOrderMovedToAnotherTableStaysOnATable)
     EXPECT_EQ(db->restaurantTables().findByKey(QStringLiteral("b"))->status, QStringLiteral("available"));
 }
 
+// An edit moved to "Walk-in Customer" and completed leaves its old table
+// free only when nothing else holds it: another cart tab seated there since
+// keeps it occupied, as the picker's own release does.
+TEST_F(OrderCompletionTest, ACompletedWalkInEditFreesItsTableOnlyWhenNoOtherTabSitsThere)
+{
+    addTable(QStringLiteral("a"));
+    TillState till;
+    till.tablesEnabled = true;
+    for (const bool anotherTab : {true, false}) {
+        SCOPED_TRACE(anotherTab ? "another tab at the table" : "no other tab");
+        CompletionRequest request;
+        request.orderNumber = QStringLiteral("020");
+        request.orderTime = QDateTime::currentDateTime();
+        request.payLater = true;
+        const CartTab tab = tabWith({{tea, 1}});
+        tab->selectedTableId = QStringLiteral("a");
+        const CompletionResult made = completion->completeOrder(tab, request, till);
+        ASSERT_EQ(made.status, Status::completed) << made.message.toStdString();
+        ASSERT_TRUE(RestaurantTablesService(*db).markOccupied(QStringLiteral("a")));
+
+        InvoiceEditing::loadIntoActiveTab(*tabs, *ds().documentReader().loadInvoiceWithPayments(*made.invoiceId),
+                                          {tea});
+        const CartTab editing = tabs->active();
+        editing->selectedTableId = std::nullopt;
+        if (anotherTab) tabs->createNewSession()->selectedTableId = QStringLiteral("a");
+        ASSERT_EQ(complete(editing, till).status, Status::completed);
+
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM table_orders WHERE invoice_id = ? AND deleted_at IS NULL",
+                         {*made.invoiceId}),
+                  0);
+        EXPECT_EQ(db->restaurantTables().findByKey(QStringLiteral("a"))->status,
+                  anotherTab ? QStringLiteral("occupied") : QStringLiteral("available"));
+        if (anotherTab) tabs->closeSession(tabs->activeIndex());
+    }
+}
+
 // A table's next round is added to its stored order: the kitchen must see it.
 TEST_F(OrderCompletionTest, ItemsAddedToAnOrderTheKitchenFinishedGoBackOnTheBoard)
 {
