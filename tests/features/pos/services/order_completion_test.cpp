@@ -81,6 +81,17 @@ protected:
         tab->orderType = type;
         return tab;
     }
+    // A tab with one tea at `table`, stored unpaid (an open bill on the table).
+    CompletionResult unpaidTableOrder(const QString& table, const TillState& till)
+    {
+        CompletionRequest request;
+        request.orderNumber = QStringLiteral("010");
+        request.orderTime = QDateTime::currentDateTime();
+        request.payLater = true;
+        const CartTab tab = tabWith({{tea, 1}});
+        tab->selectedTableId = table;
+        return completion->completeOrder(tab, request, till);
+    }
     CompletionResult complete(const CartTab& tab, const TillState& till = {})
     {
         CompletionRequest request;
@@ -570,13 +581,7 @@ TEST_F(OrderCompletionTest, AnEditedTableOrderMovedToAnotherTableStaysOnATable)
     addTable(QStringLiteral("b"));
     TillState till;
     till.tablesEnabled = true;
-    CompletionRequest request;
-    request.orderNumber = QStringLiteral("010");
-    request.orderTime = QDateTime::currentDateTime();
-    request.payLater = true;
-    const CartTab tab = tabWith({{tea, 1}});
-    tab->selectedTableId = QStringLiteral("a");
-    const CompletionResult made = completion->completeOrder(tab, request, till);
+    const CompletionResult made = unpaidTableOrder(QStringLiteral("a"), till);
     ASSERT_EQ(made.status, Status::completed) << made.message.toStdString();
     const qint64 id = *made.invoiceId;
     const auto boundTo = [&] {
@@ -621,13 +626,7 @@ TEST_F(OrderCompletionTest, ACompletedWalkInEditFreesItsTableOnlyWhenNoOtherTabS
     till.tablesEnabled = true;
     for (const bool anotherTab : {true, false}) {
         SCOPED_TRACE(anotherTab ? "another tab at the table" : "no other tab");
-        CompletionRequest request;
-        request.orderNumber = QStringLiteral("020");
-        request.orderTime = QDateTime::currentDateTime();
-        request.payLater = true;
-        const CartTab tab = tabWith({{tea, 1}});
-        tab->selectedTableId = QStringLiteral("a");
-        const CompletionResult made = completion->completeOrder(tab, request, till);
+        const CompletionResult made = unpaidTableOrder(QStringLiteral("a"), till);
         ASSERT_EQ(made.status, Status::completed) << made.message.toStdString();
         ASSERT_TRUE(RestaurantTablesService(*db).markOccupied(QStringLiteral("a")));
 
