@@ -10,6 +10,7 @@
 #include "app/data/tables/app_database_base.h"
 #include "app/services/numbering/order_numbers.h"
 #include "app/features/pos/services/preparation_ticket_service.h"
+#include "app/features/pos/services/table_assignments.h"
 #include "app/features/restaurant/services/restaurant_tables_service.h"
 #include "app/models/business_rule_error.h"
 #include "app/l10n/program_language.h"
@@ -250,7 +251,7 @@ OrderCompletionService::Written OrderCompletionService::write(const CartSession&
             const bool bound = db_.connection().queryValue(
                 "SELECT 1 FROM table_orders WHERE invoice_id = ? AND deleted_at IS NULL", {written.invoiceId}).has_value();
             if (tab.selectedTableId && !bound) bindTable(written.invoiceId, *tab.selectedTableId);
-            if (!tab.selectedTableId && bound) unbindTables(written.invoiceId);
+            if (!tab.selectedTableId && bound) unbindTables(written.invoiceId, tab);
         }
     } else {
         // The tab keeps a copy of its customer: one deleted since (a pull,
@@ -350,10 +351,12 @@ qint64 OrderCompletionService::storeNew(const CartSession& tab, const Completion
     return id;
 }
 
-void OrderCompletionService::unbindTables(qint64 invoiceId)
+void OrderCompletionService::unbindTables(qint64 invoiceId, const CartSession& tab)
 {
     RestaurantTablesService tables(db_);
-    while (const auto table = tables.tableOfOrder(invoiceId)) (void)tables.releaseTable(*table, invoiceId, false);
+    while (const auto table = tables.tableOfOrder(invoiceId)) {
+        (void)tables.releaseTable(*table, invoiceId, TableAssignments::heldByAnotherTab(tabs_.sessions(), *table, &tab));
+    }
 }
 
 void OrderCompletionService::bindTable(qint64 invoiceId, const QString& tableId)

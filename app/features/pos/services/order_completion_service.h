@@ -111,8 +111,9 @@ private:
     Written write(const CartSession& tab, const CompletionRequest& request, const TillState& till);
     qint64 storeNew(const CartSession& tab, const CompletionRequest& request, const TillState& till);
     void bindTable(qint64 invoiceId, const QString& tableId);
-    // Withdraws the document's table orders, freeing the tables left with none.
-    void unbindTables(qint64 invoiceId);
+    // Withdraws the document's table orders, freeing the tables left with no
+    // open bill and no other tab of the till seated there.
+    void unbindTables(qint64 invoiceId, const CartSession& tab);
     void stage(Stage s) const;
 
     AppDatabase& db_;

@@ -81,6 +81,17 @@ protected:
         tab->orderType = type;
         return tab;
     }
+    // A tab with one tea at `table`, stored unpaid (an open bill on the table).
+    CompletionResult unpaidTableOrder(const QString& table, const TillState& till)
+    {
+        CompletionRequest request;
+        request.orderNumber = QStringLiteral("010");
+        request.orderTime = QDateTime::currentDateTime();
+        request.payLater = true;
+        const CartTab tab = tabWith({{tea, 1}});
+        tab->selectedTableId = table;
+        return completion->completeOrder(tab, request, till);
+    }
     CompletionResult complete(const CartTab& tab, const TillState& till = {})
     {
         CompletionRequest request;
@@ -570,13 +581,7 @@ TEST_F(OrderCompletionTest, AnEditedTableOrderMovedToAnotherTableStaysOnATable)
     addTable(QStringLiteral("b"));
     TillState till;
     till.tablesEnabled = true;
-    CompletionRequest request;
-    request.orderNumber = QStringLiteral("010");
-    request.orderTime = QDateTime::currentDateTime();
-    request.payLater = true;
-    const CartTab tab = tabWith({{tea, 1}});
-    tab->selectedTableId = QStringLiteral("a");
-    const CompletionResult made = completion->completeOrder(tab, request, till);
+    const CompletionResult made = unpaidTableOrder(QStringLiteral("a"), till);
     ASSERT_EQ(made.status, Status::completed) << made.message.toStdString();
     const qint64 id = *made.invoiceId;
     const auto boundTo = [&] {
@@ -609,6 +614,36 @@ TEST_F(OrderCompletionTest, AnEditedTableOrderMovedToAnotherTableStaysOnATable)
     ASSERT_EQ(complete(tabs->active(), till).status, Status::completed);
     EXPECT_TRUE(boundTo().isEmpty());
     EXPECT_EQ(db->restaurantTables().findByKey(QStringLiteral("b"))->status, QStringLiteral("available"));
+}
+
+// An edit moved to "Walk-in Customer" and completed leaves its old table
+// free only when nothing else holds it: another cart tab seated there since
+// keeps it occupied, as the picker's own release does.
+TEST_F(OrderCompletionTest, ACompletedWalkInEditFreesItsTableOnlyWhenNoOtherTabSitsThere)
+{
+    addTable(QStringLiteral("a"));
+    TillState till;
+    till.tablesEnabled = true;
+    for (const bool anotherTab : {true, false}) {
+        SCOPED_TRACE(anotherTab ? "another tab at the table" : "no other tab");
+        const CompletionResult made = unpaidTableOrder(QStringLiteral("a"), till);
+        ASSERT_EQ(made.status, Status::completed) << made.message.toStdString();
+        ASSERT_TRUE(RestaurantTablesService(*db).markOccupied(QStringLiteral("a")));
+
+        InvoiceEditing::loadIntoActiveTab(*tabs, *ds().documentReader().loadInvoiceWithPayments(*made.invoiceId),
+                                          {tea});
+        const CartTab editing = tabs->active();
+        editing->selectedTableId = std::nullopt;
+        if (anotherTab) tabs->createNewSession()->selectedTableId = QStringLiteral("a");
+        ASSERT_EQ(complete(editing, till).status, Status::completed);
+
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM table_orders WHERE invoice_id = ? AND deleted_at IS NULL",
+                         {*made.invoiceId}),
+                  0);
+        EXPECT_EQ(db->restaurantTables().findByKey(QStringLiteral("a"))->status,
+                  anotherTab ? QStringLiteral("occupied") : QStringLiteral("available"));
+        if (anotherTab) tabs->closeSession(tabs->activeIndex());
+    }
 }
 
 // A table's next round is added to its stored order: the kitchen must see it.
