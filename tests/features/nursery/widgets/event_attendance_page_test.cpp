@@ -962,6 +962,43 @@ TEST_F(SessionLimitDialogTest, RenewTappedTwiceMakesOneInvoiceAndBonusChecksInUn
               1);
 }
 
+TEST_F(SessionLimitDialogTest, AReturnSpendsNothingAndTheKeysReachEveryOption)
+{
+    // A Return meant for the list behind, or pressed by habit, must not grant a
+    // bonus session nor make an invoice: the keys open on Cancel.
+    const qint64 swim = event(today);
+    const auto [subscription, subject] = linkedSubscriber(swim, 1, today);
+    record(swim, subject, tomorrow.addDays(2), "present");
+    const auto usage = SessionUsageService(*db).canCheckIn(subscription).usage;
+    ASSERT_TRUE(usage);
+    const auto spent = [&] {
+        return count("SELECT COUNT(*) FROM invoices") + count("SELECT COUNT(*) FROM attendance_records WHERE subject_id = ?", {subject});
+    };
+    const qint64 before = spent();
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        SessionLimitDialog dialog(*db, {subscription, swim, subject, tomorrow.startOfDay(), *usage});
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_EQ(QApplication::focusWidget(), dialog.cancelButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(spent(), before);
+    }
+    // Tab walks the options top to bottom, then Cancel.
+    SessionLimitDialog walked(*db, {subscription, swim, subject, tomorrow.startOfDay(), *usage});
+    walked.show();
+    walked.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&walked));
+    const std::vector<QPushButton*> order{walked.bonusButton(), walked.renewButton(), walked.cancelButton()};
+    for (QPushButton* expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
+    }
+}
+
 class GroupThresholdDialogTest : public ::testing::Test {};
 
 TEST_F(GroupThresholdDialogTest, OnlyTheChosenTypesValuesAreReturned)
