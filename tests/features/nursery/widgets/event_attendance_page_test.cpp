@@ -999,6 +999,53 @@ TEST_F(SessionLimitDialogTest, AReturnSpendsNothingAndTheKeysReachEveryOption)
     }
 }
 
+// The times box by keys on either page: it opens in the check-in field, Tab
+// walks the fields and then the buttons, Return saves what was typed (or keeps
+// the box open on a refusal, in the wrong field), Escape keeps nothing.
+TEST(AttendanceTimesDialogKeys, TabWalksTheFieldsReturnSavesAndEscapeKeepsNothing)
+{
+    AttendanceRecord present;
+    present.status = QStringLiteral("present");
+    present.checkInTime = QDateTime(QDate(2027, 1, 5), QTime(8, 10));
+    for (const bool english : {true, false}) {
+        SCOPED_TRACE(english ? "English" : "Arabic");
+        const auto open = [&](AttendanceTimesDialog& dialog) {
+            dialog.show();
+            dialog.activateWindow();
+            return QTest::qWaitForWindowActive(&dialog);
+        };
+        AttendanceTimesDialog walked(QStringLiteral("Cara"), present, english);
+        ASSERT_TRUE(open(walked));
+        EXPECT_EQ(QApplication::focusWidget(), walked.checkInField());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), walked.checkOutField());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* save = walked.findChild<QPushButton*>(QStringLiteral("timesSave"));
+        ASSERT_TRUE(save);
+        EXPECT_EQ(QApplication::focusWidget(), save) << "Save comes first after the fields";
+
+        AttendanceTimesDialog saved(QStringLiteral("Cara"), present, english);
+        ASSERT_TRUE(open(saved));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1500"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(saved.result(), QDialog::Accepted);
+        EXPECT_EQ(saved.times().checkOut, QTime(15, 0));
+
+        AttendanceTimesDialog refused(QStringLiteral("Cara"), present, english);
+        ASSERT_TRUE(open(refused));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0700"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        EXPECT_TRUE(refused.isVisible());
+        EXPECT_FALSE(refused.errorText().isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), refused.checkOutField());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(refused.result(), QDialog::Rejected);
+        EXPECT_FALSE(refused.isVisible());
+    }
+}
+
 class GroupThresholdDialogTest : public ::testing::Test {};
 
 TEST_F(GroupThresholdDialogTest, OnlyTheChosenTypesValuesAreReturned)
