@@ -1403,48 +1403,57 @@ namespace {
 // list, not on the window's first control; the times box sets a typed
 // arrival and corrects it, keeping who marked, the first time and who
 // corrected; an unreadable time is refused with a word and writes nothing.
-TEST_F(EventAttendancePageTest, ACancelledSessionLimitLeavesTheKeysWhereThePersonPutsThem)
+// A check-in by keys that changes nothing (the limit's box cancelled, the
+// write refused) must not hand the keys to a card at the next reload: the
+// person's search keeps them in its field.
+TEST_F(EventAttendancePageTest, ACheckInThatChangesNothingLeavesTheKeysWhereThePersonPutsThem)
 {
-    const qint64 swim = event(today);
-    const auto [subscription, rana] = linkedSubscriber(swim, 1, today);
-    record(swim, rana, tomorrow.addDays(2), "present");
-    linkedContact(swim, "c2", "Ben", today);
-    int asked = 0;
-    EventAttendancePage::Options o;
-    o.events = {stored(swim)};
-    o.currentIndex = 0;
-    o.today = tomorrow;
-    o.workerDatabase = [p = path] { return AppDatabase::open(p); };
-    o.prompts.sessionLimit = [&asked](const AttendanceSubject&, qint64, const SessionUsageInfo&) {
-        ++asked;
-        return false;  // Cancel
-    };
-    auto p = std::make_unique<EventAttendancePage>(*db, stored(swim), std::move(o));
-    p->resize(1100, 760);
-    p->show();
-    p->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(p.get()));
-    waitLoaded(*p);
-    SubjectAttendanceCard* card = nullptr;
-    for (auto* c : p->findChildren<SubjectAttendanceCard*>())
-        if (c->isVisible() && c->subject().id == rana) card = c;
-    ASSERT_TRUE(card);
-    QToolButton* checkIn = named<QToolButton>(card, "checkIn");
-    checkIn->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return checkIn->hasFocus(); }, 5000));
-    QTest::keyClick(checkIn, Qt::Key_Space);
-    ASSERT_EQ(asked, 1);
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "write refused" : "limit cancelled");
+        const qint64 swim = event(today);
+        const auto [subscription, rana] = linkedSubscriber(swim, 1, today, refused ? "Rania" : "Rana");
+        record(swim, rana, tomorrow.addDays(2), "present");
+        const qint64 ben = linkedContact(swim, refused ? "c3" : "c2", "Ben", today);
+        if (refused)
+            db->connection().execute("CREATE TRIGGER refuse BEFORE INSERT ON attendance_records "
+                                     "BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+        int asked = 0;
+        EventAttendancePage::Options o;
+        o.events = {stored(swim)};
+        o.currentIndex = 0;
+        o.today = tomorrow;
+        o.workerDatabase = [p = path] { return AppDatabase::open(p); };
+        o.prompts.sessionLimit = [&asked](const AttendanceSubject&, qint64, const SessionUsageInfo&) {
+            ++asked;
+            return false;  // Cancel
+        };
+        auto p = std::make_unique<EventAttendancePage>(*db, stored(swim), std::move(o));
+        p->resize(1100, 760);
+        p->show();
+        p->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(p.get()));
+        waitLoaded(*p);
+        SubjectAttendanceCard* card = nullptr;
+        for (auto* c : p->findChildren<SubjectAttendanceCard*>())
+            if (c->isVisible() && c->subject().id == (refused ? ben : rana)) card = c;
+        ASSERT_TRUE(card);
+        QToolButton* checkIn = named<QToolButton>(card, "checkIn");
+        checkIn->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return checkIn->hasFocus(); }, 5000));
+        QTest::keyClick(checkIn, Qt::Key_Space);
+        EXPECT_EQ(asked, refused ? 0 : 1);
 
-    // The person then searches: the list filtered under the typing keeps the keys in the field.
-    named<QToolButton>(p.get(), "searchToggle")->click();
-    auto* search = named<QLineEdit>(p.get(), "searchField");
-    search->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }, 5000));
-    QTest::keyClicks(search, QStringLiteral("B"));
-    waitLoaded(*p);
-    EXPECT_EQ(QApplication::focusWidget(), search);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("e"));
-    EXPECT_EQ(search->text(), QStringLiteral("Be"));
+        named<QToolButton>(p.get(), "searchToggle")->click();
+        auto* search = named<QLineEdit>(p.get(), "searchField");
+        search->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }, 5000));
+        QTest::keyClicks(search, QStringLiteral("n"));  // both names stay listed
+        waitLoaded(*p);
+        EXPECT_EQ(QApplication::focusWidget(), search);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("e"));
+        EXPECT_EQ(search->text(), QStringLiteral("ne"));
+        if (refused) db->connection().execute("DROP TRIGGER refuse");
+    }
 }
 
 TEST_F(EventAttendancePageTest, TypedTimesAreCorrectedWithWhoDidItAndTheKeysStayInTheList)
