@@ -930,10 +930,9 @@ class SessionLimitDialogTest : public test::AttendanceDayFixture {};
 TEST_F(SessionLimitDialogTest, RenewTappedTwiceMakesOneInvoiceAndBonusChecksInUncounted)
 {
     const qint64 swim = event(today);
-    const auto [subscription, subject] = linkedSubscriber(swim, 1, today);
-    record(swim, subject, tomorrow.addDays(2), "present");
-    const auto usage = SessionUsageService(*db).canCheckIn(subscription).usage;
-    ASSERT_TRUE(usage);
+    const UsedUp rana = usedUpSubscriber(swim);
+    const qint64 subscription = rana.subscription, subject = rana.subject;
+    const auto usage = &rana.usage;
     const auto invoices = [&] { return count("SELECT COUNT(*) FROM invoices"); };
     const qint64 before = invoices();
 
@@ -967,10 +966,9 @@ TEST_F(SessionLimitDialogTest, AReturnSpendsNothingAndTheKeysReachEveryOption)
     // A Return meant for the list behind, or pressed by habit, must not grant a
     // bonus session nor make an invoice: the keys open on Cancel.
     const qint64 swim = event(today);
-    const auto [subscription, subject] = linkedSubscriber(swim, 1, today);
-    record(swim, subject, tomorrow.addDays(2), "present");
-    const auto usage = SessionUsageService(*db).canCheckIn(subscription).usage;
-    ASSERT_TRUE(usage);
+    const UsedUp rana = usedUpSubscriber(swim);
+    const qint64 subscription = rana.subscription, subject = rana.subject;
+    const auto usage = &rana.usage;
     const auto spent = [&] {
         return count("SELECT COUNT(*) FROM invoices") + count("SELECT COUNT(*) FROM attendance_records WHERE subject_id = ?", {subject});
     };
@@ -1411,8 +1409,7 @@ TEST_F(EventAttendancePageTest, ACheckInThatChangesNothingLeavesTheKeysWhereTheP
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused ? "write refused" : "limit cancelled");
         const qint64 swim = event(today);
-        const auto [subscription, rana] = linkedSubscriber(swim, 1, today, refused ? "Rania" : "Rana");
-        record(swim, rana, tomorrow.addDays(2), "present");
+        const qint64 rana = usedUpSubscriber(swim, refused ? "Rania" : "Rana").subject;
         const qint64 ben = linkedContact(swim, refused ? "c3" : "c2", "Ben", today);
         if (refused)
             db->connection().execute("CREATE TRIGGER refuse BEFORE INSERT ON attendance_records "
