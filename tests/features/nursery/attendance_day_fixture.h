@@ -9,8 +9,11 @@
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/features/recurring/services/recurring_clock.h"
+#include "app/features/recurring/services/session_usage_service.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/recurring/recurring_fixture.h"
+
+#include <stdexcept>
 
 namespace orvo::test {
 
@@ -90,6 +93,21 @@ protected:
         const qint64 subject = subjects.createSubjectFromSubscription(subscription);
         subjects.linkSubjectToEvent(eventId, subject, from.startOfDay());
         return {subscription, subject};
+    }
+    // A one-session subscriber on `eventId` whose session is already used,
+    // and the usage the session limit box is opened with.
+    struct UsedUp {
+        qint64 subscription = 0;
+        qint64 subject = 0;
+        SessionUsageInfo usage;
+    };
+    UsedUp usedUpSubscriber(qint64 eventId, const QString& who = "Rana")
+    {
+        const auto [subscription, subject] = linkedSubscriber(eventId, 1, today, who);
+        record(eventId, subject, tomorrow.addDays(2), "present");
+        const auto usage = SessionUsageService(*db).canCheckIn(subscription).usage;
+        if (!usage) throw std::runtime_error("the subscriber's usage was not read");
+        return {subscription, subject, *usage};
     }
     // A record written as it stands, for sessions used on other days.
     void record(qint64 eventId, qint64 subjectId, QDate day, const char* status) const

@@ -123,7 +123,11 @@ EventAttendancePage::EventAttendancePage(AppDatabase& db, AttendanceEvent event,
         case NoticeKind::success: EnhancedSnackBar::showSuccessOnceDurable(host, db_.connection().whenDurable(), text); break;
         case NoticeKind::info: EnhancedSnackBar::showInfo(host, text); break;
         case NoticeKind::warning: EnhancedSnackBar::showWarning(host, text); break;
-        case NoticeKind::error: EnhancedSnackBar::showError(host, text); break;
+        case NoticeKind::error:
+            // Nothing was written: no later reload may move the keys for it.
+            keysTo_.reset();
+            EnhancedSnackBar::showError(host, text);
+            break;
         }
     });
     pointIcons();

@@ -44,7 +44,10 @@ void EventAttendancePage::checkIn(const AttendanceSubject& subject)
     if (!outcome.limitUsage || !outcome.subscriptionId) return;
     QPointer<EventAttendancePage> self(this);
     const bool done = options_.prompts.sessionLimit(subject, *outcome.subscriptionId, *outcome.limitUsage);
-    if (self && done) controller_->load();
+    if (!self) return;
+    if (done) controller_->load();
+    // Cancelled: nothing changed, so no later reload (a search, another day) may move the keys.
+    else keysTo_.reset();
 }
 
 void EventAttendancePage::editTimes(const AttendanceSubject& subject)

@@ -73,6 +73,10 @@ SessionLimitDialog::SessionLimitDialog(AppDatabase& db, Request request, QWidget
     actions->addStretch();
     actions->addWidget(cancel_);
     column->addLayout(actions);
+    // Both options spend something (a session, an invoice): the keys open on
+    // Cancel, so a Return pressed by habit after Check In spends nothing.
+    cancel_->setDefault(true);
+    cancel_->setFocus();
 }
 
 QPushButton* SessionLimitDialog::option(char16_t icon, const QColor& color, const QString& title,

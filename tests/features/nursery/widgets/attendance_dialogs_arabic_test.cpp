@@ -27,10 +27,9 @@ class ArabicAttendanceDialogs : public test::AttendanceDayFixture {};
 TEST_F(ArabicAttendanceDialogs, TheLimitSpeaksArabicOnAnArabicProgram)
 {
     const qint64 swim = event(today);
-    const auto [subscription, subject] = linkedSubscriber(swim, 1, today);
-    record(swim, subject, tomorrow.addDays(2), "present");
-    const auto usage = SessionUsageService(*db).canCheckIn(subscription).usage;
-    ASSERT_TRUE(usage);
+    const UsedUp rana = usedUpSubscriber(swim);
+    const qint64 subscription = rana.subscription, subject = rana.subject;
+    const auto usage = &rana.usage;
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));
     const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
     SessionLimitDialog dialog(*db, {subscription, swim, subject, tomorrow.startOfDay(), *usage});
@@ -39,7 +38,7 @@ TEST_F(ArabicAttendanceDialogs, TheLimitSpeaksArabicOnAnArabicProgram)
     SubjectAttendanceCard::Data data;
     data.english = false;
     data.isEnabled = false;
-    data.info.usage = usage;
+    data.info.usage = rana.usage;
     data.info.limitReached = true;
     SubjectAttendanceCard card(data);
     card.show();

@@ -930,10 +930,9 @@ class SessionLimitDialogTest : public test::AttendanceDayFixture {};
 TEST_F(SessionLimitDialogTest, RenewTappedTwiceMakesOneInvoiceAndBonusChecksInUncounted)
 {
     const qint64 swim = event(today);
-    const auto [subscription, subject] = linkedSubscriber(swim, 1, today);
-    record(swim, subject, tomorrow.addDays(2), "present");
-    const auto usage = SessionUsageService(*db).canCheckIn(subscription).usage;
-    ASSERT_TRUE(usage);
+    const UsedUp rana = usedUpSubscriber(swim);
+    const qint64 subscription = rana.subscription, subject = rana.subject;
+    const auto usage = &rana.usage;
     const auto invoices = [&] { return count("SELECT COUNT(*) FROM invoices"); };
     const qint64 before = invoices();
 
@@ -960,6 +959,89 @@ TEST_F(SessionLimitDialogTest, RenewTappedTwiceMakesOneInvoiceAndBonusChecksInUn
                     "status = 'present' AND is_bonus_session = 1",
                     {subject, tomorrow.startOfDay().toSecsSinceEpoch()}),
               1);
+}
+
+TEST_F(SessionLimitDialogTest, AReturnSpendsNothingAndTheKeysReachEveryOption)
+{
+    // A Return meant for the list behind, or pressed by habit, must not grant a
+    // bonus session nor make an invoice: the keys open on Cancel.
+    const qint64 swim = event(today);
+    const UsedUp rana = usedUpSubscriber(swim);
+    const qint64 subscription = rana.subscription, subject = rana.subject;
+    const auto usage = &rana.usage;
+    const auto spent = [&] {
+        return count("SELECT COUNT(*) FROM invoices") + count("SELECT COUNT(*) FROM attendance_records WHERE subject_id = ?", {subject});
+    };
+    const qint64 before = spent();
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        SessionLimitDialog dialog(*db, {subscription, swim, subject, tomorrow.startOfDay(), *usage});
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_EQ(QApplication::focusWidget(), dialog.cancelButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(spent(), before);
+    }
+    // Tab walks the options top to bottom, then Cancel.
+    SessionLimitDialog walked(*db, {subscription, swim, subject, tomorrow.startOfDay(), *usage});
+    walked.show();
+    walked.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&walked));
+    const std::vector<QPushButton*> order{walked.bonusButton(), walked.renewButton(), walked.cancelButton()};
+    for (QPushButton* expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
+    }
+}
+
+// The times box by keys on either page: it opens in the check-in field, Tab
+// walks the fields and then the buttons, Return saves what was typed (or keeps
+// the box open on a refusal, in the wrong field), Escape keeps nothing.
+TEST(AttendanceTimesDialogKeys, TabWalksTheFieldsReturnSavesAndEscapeKeepsNothing)
+{
+    AttendanceRecord present;
+    present.status = QStringLiteral("present");
+    present.checkInTime = QDateTime(QDate(2027, 1, 5), QTime(8, 10));
+    for (const bool english : {true, false}) {
+        SCOPED_TRACE(english ? "English" : "Arabic");
+        const auto open = [&](AttendanceTimesDialog& dialog) {
+            dialog.show();
+            dialog.activateWindow();
+            return QTest::qWaitForWindowActive(&dialog);
+        };
+        AttendanceTimesDialog walked(QStringLiteral("Cara"), present, english);
+        ASSERT_TRUE(open(walked));
+        EXPECT_EQ(QApplication::focusWidget(), walked.checkInField());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), walked.checkOutField());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* save = walked.findChild<QPushButton*>(QStringLiteral("timesSave"));
+        ASSERT_TRUE(save);
+        EXPECT_EQ(QApplication::focusWidget(), save) << "Save comes first after the fields";
+
+        AttendanceTimesDialog saved(QStringLiteral("Cara"), present, english);
+        ASSERT_TRUE(open(saved));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1500"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(saved.result(), QDialog::Accepted);
+        EXPECT_EQ(saved.times().checkOut, QTime(15, 0));
+
+        AttendanceTimesDialog refused(QStringLiteral("Cara"), present, english);
+        ASSERT_TRUE(open(refused));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0700"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        EXPECT_TRUE(refused.isVisible());
+        EXPECT_FALSE(refused.errorText().isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), refused.checkOutField());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(refused.result(), QDialog::Rejected);
+        EXPECT_FALSE(refused.isVisible());
+    }
 }
 
 class GroupThresholdDialogTest : public ::testing::Test {};
@@ -1319,6 +1401,58 @@ namespace {
 // list, not on the window's first control; the times box sets a typed
 // arrival and corrects it, keeping who marked, the first time and who
 // corrected; an unreadable time is refused with a word and writes nothing.
+// A check-in by keys that changes nothing (the limit's box cancelled, the
+// write refused) must not hand the keys to a card at the next reload: the
+// person's search keeps them in its field.
+TEST_F(EventAttendancePageTest, ACheckInThatChangesNothingLeavesTheKeysWhereThePersonPutsThem)
+{
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "write refused" : "limit cancelled");
+        const qint64 swim = event(today);
+        const qint64 rana = usedUpSubscriber(swim, refused ? "Rania" : "Rana").subject;
+        const qint64 ben = linkedContact(swim, refused ? "c3" : "c2", "Ben", today);
+        if (refused)
+            db->connection().execute("CREATE TRIGGER refuse BEFORE INSERT ON attendance_records "
+                                     "BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+        int asked = 0;
+        EventAttendancePage::Options o;
+        o.events = {stored(swim)};
+        o.currentIndex = 0;
+        o.today = tomorrow;
+        o.workerDatabase = [p = path] { return AppDatabase::open(p); };
+        o.prompts.sessionLimit = [&asked](const AttendanceSubject&, qint64, const SessionUsageInfo&) {
+            ++asked;
+            return false;  // Cancel
+        };
+        auto p = std::make_unique<EventAttendancePage>(*db, stored(swim), std::move(o));
+        p->resize(1100, 760);
+        p->show();
+        p->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(p.get()));
+        waitLoaded(*p);
+        SubjectAttendanceCard* card = nullptr;
+        for (auto* c : p->findChildren<SubjectAttendanceCard*>())
+            if (c->isVisible() && c->subject().id == (refused ? ben : rana)) card = c;
+        ASSERT_TRUE(card);
+        QToolButton* checkIn = named<QToolButton>(card, "checkIn");
+        checkIn->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return checkIn->hasFocus(); }, 5000));
+        QTest::keyClick(checkIn, Qt::Key_Space);
+        EXPECT_EQ(asked, refused ? 0 : 1);
+
+        named<QToolButton>(p.get(), "searchToggle")->click();
+        auto* search = named<QLineEdit>(p.get(), "searchField");
+        search->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }, 5000));
+        QTest::keyClicks(search, QStringLiteral("n"));  // both names stay listed
+        waitLoaded(*p);
+        EXPECT_EQ(QApplication::focusWidget(), search);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("e"));
+        EXPECT_EQ(search->text(), QStringLiteral("ne"));
+        if (refused) db->connection().execute("DROP TRIGGER refuse");
+    }
+}
+
 TEST_F(EventAttendancePageTest, TypedTimesAreCorrectedWithWhoDidItAndTheKeysStayInTheList)
 {
     const auto session = UserSession::begin(QStringLiteral("maya"));
