@@ -53,6 +53,25 @@ TEST_F(MoneyTest, FormatsTheMoneyTable)
     }
 }
 
+// A unit price keeps the places it was sold at, and below zero the minus
+// still comes before the symbol.
+TEST_F(MoneyTest, FormatsUnitPricesWithTheirPlaces)
+{
+    const struct {
+        const char* currency;
+        double amount;
+        const char* text;
+    } cases[] = {
+        {"USD", 2.125, "$2.125"}, {"USD", 2.5, "$2.50"},   {"USD", -2.125, "-$2.125"},
+        {"USD", -2.5, "-$2.50"},  {"LBP", 450000, "450,000 LBP"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CurrencyService::formatUnitPrice(QString::fromLatin1(c.currency), c.amount),
+                  QString::fromUtf8(c.text))
+            << c.currency << " " << c.amount;
+    }
+}
+
 TEST_F(MoneyTest, OtherIncrementsAndDecimals)
 {
     CurrencyService::setRounding(2, 0.05, 0, 1000);
