@@ -19,6 +19,15 @@ bool isUsd(const QString& code)
     return code == QLatin1String("USD");
 }
 
+// The formatted number with its currency: "$2.00", "-$2.00" (the minus before
+// the symbol, as people write it), "2,000 LBP".
+QString withCurrency(const QString& currency, const QString& number)
+{
+    if (!isUsd(currency)) return number + QStringLiteral(" LBP");
+    if (number.startsWith(QLatin1Char('-'))) return QStringLiteral("-$") + number.mid(1);
+    return QLatin1Char('$') + number;
+}
+
 }  // namespace
 
 void CurrencyService::initialize()
@@ -148,8 +157,7 @@ QString CurrencyService::formatNumber(double amount, int decimals)
 
 QString CurrencyService::formatCurrency(const QString& currency, double amount)
 {
-    const QString text = formatNumber(roundForCurrency(currency, amount), getDecimalPlaces(currency));
-    return isUsd(currency) ? QLatin1Char('$') + text : text + QStringLiteral(" LBP");
+    return withCurrency(currency, formatNumber(roundForCurrency(currency, amount), getDecimalPlaces(currency)));
 }
 
 QString CurrencyService::formatUnitPrice(const QString& currency, double amount)
@@ -164,8 +172,7 @@ QString CurrencyService::formatUnitPrice(const QString& currency, double amount)
         ++places;
     }
     if (places == own) return formatCurrency(currency, amount);
-    const QString text = formatNumber(exact, places);
-    return isUsd(currency) ? QLatin1Char('$') + text : text + QStringLiteral(" LBP");
+    return withCurrency(currency, formatNumber(exact, places));
 }
 
 QString CurrencyService::formatInOwnCurrency(const QString& currency, double amount)

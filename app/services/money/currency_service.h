@@ -44,7 +44,7 @@ public:
     [[nodiscard]] static double roundToIncrement(const QString& currency, double amount);
     // The increment first, then the decimal places; never a negative zero.
     [[nodiscard]] static double roundForCurrency(const QString& currency, double amount);
-    // "$1,234.50" for USD; "2,000 LBP" for any other code.
+    // "$1,234.50" (below zero "-$1,234.50") for USD; "2,000 LBP" for any other code.
     [[nodiscard]] static QString formatCurrency(const QString& currency, double amount);
     // A people record's amount in the code it was typed in, never converted:
     // "USD" and "LBP" as formatCurrency; any other code with two decimals and

@@ -7,6 +7,7 @@
 #include "app/models/return_credit_cap.h"
 #include "app/services/money/currency_service.h"
 #include "app/services/printing/document_painter.h"
+#include "app/utils/percent_text.h"
 
 #include <QPainter>
 
@@ -146,7 +147,7 @@ void Page::row(double top, const InvoiceLine& l, double lineTotal, const QImage&
             Qt::AlignRight);
     if (cols.hasDisc) {
         if (l.discountPercent > 0) {
-            centred(cols.disc, QString::number(std::round(l.discountPercent)) + QLatin1Char('%'),
+            centred(cols.disc, shownPercent(l.discountPercent) + QLatin1Char('%'),
                     style(10, QColor(0xC6, 0x28, 0x28)), Qt::AlignHCenter);
         } else {
             centred(cols.disc, QStringLiteral("-"), style(10, QColor(0x9E, 0x9E, 0x9E)), Qt::AlignHCenter);
@@ -200,7 +201,7 @@ double Page::totals(double top) const
     }
     if (o.showTaxBreakdown && d.showTaxes && t.tax > 0) {
         y += text(left(), y, leftW,
-                  QStringLiteral("Tax (%1%): ").arg(std::round(inv.historicalTaxPercentage)) + money(t.tax), grey, true);
+                  QStringLiteral("Tax (%1%): ").arg(shownPercent(inv.historicalTaxPercentage)) + money(t.tax), grey, true);
     }
     const double rx = left() + leftW;
     const auto end = std::optional<Qt::Alignment>(Qt::AlignRight);

@@ -92,6 +92,7 @@ TEST_F(SalesAnswersTest, TopCustomersBySalesInDollars)
     addDocument({"maya", 895000, kNow, "posOrder", "paid", "LBP", 89500});
     addDocument({"walkin", 35, QDateTime(QDate(2020, 1, 1), QTime(9, 0))});
     addDocument({"noname", 1});
+    addDocument({"noname", 5, kNow, "salesReturn"});  // refunds above purchases: below zero
     addDocument({"walkin", 500, kNow, "quotation"});
 
     const QueryResult top = ask(Question::topCustomers);
@@ -103,6 +104,7 @@ TEST_F(SalesAnswersTest, TopCustomersBySalesInDollars)
     EXPECT_EQ(top.items[1].title, "Walk-in");
     EXPECT_EQ(top.items[1].value, "$35.00");
     EXPECT_EQ(top.items[2].title, "Unknown");
+    EXPECT_EQ(top.items[2].value, "-$4.00");
     EXPECT_EQ(top.items[2].entityType, "contact");
 }
 

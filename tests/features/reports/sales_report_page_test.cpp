@@ -305,8 +305,8 @@ TEST_F(SalesReportPageTest, AnEntryBelowItsCostShowsTheNegativeMarginInTheErrorC
     ASSERT_TRUE(loaded(page));
     page->setShowInUsd(true);
     EXPECT_TRUE(shows(page, QStringLiteral("Cost $100.00")));
-    EXPECT_TRUE(shows(page, QStringLiteral("Margin $-20.00 (-25.0%)")));
-    EXPECT_TRUE(shows(page, QStringLiteral("Margin $-10.00"))) << "a value of 0 gives the margin alone";
+    EXPECT_TRUE(shows(page, QStringLiteral("Margin -$20.00 (-25.0%)")));
+    EXPECT_TRUE(shows(page, QStringLiteral("Margin -$10.00"))) << "a value of 0 gives the margin alone";
     const auto footers = page->findChildren<DistributionEntryFooter*>();
     ASSERT_EQ(footers.size(), 2);
     for (const auto* footer : footers) EXPECT_EQ(footer->marginPositive(), std::optional<bool>(false));

@@ -36,9 +36,9 @@ TEST_F(MoneyTest, FormatsTheMoneyTable)
         const char* text;
     } cases[] = {
         {"USD", 1234567.891, "$1,234,567.89"}, {"USD", 999.995, "$1,000.00"}, {"USD", 0.005, "$0.01"},
-        {"USD", 2.675, "$2.68"},               {"USD", 1.005, "$1.01"},       {"USD", -5, "$-5.00"},
-        {"USD", 0.145, "$0.15"},        {"USD", -1.005, "$-1.01"},
-        {"USD", -1234.5, "$-1,234.50"},        {"USD", -0.004, "$0.00"},      {"LBP", 1234567, "1,235,000 LBP"},
+        {"USD", 2.675, "$2.68"},               {"USD", 1.005, "$1.01"},       {"USD", -5, "-$5.00"},
+        {"USD", 0.145, "$0.15"},        {"USD", -1.005, "-$1.01"},
+        {"USD", -1234.5, "-$1,234.50"},        {"USD", -0.004, "$0.00"},      {"LBP", 1234567, "1,235,000 LBP"},
         {"LBP", 1500, "2,000 LBP"},            {"LBP", 500, "1,000 LBP"},     {"LBP", 499, "0 LBP"},
         {"LBP", -1500, "-2,000 LBP"},          {"LBP", 0, "0 LBP"},           {"usd", 1500, "2,000 LBP"},
         {"EUR", 1500, "2,000 LBP"},
@@ -48,6 +48,25 @@ TEST_F(MoneyTest, FormatsTheMoneyTable)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CurrencyService::formatCurrency(QString::fromLatin1(c.currency), c.amount),
+                  QString::fromUtf8(c.text))
+            << c.currency << " " << c.amount;
+    }
+}
+
+// A unit price keeps the places it was sold at, and below zero the minus
+// still comes before the symbol.
+TEST_F(MoneyTest, FormatsUnitPricesWithTheirPlaces)
+{
+    const struct {
+        const char* currency;
+        double amount;
+        const char* text;
+    } cases[] = {
+        {"USD", 2.125, "$2.125"}, {"USD", 2.5, "$2.50"},   {"USD", -2.125, "-$2.125"},
+        {"USD", -2.5, "-$2.50"},  {"LBP", 450000, "450,000 LBP"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CurrencyService::formatUnitPrice(QString::fromLatin1(c.currency), c.amount),
                   QString::fromUtf8(c.text))
             << c.currency << " " << c.amount;
     }

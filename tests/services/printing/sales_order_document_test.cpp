@@ -444,6 +444,19 @@ TEST_F(SalesOrderDocumentTest, APriceWithMorePlacesThanTheCurrencyShowsThem)
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("2\\s+\\$1\\.50\\s")))) << text.toStdString();
 }
 
+// Line discounts and the tax rate read with their places, as the till shows them.
+TEST_F(SalesOrderDocumentTest, PercentagesKeepTheirPlaces)
+{
+    SalesOrderPrintRequest r = test::saleRequest(OrderType::salesOrder, 0);
+    r.invoice.historicalTaxPercentage = 11.5;
+    r.invoice.lines = {test::saleLine("Tea", 10, 1, 12.5), test::saleLine("Gum", 10, 1, 0.25),
+                       test::saleLine("Jam", 10, 1, 100.0 / 3.0), test::saleLine("Oil", 10, 1, 100)};
+    const QString text = pageText(build(r), 1);
+    for (const char* shown : {"12.5%", "0.25%", "33.33%", "100%", "Tax (11.5%)"})
+        EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("13%"))) << text.toStdString();
+}
+
 // An order code the bars cannot carry prints as text under the number.
 TEST_F(SalesOrderDocumentTest, AnOrderCodeWithoutBarsStillPrintsTheDocument)
 {

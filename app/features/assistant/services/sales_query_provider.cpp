@@ -67,11 +67,6 @@ QSet<QString> longPieces(const QString& text)
     return pieces;
 }
 
-QString twoDecimals(double value)
-{
-    return QString::number(value, 'f', 2);
-}
-
 bool isSale(const AssistantDocument& invoice)
 {
     return !invoice.deleted && (invoice.orderType == QLatin1String("posOrder") ||
@@ -174,7 +169,7 @@ QueryResult topCustomers(const SearchContext& context)
     for (std::size_t i = 0; i < ranked.size() && i < 5; ++i) {
         const QString& shown = ranked[i].customer.name;
         const QString name = shown.isEmpty() ? assistant::pick(context.arabic, "Unknown", "غير معروف") : shown;
-        items.push_back({name, QStringLiteral("$") + twoDecimals(ranked[i].totalSpent), QStringLiteral("contact")});
+        items.push_back({name, CurrencyService::formatCurrency(QStringLiteral("USD"), ranked[i].totalSpent), QStringLiteral("contact")});
     }
     return QueryResult::list(assistant::pick(context.arabic, "Top Customers", "أفضل العملاء"), std::move(items),
                              assistant::pick(context.arabic, "By purchases, less refunds, paid only, as in Reports",

@@ -8,6 +8,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/theme/readable_tone.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/percent_text.h"
 #include "app/widgets/material_icons.h"
 
 #include <QFrame>
@@ -111,7 +112,7 @@ QWidget* InvoiceDetailsPage::buildLineTable()
         const double amount = figures.lines[i].amount;
         const QStringList texts{line.product.name, QString::number(line.quantity),
                                 CurrencyService::formatUnitPrice(current_.historicalMainCurrency, line.price),
-                                discount > 0 ? QStringLiteral("%1%").arg(QString::number(line.discountPercent, 'f', 0))
+                                discount > 0 ? QStringLiteral("%1%").arg(shownPercent(line.discountPercent))
                                              : QStringLiteral("-"),
                                 money(tax), money(amount)};
         lineRows_.push_back(texts);

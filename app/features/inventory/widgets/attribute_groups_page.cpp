@@ -5,6 +5,7 @@
 #include "app/features/inventory/widgets/attribute_group_dialog.h"
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
 #include "app/features/inventory/widgets/product_text.h"
+#include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -49,8 +50,8 @@ QLabel* groupBadge(const QString& text, const QColor& colour, QWidget* parent)
 QString AttributeGroupsPage::priceBadge(double usd)
 {
     if (usd == 0.0) return {};
-    return usd > 0 ? QStringLiteral("+$") + QString::number(usd, 'f', 2)
-                   : QStringLiteral("$") + QString::number(usd, 'f', 2);
+    const QString money = CurrencyService::formatCurrency(QStringLiteral("USD"), usd);
+    return usd > 0 ? QLatin1Char('+') + money : money;
 }
 
 AttributeGroupsPage::AttributeGroupsPage(AppDatabase& db, QWidget* parent) : QWidget(parent), db_(db)

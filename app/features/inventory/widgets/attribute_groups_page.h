@@ -36,7 +36,7 @@ public:
     void editOption(const ProductAttributeOption& option, const QString& groupId);
     void deleteOption(const ProductAttributeOption& option, const QString& groupId);
 
-    // "+$5.00", "$-2.00"; empty for 0.
+    // "+$5.00", "-$2.00"; empty for 0.
     [[nodiscard]] static QString priceBadge(double usd);
 
 private:

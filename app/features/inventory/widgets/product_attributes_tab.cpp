@@ -3,6 +3,7 @@
 #include "app/data/app_database.h"
 #include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/widgets/deferred_delete.h"
+#include "app/features/inventory/widgets/attribute_groups_page.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/theme/app_theme.h"
@@ -290,8 +291,7 @@ QWidget* ProductAttributesTab::optionRow(const ProductAttributeOption& option, c
     line->addStretch(1);
     if (option.priceAdjustment != 0.0) {
         const bool up = option.priceAdjustment > 0;
-        line->addWidget(attributeChip(up ? QStringLiteral("+$%1").arg(option.priceAdjustment, 0, 'f', 2)
-                                         : QStringLiteral("$%1").arg(option.priceAdjustment, 0, 'f', 2),
+        line->addWidget(attributeChip(AttributeGroupsPage::priceBadge(option.priceAdjustment),
                                       up ? colors.success : colors.error, row, "attribute_price_chip"));
     }
     line->addWidget(iconButton(kAttrEditIcon, colors.info, productText("Edit", "تعديل"), row, "attribute_edit_option",

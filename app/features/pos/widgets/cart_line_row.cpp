@@ -7,6 +7,7 @@
 #include "app/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/readable_tone.h"
+#include "app/utils/percent_text.h"
 #include "app/widgets/material_icons.h"
 
 #include <QAbstractButton>
@@ -96,9 +97,15 @@ QString CartLineRow::priceText() const
     const double base = purchase ? CartSidebarRules::purchaseCost(*line_, look_.money) : line_->basePrice(look_.money);
     if (line_->discountPercent && *line_->discountPercent > 0) {
         const double after = purchase ? base * (1.0 - *line_->discountPercent / 100.0) : line_->unitPrice(look_.money);
-        return amount(base) + QStringLiteral(" -%1% ").arg(std::lround(*line_->discountPercent)) + amount(after);
+        return amount(base) + QLatin1Char(' ') + discountChipText() + QLatin1Char(' ') + amount(after);
     }
     return amount(purchase ? base : line_->unitPrice(look_.money));
+}
+
+QString CartLineRow::discountChipText() const
+{
+    if (!line_ || !line_->discountPercent || *line_->discountPercent <= 0) return {};
+    return QLatin1Char('-') + shownPercent(*line_->discountPercent) + QLatin1Char('%');
 }
 
 QString CartLineRow::titleOptions() const

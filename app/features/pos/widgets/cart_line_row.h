@@ -58,6 +58,8 @@ public:
     enum class Part { body, plus, minus, remove, discountChip };
     [[nodiscard]] QRect partRect(Part part) const;
     [[nodiscard]] QString priceText() const;
+    // The line discount as its chip reads it ("-12.5%"); empty without one.
+    [[nodiscard]] QString discountChipText() const;
     // The row's ground (translucent where tinted), the same as painted over
     // the panel, and the tone of its unit price on it.
     [[nodiscard]] QColor tint() const;

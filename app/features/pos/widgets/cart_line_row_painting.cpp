@@ -160,7 +160,7 @@ int CartLineRow::paintDiscountedPrice(QPainter& p, const QRect& row, int cx)
     const QFont priceFont = p.font();
     cx = cart_row::drawRun(p, cx, row.top(), row.height(), amount(base), purchase ? cart_row::kRowWarning : pricingColor(), rtl, row.width(),
                  true) + 4;
-    const QString chip = QStringLiteral("-%1%").arg(std::lround(*line_->discountPercent));
+    const QString chip = discountChipText();
     const int chipW = QFontMetrics(priceFont).horizontalAdvance(chip) + 22;
     const QRect chipRect = cart_row::placeRun(rtl, row.width(), cx, chipW, row.top(), row.height());
     QPainterPath chipPath;

@@ -10,6 +10,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/percent_text.h"
 #include "app/widgets/material_icons.h"
 
 #include <QBoxLayout>
@@ -65,10 +66,7 @@ QString OrderDiscountDialog::percentText(double percent)
 
 QString OrderDiscountDialog::shownPercent(double percent)
 {
-    QString text = QString::number(percent, 'f', 2);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text;
+    return orvo::shownPercent(percent);
 }
 
 OrderDiscountDialog::OrderDiscountDialog(OrderDiscountInputs inputs, QWidget* parent)

@@ -264,6 +264,23 @@ TEST_F(InvoiceDetailsPageTest, AUnitPriceShowsThePlacesItWasSoldAt)
     }
 }
 
+TEST_F(InvoiceDetailsPageTest, ALineDiscountShowsItsPlaces)
+{
+    const struct {
+        double percent;
+        const char* shown;
+    } cases[] = {{12.5, "12.5%"}, {0.25, "0.25%"}, {100.0 / 3.0, "33.33%"}, {100, "100%"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        Invoice invoice = discounted(false);
+        invoice.lines[0].discountPercent = c.percent;
+        const InvoiceDetailsPage page(*db, {.invoice = invoice});
+        const QStringList line = page.lineRowTexts(0);
+        ASSERT_EQ(line.size(), 6);
+        EXPECT_EQ(line[3], QString::fromLatin1(c.shown));
+    }
+}
+
 TEST_F(InvoiceDetailsPageTest, PositionOutsideTheListStartsAtZeroAndNextGoesToTheFirst)
 {
     Invoice first = discounted(false);

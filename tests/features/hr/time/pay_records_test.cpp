@@ -92,7 +92,7 @@ TEST_F(PayRecords, PayslipsOfActiveEmployeesInTheirOwnCurrency)
                   "Net Pay $1,100.00 | ",
                   "Fusd Bashir | Jan 02, 2026 - Jan 31, 2026  ·  Pay Date: Feb 01, 2026 | Gross Pay $1,234.50 | "
                   "Net Pay $1,000.00 | ",
-                  "Fnone Chami | Jan 30, 2026 - Feb 28, 2026  ·  Pay Date: Mar 01, 2026 | Gross Pay $-5.00 | "
+                  "Fnone Chami | Jan 30, 2026 - Feb 28, 2026  ·  Pay Date: Mar 01, 2026 | Gross Pay -$5.00 | "
                   "Net Pay $0.00 | ",
               }));
     test::grabToPng(page.get(), QStringLiteral("hr_payslips_page"));

@@ -78,7 +78,7 @@ TEST_F(AttributeGroupsPageTest, WithoutGroupsOnlyTheEmptyStateOffersOne)
     EXPECT_FALSE(symbol->pixmap().isNull());
     EXPECT_EQ(AttributeGroupsPage::priceBadge(5), QStringLiteral("+$5.00"));
     EXPECT_EQ(AttributeGroupsPage::priceBadge(2.5), QStringLiteral("+$2.50"));
-    EXPECT_EQ(AttributeGroupsPage::priceBadge(-2), QStringLiteral("$-2.00"));
+    EXPECT_EQ(AttributeGroupsPage::priceBadge(-2), QStringLiteral("-$2.00"));
     EXPECT_EQ(AttributeGroupsPage::priceBadge(0), QString());
 }
 
@@ -146,7 +146,7 @@ TEST_F(AttributeGroupsPageTest, AnOpenGroupListsItsOptionsAndTheFormRefusesWhatI
     for (auto* b : page.findChildren<QLabel*>(QStringLiteral("option_price_badge"))) badges << b->text();
     EXPECT_EQ(badges.size(), 3);
     EXPECT_TRUE(badges.contains(QStringLiteral("+$5.00")));
-    EXPECT_TRUE(badges.contains(QStringLiteral("$-2.00")));
+    EXPECT_TRUE(badges.contains(QStringLiteral("-$2.00")));
     for (const char* locale : {"en", "ar"}) {
         LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
         AttributeGroupsPage shown(*db);

@@ -591,7 +591,7 @@ TEST_F(ProductPageTest, AttributeCardsShowChipsAndSymbolButtons)
     };
     const OptionCase options[] = {
         {"Cheese", 1.5, true, 1, QStringLiteral("+$1.50")},
-        {"No onion", -2.0, false, 2, QStringLiteral("$-2.00")},
+        {"No onion", -2.0, false, 2, QStringLiteral("-$2.00")},
         {"Napkin", 0.0, false, 3, {}},
     };
     for (const OptionCase& o : options) {

@@ -205,6 +205,25 @@ TEST_F(CartSidebarTest, LineEditorKeysReachTheLineAcrossRedraws)
     EXPECT_FALSE(till.sidebar.handleKey(after));
 }
 
+// A line discount's chip reads with its places, as the order discount does.
+TEST_F(CartSidebarTest, ALineDiscountChipShowsItsPlaces)
+{
+    SidebarTill till;
+    const struct {
+        double percent;
+        const char* chip;
+    } cases[] = {{12.5, "-12.5%"}, {0.25, "-0.25%"}, {100.0 / 3.0, "-33.33%"}, {100, "-100%"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        till.cart[1]->discountPercent = c.percent;
+        till.redraw();
+        const CartLineRow* pizza = till.sidebar.lineRows()[1];
+        EXPECT_EQ(pizza->discountChipText(), QString::fromLatin1(c.chip));
+        EXPECT_TRUE(pizza->priceText().contains(QStringLiteral(" %1 ").arg(QString::fromLatin1(c.chip))))
+            << pizza->priceText().toStdString();
+    }
+}
+
 TEST_F(CartSidebarTest, PlusAndMinusButtonsOfALine)
 {
     SidebarTill till;

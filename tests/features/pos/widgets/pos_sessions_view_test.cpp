@@ -130,7 +130,7 @@ TEST_F(PosSessionsViewTest, CardsShowTheDiscrepancyAgainstTheStoredExpectedBalan
     view.setFilter(Filter::closed);
     std::map<QString, const orvo::PosSessionsViewCard*> byId;
     for (const auto* card : view.cards()) byId[card->session().id] = card;
-    EXPECT_EQ(byId["short"]->statValue(QStringLiteral("Discrepancy")), QStringLiteral("$-5.00"));
+    EXPECT_EQ(byId["short"]->statValue(QStringLiteral("Discrepancy")), QStringLiteral("-$5.00"));
     EXPECT_EQ(byId["over"]->statValue(QStringLiteral("Discrepancy")), QStringLiteral("$5.00"));
     EXPECT_FALSE(byId["even"]->discrepancy());
     EXPECT_TRUE(byId["even"]->statValue(QStringLiteral("Discrepancy")).isEmpty());
