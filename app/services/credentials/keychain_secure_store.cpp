@@ -114,11 +114,32 @@ void KeychainSecureStore::checkNotLocked(const QString& key, BackendCallback don
 // a caller allows one again or the keyring is unlocked.
 void KeychainSecureStore::guarded(LockCheck check, Job job, BackendCallback done)
 {
+    turns_.push_back([this, check = std::move(check), job = std::move(job), done = std::move(done)]() mutable {
+        guardedNow(std::move(check), std::move(job), [this, done = std::move(done)](SecretResult result) {
+            done(std::move(result));
+            nextTurn();
+        });
+    });
+    if (!inTurn_) nextTurn();
+}
+
+void KeychainSecureStore::nextTurn()
+{
+    inTurn_ = !turns_.empty();
+    if (!inTurn_) return;
+    // Taken out first: a turn that answers at once starts the next one inside it.
+    std::function<void()> turn = std::move(turns_.front());
+    turns_.pop_front();
+    turn();
+}
+
+void KeychainSecureStore::guardedNow(LockCheck check, Job job, BackendCallback done)
+{
     check([this, check, job, done](bool locked) {
         if (!locked) return job(done);
         if (promptSpent_) return done(SecretResult::failure(QString::fromLatin1(kLockedText)));
         if (prompting_) {
-            queued_.push_back([this, check, job, done] { guarded(check, job, done); });
+            queued_.push_back([this, check, job, done] { guardedNow(check, job, done); });
             return;
         }
         prompting_ = true;

@@ -8,6 +8,7 @@
 #include "app/services/credentials/keychain_module_api.h"
 #include "app/services/credentials/secure_store.h"
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -46,8 +47,12 @@ private:
     void searchLocked(const QString& key, std::function<void(const QString& error, bool locked)> answer);
     using Job = std::function<void(BackendCallback)>;
     using LockCheck = std::function<void(std::function<void(bool locked)>)>;
-    // Runs `job` at once when `check` finds nothing locked; else one job at a time may prompt.
+    // One operation at a time, in the order asked: a read asked after a write
+    // reads what was written, though each first asks the service for its lock.
     void guarded(LockCheck check, Job job, BackendCallback done);
+    void nextTurn();
+    // Runs `job` at once when `check` finds nothing locked; else one job at a time may prompt.
+    void guardedNow(LockCheck check, Job job, BackendCallback done);
     void defaultCollectionLocked(std::function<void(bool)> answer);
     void watchForUnlock();
     // The service's D-Bus signal, which takes a slot by name only.
@@ -59,6 +64,8 @@ private:
     // A job that may prompt is out; the others that need a prompt wait for it.
     bool prompting_ = false;
     std::vector<std::function<void()>> queued_;
+    std::deque<std::function<void()>> turns_;
+    bool inTurn_ = false;
     bool watching_ = false;
 };
 

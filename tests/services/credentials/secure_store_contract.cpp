@@ -116,6 +116,24 @@ TEST_P(SecureStoreContract, OperationsAnswerLaterAndInCallOrder)
     EXPECT_EQ(answers, (QStringList{"write 1", "read one", "remove 1", "read 1"}));
 }
 
+// A read asked right after a write, not waiting for its answer, reads what
+// was written: each asks the service for its lock first, and the read's
+// question is the quicker one.
+TEST_P(SecureStoreContract, AReadAskedAfterAWriteReadsWhatWasWritten)
+{
+    auto store = makeStore();
+    QObject context;
+    QStringList read;
+    for (int i = 0; i < 12; ++i) {
+        store->write(kKey, QString::number(i), &context, [](const SecretResult&) {});
+        store->read(kKey, &context, [&read](const SecretResult& r) { read << r.value.value_or(QStringLiteral("-")); });
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read.size() == 12; }, 20000));
+    QStringList written;
+    for (int i = 0; i < 12; ++i) written << QString::number(i);
+    EXPECT_EQ(read, written);
+}
+
 TEST_P(SecureStoreContract, AnswerIsDroppedWhenTheContextIsGoneButTheWriteHappens)
 {
     auto store = makeStore();
