@@ -14,6 +14,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/tab_place.h"
+#include "app/utils/percent_text.h"
 
 #include <QBoxLayout>
 #include <QMessageBox>
@@ -66,7 +67,7 @@ QString CartOrderActions::shownState() const
 {
     return QStringLiteral("%1|%2|%3|%4|%5|%6")
         .arg(int(inputs_.compact))
-        .arg(isDiscountActive() ? OrderDiscountDialog::shownPercent(*inputs_.orderDiscountPercent) : QString())
+        .arg(isDiscountActive() ? shownPercent(*inputs_.orderDiscountPercent) : QString())
         .arg(isTimeActive() ? localTime_->toString(Qt::ISODateWithMs) : QString())
         .arg(isNoteActive() ? *inputs_.orderNote : QString())
         .arg(int(menuOpen_))
@@ -148,7 +149,7 @@ void CartOrderActions::rebuild()
     }
     if (isDiscountActive()) {
         auto* b = roundButton(QStringLiteral("orderDiscountButton"), till_icon::percent,
-                              OrderDiscountDialog::shownPercent(*inputs_.orderDiscountPercent));
+                              shownPercent(*inputs_.orderDiscountPercent));
         connect(b, &QToolButton::clicked, this, [this] { startDiscount(); });
         row_->addWidget(b);
     }

@@ -10,6 +10,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/literal_text.h"
+#include "app/utils/percent_text.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -330,7 +331,7 @@ void CheckoutDialog::refreshChips()
     }
     const bool discounted = tab_->orderDiscountPercent && *tab_->orderDiscountPercent > 0.0;
     discountChip_->setVisible(discounted);
-    if (discounted) discountChip_->setText(OrderDiscountDialog::shownPercent(*tab_->orderDiscountPercent) + QLatin1Char('%'));
+    if (discounted) discountChip_->setText(shownPercent(*tab_->orderDiscountPercent) + QLatin1Char('%'));
 }
 
 }  // namespace orvo

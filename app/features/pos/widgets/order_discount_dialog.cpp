@@ -64,11 +64,6 @@ QString OrderDiscountDialog::percentText(double percent)
     return text;
 }
 
-QString OrderDiscountDialog::shownPercent(double percent)
-{
-    return orvo::shownPercent(percent);
-}
-
 OrderDiscountDialog::OrderDiscountDialog(OrderDiscountInputs inputs, QWidget* parent)
     : QDialog(parent), inputs_(inputs)
 {

@@ -47,9 +47,6 @@ public:
     [[nodiscard]] static std::optional<double> readNumber(const QString& text);
     // 10 -> "10.0", 12.5 -> "12.5": the shortest text keeping one decimal.
     [[nodiscard]] static QString percentText(double percent);
-    // The applied discount as its chips show it: to two places, no trailing
-    // zeros (12.5, 33.33, 100), the same figure wherever it is shown.
-    [[nodiscard]] static QString shownPercent(double percent);
 
     // Set once the dialog closed with Apply or Remove; nothing when cancelled.
     [[nodiscard]] std::optional<double> result() const { return result_; }

@@ -245,9 +245,7 @@ QString StatementFigures::fileName(const QString& contactName, const QDateTime& 
 
 QString StatementFigures::money(const QString& currency, double amount)
 {
-    QString text = CurrencyService::formatCurrency(currency, amount);
-    if (text.startsWith(QStringLiteral("$-"))) text = QStringLiteral("-$") + text.mid(2);
-    return text;
+    return CurrencyService::formatCurrency(currency, amount);
 }
 
 }  // namespace orvo
