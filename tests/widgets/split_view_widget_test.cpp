@@ -2,6 +2,7 @@
 
 #include "app/theme/app_theme.h"
 #include "app/widgets/theme_change.h"
+#include "tests/support/app_look_guard.h"
 
 #include <QTest>
 
@@ -86,7 +87,7 @@ TEST(SplitViewWidget, DividerFollowsMouseDrags)
 // and bottom as side by side.
 TEST(SplitViewWidget, TheDividerTakesAThemeSwitchedWhileItShows)
 {
-    const orvo::ThemeData before = AppTheme::current();
+    const orvo::test::AppLookGuard look;
     for (const Qt::Orientation axis : {Qt::Vertical, Qt::Horizontal}) {
         ThemeChange::apply(AppTheme::darkTheme());
         SplitFixture shown(axis);
@@ -104,7 +105,6 @@ TEST(SplitViewWidget, TheDividerTakesAThemeSwitchedWhileItShows)
         EXPECT_EQ(QColor(switched.pixel(strip)).name().toStdString(), QColor(built.pixel(strip)).name().toStdString())
             << (axis == Qt::Vertical ? "top and bottom" : "side by side") << ": the strip";
     }
-    ThemeChange::apply(before);
 }
 
 }  // namespace
