@@ -11,6 +11,9 @@
 
 namespace orvo {
 
+// How long the program's end waits for the pool's work before it goes on.
+inline constexpr int kWorkerPoolEndWaitMs = 2500;
+
 [[nodiscard]] QThreadPool* workerPool();
 
 }  // namespace orvo

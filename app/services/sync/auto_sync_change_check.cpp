@@ -6,7 +6,20 @@
 #include <pqxx/connection>
 #include <pqxx/transaction>
 
+#include <mutex>
+#include <stdexcept>
+
+#include <sys/socket.h>
+
 namespace orvo {
+
+// What the look on the check's thread shares with the end on the UI thread.
+struct ServerChangeCheck::Shared {
+    std::mutex mutex;
+    int socket = -1;       // the connection of the look waiting on the server
+    bool ending = false;   // no answer is posted any more, no look waits
+    QObject* ui = nullptr;
+};
 
 namespace {
 
@@ -24,18 +37,34 @@ constexpr const char* kMarkedTables =
 
 }  // namespace
 
-ServerChangeCheck::ServerChangeCheck() : worker_(std::make_unique<QObject>())
+ServerChangeCheck::ServerChangeCheck()
+    : shared_(std::make_shared<Shared>()), thread_(std::make_unique<QThread>()), worker_(std::make_unique<QObject>())
 {
-    thread_.setObjectName(QStringLiteral("ServerChangeCheck"));
-    worker_->moveToThread(&thread_);
-    thread_.start();
+    shared_->ui = &ui_;
+    thread_->setObjectName(QStringLiteral("ServerChangeCheck"));
+    worker_->moveToThread(thread_.get());
+    thread_->start();
 }
 
 ServerChangeCheck::~ServerChangeCheck()
 {
-    thread_.quit();
-    thread_.wait();
-    worker_.reset();
+    {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->ending = true;
+        shared_->ui = nullptr;
+        // shutdown, not close: the descriptor stays the connection's until it closes it.
+        if (shared_->socket >= 0) ::shutdown(shared_->socket, SHUT_RDWR);
+    }
+    thread_->quit();
+    if (thread_->wait(kEndWaitMs)) {
+        worker_.reset();
+        return;
+    }
+    // A look still connecting (a pooler holds the log-in while its server is
+    // down) ends at its connect time-out; the process does not wait for it.
+    AppLogger::w(QStringLiteral("Server change check: a look still connecting is left to end with the program"));
+    (void)thread_.release();
+    (void)worker_.release();
 }
 
 qint64 ServerChangeCheck::readMark(pqxx::connection& connection)
@@ -61,14 +90,15 @@ void ServerChangeCheck::ask(AutoSyncService::ChangeMarkAnswer answer)
     }
     QMetaObject::invokeMethod(
         worker_.get(),
-        [this, answer, database = *database] {
-            const std::optional<qint64> mark = look(database);
-            QMetaObject::invokeMethod(&ui_, [answer, mark] { answer(mark); }, Qt::QueuedConnection);
+        [shared = shared_, answer, database = *database] {
+            const std::optional<qint64> mark = look(*shared, database);
+            const std::lock_guard lock(shared->mutex);
+            if (shared->ui) QMetaObject::invokeMethod(shared->ui, [answer, mark] { answer(mark); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }
 
-std::optional<qint64> ServerChangeCheck::look(const QString& database)
+std::optional<qint64> ServerChangeCheck::look(Shared& shared, const QString& database)
 {
     try {
         // Straight to the server a connection is opened for the look and closed
@@ -78,7 +108,23 @@ std::optional<qint64> ServerChangeCheck::look(const QString& database)
         // every few seconds is one round trip, not a TLS handshake and a
         // password exchange with the pooler.
         qint64 mark = 0;
-        SyncConnection::look(database, [&](pqxx::connection& connection) { mark = readMark(connection); });
+        SyncConnection::look(database, [&](pqxx::connection& connection) {
+            {
+                const std::lock_guard lock(shared.mutex);
+                if (shared.ending) throw std::runtime_error("the program is ending");
+                shared.socket = connection.sock();
+            }
+            // The socket is named only while the look uses it: shut later, it could be another connection's.
+            struct Unwatch {
+                Shared& shared;
+                ~Unwatch()
+                {
+                    const std::lock_guard lock(shared.mutex);
+                    shared.socket = -1;
+                }
+            } const unwatch{shared};
+            mark = readMark(connection);
+        });
         return mark;
     } catch (const std::exception& error) {
         // Offline or refused (the connections all taken): the periodic run tells the user; the next look tries again.

@@ -10,6 +10,9 @@
 // connections; through a pooler on one resting between looks and runs); no
 // session state, so a pooler in transaction mode carries it. Answers on the UI thread; its own thread for
 // the server. Made and destroyed on the UI thread (the composition root).
+// Its end does not wait out the server: a look waiting on it (a pooler
+// holding its BEGIN while the server is down) has its socket shut, and a
+// look still connecting is left to end with the process after a short wait.
 #pragma once
 
 #include "app/services/sync/auto_sync_service.h"
@@ -39,9 +42,15 @@ public:
     [[nodiscard]] static qint64 readMark(pqxx::connection& connection);
 
 private:
-    [[nodiscard]] std::optional<qint64> look(const QString& database);
+    struct Shared;
 
-    QThread thread_;
+    [[nodiscard]] static std::optional<qint64> look(Shared& shared, const QString& database);
+
+    // How long the end waits for a look that does not stop at once.
+    static constexpr unsigned long kEndWaitMs = 2500;
+
+    std::shared_ptr<Shared> shared_;  // with the look in flight
+    std::unique_ptr<QThread> thread_;
     std::unique_ptr<QObject> worker_;  // lives on thread_
     QObject ui_;
 };

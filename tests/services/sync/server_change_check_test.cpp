@@ -1,16 +1,23 @@
 // The server change mark the auto-sync looks at between periodic runs, over
 // the test cluster: a look through the signed-in account's settings on a
 // connection opened for it, answered on the UI thread; a row another device
-// writes moves it at once; signed out, there is nothing to look at.
+// writes moves it at once; signed out, there is nothing to look at. A check
+// ended while its look waits on the server does not wait it out.
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/auto_sync_change_check.h"
 #include "app/services/sync/sync_connection.h"
 #include "tests/services/sync/sync_test_env.h"
 
+#include "tests/support/log_capture.h"
+
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
+#include <pqxx/nontransaction>
 #include <pqxx/transaction>
 
 namespace {
@@ -53,6 +60,43 @@ TEST(ServerChangeCheckTest, AnotherDevicesWriteMovesTheMark)
 
     orvo::PostgresService::instance().logout();
     EXPECT_FALSE(look(check).has_value()) << "signed out";
+}
+
+TEST(ServerChangeCheckTest, EndingWhileTheLookWaitsOnTheServerShutsItsConnection)
+{
+    orvo::test::LogCapture log;
+    orvo::test::SyncAccount account;
+    {
+        auto first = account.connect();
+        orvo::SyncConnection::ensureChangeMarks(*first, QStringLiteral("public.expenses"));
+    }
+    // The look's read of the marks waits behind this lock, as a statement a
+    // pooler holds waits for a server that went away.
+    auto holder = account.connect();
+    pqxx::work locked(*holder);
+    locked.exec0("LOCK TABLE public.expenses IN ACCESS EXCLUSIVE MODE");
+
+    auto check = std::make_unique<ServerChangeCheck>();
+    bool answered = false;
+    check->ask([&answered](std::optional<qint64>) { answered = true; });
+    auto watcher = account.connect();
+    const auto waitingLooks = [&] {
+        pqxx::nontransaction tx(*watcher);
+        return tx.exec("SELECT 1 FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'")
+            .size();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waitingLooks() > 0; }, 30000)) << "the look never reached the lock";
+
+    QElapsedTimer ending;
+    ending.start();
+    check.reset();
+    const qint64 tookMs = ending.elapsed();
+    // Its own statement time-out (10 s) would end the look too; the end does not wait for it, nor for its bound.
+    EXPECT_LT(tookMs, 2000) << "the end waited on the server";
+    EXPECT_FALSE(log.text().contains(QStringLiteral("left to end with the program"))) << log.text().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answered) << "an ended check answers nothing";
+    locked.abort();
 }
 
 }  // namespace
