@@ -228,6 +228,9 @@ CompletionResult OrderCompletionService::completeOrder(const CartTab& tab, const
 
 void OrderCompletionService::keepChangesMadeElsewhere(CartSession& saved, Written& written) const
 {
+    // A tab that holds no copy of what it loaded (a document stored without
+    // lines) has nothing to weigh the file against.
+    if (saved.originalItems.empty()) return;
     // Read in the save's own transaction: nothing lands between the look and the write.
     const qint64 id = *saved.editingInvoiceId;
     const auto head = db_.invoices().findByKey(id);
