@@ -16,6 +16,8 @@ namespace orvo::tables_text {
 [[nodiscard]] QString mergeSoon();
 [[nodiscard]] QString noTransferTarget();
 [[nodiscard]] QString transferredTo(const QString& name);
+// An order may not go onto a table that holds another open order.
+[[nodiscard]] QString tableHoldsOrder(const QString& name, qint64 invoiceId);
 [[nodiscard]] QString paymentAdded(const QString& amount, qint64 invoiceId);
 [[nodiscard]] QString floorAdded(const QString& name);
 [[nodiscard]] QString sectionAdded(const QString& name);
