@@ -110,6 +110,11 @@ TableOrderSummary RestaurantTablesService::orderSummary(qint64 invoiceId) const
         "SELECT COALESCE(SUM(quantity), 0) FROM invoice_lines WHERE invoice_id = ? AND deleted_at IS NULL",
         {invoiceId});
     summary.itemCount = count ? count->integer() : 0;
+    const auto replaced = db_.connection().queryValue(
+        "SELECT lost_value FROM sync_conflicts WHERE table_name = 'invoices' AND row_id = ? AND column_name = 'lines' "
+        "AND seen = 0 ORDER BY recorded_at DESC LIMIT 1",
+        {QString::number(invoiceId)});
+    if (replaced && !replaced->isNull() && !replaced->text().isEmpty()) summary.replacedLines = replaced->text();
     return summary;
 }
 

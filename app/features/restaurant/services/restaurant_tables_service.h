@@ -44,6 +44,9 @@ struct RestaurantTableDetails {
 struct TableOrderSummary {
     std::optional<double> total;
     qint64 itemCount = 0;
+    // Lines of the order that two devices' edits met over and a later edit
+    // replaced, as the sync recorded them ("Box × 2"), while nobody has seen the record.
+    std::optional<QString> replacedLines;
 };
 
 // The values of the edit-table dialog. Place and status are written only

@@ -150,6 +150,7 @@ TablePanelData TablesManagementController::panelData(const db::RestaurantTable& 
             const TableOrderSummary summary = RestaurantTablesService(db_).orderSummary(data.order->invoiceId);
             data.total = summary.total;
             data.itemCount = summary.itemCount;
+            data.replacedLines = summary.replacedLines;
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Table order read failed: ") + QString::fromUtf8(error.what()));
         }

@@ -41,6 +41,10 @@ QString tableHoldsOrder(const QString& name, qint64 invoiceId)
                           .arg(name)
                           .arg(invoiceId);
 }
+QString replacedLines(const QString& lines)
+{
+    return pick("Replaced by a later edit: ", "استُبدل بتعديل أحدث: ") + lines;
+}
 QString paymentAdded(const QString& amount, qint64 invoiceId)
 {
     return pick("Payment of ", "تم إضافة دفعة بقيمة ") + amount + pick(" added to Order #", " للطلب #") +

@@ -2,7 +2,9 @@
 // real till save and the real sync steps on the test cluster. Till B had the
 // order open in a cart tab when till A's change arrived with a sync; B's save
 // used to write its tab's copy of the lines over A's, so what A added was
-// gone everywhere with no record. Now B's save keeps A's change and says so.
+// gone everywhere with no record. Now B's save keeps A's change and says so;
+// two saves that only meet in the sync are weighed whole by it, and what the
+// later replaced shows on the table's panel.
 #include "app/data/data_service/document_data_service.h"
 #include "app/data/data_service/document_reader.h"
 #include "app/data/data_service/product_data_service.h"
@@ -10,6 +12,7 @@
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/features/pos/services/invoice_editing.h"
 #include "app/features/pos/services/order_completion_service.h"
+#include "app/features/restaurant/services/restaurant_tables_service.h"
 #include "tests/services/sync/stock_test_support.h"
 
 #include <QTest>
@@ -157,6 +160,39 @@ TEST_F(TableOrderTwoTillsTest, ASaveOverAnOrderChangedOnTheOtherTillKeepsThatCha
         EXPECT_EQ(localText(b, "SELECT (SELECT count(*) FROM invoices WHERE is_pushed = 0) + "
                                "(SELECT count(*) FROM invoice_lines WHERE is_pushed = 0)"),
                   QStringLiteral("0"));
+    }
+}
+
+// Both tills save before either syncs: the sync weighs the two edits whole and
+// the later stands on both (that part is the sync's own rule); what the other added is on record, and the
+// table's panel shows it on each till until someone has looked.
+TEST_F(TableOrderTwoTillsTest, TwoSavesThatMeetInTheSyncShowWhatTheLaterReplacedOnTheTablesPanel)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    sync(a);
+    sync(b);
+    const qint64 onA = newOrder(a);
+    sync(a);
+    sync(b);
+    const qint64 onB = localText(b, "SELECT id FROM invoices").toLongLong();
+    ASSERT_EQ(save(a, opened(a, onA), {{"Coffee", 2}}).status, CompletionResult::Status::completed);
+    ASSERT_EQ(save(b, opened(b, onB), {{"Cake", 1}}).status, CompletionResult::Status::completed);
+    for (const Device* d : {&a, &b, &a}) sync(*d);
+
+    // B's edit is the later unless both fell in one second of the stamps: then the first to arrive stands.
+    const QString server = serverLines();
+    ASSERT_TRUE(server == QStringLiteral("Cake 1, Tea 1") || server == QStringLiteral("Coffee 2, Tea 1"))
+        << server.toStdString();
+    const QString lost = server.contains(QStringLiteral("Cake")) ? QStringLiteral("Coffee × 2") : QStringLiteral("Cake × 1");
+    for (const auto& [device, id] : {std::pair{&a, onA}, std::pair{&b, onB}}) {
+        const SignedIn signedIn(*device, QStringLiteral("waiter"));
+        const TableOrderSummary summary = RestaurantTablesService(*signedIn.db).orderSummary(id);
+        ASSERT_TRUE(summary.replacedLines) << (device == &a ? "till A" : "till B");
+        EXPECT_TRUE(summary.replacedLines->contains(lost)) << summary.replacedLines->toStdString();
+        EXPECT_EQ(lines(*device), server);
+        localExec(*device, "UPDATE sync_conflicts SET seen = 1");
+        EXPECT_FALSE(RestaurantTablesService(*signedIn.db).orderSummary(id).replacedLines) << "once seen it is not shown";
     }
 }
 
