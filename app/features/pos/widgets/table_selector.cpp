@@ -199,6 +199,8 @@ TablePickerDialog* TableSelector::showPicker()
 
 void TableSelector::onPicked(const CartTab& tab, const std::optional<QString>& chosen)
 {
+    // Said before the change question, not after the user confirmed it.
+    if (chosen && tab->selectedTableId != chosen && holdsAnotherOrder(*tab, *chosen)) return;
     switch (TableAssignments::changeFor(*tab, chosen)) {
     case TableAssignments::Change::none: return;
     case TableAssignments::Change::move: move(tab, chosen); return;
