@@ -137,6 +137,13 @@ QRect KitchenOrderCardDelegate::noteRect(const KitchenOrder& order, bool multiSe
     return CardLayout(order, multiSelect, cardWidth, cardHeight(order, multiSelect)).note;
 }
 
+QString KitchenOrderCardDelegate::nextStatus(const QString& status)
+{
+    if (status == QLatin1String("new")) return QStringLiteral("preparing");
+    if (status == QLatin1String("preparing")) return QStringLiteral("ready");
+    return QStringLiteral("completed");
+}
+
 QList<KitchenOrderCardDelegate::Hit> KitchenOrderCardDelegate::actionsFor(const QString& status)
 {
     if (status == QLatin1String("new")) return {Hit::complete, Hit::ready, Hit::preparing};
@@ -331,6 +338,12 @@ void KitchenOrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         painter->drawRoundedRect(QRectF(cp.place(rect)).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         cp.text(rect, actionText(hit), font(13, QFont::DemiBold), filled ? theme.scheme.onPrimary : readableTone(color, behind),
                 Qt::AlignCenter);
+    }
+    if (option.state & QStyle::State_HasFocus) {
+        // The keyboard's ring, just inside the card so the next card's stays clear.
+        painter->setPen(QPen(theme.scheme.primary, 3));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(card).adjusted(2.5, 2.5, -2.5, -2.5), 11, 11);
     }
     painter->restore();
 }

@@ -32,6 +32,8 @@ public:
     [[nodiscard]] static QRect noteRect(const KitchenOrder& order, bool multiSelect, int cardWidth);
     // The action buttons a status offers outside selection mode, in order from the end.
     [[nodiscard]] static QList<Hit> actionsFor(const QString& status);
+    // The step after `status`, the button of its card nearest the reading end.
+    [[nodiscard]] static QString nextStatus(const QString& status);
 };
 
 }  // namespace orvo

@@ -1,5 +1,6 @@
 #include "app/features/kitchen_display/pages/kitchen_order_list_view.h"
 
+#include "app/features/kitchen_display/pages/kitchen_orders_model.h"
 #include "app/theme/app_theme.h"
 
 #include <QKeyEvent>
@@ -29,6 +30,28 @@ KitchenOrderListView::KitchenOrderListView(QWidget* parent) : QListView(parent),
         if (!pressed_.isValid() || dragRow_ >= 0) return;
         longPressed_ = true;
         emit cardLongPressed(idAt(pressed_.row()));
+    });
+}
+
+void KitchenOrderListView::setModel(QAbstractItemModel* model)
+{
+    QListView::setModel(model);
+    if (!model) return;
+    // The board reloads every few seconds: the ring stays on its order (or
+    // its place, when that order left the board) rather than vanishing.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const QModelIndex current = currentIndex();
+        ringedRow_ = current.isValid() ? current.row() : -1;
+        ringedId_ = current.isValid() ? idAt(current.row()) : 0;
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        const int rows = this->model()->rowCount();
+        if (ringedRow_ < 0 || rows == 0) return;
+        int row = std::min(ringedRow_, rows - 1);
+        for (int r = 0; r < rows; ++r) {
+            if (idAt(r) == ringedId_) row = r;
+        }
+        setCurrentIndex(this->model()->index(row, 0));
     });
 }
 
@@ -125,7 +148,47 @@ void KitchenOrderListView::keyPressEvent(QKeyEvent* event)
         emit refreshRequested();
         return;
     }
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return QListView::keyPressEvent(event);
+    const qint64 id = idAt(current.row());
+    const auto& orders = *static_cast<const KitchenOrdersModel*>(model());
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The card's next step, its button nearest the reading end; in selection mode a tap.
+        if (orders.multiSelect()) emit cardTapped(id);
+        else emit actionRequested(id, KitchenOrderCardDelegate::nextStatus(orders.orderAt(current.row()).status));
+        return;
+    case Qt::Key_Space:
+        // As a tap in selection mode, as a long press outside it.
+        if (orders.multiSelect()) emit cardTapped(id);
+        else emit cardLongPressed(id);
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (control) {
+            // The card moves one place back or on, as a drag by its handle would.
+            const bool onwards = (event->key() == Qt::Key_Right) != (layoutDirection() == Qt::RightToLeft);
+            const int from = current.row();
+            const int to = onwards ? from + 2 : from - 1;
+            if (to >= 0 && to <= model()->rowCount() && to != from && to != from + 1) {
+                emit reorderRequested(from, to);
+                setCurrentIndex(model()->index(onwards ? from + 1 : from - 1, 0));
+            }
+            return;
+        }
+        break;
+    default: break;
+    }
     QListView::keyPressEvent(event);
+}
+
+void KitchenOrderListView::focusInEvent(QFocusEvent* event)
+{
+    // The keyboard starts on the first card, ringed.
+    if (!currentIndex().isValid() && model() && model()->rowCount() > 0) setCurrentIndex(model()->index(0, 0));
+    QListView::focusInEvent(event);
 }
 
 void KitchenOrderListView::paintEvent(QPaintEvent* event)

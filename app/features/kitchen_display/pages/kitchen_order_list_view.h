@@ -1,7 +1,10 @@
 // The cards in rows that wrap to the board's width. A card is dragged by its
 // handle and dropped between others; a tap, a long press and the card's
 // buttons are reported as signals with the order id; pulling the list down
-// from its top asks for a reload. UI thread; owned by the page.
+// from its top asks for a reload. From the keyboard the arrows move a ring
+// over the cards, Enter takes the ringed order its next step (a tap in
+// selection mode), Space selects it as a long press (or a tap) does, and
+// Ctrl with Left or Right moves it one place. UI thread; owned by the page.
 #pragma once
 
 #include "app/features/kitchen_display/pages/kitchen_order_card_delegate.h"
@@ -19,6 +22,7 @@ public:
     static constexpr int kPullDistance = 80;
 
     explicit KitchenOrderListView(QWidget* parent = nullptr);
+    void setModel(QAbstractItemModel* model) override;
 
     // Where a card dropped at `point` goes, as an index into the list before the move.
     [[nodiscard]] int dropIndexAt(const QPoint& point) const;
@@ -36,6 +40,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -52,6 +57,9 @@ private:
     int pulled_ = 0;
     int dragRow_ = -1;
     int dropIndex_ = -1;
+    // The keyboard's card across a reload of the board.
+    int ringedRow_ = -1;
+    qint64 ringedId_ = 0;
 };
 
 }  // namespace orvo

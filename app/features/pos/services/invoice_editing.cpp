@@ -63,6 +63,31 @@ double toMainCurrency(const Invoice& invoice, double amount, const MoneySettings
 
 }  // namespace
 
+CartLine InvoiceEditing::cartLineOf(const InvoiceLine& stored, const Invoice& invoice,
+                                    const std::vector<Product>& catalogue, const MoneySettings& money)
+{
+    const Product product = productOf(stored, catalogue);
+    auto line = CartItem::make(product, int(stored.quantity), optionsOf(stored));
+    // The stored price holds the options' surcharges (not on purchases):
+    // the hand-set price is what is left without them.
+    double price = stored.price;
+    if (invoice.orderType != OrderType::purchaseOrder) {
+        for (const auto& option : line->selectedAttributes) {
+            price -= invoice.historicalMainCurrency == QLatin1String("USD")
+                         ? option.priceAdjustment
+                         : option.priceAdjustment * invoice.historicalExchangeRate;
+        }
+    }
+    line->overridePrice = toMainCurrency(invoice, price, money);
+    if (stored.discountPercent > 0) line->discountPercent = stored.discountPercent;
+    line->packCount = int(stored.packCount);
+    line->packageProductId = stored.packageProductId;
+    line->packageProductName = stored.packageProductName;
+    if (stored.quantityPerPack) line->quantityPerPack = int(*stored.quantityPerPack);
+    line->notes = stored.notes;
+    return line;
+}
+
 void InvoiceEditing::loadInto(CartSession& tab, const Invoice& invoice, const std::vector<Product>& catalogue,
                               const MoneySettings& money)
 {
@@ -70,34 +95,16 @@ void InvoiceEditing::loadInto(CartSession& tab, const Invoice& invoice, const st
     tab.cart.clear();
     tab.originalItems.clear();
     for (const InvoiceLine& stored : invoice.lines) {
-        const Product product = productOf(stored, catalogue);
-        OriginalCartItem original;
-        original.productId = product.id;
-        original.productName = product.name;
-        original.quantity = stored.quantity;
+        CartLine line = cartLineOf(stored, invoice, catalogue, money);
+        // A product on two lines is loaded as their sum: what the document
+        // held of it when the edit began, which the save weighs against.
+        OriginalCartItem& original = tab.originalItems[line->product.id];
+        original.productId = line->product.id;
+        original.productName = line->product.name;
+        original.quantity += stored.quantity;
         original.price = stored.price;
         if (stored.discountPercent > 0) original.discountPercent = stored.discountPercent;
-        tab.originalItems[product.id] = original;
-
-        auto line = CartItem::make(product, int(stored.quantity), optionsOf(stored));
-        // The stored price holds the options' surcharges (not on purchases):
-        // the hand-set price is what is left without them.
-        double price = stored.price;
-        if (invoice.orderType != OrderType::purchaseOrder) {
-            for (const auto& option : line->selectedAttributes) {
-                price -= invoice.historicalMainCurrency == QLatin1String("USD")
-                             ? option.priceAdjustment
-                             : option.priceAdjustment * invoice.historicalExchangeRate;
-            }
-        }
-        line->overridePrice = toMainCurrency(invoice, price, money);
-        if (stored.discountPercent > 0) line->discountPercent = stored.discountPercent;
-        line->packCount = int(stored.packCount);
-        line->packageProductId = stored.packageProductId;
-        line->packageProductName = stored.packageProductName;
-        if (stored.quantityPerPack) line->quantityPerPack = int(*stored.quantityPerPack);
-        line->notes = stored.notes;
-        tab.cart.push_back(line);
+        tab.cart.push_back(std::move(line));
     }
     tab.customer = invoice.customer;
     tab.orderType = invoice.orderType;

@@ -25,6 +25,9 @@ public:
     // line's own snapshot. Amounts come into the main currency of `money`.
     static void loadInto(CartSession& tab, const Invoice& invoice, const std::vector<Product>& catalogue,
                          const MoneySettings& money);
+    // One stored line as the cart holds it (the product found as above).
+    [[nodiscard]] static CartLine cartLineOf(const InvoiceLine& stored, const Invoice& invoice,
+                                             const std::vector<Product>& catalogue, const MoneySettings& money);
     // The same on the active tab (a new one when none is open), with a draft
     // save; answers the message the till shows.
     static QString loadIntoActiveTab(CartTabs& tabs, const Invoice& invoice, const std::vector<Product>& catalogue);

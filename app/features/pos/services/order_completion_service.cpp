@@ -4,6 +4,8 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/data/data_service/document_data_service.h"
+#include "app/data/data_service/model_conversions.h"
+#include "app/features/pos/services/edited_lines_merge.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
@@ -212,6 +214,9 @@ CompletionResult OrderCompletionService::completeOrder(const CartTab& tab, const
         result.message = editing ? QStringLiteral("تم تحديث عرض السعر #%1 بنجاح").arg(written.orderNumber)
                                  : QStringLiteral("تم إكمال %1 #%2 بنجاح").arg(orderTypeLabelArabic(type), written.orderNumber);
     }
+    // Said, not only logged: the cashier sees the order holds more (or less) than the tab showed.
+    result.mergeNote = written.mergeNote;
+    if (!written.mergeNote.isEmpty()) result.message += QStringLiteral(". ") + written.mergeNote;
     const bool ticketed = type == OrderType::posOrder || type == OrderType::salesOrder;
     if (!editing && ticketed && ticketsOn_ && ticketsOn_()) {
         // Not awaited: tickets never hold up or fail the completion.
@@ -219,6 +224,47 @@ CompletionResult OrderCompletionService::completeOrder(const CartTab& tab, const
     }
     emit orderCompleted(written.invoiceId, type, result.edited);
     return result;
+}
+
+void OrderCompletionService::keepChangesMadeElsewhere(CartSession& saved, Written& written) const
+{
+    // A tab that holds no copy of what it loaded (a document stored without
+    // lines) has nothing to weigh the file against.
+    if (saved.originalItems.empty()) return;
+    // Read in the save's own transaction: nothing lands between the look and the write.
+    const qint64 id = *saved.editingInvoiceId;
+    const auto head = db_.invoices().findByKey(id);
+    if (!head) return;  // the update below says why it cannot be saved
+    const std::vector<db::InvoiceLine> rows =
+        db_.invoiceLines().select(QStringLiteral("WHERE invoice_id = ? AND deleted_at IS NULL ORDER BY id"), {id});
+    // Only the products of these lines, never the whole catalogue.
+    std::vector<Product> products;
+    for (const db::InvoiceLine& row : rows) {
+        if (!row.productId) continue;
+        if (const auto product = db_.products().findByKey(*row.productId)) products.push_back(convert::product(*product, {}));
+    }
+    QHash<QString, const Product*> catalogue;
+    for (const Product& product : products) catalogue.insert(product.id, &product);
+    std::vector<InvoiceLine> lines;
+    for (const db::InvoiceLine& row : rows) lines.push_back(convert::invoiceLine(row, catalogue));
+    const Invoice stored = convert::invoice(*head, Contact{}, std::move(lines), std::nullopt);
+    EditedLinesMerge merge = EditedLinesMerge::over(saved, stored, products, MoneySettings::current());
+    if (!merge.changed()) return;
+    saved.cart = std::move(merge.cart);
+    AppLogger::w(QStringLiteral("Invoice %1 changed elsewhere while edited here; kept: %2; taken off: %3")
+                     .arg(*saved.editingInvoiceId)
+                     .arg(merge.addedElsewhere.join(QStringLiteral(", ")), merge.removedElsewhere.join(QStringLiteral(", "))));
+    const bool ar = programIsArabic();
+    QStringList parts;
+    if (!merge.addedElsewhere.isEmpty()) {
+        parts << (ar ? QStringLiteral("أُبقي ما أضافته نقطة بيع أخرى: ") : QStringLiteral("Kept what another till added: ")) +
+                     merge.addedElsewhere.join(QStringLiteral(", "));
+    }
+    if (!merge.removedElsewhere.isEmpty()) {
+        parts << (ar ? QStringLiteral("وأُزيل ما أزالته: ") : QStringLiteral("taken off there: ")) +
+                     merge.removedElsewhere.join(QStringLiteral(", "));
+    }
+    written.mergeNote = parts.join(ar ? QStringLiteral("، ") : QStringLiteral("; "));
 }
 
 OrderCompletionService::Written OrderCompletionService::write(const CartSession& tab,
@@ -233,12 +279,14 @@ OrderCompletionService::Written OrderCompletionService::write(const CartSession&
         const KitchenCounts sent = kitchen ? storedCounts(db_.connection(), *tab.editingInvoiceId) : KitchenCounts{};
         // Priced here, once: the data service writes the figures as given.
         const MoneySettings money = DocumentDataService::loadedMoney("the document was not changed");
+        CartSession saved = tab;
+        keepChangesMadeElsewhere(saved, written);
         DocumentDataService(db_).updateInvoice(
             *tab.editingInvoiceId, customer,
-            PricedDocument::of(documentLines(tab, money), tab.orderDiscountPercent, money));
+            PricedDocument::of(documentLines(saved, money), tab.orderDiscountPercent, money));
         // Items added to an order the kitchen has finished (a table's next
         // round) go back on the board; one still there shows its new lines.
-        if (kitchen && addsToPrepare(sent, tab)) {
+        if (kitchen && addsToPrepare(sent, saved)) {
             db_.connection().execute("UPDATE invoices SET preparation_status = 'new' WHERE id = ? "
                                      "AND preparation_status IN ('ready', 'completed')",
                                      {*tab.editingInvoiceId});

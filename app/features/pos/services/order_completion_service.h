@@ -65,6 +65,9 @@ struct CompletionResult {
     QString orderNumber;
     bool edited = false;
     QString message;  // what the till shows
+    // An edit saved over lines another till (or window) changed after the tab
+    // loaded them: what of theirs was kept ("Coffee × 2"), in the till's language.
+    QString mergeNote;
     std::optional<CheckoutRefusal> refusal;
     // The document is stored and the tab closed, but a step after the commit failed.
     std::optional<QString> laterFailure;
@@ -105,10 +108,13 @@ private:
         qint64 invoiceId = 0;
         QString orderNumber;
         std::vector<ProductStockFigures> stock;
+        QString mergeNote;  // an edit saved over lines changed elsewhere meanwhile
     };
     [[nodiscard]] std::optional<CheckoutRefusal> deliveryRefusal(const CartSession& tab,
                                                                  const CompletionRequest& request) const;
     Written write(const CartSession& tab, const CompletionRequest& request, const TillState& till);
+    // The edited tab's lines over what the file holds of its document now.
+    void keepChangesMadeElsewhere(CartSession& saved, Written& written) const;
     qint64 storeNew(const CartSession& tab, const CompletionRequest& request, const TillState& till);
     void bindTable(qint64 invoiceId, const QString& tableId);
     // Withdraws the document's table orders, freeing the tables left with no

@@ -8,6 +8,8 @@
 #include "app/widgets/till_icons.h"
 #include "app/widgets/till_text.h"
 #include "app/features/restaurant/services/restaurant_tables_service.h"
+#include "app/features/restaurant/services/tables_texts.h"
+#include "app/widgets/enhanced_snack_bar.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/tables_grid_icon.h"
@@ -197,6 +199,8 @@ TablePickerDialog* TableSelector::showPicker()
 
 void TableSelector::onPicked(const CartTab& tab, const std::optional<QString>& chosen)
 {
+    // Said before the change question, not after the user confirmed it.
+    if (chosen && tab->selectedTableId != chosen && holdsAnotherOrder(*tab, *chosen)) return;
     switch (TableAssignments::changeFor(*tab, chosen)) {
     case TableAssignments::Change::none: return;
     case TableAssignments::Change::move: move(tab, chosen); return;
@@ -217,6 +221,7 @@ void TableSelector::onPicked(const CartTab& tab, const std::optional<QString>& c
 
 void TableSelector::move(const CartTab& tab, const std::optional<QString>& chosen)
 {
+    if (chosen && holdsAnotherOrder(*tab, *chosen)) return;
     // An edited order sent to no table stays on its own until the edit is
     // completed, so a discarded edit leaves the bill where it was; it follows
     // the tab when the tab takes a table again.
@@ -232,6 +237,23 @@ void TableSelector::move(const CartTab& tab, const std::optional<QString>& chose
     tabs_.scheduleSave();
     updateChip();
     emit changed();
+}
+
+bool TableSelector::holdsAnotherOrder(const CartSession& tab, const QString& chosen) const
+{
+    // The edited document's order would go onto that table with the tab; a
+    // table shows one open order, so one of the two would be lost from sight.
+    if (!enabled_ || !tab.editingInvoiceId) return false;
+    std::optional<qint64> held;
+    try {
+        held = RestaurantTablesService(db_).otherOpenOrderOn(chosen, tab.editingInvoiceId);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error reading the orders of a table"), error);
+        return false;
+    }
+    if (!held) return false;
+    if (page_) EnhancedSnackBar::showWarning(page_, tables_text::tableHoldsOrder(tableName(chosen), *held));
+    return true;
 }
 
 std::optional<QString> TableSelector::editedOrderTable(const CartSession& tab) const

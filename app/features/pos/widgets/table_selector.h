@@ -88,6 +88,9 @@ private:
     void onPicked(const CartTab& tab, const std::optional<QString>& chosen);
     void move(const CartTab& tab, const std::optional<QString>& chosen);
     void markOccupied(const QString& tableId);
+    // Whether the tab edits a document and `chosen` holds another open order
+    // (said in a warning; the tab stays where it is).
+    bool holdsAnotherOrder(const CartSession& tab, const QString& chosen) const;
     // The table the edited document's open order is on, if any.
     std::optional<QString> editedOrderTable(const CartSession& tab) const;
     // `movedTo`: the table the tab moves on to, which an edited order follows.

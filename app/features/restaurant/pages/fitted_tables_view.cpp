@@ -2,7 +2,10 @@
 
 #include "app/features/restaurant/pages/table_tile_painter.h"
 
+#include "app/theme/app_theme.h"
+
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -31,6 +34,7 @@ FittedTablesView::FittedTablesView(Fit fit, std::vector<PlanTable> tables, QWidg
     // The plan is a drawing of the room: right-to-left texts do not mirror it.
     setLayoutDirection(Qt::LeftToRight);
     setMouseTracking(false);
+    if (!tables_.empty()) setFocusPolicy(Qt::StrongFocus);
 }
 
 QScrollArea* FittedTablesView::inScrollArea(std::vector<PlanTable> tables, FittedTablesView** view, QWidget* parent)
@@ -120,6 +124,13 @@ void FittedTablesView::paintEvent(QPaintEvent*)
         TableTilePainter::paint(painter, tileRect(int(i)), TableTilePainter::statusColor(t.status), t.name,
                                 QString::number(t.table.capacity) + QLatin1Char('p'), style);
     }
+    if (hasFocus() && current_ >= 0) {
+        // The keyboard's ring, outside the tile so the status colour stays whole.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AppTheme::current().scheme.primary, 2.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(tileRect(current_).adjusted(-4, -4, 4, 4), 10, 10);
+    }
 }
 
 int FittedTablesView::tileAt(QPointF point) const
@@ -142,6 +153,72 @@ void FittedTablesView::mouseReleaseEvent(QMouseEvent* event)
     const int released = tileAt(event->position());
     const int pressed = std::exchange(pressed_, -1);
     if (pressed >= 0 && pressed == released) emit tableTapped(tables_[std::size_t(pressed)].table);
+}
+
+void FittedTablesView::setCurrent(int index)
+{
+    if (index < 0 || index == current_) return;
+    current_ = index;
+    if (auto* area = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
+        const QRect tile = tileRect(index).toAlignedRect();
+        area->ensureVisible(tile.center().x(), tile.center().y(), tile.width() / 2 + 8, tile.height() / 2 + 8);
+    }
+    update();
+}
+
+int FittedTablesView::neighbour(int dx, int dy) const
+{
+    const QPointF from = tileRect(current_).center();
+    int best = -1;
+    double bestCost = 0;
+    for (int i = 0; i < int(tables_.size()); ++i) {
+        if (i == current_) continue;
+        const QPointF d = tileRect(i).center() - from;
+        const double along = d.x() * dx + d.y() * dy;
+        const double across = std::abs(d.x() * dy) + std::abs(d.y() * dx);
+        // Only what lies that way, within 45 degrees: a table beside this one
+        // drawn a little lower is not "down".
+        if (along <= 0.5 || across > along) continue;
+        // Straight ahead first: a table off to the side counts as twice as far.
+        const double cost = along + 2 * across;
+        if (best < 0 || cost < bestCost) {
+            best = i;
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
+void FittedTablesView::keyPressEvent(QKeyEvent* event)
+{
+    if (tables_.empty()) return QWidget::keyPressEvent(event);
+    if (current_ < 0) current_ = 0;
+    switch (event->key()) {
+    case Qt::Key_Left: setCurrent(neighbour(-1, 0)); break;
+    case Qt::Key_Right: setCurrent(neighbour(1, 0)); break;
+    case Qt::Key_Up: setCurrent(neighbour(0, -1)); break;
+    case Qt::Key_Down: setCurrent(neighbour(0, 1)); break;
+    case Qt::Key_Home: setCurrent(0); break;
+    case Qt::Key_End: setCurrent(int(tables_.size()) - 1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: emit tableTapped(tables_[std::size_t(current_)].table); break;
+    default: return QWidget::keyPressEvent(event);
+    }
+    update();
+}
+
+void FittedTablesView::focusInEvent(QFocusEvent* event)
+{
+    if (current_ < 0 && !tables_.empty()) setCurrent(0);
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void FittedTablesView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 }  // namespace orvo

@@ -3,7 +3,10 @@
 // of one section, or a section panel of the overviews. Positions are never
 // mirrored for right-to-left texts. In the plan, a section still wider or
 // taller than its view at the smallest scale grows the widget instead, so the
-// scroll area around it reaches the tables at its edges. UI thread.
+// scroll area around it reaches the tables at its edges. From the keyboard
+// it takes focus, the arrows move a ring to the nearest table that way,
+// Home and End to the first and last, and Enter or Space open the table
+// ringed, as a tap does. UI thread.
 #pragma once
 
 #include "app/data/tables/restaurant_tables.h"
@@ -46,6 +49,8 @@ public:
     [[nodiscard]] QRectF tileRect(int index) const;
     [[nodiscard]] const std::vector<PlanTable>& tables() const { return tables_; }
     [[nodiscard]] QSize sizeHint() const override;
+    // The table the keyboard ring is on (-1: none yet).
+    [[nodiscard]] int currentIndex() const { return current_; }
 
 signals:
     void tableTapped(const db::RestaurantTable& table);
@@ -54,10 +59,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     [[nodiscard]] int tileAt(QPointF point) const;
+    // The nearest table from the current one towards (dx, dy); -1 when none lies that way.
+    [[nodiscard]] int neighbour(int dx, int dy) const;
+    void setCurrent(int index);
 
     Fit fit_;
     std::vector<PlanTable> tables_;
@@ -65,6 +76,7 @@ private:
     FittedPlacement placement_;
     QSize wanted_;
     int pressed_ = -1;
+    int current_ = -1;
 };
 
 }  // namespace orvo

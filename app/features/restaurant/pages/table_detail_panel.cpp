@@ -4,6 +4,7 @@
 #include "app/widgets/flow_layout.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QFrame>
@@ -130,6 +131,17 @@ void TableDetailPanel::buildRows(QVBoxLayout* column, const QDateTime& now)
                                this);
     summary->setObjectName(QStringLiteral("orderSummary"));
     column->addWidget(summary);
+    if (data_.replacedLines) {
+        // Where two tills' edits of this order met: what the later one replaced,
+        // so staff can put it back (the sync page keeps the record too).
+        auto* replaced = new QLabel(tables_text::replacedLines(*data_.replacedLines), this);
+        replaced->setObjectName(QStringLiteral("replacedLines"));
+        replaced->setTextFormat(Qt::PlainText);
+        replaced->setWordWrap(true);
+        replaced->setStyleSheet(QStringLiteral("color: %1; font-weight: 500;")
+                                    .arg(readableTone(AppTheme::current().colors.warning, palette().color(backgroundRole())).name()));
+        column->addWidget(replaced);
+    }
 }
 
 void TableDetailPanel::buildActions(QVBoxLayout* column)

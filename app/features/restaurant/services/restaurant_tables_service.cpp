@@ -1,6 +1,7 @@
 #include "app/features/restaurant/services/restaurant_tables_service.h"
 
 #include "app/core/app_logger.h"
+#include "app/models/business_rule_error.h"
 #include "base/sqlite/transaction.h"
 
 #include <QSet>
@@ -109,6 +110,11 @@ TableOrderSummary RestaurantTablesService::orderSummary(qint64 invoiceId) const
         "SELECT COALESCE(SUM(quantity), 0) FROM invoice_lines WHERE invoice_id = ? AND deleted_at IS NULL",
         {invoiceId});
     summary.itemCount = count ? count->integer() : 0;
+    const auto replaced = db_.connection().queryValue(
+        "SELECT lost_value FROM sync_conflicts WHERE table_name = 'invoices' AND row_id = ? AND column_name = 'lines' "
+        "AND seen = 0 ORDER BY recorded_at DESC LIMIT 1",
+        {QString::number(invoiceId)});
+    if (replaced && !replaced->isNull() && !replaced->text().isEmpty()) summary.replacedLines = replaced->text();
     return summary;
 }
 
@@ -139,6 +145,20 @@ std::optional<QString> RestaurantTablesService::tableOfOrder(qint64 invoiceId) c
         {invoiceId});
     if (!table || table->isNull()) return std::nullopt;
     return table->text();
+}
+
+std::optional<qint64> RestaurantTablesService::otherOpenOrderOn(const QString& tableId,
+                                                               std::optional<qint64> exceptInvoiceId) const
+{
+    // Open as the tables screen counts them (openOrders).
+    const auto invoice = db_.connection().queryValue(
+        "SELECT o.invoice_id FROM table_orders o LEFT JOIN invoices i ON i.id = o.invoice_id "
+        "WHERE o.table_id = ? AND o.deleted_at IS NULL AND i.deleted_at IS NULL "
+        "AND (i.payment_status IS NULL OR i.payment_status <> 'paid') AND o.invoice_id IS NOT ? "
+        "ORDER BY o.updated_at DESC, o.id DESC LIMIT 1",
+        {tableId, exceptInvoiceId ? sql::SqlValue(*exceptInvoiceId) : sql::SqlValue()});
+    if (!invoice || invoice->isNull()) return std::nullopt;
+    return invoice->integer();
 }
 
 bool RestaurantTablesService::markOccupied(const QString& tableId)
@@ -221,6 +241,11 @@ void RestaurantTablesService::transferOrder(const QString& orderId, const QStrin
     auto& c = db_.connection();
     if (!c.queryValue("SELECT 1 FROM restaurant_tables WHERE id = ? AND deleted_at IS NULL", {targetTableId})) {
         throw std::runtime_error("Target table not found");
+    }
+    const auto moved = c.queryValue("SELECT invoice_id FROM table_orders WHERE id = ? AND deleted_at IS NULL", {orderId});
+    if (!moved) throw std::runtime_error("Table order not found");
+    if (const auto held = otherOpenOrderOn(targetTableId, moved->integer())) {
+        throw BusinessRuleError(QStringLiteral("The table already has an open order (#%1)").arg(*held));
     }
     requireChanged(c.execute("UPDATE table_orders SET table_id = ?, updated_at = ?, is_pushed = 0 "
                              "WHERE id = ? AND deleted_at IS NULL",

@@ -44,6 +44,9 @@ struct RestaurantTableDetails {
 struct TableOrderSummary {
     std::optional<double> total;
     qint64 itemCount = 0;
+    // Lines of the order that two devices' edits met over and a later edit
+    // replaced, as the sync recorded them ("Box × 2"), while nobody has seen the record.
+    std::optional<QString> replacedLines;
 };
 
 // The values of the edit-table dialog. Place and status are written only
@@ -89,6 +92,9 @@ public:
 
     // The table the document's open table order is on.
     std::optional<QString> tableOfOrder(qint64 invoiceId) const;
+    // The document of an open order on the table (the latest), other than
+    // `exceptInvoiceId`'s: a table shows one order, so none is moved onto it.
+    [[nodiscard]] std::optional<qint64> otherOpenOrderOn(const QString& tableId, std::optional<qint64> exceptInvoiceId) const;
     // Stores "occupied". Answers false when no such table exists.
     bool markOccupied(const QString& tableId);
     // A cart tab left the table: the open table order of the edited document
@@ -107,6 +113,8 @@ public:
     // documents untouched. Another unpaid order of the table stays bound and
     // keeps it occupied, so its bill is shown next rather than lost.
     void clearTable(const QString& tableId, const std::optional<QString>& orderId);
+    // Refused (BusinessRuleError) when the target holds another open order:
+    // the moved one would hide it, or be hidden, with no way to either.
     void transferOrder(const QString& orderId, const QString& targetTableId);
     void updateTablePosition(const QString& tableId, qint64 x, qint64 y);
     QString addFloor(const QString& name);

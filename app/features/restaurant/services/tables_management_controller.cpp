@@ -150,6 +150,7 @@ TablePanelData TablesManagementController::panelData(const db::RestaurantTable& 
             const TableOrderSummary summary = RestaurantTablesService(db_).orderSummary(data.order->invoiceId);
             data.total = summary.total;
             data.itemCount = summary.itemCount;
+            data.replacedLines = summary.replacedLines;
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Table order read failed: ") + QString::fromUtf8(error.what()));
         }
@@ -242,6 +243,14 @@ TableActionResult TablesManagementController::transfer(const TablePanelData& pan
     QString name;
     for (const auto& candidate : transferCandidates(panel.table.id)) {
         if (candidate.id == targetTableId) name = candidate.name;
+    }
+    try {
+        if (const auto held = RestaurantTablesService(db_).otherOpenOrderOn(targetTableId, panel.order->invoiceId)) {
+            return say(Kind::warning, tables_text::tableHoldsOrder(name, *held));
+        }
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Tables screen read failed: ") + QString::fromUtf8(error.what()));
+        return say(Kind::error, tables_text::error());
     }
     return write([&] { RestaurantTablesService(db_).transferOrder(panel.order->id, targetTableId); },
                  say(Kind::success, tables_text::transferredTo(name)));

@@ -51,6 +51,7 @@ struct TablePanelData {
     bool enableReservations = false;
     std::optional<double> total;
     qint64 itemCount = 0;
+    std::optional<QString> replacedLines;  // TableOrderSummary::replacedLines
 };
 
 class TablesManagementController : public QObject {

@@ -31,6 +31,20 @@ QString transferredTo(const QString& name)
 {
     return pick("Order transferred to ", "تم نقل الطلب إلى ") + name + QLatin1Char('.');
 }
+QString tableHoldsOrder(const QString& name, qint64 invoiceId)
+{
+    return arabic() ? QStringLiteral("الطاولة %1 عليها طلب مفتوح (#%2): ادفعه أو امسح الطاولة أولاً، أو اختر طاولة أخرى.")
+                          .arg(name)
+                          .arg(invoiceId)
+                    : QStringLiteral("Table %1 already has an open order (#%2): bill or clear it first, or choose "
+                                     "another table.")
+                          .arg(name)
+                          .arg(invoiceId);
+}
+QString replacedLines(const QString& lines)
+{
+    return pick("Replaced by a later edit: ", "استُبدل بتعديل أحدث: ") + lines;
+}
 QString paymentAdded(const QString& amount, qint64 invoiceId)
 {
     return pick("Payment of ", "تم إضافة دفعة بقيمة ") + amount + pick(" added to Order #", " للطلب #") +

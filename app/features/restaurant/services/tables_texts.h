@@ -16,6 +16,10 @@ namespace orvo::tables_text {
 [[nodiscard]] QString mergeSoon();
 [[nodiscard]] QString noTransferTarget();
 [[nodiscard]] QString transferredTo(const QString& name);
+// An order may not go onto a table that holds another open order.
+[[nodiscard]] QString tableHoldsOrder(const QString& name, qint64 invoiceId);
+// The order's lines a later edit replaced when two devices' edits met.
+[[nodiscard]] QString replacedLines(const QString& lines);
 [[nodiscard]] QString paymentAdded(const QString& amount, qint64 invoiceId);
 [[nodiscard]] QString floorAdded(const QString& name);
 [[nodiscard]] QString sectionAdded(const QString& name);

@@ -257,6 +257,45 @@ TEST_F(KitchenDisplayPageTest, DraggingAHandlePlacesTheCard)
     EXPECT_EQ(list()->model()->index(0, 0).data(Qt::UserRole).toLongLong(), ids[2]);
 }
 
+// The cards and their buttons are painted: without keys of their own a
+// kitchen run from a keyboard could not move a single order on.
+TEST_F(KitchenDisplayPageTest, KeysMoveTheRingTakeAnOrderOnSelectAndReorder)
+{
+    addKitchen();
+    openPage();
+    list()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list()->hasFocus(); }));
+    EXPECT_EQ(list()->currentIndex().row(), 0) << "the ring starts on the first card";
+    const auto rowOf = [&](qint64 id) {
+        for (int r = 0; r < list()->model()->rowCount(); ++r)
+            if (list()->model()->index(r, 0).data(Qt::UserRole).toLongLong() == id) return r;
+        return -1;
+    };
+    // Enter takes the ringed order one step: new to preparing, and the ring stays on it through the reload.
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_EQ(statusOf(ids[0]), QStringLiteral("preparing"));
+    ASSERT_TRUE(waitForInstall());
+    EXPECT_EQ(list()->currentIndex().row(), rowOf(ids[0]));
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_EQ(statusOf(ids[0]), QStringLiteral("ready"));
+    ASSERT_TRUE(waitForInstall());
+
+    // Ctrl+Right moves the ringed card one place on, as a drag would.
+    list()->setCurrentIndex(list()->model()->index(rowOf(ids[1]), 0));
+    const int before = list()->currentIndex().row();
+    QTest::keyClick(list(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_TRUE(page->controller().hasCustomOrder());
+    EXPECT_EQ(rowOf(ids[1]), before + 1);
+    EXPECT_EQ(list()->currentIndex().row(), before + 1);
+
+    // Space selects as a long press does, then toggles as a tap does.
+    QTest::keyClick(list(), Qt::Key_Space);
+    EXPECT_TRUE(page->controller().isMultiSelectMode());
+    EXPECT_EQ(page->controller().selection(), QList<qint64>{ids[1]});
+    QTest::keyClick(list(), Qt::Key_Space);
+    EXPECT_FALSE(page->controller().isMultiSelectMode()) << "the last one deselected ends selection";
+}
+
 TEST_F(KitchenDisplayPageTest, FilterPopupPlacement)
 {
     const QRect button(900, 10, 40, 40);  // right edge at 940

@@ -604,6 +604,54 @@ TEST_F(TillTablesTest, AnEditMovedAndDiscardedKeepsItsOrderOnATable)
     }
 }
 
+// The tab of T1's order moved on to T2, which holds another open order: the
+// tables screen shows one order a table, so one of the two was hidden with
+// nothing leading to it. The move is refused with a warning; both stay.
+TEST_F(TillTablesTest, AnEditedOrderIsNotMovedOntoATableHoldingAnotherOpenOrder)
+{
+    auto page = shownPage();
+    page->tables().setEnabled(true);
+    orvo::CartTabs& tabs = page->tabs();
+    const orvo::Product& product = page->catalogue().products().front();
+    const QString walkIn = *ds().contacts().getOrCreateWalkInCustomer().id;
+    qint64 invoices[2] = {};
+    for (qint64& invoice : invoices) {
+        db->connection().execute("INSERT INTO invoices (date, customer_id, subtotal, tax, total, order_type, "
+                                 "payment_status) VALUES (?, ?, 5, 0, 5, 'posOrder', 'unpaid')",
+                                 {orvo::sql::DateTime::currentDateTime(), walkIn});
+        invoice = db->connection().lastInsertRowId();
+        db->connection().execute("INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, price, "
+                                 "taxes, line_total) VALUES (?, ?, ?, 1, 5, 0, 5)",
+                                 {invoice, product.id, product.name});
+    }
+    db->connection().execute("INSERT INTO table_orders (id, table_id, invoice_id, updated_at) VALUES ('o1', 'a', ?, 0), "
+                             "('o2', 'b', ?, 0)",
+                             {invoices[0], invoices[1]});
+    db->connection().execute("UPDATE restaurant_tables SET status = 'occupied' WHERE id IN ('a', 'b')");
+    const auto loaded = ds().documentReader().loadInvoiceWithPayments(invoices[0]);
+    ASSERT_TRUE(loaded);
+    orvo::InvoiceEditing::loadIntoActiveTab(tabs, *loaded, page->catalogue().products());
+    tabs.editActive([](orvo::CartSession& s) { s.selectedTableId = QStringLiteral("a"); });
+
+    pick(*page, "b");
+    for (auto* d : page->findChildren<orvo::TableChangeDialog*>()) {
+        if (d->isVisible()) d->accept();
+    }
+    EXPECT_EQ(tabs.active()->selectedTableId, QStringLiteral("a"));
+    const orvo::NotificationCard* card = orvo::EnhancedSnackBar::current();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->message(), QStringLiteral("Table %1 already has an open order (#%2): bill or clear it first, or "
+                                              "choose another table.")
+                                   .arg(page->tables().tableName(QStringLiteral("b")))
+                                   .arg(invoices[1]));
+    const auto bound = db->connection().query(
+        "SELECT table_id || ':' || invoice_id AS b FROM table_orders WHERE deleted_at IS NULL ORDER BY table_id");
+    ASSERT_EQ(bound.size(), 2u);
+    EXPECT_EQ(bound[0].value(QStringLiteral("b")).text(), QStringLiteral("a:%1").arg(invoices[0]));
+    EXPECT_EQ(bound[1].value(QStringLiteral("b")).text(), QStringLiteral("b:%1").arg(invoices[1]));
+    EXPECT_EQ(status("a"), QStringLiteral("occupied"));
+}
+
 // The change question's cards show names as written, percent signs and
 // markup included, and the guests after the capacity.
 TEST(TableChangeCard, NamesStandAsWritten)

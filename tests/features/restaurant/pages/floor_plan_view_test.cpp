@@ -439,6 +439,32 @@ TEST_F(FloorPlanViewTest, TapsOpenThePanelOrTheEditDialogAndADragStoresThePositi
     EXPECT_EQ(fresh->view().dx(), 0);
 }
 
+// The plan is painted by one widget: without keys of its own a keyboard
+// could not open a single table from it (the full page shows only the plan).
+TEST_F(FloorPlanViewTest, KeysWalkThePlanToTheNearestTableAndOpenIt)
+{
+    auto content = make();
+    click(content.get(), QStringLiteral("floorPill_ground"));
+    click(content.get(), QStringLiteral("sectionChip_hall"));
+    FittedTablesView* fitted = content->floorPlanView()->fittedPlan();
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(fitted->focusPolicy(), Qt::StrongFocus) << "Tab reaches the plan";
+    // T1 (40, 40) and T2 (200, 40) side by side, T3 (40, 180) under T1.
+    struct Step {
+        Qt::Key key;
+        int current;
+    };
+    const Step steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 0},
+                          {Qt::Key_Left, 0},  {Qt::Key_End, 2},   {Qt::Key_Home, 0}, {Qt::Key_Down, 2}};
+    for (const Step& step : steps) {
+        QTest::keyClick(fitted, step.key);
+        EXPECT_EQ(fitted->currentIndex(), step.current) << QKeySequence(step.key).toString().toStdString();
+    }
+    QTest::keyClick(fitted, Qt::Key_Return);
+    ASSERT_TRUE(content->openPanel());
+    EXPECT_EQ(content->openPanel()->data().table.id, QStringLiteral("t3"));
+}
+
 TEST_F(FloorPlanViewTest, AWideSectionScrollsToItsEdgeTables)
 {
     exec("UPDATE restaurant_tables SET position_x = 2340, position_y = 900 WHERE id = 't3'");

@@ -279,6 +279,44 @@ TEST_F(TablesContentTest, PanelShowsTheOrderAndAFailedClearKeepsTheSheet)
 // theme; a notice of an action that keeps the sheet open (Merge, a Transfer
 // with nowhere to go) shows on the sheet, not on the window it covers; the
 // transfer dialog names itself inside, as the other table dialogs do.
+// Two tills' edits of the order met in the sync and a later one replaced
+// lines: the sheet says which, readable in both themes and languages.
+TEST_F(TablesContentTest, TheSheetShowsLinesALaterEditReplacedUntilTheRecordIsSeen)
+{
+    addLayout();
+    exec("INSERT INTO sync_conflicts (id, table_name, row_id, column_name, kept_value, lost_value, kept_device, "
+         "lost_device, recorded_at, seen) VALUES ('c1', 'invoices', '12', 'lines', 'Tea × 1', 'Coffee × 2, Tea × 1', "
+         "'till 2', 'till 1', 5, 0)");
+    const test::KeptTheme kept;
+    struct Case {
+        const char* locale;
+        const char* text;
+    };
+    for (const Case c : {Case{"en", "Replaced by a later edit: Coffee × 2, Tea × 1"},
+                         Case{"ar", "استُبدل بتعديل أحدث: Coffee × 2, Tea × 1"}}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        for (const test::NamedLook& look : test::kLightAndDark) {
+            test::applyTheme(look.theme());
+            auto content = make();
+            content->showTableDetailPanel(table("t1"));
+            TableDetailPanel* panel = content->openPanel();
+            ASSERT_TRUE(panel);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+            auto* replaced = panel->findChild<QLabel*>(QStringLiteral("replacedLines"));
+            ASSERT_TRUE(replaced) << look.name;
+            EXPECT_EQ(replaced->text(), QString::fromUtf8(c.text));
+            EXPECT_EQ(test::unreadableTexts(panel), QStringList()) << look.name << " " << c.locale;
+            panel->close();
+        }
+    }
+    exec("UPDATE sync_conflicts SET seen = 1");
+    auto content = make();
+    content->showTableDetailPanel(table("t1"));
+    ASSERT_TRUE(content->openPanel());
+    EXPECT_FALSE(content->openPanel()->findChild<QLabel*>(QStringLiteral("replacedLines")));
+    content->openPanel()->close();
+}
+
 TEST_F(TablesContentTest, TheSheetsRulesNoticesAndTransferTitleRead)
 {
     addLayout();

@@ -6,7 +6,9 @@
 #include "app/features/restaurant/services/tables_management_controller.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/core/preferences.h"
+#include "app/models/business_rule_error.h"
 #include "app/models/invoice.h"
+#include "app/l10n/app_localizations.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/temp_preferences.h"
 
@@ -382,6 +384,53 @@ TEST_F(TablesScreenTest, TransferListsEveryOtherTableAndMovesTheOrder)
     EXPECT_EQ(liveOrders("t1"), 0);
     EXPECT_EQ(controller->merge(panel("t2")).message, QStringLiteral("Merge coming soon."));
     EXPECT_EQ(controller->merge(panel("t3")).kind, TableActionResult::Kind::none);
+}
+
+// A table shows one open order: one moved onto a table holding another hid
+// one of the two, and nothing on the screen led to it. The move is refused,
+// saying which order holds the table; a settled or withdrawn order does not.
+TEST_F(TablesScreenTest, TransferOntoATableHoldingAnotherOpenOrderIsRefusedAndNothingMoves)
+{
+    addLayout();
+    addTable("t1", "hall", "T1");
+    addTable("t2", "hall", "T2", "occupied");
+    const qint64 moved = addInvoice("unpaid");
+    addOrder("o1", "t1", moved);
+    struct Case {
+        const char* what;
+        const char* payment;
+        bool deleted;
+        bool refused;
+    };
+    for (const Case c : {Case{"an unpaid order", "unpaid", false, true}, Case{"a part-paid order", "partiallyPaid", false, true},
+                         Case{"a paid order", "paid", false, false}, Case{"a withdrawn order", "unpaid", true, false}}) {
+        SCOPED_TRACE(c.what);
+        exec("UPDATE table_orders SET table_id = 't1' WHERE id = 'o1'");
+        exec("DELETE FROM table_orders WHERE id = 'o2'");
+        const qint64 held = addInvoice(c.payment);
+        addOrder("o2", "t2", held, 0, c.deleted);
+        const TableActionResult result = controller->transfer(panel("t1"), QStringLiteral("t2"));
+        EXPECT_EQ(result.done, !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(result.kind, TableActionResult::Kind::warning);
+            EXPECT_EQ(result.message, QStringLiteral("Table T2 already has an open order (#%1): bill or clear it first, "
+                                                     "or choose another table.")
+                                          .arg(held));
+            EXPECT_EQ(liveOrders("t1"), 1);
+            EXPECT_EQ(panel("t2").order->invoiceId, held) << "the order on the table stays the one shown";
+            // The write itself refuses too: a sync may bring the other order in meanwhile.
+            EXPECT_THROW(RestaurantTablesService(*db).transferOrder(QStringLiteral("o1"), QStringLiteral("t2")),
+                         BusinessRuleError);
+            EXPECT_EQ(liveOrders("t1"), 1);
+        } else {
+            EXPECT_EQ(result.message, QStringLiteral("Order transferred to T2."));
+            EXPECT_EQ(panel("t2").order->invoiceId, moved);
+        }
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    EXPECT_EQ(tables_text::tableHoldsOrder(QStringLiteral("T2"), 7),
+              QStringLiteral("الطاولة T2 عليها طلب مفتوح (#7): ادفعه أو امسح الطاولة أولاً، أو اختر طاولة أخرى."));
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
 // Another device voided the bill; the pull brought its deletion here.
