@@ -186,6 +186,7 @@ QWidget* WarehouseManagementPage::buildCard(const db::Warehouse& w)
     auto* texts = new QVBoxLayout;
     auto* titleRow = new QHBoxLayout;
     auto* name = new QLabel(w.name, card);
+    name->setTextFormat(Qt::PlainText);  // a typed name, never markup
     name->setStyleSheet(QStringLiteral("border: none;"));
     QFont f = name->font();
     f.setWeight(QFont::DemiBold);
