@@ -427,6 +427,7 @@ TEST_F(ManagementPageTest, ANameTypedAsMarkupShowsAsTyped)
 {
     const QString name = QStringLiteral("<b>Shop</b>");
     addWarehouse(QStringLiteral("shop"), name);
+    db->connection().exec("UPDATE warehouses SET address = '<i>Quay</i> 4'");
     WarehouseManagementPage page(*db);
     page.resize(800, 500);
     page.show();
@@ -440,6 +441,23 @@ TEST_F(ManagementPageTest, ANameTypedAsMarkupShowsAsTyped)
         ASSERT_NE(label, labels.end());
         EXPECT_EQ((*label)->textFormat(), Qt::PlainText) << "drawn as bold \"Shop\", not as typed";
     }
+    const auto labels = page.findChildren<QLabel*>();
+    const auto address = std::find_if(labels.begin(), labels.end(),
+                                      [](QLabel* l) { return l->text().contains(QLatin1String("<i>Quay</i>")); });
+    ASSERT_NE(address, labels.end());
+    EXPECT_EQ((*address)->textFormat(), Qt::PlainText);
+    // And in the warehouse's details.
+    auto* card = page.findChild<QFrame*>(QStringLiteral("warehouseCard_shop"));
+    ASSERT_TRUE(card);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(60, 10));
+    auto* details = page.findChild<QDialog*>(QStringLiteral("warehouseDetails"));
+    ASSERT_TRUE(details);
+    for (const char* field : {"warehouseDetail_Name", "warehouseDetail_Address"}) {
+        const auto* shown = details->findChild<QLabel*>(QString::fromLatin1(field));
+        ASSERT_TRUE(shown) << field;
+        EXPECT_EQ(shown->textFormat(), Qt::PlainText) << field;
+    }
+    details->close();
 }
 
 // A warehouse made or switched off elsewhere (another device's pull, the
