@@ -215,7 +215,9 @@ void StockAdjustmentDialog::refreshLook()
         amountLabel_->setText(dialogText("Adjustment: ", "التعديل: ") + shown);
         amountLabel_->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(appColors().textSecondary.name()));
         newStockLabel_->setText(dialogText("New Stock: %1", "المخزون الجديد: %1").arg(*previewStock_));
-        newStockLabel_->setStyleSheet(big.arg(stockColour(*previewStock_).name()));
+        // Deepened as the current stock's is: the plain green read at 2.4:1 on the light card.
+        newStockLabel_->setStyleSheet(
+            big.arg(readableTone(stockColour(*previewStock_), palette().color(QPalette::Window), 5.0).name()));
     }
     quantityLabel_->setText(newTotalMode_ ? dialogText("New Stock Quantity", "كمية المخزون الجديدة") : dialogText("Adjustment Amount", "مقدار التعديل"));
     quantityHelp_->setText(newTotalMode_ ? dialogText("Enter the physical stock count", "أدخل العدد الفعلي للمخزون")
