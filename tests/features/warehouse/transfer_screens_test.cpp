@@ -25,6 +25,7 @@
 #include "app/theme/readable_tone.h"
 #include "tests/support/readability.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <functional>
 #include <QLineEdit>
@@ -304,6 +305,8 @@ TEST_F(TransferScreensTest, CreatingChecksTheInputAndStoresOneOrder)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.sourceSelector()->isLoading() &&
                                              !dialog.destinationSelector()->isLoading() && !dialog.products().empty(); },
                                 5000));
+    // The first field takes the typing once it has loaded (it was left in the reason, third).
+    EXPECT_EQ(dialog.focusWidget(), dialog.sourceSelector()->findChild<QComboBox*>());
     // Both selectors start on the default warehouse.
     dialog.handleCreate();
     EXPECT_EQ(snack(), QStringLiteral("Source and destination warehouses must be different"));
