@@ -385,6 +385,32 @@ TEST_F(TransferScreensTest, ThePickerFiltersByNameAndBarcode)
     none.show();
     EXPECT_EQ(none.emptyText(), QStringLiteral("No products available"));
 
+    // From the keyboard: Enter in the search takes the first entry shown (it
+    // pressed Cancel, closing with nothing), Enter on an entry takes that one.
+    {
+        TransferProductPicker typed(rows, {});
+        typed.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&typed));
+        QTest::keyClicks(typed.searchField(), "nu");
+        QTest::keyClick(typed.searchField(), Qt::Key_Return);
+        EXPECT_EQ(typed.result(), QDialog::Accepted);
+        ASSERT_TRUE(typed.chosen());
+        EXPECT_EQ(typed.chosen()->id, nut);
+        TransferProductPicker listed(rows, {});
+        listed.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&listed));
+        listed.list()->setFocus();
+        listed.list()->setCurrentRow(1);
+        QTest::keyClick(listed.list(), Qt::Key_Return);
+        EXPECT_EQ(listed.result(), QDialog::Accepted);
+        ASSERT_TRUE(listed.chosen());
+        EXPECT_EQ(listed.chosen()->id, listed.filteredProducts()[1].id);
+        TransferProductPicker nothing(rows, {bolt, nut});
+        nothing.show();
+        QTest::keyClick(nothing.searchField(), Qt::Key_Return);
+        EXPECT_FALSE(nothing.chosen()) << "nothing to take";
+    }
+
     // Entries a pointer can hit, a barcode's under its name; Cancel a text button.
     TransferProductPicker all(rows, {});
     all.show();
