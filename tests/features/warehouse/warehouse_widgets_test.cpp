@@ -238,6 +238,8 @@ TEST_F(StockAdjustmentDialogTest, PreviewsAndChecksInTheirOrder)
         {true, "2147483648", "r", std::nullopt, nullptr, "The quantity is too large"},
         {false, "9223372036854775807", "r", std::nullopt, nullptr, "The quantity is too large"},
         {false, "-9223372036854775808", "r", std::nullopt, nullptr, "The quantity is too large"},
+        // The figure it would leave (10 + 2147483647) is past them too; said here, in the page's language.
+        {false, "2147483647", "r", std::nullopt, nullptr, "The quantity is too large"},
     };
     auto dialog = open();
     ASSERT_EQ(dialog->currentStock(), 10);

@@ -149,11 +149,20 @@ void StockAdjustmentDialog::loadCurrentStock()
 
 void StockAdjustmentDialog::updatePreview()
 {
-    const auto n = parseWholeNumber(quantity_->text());
-    // Beyond what the server holds there is no new figure to show (and no sum to overflow).
-    if (!n || !WarehouseStockService::fitsServer(*n)) previewStock_.reset();
-    else previewStock_ = newTotalMode_ ? *n : currentStock_ + *n;
+    previewStock_ = fittingNewStock(parseWholeNumber(quantity_->text()));
     refreshLook();
+}
+
+std::optional<qint64> StockAdjustmentDialog::fittingNewStock(const std::optional<qint64>& entered) const
+{
+    // Beyond what the server holds there is no new figure (the entry is checked
+    // first, so the sums below cannot overflow).
+    using Stock = WarehouseStockService;
+    if (!entered || !Stock::fitsServer(*entered) || !Stock::fitsServer(currentStock_)) return std::nullopt;
+    const qint64 stock = newTotalMode_ ? *entered : currentStock_ + *entered;
+    const qint64 change = newTotalMode_ ? *entered - currentStock_ : *entered;
+    if (!Stock::fitsServer(stock) || !Stock::fitsServer(change)) return std::nullopt;
+    return stock;
 }
 
 qint64 StockAdjustmentDialog::adjustmentAmount() const
@@ -245,7 +254,7 @@ void StockAdjustmentDialog::handleAdjustment()
         return showError(newTotalMode_ ? dialogText("Please enter a valid new stock quantity", "يرجى إدخال كمية مخزون جديدة صحيحة")
                                        : dialogText("Please enter a valid adjustment amount", "يرجى إدخال مقدار تعديل صحيح"));
     }
-    if (!WarehouseStockService::fitsServer(*n)) {
+    if (!fittingNewStock(n)) {
         return showError(inProgramLanguage("The quantity is too large", "الكمية كبيرة جداً"));
     }
     // A count of what is on the shelf is never below nothing.
