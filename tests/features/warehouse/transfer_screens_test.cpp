@@ -25,6 +25,7 @@
 #include "app/theme/readable_tone.h"
 #include "tests/support/readability.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <functional>
 #include <QLineEdit>
@@ -304,6 +305,8 @@ TEST_F(TransferScreensTest, CreatingChecksTheInputAndStoresOneOrder)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.sourceSelector()->isLoading() &&
                                              !dialog.destinationSelector()->isLoading() && !dialog.products().empty(); },
                                 5000));
+    // The first field takes the typing once it has loaded (it was left in the reason, third).
+    EXPECT_EQ(dialog.focusWidget(), dialog.sourceSelector()->findChild<QComboBox*>());
     // Both selectors start on the default warehouse.
     dialog.handleCreate();
     EXPECT_EQ(snack(), QStringLiteral("Source and destination warehouses must be different"));
@@ -328,13 +331,17 @@ TEST_F(TransferScreensTest, CreatingChecksTheInputAndStoresOneOrder)
         EXPECT_LE(dialog.quantityField(0)->geometry().left(), 16);
     }
 
-    for (const char* bad : {"0", "-1", "2.5", "abc", ""}) {
-        dialog.quantityField(0)->setText(QString::fromLatin1(bad));
+    // 2147483648 is past the server's 32-bit line figures: the order could never be sent.
+    for (const char* bad : {"0", "-1", "2.5", "abc", "", "2147483648", "١٫٥"}) {
+        dialog.quantityField(0)->setText(QString::fromUtf8(bad));
         dialog.handleCreate();
         EXPECT_EQ(snack(), QStringLiteral("Please enter a valid quantity for Bolt")) << bad;
     }
     EXPECT_EQ(TransferInput::parseQuantity(QStringLiteral("+3")), 3);
     EXPECT_EQ(TransferInput::parseQuantity(QStringLiteral(" 007 ")), 7);
+    EXPECT_EQ(TransferInput::parseQuantity(QStringLiteral("١٢")), 12) << "Arabic-Indic digits";
+    EXPECT_EQ(TransferInput::parseQuantity(QStringLiteral("۷")), 7) << "Eastern Arabic-Indic digits";
+    EXPECT_EQ(TransferInput::parseQuantity(QStringLiteral("2147483647")), 2147483647);
     EXPECT_EQ(db->connection().queryValue("SELECT COUNT(*) FROM transfer_orders")->integer(), 0);
 
     // A new source shows 0 at once, then its own figures.
@@ -377,6 +384,32 @@ TEST_F(TransferScreensTest, ThePickerFiltersByNameAndBarcode)
     TransferProductPicker none(rows, {bolt, nut});
     none.show();
     EXPECT_EQ(none.emptyText(), QStringLiteral("No products available"));
+
+    // From the keyboard: Enter in the search takes the first entry shown (it
+    // pressed Cancel, closing with nothing), Enter on an entry takes that one.
+    {
+        TransferProductPicker typed(rows, {});
+        typed.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&typed));
+        QTest::keyClicks(typed.searchField(), "nu");
+        QTest::keyClick(typed.searchField(), Qt::Key_Return);
+        EXPECT_EQ(typed.result(), QDialog::Accepted);
+        ASSERT_TRUE(typed.chosen());
+        EXPECT_EQ(typed.chosen()->id, nut);
+        TransferProductPicker listed(rows, {});
+        listed.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&listed));
+        listed.list()->setFocus();
+        listed.list()->setCurrentRow(1);
+        QTest::keyClick(listed.list(), Qt::Key_Return);
+        EXPECT_EQ(listed.result(), QDialog::Accepted);
+        ASSERT_TRUE(listed.chosen());
+        EXPECT_EQ(listed.chosen()->id, listed.filteredProducts()[1].id);
+        TransferProductPicker nothing(rows, {bolt, nut});
+        nothing.show();
+        QTest::keyClick(nothing.searchField(), Qt::Key_Return);
+        EXPECT_FALSE(nothing.chosen()) << "nothing to take";
+    }
 
     // Entries a pointer can hit, a barcode's under its name; Cancel a text button.
     TransferProductPicker all(rows, {});
@@ -474,6 +507,46 @@ TEST_F(TransferScreensTest, TheDialogsCancelIsATextButtonBesideTheFilledAction)
         const QRgb ground = dialog->palette().color(QPalette::Window).rgb();
         EXPECT_EQ(inside(cancel), ground) << "Cancel has no fill";
         EXPECT_NE(inside(action), ground) << "the action is filled";
+    }
+}
+
+// A stored name typed as markup shows as the characters typed: a label left
+// to guess took "<b>Bolt</b>" for formatting (and an <img> for a file to load).
+TEST_F(TransferScreensTest, NamesTypedAsMarkupShowAsTyped)
+{
+    const QString product = QStringLiteral("<b>Bolt</b>");
+    const QString store = QStringLiteral("<img src=\"x.png\">Shop");
+    db->connection().execute("UPDATE products SET name = ? WHERE id = ?", {product, bolt});
+    db->connection().execute("UPDATE warehouses SET name = ? WHERE id = 'shop'", {store});
+    const QString id = order(QStringLiteral("approved"), {{bolt, 10}});
+    service().updateTransferOrderStatus(id, QStringLiteral("in_transit"));
+    db->connection().execute("UPDATE transfer_orders SET reason = '<i>Restock</i>' WHERE id = ?", {id});
+    const std::pair<const char*, std::function<QDialog*()>> dialogs[] = {
+        {"quick transfer", [&] { return new QuickTransferDialog(*db, bolt, product); }},
+        {"create transfer", [&] {
+             auto* d = new CreateTransferOrderDialog(*db);
+             d->addProduct(*db->products().findByKey(bolt));
+             return d;
+         }},
+        {"partial receive", [&] { return new PartialReceiveDialog(*db, id); }},
+        {"details", [&] { return new TransferOrderDetailsDialog(*db, id); }},
+        {"stock adjustment", [&] { return new StockAdjustmentDialog(*db, bolt, product, QStringLiteral("main")); }},
+    };
+    for (const auto& [name, make] : dialogs) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QDialog> dialog(make());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        QCoreApplication::processEvents();
+        int named = 0;
+        for (const QLabel* l : dialog->findChildren<QLabel*>()) {
+            if (!l->text().contains(QLatin1Char('<'))) continue;
+            ++named;
+            EXPECT_TRUE(l->textFormat() == Qt::PlainText ||
+                        (l->textFormat() == Qt::AutoText && !Qt::mightBeRichText(l->text())))
+                << l->text().toStdString() << " is drawn as formatting";
+        }
+        EXPECT_GE(named, 1) << "a stored name is shown";
     }
 }
 
@@ -645,6 +718,15 @@ TEST_F(TransferScreensTest, PartialReceiveChecksEachLineAndAsksWhenAllArrived)
         EXPECT_EQ(snack(), QStringLiteral("Received quantity cannot exceed shipped quantity for Bolt")) << typed;
         EXPECT_EQ(statusOf(id), QStringLiteral("in_transit")) << typed;
     }
+    // Typed on an Arabic keyboard: the field takes the digits and reads them.
+    dialog->receivedField(0)->clear();
+    for (const QChar c : QStringLiteral("١٢")) {  // key presses with their text: QTest's clicks know only ASCII
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(dialog->receivedField(0), &press);
+    }
+    EXPECT_EQ(dialog->receivedField(0)->text(), QStringLiteral("١٢"));
+    dialog->saveAndMarkPartialReceived();
+    EXPECT_EQ(snack(), QStringLiteral("Received quantity cannot exceed shipped quantity for Bolt"));
     dialog->receivedField(0)->setText(QStringLiteral("0"));
     dialog->saveAndMarkPartialReceived();
     EXPECT_EQ(snack(), QStringLiteral("Please enter at least one received quantity"));

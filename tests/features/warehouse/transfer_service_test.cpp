@@ -199,6 +199,37 @@ TEST_F(TransferServiceTest, CreationChecksNumbersAndWarns)
     EXPECT_EQ(history.front().transferNumber, QStringLiteral("T-1"));
 }
 
+// A line's figures are 32-bit integers on the server: a larger one could never be sent.
+TEST_F(TransferServiceTest, LinesBeyondWhatTheServerHoldsAreRefused)
+{
+    constexpr qint64 largest = 2147483647;
+    struct Case {
+        qint64 quantity, shipped, received;
+        bool taken;
+    };
+    const Case cases[] = {
+        {largest, 0, 0, true},
+        {largest + 1, 0, 0, false},
+        {5, largest + 1, 0, false},
+        {5, 0, -largest - 1, false},
+    };
+    const QString id = draft();
+    for (const Case& c : cases) {
+        const qint64 lines = scalar("SELECT COUNT(*) FROM transfer_order_lines");
+        const QString message = messageOf([&] { (void)addLine(id, product, c.quantity, c.shipped, c.received); });
+        EXPECT_EQ(message, c.taken ? QString() : QStringLiteral("The quantity is too large")) << c.quantity;
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transfer_order_lines"), lines + (c.taken ? 1 : 0)) << c.quantity;
+    }
+    const qint64 orders = scalar("SELECT COUNT(*) FROM transfer_orders");
+    EXPECT_EQ(messageOf([&] {
+                  (void)service().quickTransfer(QStringLiteral("src"), QStringLiteral("dst"), product, largest + 1,
+                                                QStringLiteral("r"));
+              }),
+              QStringLiteral("The quantity is too large"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transfer_orders"), orders) << "nothing of it stays";
+    EXPECT_EQ(stockOf(product, QStringLiteral("src")), 100);
+}
+
 TEST_F(TransferServiceTest, QuickTransferRunsThroughToCompleted)
 {
     const QString id = service().quickTransfer(QStringLiteral("src"), QStringLiteral("dst"), product, 5,

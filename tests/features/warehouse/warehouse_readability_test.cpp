@@ -106,6 +106,18 @@ TEST_F(WarehouseReadability, ScreensAndDialogsReadInBothThemesAndLanguages)
         {"stock_history", [&] { return new StockAdjustmentsHistoryPage(*db, [] {}); }},
         {"warehouse_management", [&] { return new WarehouseManagementPage(*db); }},
         {"stock_adjustment", [&] { return new StockAdjustmentDialog(*db, salt.id, salt.name, QStringLiteral("main")); }},
+        // With a count typed: the preview's new stock (and a rise over it, in each mode).
+        {"stock_adjustment_preview", [&] {
+             auto* d = new StockAdjustmentDialog(*db, salt.id, salt.name, QStringLiteral("main"));
+             d->setQuantityText(QStringLiteral("7"));
+             return d;
+         }},
+        {"stock_adjustment_rise", [&] {
+             auto* d = new StockAdjustmentDialog(*db, salt.id, salt.name, QStringLiteral("main"));
+             d->toggleMode(false);
+             d->setQuantityText(QStringLiteral("+30"));
+             return d;
+         }},
         {"transfer_create", [&] { return new CreateTransferOrderDialog(*db); }},
         {"transfer_quick", [&] { return new QuickTransferDialog(*db, salt.id, salt.name); }},
         {"transfer_orders", [&] { return new TransferOrdersPage(*db); }},

@@ -187,6 +187,48 @@ TEST_F(WarehouseTest, AdjustmentsWriteADocumentAndTheCountedQuantity)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 2);
 }
 
+// The server keeps figures and document lines as 32-bit integers: what goes
+// past them would be stored here and never sent.
+TEST_F(WarehouseTest, AdjustmentsStayWithinWhatTheServerHolds)
+{
+    constexpr qint64 largest = 2147483647;
+    struct Case {
+        qint64 before;
+        bool count;
+        qint64 entered;
+        bool taken;
+    };
+    const Case cases[] = {
+        {0, false, largest, true},
+        {largest, false, 1, false},
+        {0, false, largest + 1, false},
+        {10, false, -largest, true},
+        {-10, false, -largest, false},
+        {0, false, std::numeric_limits<qint64>::max(), false},
+        {0, true, largest, true},
+        {0, true, largest + 1, false},
+        {-5, true, largest, false},  // a move of largest + 5
+    };
+    const QString def = warehouses().getDefaultWarehouse().id;
+    const QString product = addProductRow(QStringLiteral("Salt"), 1);
+    for (const Case& c : cases) {
+        stock().updateDisplayStockQuantity(product, def, c.before);
+        const qint64 documents = scalar("SELECT COUNT(*) FROM invoices");
+        const auto adjust = [&] {
+            if (c.count) (void)stock().adjustStockToCount(product, def, c.entered, QStringLiteral("r"));
+            else stock().adjustStock(product, def, c.entered, QStringLiteral("r"));
+        };
+        if (c.taken) {
+            EXPECT_NO_THROW(adjust()) << c.before << " " << c.entered;
+            EXPECT_EQ(stock().getWarehouseStock(product, def), c.count ? c.entered : c.before + c.entered);
+        } else {
+            EXPECT_THROW(adjust(), BusinessRuleError) << c.before << " " << c.entered;
+            EXPECT_EQ(stock().getWarehouseStock(product, def), c.before);
+            EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), documents) << "nothing written";
+        }
+    }
+}
+
 TEST_F(WarehouseTest, EditedDocumentsMoveOnlyTheDifference)
 {
     const QString a = createWarehouse(QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("A"));

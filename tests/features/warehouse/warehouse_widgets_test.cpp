@@ -231,12 +231,21 @@ TEST_F(StockAdjustmentDialogTest, PreviewsAndChecksInTheirOrder)
         {true, "", "r", std::nullopt, nullptr, "Please enter a valid new stock quantity"},
         // A counted total below nothing was stored as a count of -3.
         {true, "-3", "r", -3, "Adjustment: -13", "The counted stock cannot be negative"},
+        // Arabic-Indic digits are the same numbers, shown back in Western digits.
+        {false, "+١٢", "", 22, "Adjustment: +12", "Please provide a reason for the adjustment"},
+        {true, "۷", "", 7, "Adjustment: -3", "Please provide a reason for the adjustment"},
+        // Beyond the server's 32-bit figures: stored here, never sent (and the preview's sum overflowed).
+        {true, "2147483648", "r", std::nullopt, nullptr, "The quantity is too large"},
+        {false, "9223372036854775807", "r", std::nullopt, nullptr, "The quantity is too large"},
+        {false, "-9223372036854775808", "r", std::nullopt, nullptr, "The quantity is too large"},
+        // The figure it would leave (10 + 2147483647) is past them too; said here, in the page's language.
+        {false, "2147483647", "r", std::nullopt, nullptr, "The quantity is too large"},
     };
     auto dialog = open();
     ASSERT_EQ(dialog->currentStock(), 10);
     for (const Case& c : cases) {
         dialog->toggleMode(c.newTotal);
-        dialog->setQuantityText(QString::fromLatin1(c.quantity));
+        dialog->setQuantityText(QString::fromUtf8(c.quantity));
         dialog->setReasonText(QString::fromLatin1(c.reason));
         EXPECT_EQ(dialog->previewStock(), c.preview) << c.quantity;
         if (c.amountLine) {
@@ -414,6 +423,44 @@ TEST_F(HistoryPageTest, AThinLinePartsTheSearchFromTheFilterButton)
 }
 
 class ManagementPageTest : public WarehouseWidgetsTest {};
+
+// A warehouse's name typed as markup shows as typed on its card and its chip.
+TEST_F(ManagementPageTest, ANameTypedAsMarkupShowsAsTyped)
+{
+    const QString name = QStringLiteral("<b>Shop</b>");
+    addWarehouse(QStringLiteral("shop"), name);
+    db->connection().exec("UPDATE warehouses SET address = '<i>Quay</i> 4'");
+    WarehouseManagementPage page(*db);
+    page.resize(800, 500);
+    page.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.badgeText() == QLatin1String("1"); }, 5000));
+    WarehouseFilterChips chips(*db, std::nullopt, [](const auto&) {});
+    QSignalSpy loaded(&chips, &WarehouseFilterChips::loaded);
+    ASSERT_TRUE(loaded.wait(5000));
+    for (const QWidget* shown : {static_cast<QWidget*>(&page), static_cast<QWidget*>(&chips)}) {
+        const auto labels = shown->findChildren<QLabel*>();
+        const auto label = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == name; });
+        ASSERT_NE(label, labels.end());
+        EXPECT_EQ((*label)->textFormat(), Qt::PlainText) << "drawn as bold \"Shop\", not as typed";
+    }
+    const auto labels = page.findChildren<QLabel*>();
+    const auto address = std::find_if(labels.begin(), labels.end(),
+                                      [](QLabel* l) { return l->text().contains(QLatin1String("<i>Quay</i>")); });
+    ASSERT_NE(address, labels.end());
+    EXPECT_EQ((*address)->textFormat(), Qt::PlainText);
+    // And in the warehouse's details.
+    auto* card = page.findChild<QFrame*>(QStringLiteral("warehouseCard_shop"));
+    ASSERT_TRUE(card);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(60, 10));
+    auto* details = page.findChild<QDialog*>(QStringLiteral("warehouseDetails"));
+    ASSERT_TRUE(details);
+    for (const char* field : {"warehouseDetail_Name", "warehouseDetail_Address"}) {
+        const auto* shown = details->findChild<QLabel*>(QString::fromLatin1(field));
+        ASSERT_TRUE(shown) << field;
+        EXPECT_EQ(shown->textFormat(), Qt::PlainText) << field;
+    }
+    details->close();
+}
 
 // A warehouse made or switched off elsewhere (another device's pull, the
 // settings) shows on the open page without a reload by hand.

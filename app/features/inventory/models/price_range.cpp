@@ -1,5 +1,7 @@
 #include "app/features/inventory/models/price_range.h"
 
+#include "app/utils/search_text.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -40,7 +42,8 @@ int PriceRange::sliderSteps(double minPrice, double maxPrice)
 double PriceRange::parseAmount(const QString& text, double fallback)
 {
     static const QRegularExpression kUnsigned(QStringLiteral("^\\s*(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
-    QString normalised = text;
+    // Arabic-Indic digits and the Arabic decimal sign, as an Arabic keyboard types them.
+    QString normalised = latinNumberText(text);
     normalised.replace(QLatin1Char(','), QLatin1Char('.'));
     if (!kUnsigned.match(normalised).hasMatch()) return fallback;
     bool ok = false;

@@ -29,8 +29,11 @@ QLineEdit* amountField(QWidget* parent, const char* name)
 {
     auto* field = new QLineEdit(parent);
     field->setObjectName(QString::fromLatin1(name));
-    // Decimal numbers without a sign; "," is read as ".".
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[.,]?[0-9]*")), field));
+    // Decimal numbers without a sign, in Western or Arabic-Indic digits; "," and "٫" are read as ".".
+    field->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]*[.,\\x{066B}]?"
+                                          "[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]*")),
+        field));
     return field;
 }
 

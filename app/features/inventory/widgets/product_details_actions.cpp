@@ -11,6 +11,7 @@
 #include "app/features/inventory/widgets/recurring_settings_dialog.h"
 #include "app/features/inventory/widgets/product_label_saver.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QDateTime>
@@ -206,7 +207,8 @@ bool ProductDetailsPage::validateBeforeStore(SaveKind kind, const Product& produ
     }
     if (product.id.isEmpty() && state_.stockEdited()) {
         bool whole = false;
-        const qint64 opening = state_.texts_.stock.trimmed().toLongLong(&whole);
+        // An Arabic keyboard types Arabic-Indic digits, as the price beside it accepts.
+        const qint64 opening = latinNumberText(state_.texts_.stock.trimmed()).toLongLong(&whole);
         if (!whole) {
             prompts_->showMessage(this, validation,
                                   productText("Opening stock must be a whole number.", "يجب أن يكون المخزون الافتتاحي عدداً صحيحاً."));

@@ -173,7 +173,8 @@ Product ProductDetailsState::buildUpdatedProduct(const std::optional<QByteArray>
     }
     if (texts_.category != filled_.category) p.categoryName = nonEmpty(texts_.category);
     if (texts_.subcategory != filled_.subcategory) p.subcategoryName = nonEmpty(texts_.subcategory);
-    const qint64 stock = texts_.stock.trimmed().toLongLong(&ok);
+    // Read as the save's check read it: Arabic-Indic digits are the same number.
+    const qint64 stock = latinNumberText(texts_.stock.trimmed()).toLongLong(&ok);
     if (!packageRelation_ && ok && texts_.stock != filledStock_) {
         p.stockQuantity = stock;
         p.displayStockQuantity = stock;

@@ -186,6 +186,7 @@ QWidget* WarehouseManagementPage::buildCard(const db::Warehouse& w)
     auto* texts = new QVBoxLayout;
     auto* titleRow = new QHBoxLayout;
     auto* name = new QLabel(w.name, card);
+    name->setTextFormat(Qt::PlainText);  // a typed name, never markup
     name->setStyleSheet(QStringLiteral("border: none;"));
     QFont f = name->font();
     f.setWeight(QFont::DemiBold);
@@ -199,6 +200,7 @@ QWidget* WarehouseManagementPage::buildCard(const db::Warehouse& w)
     QString line = warehouseText("Code: ", "الرمز: ") + shownCode(w);
     if (w.address && !w.address->isEmpty()) line += QStringLiteral(" \u2022 ") + *w.address;
     auto* detail = new QLabel(card);
+    detail->setTextFormat(Qt::PlainText);  // a typed code and address, never markup
     detail->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(appColors().textSecondary.name()));
     detail->setText(detail->fontMetrics().elidedText(line, Qt::ElideRight, 480));
     detail->setToolTip(line);
@@ -255,6 +257,7 @@ QDialog* WarehouseManagementPage::openWarehouse(const QString& id)
     const auto add = [&](const QString& label, const QString& value) {
         auto* shown = new QLabel(value.isEmpty() ? QStringLiteral("\u2014") : value, dialog);
         shown->setObjectName(QStringLiteral("warehouseDetail_") + label);
+        shown->setTextFormat(Qt::PlainText);  // typed values, never markup
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(label, shown);
     };

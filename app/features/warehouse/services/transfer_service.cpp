@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/features/warehouse/services/transfer_status_table.h"
+#include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/models/business_rule_error.h"
 #include "base/sqlite/transaction.h"
 
@@ -91,6 +92,12 @@ qint64 TransferService::insertLine(const db::TransferOrderLinesCompanion& line)
     const db::TransferOrder order = requireOrder(line.transferOrderId.present() ? line.transferOrderId.value()
                                                                                 : QString());
     const qint64 quantity = line.quantity.present() ? line.quantity.value() : 0;
+    // The server holds a line's figures as 32-bit integers: a larger line could never be sent.
+    for (const auto* figure : {&line.quantity, &line.quantityShipped, &line.quantityReceived}) {
+        if (figure->present() && !WarehouseStockService::fitsServer(figure->value())) {
+            throw BusinessRuleError(QStringLiteral("The quantity is too large"));
+        }
+    }
     const qint64 stock = StockQueries(db_).getWarehouseStock(line.productId.value(), order.sourceWarehouseId);
     if (stock < quantity) {
         AppLogger::w(QStringLiteral("Insufficient stock in source warehouse: %1 < %2").arg(stock).arg(quantity));

@@ -95,12 +95,17 @@ qint64 WarehouseStockService::recordAdjustment(const QString& productId, const Q
         }
         StockAdjustmentRecorder recorder(db_);
         recorder.setOrderNumber(OrderNumbers(db_).allocate(OrderType::stockAdjustment, std::nullopt));
+        // Read inside the write transaction: nothing moves the stock in between.
+        const qint64 seen = StockQueries(db_).getWarehouseStock(productId, warehouseId);
+        const qint64 entered = counted ? *counted : change.value_or(0);
+        // Both checked before the sum, so the sum itself cannot overflow.
+        if (!fitsServer(entered) || !fitsServer(seen) || !fitsServer(counted ? *counted - seen : seen + entered)) {
+            throw BusinessRuleError(QStringLiteral("The stock in this warehouse would be too large"));
+        }
         if (counted) {
-            // Read inside the write transaction: nothing moves the stock in between.
-            const qint64 seen = StockQueries(db_).getWarehouseStock(productId, warehouseId);
             moved = recorder.recordCount(productId, warehouseId, *counted, seen, reason);
         } else {
-            moved = change.value_or(0);
+            moved = entered;
             (void)recorder.record(warehouseId, {{productId, moved}}, reason, true);
         }
         tx.commit();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,11 @@ class AppDatabase;
 class WarehouseStockService {
 public:
     explicit WarehouseStockService(AppDatabase& db) : db_(db) {}
+
+    // The server keeps stock figures and document quantities as 32-bit
+    // integers: a larger one is stored here but could never be sent.
+    static constexpr qint64 kLargestFigure = std::numeric_limits<qint32>::max();
+    [[nodiscard]] static bool fitsServer(qint64 figure) { return figure >= -kLargestFigure && figure <= kLargestFigure; }
 
     [[nodiscard]] qint64 getWarehouseStock(const QString& productId, const QString& warehouseId) const;
     void ensureWarehouseStockRow(const QString& warehouseId, const QString& productId);
@@ -33,7 +39,9 @@ public:
     [[nodiscard]] std::vector<WarehouseStockInfo> getWarehouseStockBreakdown(const QString& productId) const;
     // A stockAdjustment document (one line of the signed change, the reason
     // as its note), the move it makes here, in one transaction. Throws
-    // BusinessRuleError "Product <id> not found" for a missing product.
+    // BusinessRuleError "Product <id> not found" for a missing product, and
+    // "The stock in this warehouse would be too large" when the change or
+    // the figure it leaves does not fit the server (kLargestFigure).
     void adjustStock(const QString& productId, const QString& warehouseId, qint64 change, const QString& reason);
     // A count: the stock becomes `countedTotal`. The change is worked out
     // against the stock inside the transaction, so a sale between reading and

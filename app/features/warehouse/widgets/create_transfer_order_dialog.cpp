@@ -82,12 +82,22 @@ CreateTransferOrderDialog::CreateTransferOrderDialog(AppDatabase& db, QWidget* p
     connect(createButton_, &QPushButton::clicked, this, &CreateTransferOrderDialog::handleCreate);
     outer->addWidget(buttons.box);
     // Typing starts in the first field that takes it (the warehouse lists are
-    // greyed when there is nothing to choose).
-    auto* firstList = source_->findChild<QComboBox*>();
-    if (firstList && firstList->isEnabled())
-        firstList->setFocus(Qt::OtherFocusReason);
-    else
-        reason_->setFocus(Qt::OtherFocusReason);
+    // greyed while they load and when there is nothing to choose): the
+    // source list once it has loaded, unless the user has moved on since.
+    const auto focusFirst = [this] {
+        auto* firstList = source_->findChild<QComboBox*>();
+        if (firstList && firstList->isEnabled())
+            firstList->setFocus(Qt::OtherFocusReason);
+        else
+            reason_->setFocus(Qt::OtherFocusReason);
+    };
+    focusFirst();
+    connect(
+        source_, &WarehouseSelector::loaded, this,
+        [this, focusFirst] {
+            if (focusWidget() == reason_ && reason_->toPlainText().isEmpty()) focusFirst();
+        },
+        Qt::SingleShotConnection);
     loadProducts();
 }
 

@@ -7,6 +7,7 @@
 #include "app/features/warehouse/widgets/transfer_dialog_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -198,7 +199,9 @@ QWidget* PartialReceiveDialog::buildLineItem(int i)
                                 block);
     field->setFixedWidth(60);
     field->setAlignment(Qt::AlignCenter);
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
+    // Western or Arabic-Indic digits: both are what a keyboard types for a number.
+    field->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]*")), field));
     fields_.push_back(field);
     auto* plus = new QToolButton(block);
     plus->setIcon(MaterialIcons::icon(0xe148, appColors().textSecondary, 18));
@@ -230,7 +233,7 @@ qint64 PartialReceiveDialog::receivedOf(int i) const
 {
     bool ok = false;
     const QString text = fields_.at(std::size_t(i))->text();
-    const qint64 value = text.toLongLong(&ok);
+    const qint64 value = latinNumberText(text).toLongLong(&ok);
     if (ok) return value;
     // Digits past what a number holds are more than was shipped, not nothing.
     return text.isEmpty() ? 0 : std::numeric_limits<qint64>::max();

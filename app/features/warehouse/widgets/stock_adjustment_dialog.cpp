@@ -9,6 +9,7 @@
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/text_look.h"
 
@@ -44,6 +45,7 @@ StockAdjustmentDialog::StockAdjustmentDialog(AppDatabase& db, QString productId,
     setWindowTitle(dialogText("Stock Adjustment: ", "تعديل المخزون: ") + productName);
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(dialogText("Stock Adjustment: ", "تعديل المخزون: ") + productName, this);
+    title->setTextFormat(Qt::PlainText);  // the product's typed name, never markup
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPixelSize(qRound(QFontInfo(bold).pixelSize() * 1.2));
@@ -147,10 +149,20 @@ void StockAdjustmentDialog::loadCurrentStock()
 
 void StockAdjustmentDialog::updatePreview()
 {
-    const auto n = parseWholeNumber(quantity_->text());
-    if (!n) previewStock_.reset();
-    else previewStock_ = newTotalMode_ ? *n : currentStock_ + *n;
+    previewStock_ = fittingNewStock(parseWholeNumber(quantity_->text()));
     refreshLook();
+}
+
+std::optional<qint64> StockAdjustmentDialog::fittingNewStock(const std::optional<qint64>& entered) const
+{
+    // Beyond what the server holds there is no new figure (the entry is checked
+    // first, so the sums below cannot overflow).
+    using Stock = WarehouseStockService;
+    if (!entered || !Stock::fitsServer(*entered) || !Stock::fitsServer(currentStock_)) return std::nullopt;
+    const qint64 stock = newTotalMode_ ? *entered : currentStock_ + *entered;
+    const qint64 change = newTotalMode_ ? *entered - currentStock_ : *entered;
+    if (!Stock::fitsServer(stock) || !Stock::fitsServer(change)) return std::nullopt;
+    return stock;
 }
 
 qint64 StockAdjustmentDialog::adjustmentAmount() const
@@ -208,11 +220,13 @@ void StockAdjustmentDialog::refreshLook()
     if (previewStock_) {
         const qint64 amount = adjustmentAmount();
         const QString shown = newTotalMode_ ? (amount >= 0 ? QStringLiteral("+") : QString()) + QString::number(amount)
-                                            : (quantity_->text().isEmpty() ? QStringLiteral("0") : quantity_->text());
+                                            : (quantity_->text().isEmpty() ? QStringLiteral("0") : latinNumberText(quantity_->text()));
         amountLabel_->setText(dialogText("Adjustment: ", "التعديل: ") + shown);
         amountLabel_->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(appColors().textSecondary.name()));
         newStockLabel_->setText(dialogText("New Stock: %1", "المخزون الجديد: %1").arg(*previewStock_));
-        newStockLabel_->setStyleSheet(big.arg(stockColour(*previewStock_).name()));
+        // Deepened as the current stock's is: the plain green read at 2.4:1 on the light card.
+        newStockLabel_->setStyleSheet(
+            big.arg(readableTone(stockColour(*previewStock_), palette().color(QPalette::Window), 5.0).name()));
     }
     quantityLabel_->setText(newTotalMode_ ? dialogText("New Stock Quantity", "كمية المخزون الجديدة") : dialogText("Adjustment Amount", "مقدار التعديل"));
     quantityHelp_->setText(newTotalMode_ ? dialogText("Enter the physical stock count", "أدخل العدد الفعلي للمخزون")
@@ -239,6 +253,9 @@ void StockAdjustmentDialog::handleAdjustment()
     if (!n) {
         return showError(newTotalMode_ ? dialogText("Please enter a valid new stock quantity", "يرجى إدخال كمية مخزون جديدة صحيحة")
                                        : dialogText("Please enter a valid adjustment amount", "يرجى إدخال مقدار تعديل صحيح"));
+    }
+    if (!fittingNewStock(n)) {
+        return showError(inProgramLanguage("The quantity is too large", "الكمية كبيرة جداً"));
     }
     // A count of what is on the shelf is never below nothing.
     if (newTotalMode_ && *n < 0) {

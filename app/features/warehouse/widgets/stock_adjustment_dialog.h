@@ -32,6 +32,8 @@ public:
 
     // The signed change the entry gives against the shown stock (0 when not a number).
     [[nodiscard]] qint64 adjustmentAmount() const;
+    // The stock `entered` leaves in this mode, none when it or its change is past what the server holds.
+    [[nodiscard]] std::optional<qint64> fittingNewStock(const std::optional<qint64>& entered) const;
     [[nodiscard]] std::optional<qint64> previewStock() const { return previewStock_; }
     [[nodiscard]] qint64 currentStock() const { return currentStock_; }
     [[nodiscard]] std::optional<QString> selectedWarehouseId() const { return selectedWarehouseId_; }

@@ -23,6 +23,7 @@ QString dialogText(const char* english, const char* arabic)
 QLabel* atReadingStart(QLabel* label)
 {
     const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     return label;
 }
@@ -44,6 +45,7 @@ bool checkTransferWarehouses(QWidget* dialog, const std::optional<QString>& sour
 QLabel* addDialogTitle(QWidget* parent, QVBoxLayout* layout, const QString& text, int pixelSize)
 {
     auto* title = new QLabel(text, parent);
+    title->setTextFormat(Qt::PlainText);  // it may carry a product's typed name
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: %1px;").arg(pixelSize));
     layout->addWidget(title);
     return title;

@@ -26,7 +26,9 @@ namespace orvo {
 
 // Puts a stored name or figure at the start of its line in the program's
 // reading direction: a label aligns by its own text's direction, which put a
-// Latin name or a date at the far end of an Arabic dialog. Returns `label`.
+// Latin name or a date at the far end of an Arabic dialog. Shown as plain
+// text: a name typed as markup is its characters, never a formatted page
+// (nor a picture loaded from a path). Returns `label`.
 QLabel* atReadingStart(QLabel* label);
 
 // False, with the reason shown on `dialog`, unless both warehouses are chosen and differ.

@@ -1,5 +1,8 @@
 #include "app/features/warehouse/widgets/transfer_input.h"
 
+#include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/utils/search_text.h"
+
 #include <QRegularExpression>
 
 namespace orvo {
@@ -7,7 +10,8 @@ namespace orvo {
 std::optional<qint64> TransferInput::parseWholeNumber(const QString& text)
 {
     static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString t = text.trimmed();
+    // An Arabic keyboard types Arabic-Indic digits; they are the same number.
+    const QString t = latinNumberText(text.trimmed());
     if (!whole.match(t).hasMatch()) return std::nullopt;
     bool ok = false;
     const qint64 value = t.toLongLong(&ok);
@@ -18,7 +22,7 @@ std::optional<qint64> TransferInput::parseWholeNumber(const QString& text)
 std::optional<qint64> TransferInput::parseQuantity(const QString& text)
 {
     const auto value = parseWholeNumber(text);
-    if (!value || *value < 1) return std::nullopt;
+    if (!value || *value < 1 || *value > WarehouseStockService::kLargestFigure) return std::nullopt;
     return value;
 }
 

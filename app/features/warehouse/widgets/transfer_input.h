@@ -11,9 +11,9 @@ namespace orvo {
 
 class TransferInput {
 public:
-    // Whole numbers only: an optional sign and digits, blanks around ignored.
+    // Whole numbers only: an optional sign and digits (Western or Arabic-Indic), blanks around ignored.
     [[nodiscard]] static std::optional<qint64> parseWholeNumber(const QString& text);
-    // A whole number of at least 1, surrounding blanks and one sign allowed ("+3", " 007 ").
+    // A whole number from 1 to what the server holds, surrounding blanks and one sign allowed ("+3", " 007 ").
     [[nodiscard]] static std::optional<qint64> parseQuantity(const QString& text);
     // Red below 0, orange at 0, green above.
     [[nodiscard]] static QColor stockColor(qint64 stock);

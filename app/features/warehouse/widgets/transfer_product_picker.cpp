@@ -13,6 +13,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvo {
 
 namespace {
@@ -95,10 +97,18 @@ TransferProductPicker::TransferProductPicker(std::vector<db::Product> products, 
     auto* cancel = new QPushButton(dialogText("Cancel", "إلغاء"));
     cancel->setProperty("variant", QStringLiteral("text"));
     buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    // Enter picks a product (below); as the dialog's default it closed the
+    // picker with nothing picked.
+    cancel->setAutoDefault(false);
+    cancel->setDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     connect(search_, &QLineEdit::textChanged, this, &TransferProductPicker::refresh);
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
+    // From the keyboard: Enter on an entry, or Enter in the search for the
+    // highlighted entry (the first when none is).
+    connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
+    connect(search_, &QLineEdit::returnPressed, this, [this] { choose(std::max(list_->currentRow(), 0)); });
     refresh();
     search_->setFocus();
 }

@@ -1,6 +1,7 @@
 // Picks one product for a new transfer order: a search over name and barcode
 // (any case, any part; blanks typed count) of the products not on the order
-// yet. Accepted with the chosen product. UI thread; owned by its opener.
+// yet. Accepted with the chosen product (a click, or Enter on an entry or in
+// the search). UI thread; owned by its opener.
 #pragma once
 
 #include "app/data/tables/catalogue_tables.h"

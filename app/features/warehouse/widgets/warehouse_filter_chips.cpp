@@ -159,6 +159,7 @@ QWidget* WarehouseFilterChips::buildChip(const QColor& accent, char16_t icon, bo
     iconLabel->setPixmap(MaterialIcons::pixmap(icon, chosen ? accent : appColors().textSecondary, 16));
     layout->addWidget(iconLabel);
     auto* text = new QLabel(label, chip);
+    text->setTextFormat(Qt::PlainText);  // a warehouse's typed name, never markup
     QFont font = text->font();
     font.setWeight(chosen ? QFont::DemiBold : QFont::Medium);
     text->setFont(font);

@@ -2131,6 +2131,16 @@ TEST(PriceFilterSheetTest, TypedAmountsAndAnUpsideDownRange)
     QTest::keyClicks(sheet.maxField(), "999");
     EXPECT_DOUBLE_EQ(sheet.working().second, 60);
     EXPECT_EQ(sheet.maxField()->text(), "999");
+    // Typed on an Arabic keyboard: Arabic-Indic digits and its decimal sign.
+    sheet.maxField()->clear();
+    for (const QChar c : QStringLiteral("٤٠٫٥")) {  // key presses with their text: QTest's clicks know only ASCII
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(sheet.maxField(), &press);
+    }
+    EXPECT_EQ(sheet.maxField()->text(), QStringLiteral("٤٠٫٥"));
+    EXPECT_DOUBLE_EQ(sheet.working().second, 40.5);
+    sheet.maxField()->clear();
+    QTest::keyClicks(sheet.maxField(), "999");
     sheet.resize(440, 220);
     sheet.show();
     grabToPng(&sheet, "inventory_price_sheet");

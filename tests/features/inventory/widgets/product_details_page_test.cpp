@@ -745,7 +745,11 @@ TEST_F(ProductPageTest, ANewProductsOpeningStockIsItsFirstStockInTheDefaultWareh
     page->handleSaveOrEdit();
     EXPECT_EQ(prompts->messages.last(), QStringLiteral("Opening stock is too large."));
     EXPECT_TRUE(page->state().currentProduct_.id.isEmpty()) << "nothing stored";
-    type(*page, "product_opening_stock", QStringLiteral("40"));
+    // Arabic-Indic digits, as an Arabic keyboard types them (and as the price accepts them).
+    typeScript(*page, "product_opening_stock", QStringLiteral("١٫٥"));
+    page->handleSaveOrEdit();
+    EXPECT_EQ(prompts->messages.last(), QStringLiteral("Opening stock must be a whole number."));
+    typeScript(*page, "product_opening_stock", QStringLiteral("٤٠"));
     page->handleSaveOrEdit();
     const QString id = page->state().currentProduct_.id;
     ASSERT_FALSE(id.isEmpty()) << prompts->messages.join(QLatin1Char('\n')).toStdString();

@@ -73,6 +73,19 @@ protected:
         QTest::keyClicks(field, text);
     }
 
+    // As a keyboard of any script types: a key press carrying each character
+    // (QTest's key clicks know only ASCII).
+    static void typeScript(ProductDetailsPage& page, const char* objectName, const QString& text)
+    {
+        auto* field = page.findChild<QLineEdit*>(QString::fromLatin1(objectName));
+        ASSERT_TRUE(field) << objectName;
+        field->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+        }
+    }
+
     static void click(ProductDetailsPage& page, const char* objectName)
     {
         auto* button = page.findChild<QAbstractButton*>(QString::fromLatin1(objectName));
