@@ -180,6 +180,31 @@ TEST_F(ExpenseCreationDialogTest, AFailedSaveShowsItsPrefixInEitherLanguageAndKe
     CurrencyService::updateSettings(QStringLiteral("USD"), 89500);
 }
 
+// An amount typed on an Arabic or Persian keyboard (its own digits and
+// decimal mark) is stored as the same amount: it was refused as not valid.
+TEST_F(ExpenseCreationDialogTest, AmountsTypedInArabicOrPersianDigitsAreStoredAsTyped)
+{
+    const struct {
+        const char* typed;
+        double stored;
+    } cases[] = {
+        {"12.5", 12.5},
+        {"\u0661\u0662\u066B\u0665", 12.5},  // Arabic-Indic digits, Arabic decimal separator
+        {"\u0661\u0662.\u0665", 12.5},        // Arabic-Indic digits, a point
+        {"\u06F2\u06F5\u06F0", 250},          // Persian digits
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        open();
+        fill(QStringLiteral("Taxi"), typed);
+        dialog->save();
+        EXPECT_EQ(dialog->fieldError(QStringLiteral("amount")), QString());
+        ASSERT_TRUE(dialog->result().has_value());
+        EXPECT_DOUBLE_EQ(db().expenses().findByKey(dialog->result()->id)->amount, c.stored);
+    }
+}
+
 TEST_F(ExpenseCreationDialogTest, EditModeShowsTheAmountWithADecimalAndKeepsTheId)
 {
     Expense e = expense(QStringLiteral("Rent"), 250, when, QStringLiteral("Rent"));

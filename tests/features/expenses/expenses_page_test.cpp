@@ -355,6 +355,69 @@ TEST_F(ExpensesPageTest, TheDeleteConfirmationReadsAndOnlyDeleteGoesOn)
     }
 }
 
+// An expense's title is shown as typed in the question: "<b>Taxi</b>" was
+// drawn as a bold "Taxi", any markup in a title taken as the page's own.
+TEST_F(ExpensesPageTest, TheConfirmationShowsATitleWithMarkupAsTyped)
+{
+    const QString title = QStringLiteral("<b>Taxi</b> & <i>tip</i>");
+    store(title, 12, base, QStringLiteral("transport"));
+    open();
+    bool checked = false;
+    QTimer::singleShot(0, page.get(), [&] {
+        QDialog* dialog = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        }, 5000));
+        if (!dialog) return;
+        const auto* question = dialog->findChild<QLabel*>(QStringLiteral("question"));
+        if (question) {
+            EXPECT_TRUE(question->text().contains(title));
+            // Drawn as plain text, the line is as wide as every character of the title.
+            const QFontMetrics metrics(question->font());
+            EXPECT_GE(question->sizeHint().width(), metrics.horizontalAdvance(title)) << "the markup was rendered";
+        } else {
+            ADD_FAILURE() << "no question in the confirmation";
+        }
+        dialog->reject();
+        checked = true;
+    });
+    page->deleteExpense(listed(title));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(page->proxy().activeExpenses().size(), 1u);
+}
+
+// Bounds typed in Arabic or Persian digits filter as the same bounds: they
+// were read as no bound, and every amount stayed in the figures.
+TEST_F(ExpensesPageTest, ReportBoundsTypedInArabicDigitsFilterTheFigures)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    store(QStringLiteral("Small"), 5, now, QStringLiteral("Rent"));
+    store(QStringLiteral("Middle"), 15, now, QStringLiteral("Rent"));
+    store(QStringLiteral("Large"), 25, now, QStringLiteral("Rent"));
+    const struct {
+        const char* min;
+        const char* max;
+        const char* count;
+    } cases[] = {
+        {"10", "20", "1"},
+        {"\u0661\u0660", "\u0662\u0660", "1"},  // Arabic-Indic 10 and 20
+        {"\u06F1\u06F0", "", "2"},                // Persian 10, no upper bound
+        {"", "\u0661\u0669\u066B\u0669", "2"},  // Arabic 19.9
+        {"abc", "", "3"},
+    };
+    open();
+    page->toggleReports();
+    ExpenseReportsView* reports = page->reportsView();
+    ASSERT_NE(reports, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf8(c.min).toStdString() + " " + QString::fromUtf8(c.max).toStdString());
+        reports->minField()->setText(QString::fromUtf8(c.min));
+        reports->maxField()->setText(QString::fromUtf8(c.max));
+        EXPECT_EQ(reports->summaryText(2), QLatin1String(c.count));
+    }
+}
+
 // A read that lands while the question is open (a sync's change, as a modal
 // dialog lets the loop run) replaces the rows the card's expense came from:
 // what is deleted or restored is still the one asked about.

@@ -5,6 +5,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/day_picker_dialog.h"
 #include "app/widgets/material_icons.h"
 
@@ -232,15 +233,16 @@ QWidget* ExpenseReportsView::buildFilters()
         options_.category = category_->currentData().toString();
         redraw();
     });
+    // Bounds typed in Arabic or Persian digits are the same bounds.
     connect(min_, &QLineEdit::textChanged, this, [this](const QString& text) {
         bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
+        const double v = latinNumberText(text.trimmed()).toDouble(&ok);
         options_.minAmount = ok && std::isfinite(v) ? v : 0.0;
         redraw();
     });
     connect(max_, &QLineEdit::textChanged, this, [this](const QString& text) {
         bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
+        const double v = latinNumberText(text.trimmed()).toDouble(&ok);
         options_.maxAmount = ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
         redraw();
     });
