@@ -13,6 +13,7 @@
 #include "app/features/expenses/widgets/expenses_filter_popup.h"
 #include "app/features/expenses/widgets/expenses_list_view.h"
 #include "app/l10n/app_localizations.h"
+#include "app/services/money/currency_service.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -415,6 +416,59 @@ TEST_F(ExpensesPageTest, ReportBoundsTypedInArabicDigitsFilterTheFigures)
         reports->minField()->setText(QString::fromUtf8(c.min));
         reports->maxField()->setText(QString::fromUtf8(c.max));
         EXPECT_EQ(reports->summaryText(2), QLatin1String(c.count));
+    }
+}
+
+// A group's total of millions of millions reads whole beside its bar (its
+// first digits were cut at a fixed width), and the light grey bar of a
+// category with no colour of its own stands out from its track (it was the
+// track's own shade, so a full bar looked empty).
+TEST_F(ExpensesPageTest, ReportRowsShowWholeTotalsAndVisibleBars)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    store(QStringLiteral("Roof"), 9999999999999.99, now, QStringLiteral("Repairs"));
+    store(QStringLiteral("Walls"), 9999999999999.99, now, QStringLiteral("Repairs"));
+    std::vector<Expense> list = ExpenseService::getAllExpenses(db());
+    Expense none = expense(QStringLiteral("Free"), 0, now, QString());
+    none.id = QStringLiteral("free");
+    list.push_back(none);
+    const test::KeptTheme kept;
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());  // the program's font and colours
+        ExpenseReportsView reports(true);
+        reports.resize(1000, 900);
+        reports.show();
+        reports.setExpenses(list);
+        settle();
+        QWidget* bars = reports.barsWidget();
+        ASSERT_EQ(bars->height(), 80) << "two rows";
+        const QImage shot = bars->grab().toImage();
+        const QColor card = bars->palette().color(QPalette::Base);
+        // The columns with ink in the first row; from the right: the share, a
+        // gap, then the amount up to the next gap.
+        std::vector<bool> column(std::size_t(shot.width()), false);
+        for (int x = 0; x < shot.width(); ++x)
+            for (int y = 0; y < 40 && !column[std::size_t(x)]; ++y)
+                column[std::size_t(x)] = toneContrast(shot.pixelColor(x, y), card) > 2;
+        int x = shot.width() - 1;
+        const auto skip = [&](bool inked, int gap) {
+            for (int run = 0; x >= 0; --x) {
+                if (column[std::size_t(x)] == inked) run = 0;
+                else if (++run >= gap) return;
+            }
+        };
+        skip(false, 1);  // to the share's last ink
+        skip(true, 6);   // past the share
+        skip(false, 1);  // to the amount's last ink
+        const int amountRight = x;
+        skip(true, 6);  // past the amount
+        const QString total = CurrencyService::formatMainCurrency(reports.figures().groups.at(0).total);
+        EXPECT_GE(amountRight - x - 5, bars->fontMetrics().horizontalAdvance(total) - 6) << total.toStdString();
+        // The middle of the full bar against the middle of the empty one.
+        const QColor full = shot.pixelColor(shot.width() / 2, 20);
+        const QColor empty = shot.pixelColor(shot.width() / 2, 60);
+        EXPECT_GE(toneContrast(full, empty), 3.0) << full.name().toStdString() << " on " << empty.name().toStdString();
     }
 }
 
