@@ -472,6 +472,42 @@ TEST_F(ExpensesPageTest, ReportRowsShowWholeTotalsAndVisibleBars)
     }
 }
 
+// A Latin title on the Arabic page reads as typed, at the page's start edge:
+// "Rent...." was drawn "....Rent", its trailing dots taken for right-to-left.
+TEST_F(ExpensesPageTest, ALatinTitleOnTheArabicPageKeepsItsOrder)
+{
+    store(QStringLiteral("Rent...."), 12, base, QStringLiteral("Rent"));
+    const test::KeptTheme kept;
+    // As the program runs in Arabic: a painter starts in the application's direction.
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    open();
+    ExpensesListView* list = page->listView();
+    settle();
+    ASSERT_EQ(list->layoutDirection(), Qt::RightToLeft);
+    const QImage shot = list->viewport()->grab().toImage();
+    const QColor card = shot.pixelColor(list->visualRect(page->proxy().index(0, 0)).center());
+    auto* delegate = qobject_cast<ExpenseCardDelegate*>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const Expense* e = page->proxy().expenseAt(0);
+    ASSERT_NE(e, nullptr);
+    const QRect title = delegate->layoutOf(list->visualRect(page->proxy().index(0, 0)), *e, false,
+                                           list->layoutDirection(), list->font()).title & shot.rect();
+    const auto inked = [&](int x, int top, int bottom) {
+        for (int y = top; y <= bottom; ++y)
+            if (toneContrast(shot.pixelColor(x, y), card) > 2) return true;
+        return false;
+    };
+    int right = title.right();
+    while (right > title.left() && !inked(right, title.top(), title.bottom())) --right;
+    ASSERT_GT(right, title.left()) << "no title drawn";
+    // The last glyph at the right edge is a dot, with no ink in the line's upper half.
+    const int upperHalf = title.top() + QFontMetrics(list->font()).height() / 2;
+    bool letter = false;
+    for (int x = right; x > right - 4; --x) letter = letter || inked(x, title.top(), upperHalf - 1);
+    EXPECT_FALSE(letter) << "the title's end stands at its start";
+}
+
 // A read that lands while the question is open (a sync's change, as a modal
 // dialog lets the loop run) replaces the rows the card's expense came from:
 // what is deleted or restored is still the one asked about.

@@ -72,7 +72,12 @@ protected:
             p.drawEllipse(at(4, 12).center(), 6, 6);
             const QString label = byCategory_ ? ExpenseCategories::displayName(g.label, english_) : g.label;
             p.setPen(palette().color(QPalette::Text));
+            // The label in its own direction: a Latin category on an Arabic
+            // page keeps its ellipsis after the text it cuts.
+            p.save();
+            p.setLayoutDirection(label.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
             p.drawText(at(24, 150), Qt::AlignVCenter | start, fontMetrics().elidedText(label, Qt::ElideRight, 150));
+            p.restore();
             const int barX = 184;
             const int barW = std::max(40, width() - barX - amountWidth_ - 80);
             const QRect bar = at(barX, barW).adjusted(0, kRow / 2 - 4, 0, -(kRow / 2 - 4));
