@@ -13,8 +13,11 @@
 namespace orvo {
 
 // The largest amount a form takes: beyond it a double no longer holds every
-// cent, and the figure stored would not be the one typed.
-inline constexpr double kLargestExactAmount = 9e13;
+// cent, and the figure stored would not be the one typed. Its steps are a
+// 64th of a cent up to 2^46 (7e13), but reading the typed text and rounding
+// it to the cent each err by up to half a step: 89999999999999.99 came back
+// as .98. Below 2^44 (1.76e13) every cent survives both.
+inline constexpr double kLargestExactAmount = 1e13;
 // The largest amount the server keeps (NUMERIC(18,6): under a million
 // million); a larger price or cost is refused by every push of its row.
 inline constexpr double kLargestStoredAmount = 999'999'999'999.99;

@@ -82,6 +82,9 @@ TEST_F(ExpenseCreationDialogTest, BadAmountsAndBlankTitlesAreRefusedWithTheirMes
         {"Taxi", "inf", "", "Please enter a valid amount greater than 0"},
         // Beyond what a double holds to the cent: 123456789012345678 was stored as ...648.
         {"Taxi", "123456789012345678", "", "Amount is too large"},
+        // Within a double's range but not to the cent: it was stored and shown as ...999.98.
+        {"Taxi", "89999999999999.99", "", "Amount is too large"},
+        {"Taxi", "10000000000000.01", "", "Amount is too large"},
         {"Taxi", "  ", "", "Please enter an amount"},
         {"   ", "12", "Please enter an expense title", ""},
     };
@@ -178,6 +181,36 @@ TEST_F(ExpenseCreationDialogTest, AFailedSaveShowsItsPrefixInEitherLanguageAndKe
         dialog.reset();
     }
     CurrencyService::updateSettings(QStringLiteral("USD"), 89500);
+}
+
+// An amount is stored to the cent as typed: on an Arabic or Persian keyboard
+// (its own digits and decimal mark), which was refused as not valid, and up
+// to the largest amount taken.
+TEST_F(ExpenseCreationDialogTest, AmountsAreStoredAsTypedInAnyDigitsUpToTheLargest)
+{
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"12.5", "12.50"},
+        {"\u0661\u0662\u066B\u0665", "12.50"},  // Arabic-Indic digits, Arabic decimal separator
+        {"\u0661\u0662.\u0665", "12.50"},        // Arabic-Indic digits, a point
+        {"\u06F2\u06F5\u06F0", "250.00"},        // Persian digits
+        {"9999999999999.99", "9999999999999.99"},
+        {"10000000000000", "10000000000000.00"},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        open();
+        fill(QStringLiteral("Taxi"), typed);
+        dialog->save();
+        EXPECT_EQ(dialog->fieldError(QStringLiteral("amount")), QString());
+        ASSERT_TRUE(dialog->result().has_value());
+        const double stored = db().expenses().findByKey(dialog->result()->id)->amount;
+        EXPECT_EQ(QString::number(stored, 'f', 2), QLatin1String(c.stored));
+        EXPECT_EQ(QString::number(dialog->result()->amount, 'f', 2), QLatin1String(c.stored));
+    }
 }
 
 TEST_F(ExpenseCreationDialogTest, EditModeShowsTheAmountWithADecimalAndKeepsTheId)

@@ -13,6 +13,7 @@
 #include "app/features/expenses/widgets/expenses_filter_popup.h"
 #include "app/features/expenses/widgets/expenses_list_view.h"
 #include "app/l10n/app_localizations.h"
+#include "app/services/money/currency_service.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -353,6 +354,158 @@ TEST_F(ExpensesPageTest, TheDeleteConfirmationReadsAndOnlyDeleteGoesOn)
         if (auto* card = EnhancedSnackBar::current()) card->dismiss();
         ExpenseService::restoreExpenseById(db(), listed(QStringLiteral("Taxi")).id);
     }
+}
+
+// An expense's title is shown as typed in the question: "<b>Taxi</b>" was
+// drawn as a bold "Taxi", any markup in a title taken as the page's own.
+TEST_F(ExpensesPageTest, TheConfirmationShowsATitleWithMarkupAsTyped)
+{
+    const QString title = QStringLiteral("<b>Taxi</b> & <i>tip</i>");
+    store(title, 12, base, QStringLiteral("transport"));
+    open();
+    bool checked = false;
+    QTimer::singleShot(0, page.get(), [&] {
+        QDialog* dialog = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        }, 5000));
+        if (!dialog) return;
+        const auto* question = dialog->findChild<QLabel*>(QStringLiteral("question"));
+        if (question) {
+            EXPECT_TRUE(question->text().contains(title));
+            // Drawn as plain text, the line is as wide as every character of the title.
+            const QFontMetrics metrics(question->font());
+            EXPECT_GE(question->sizeHint().width(), metrics.horizontalAdvance(title)) << "the markup was rendered";
+        } else {
+            ADD_FAILURE() << "no question in the confirmation";
+        }
+        dialog->reject();
+        checked = true;
+    });
+    page->deleteExpense(listed(title));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(page->proxy().activeExpenses().size(), 1u);
+}
+
+// Bounds typed in Arabic or Persian digits filter as the same bounds: they
+// were read as no bound, and every amount stayed in the figures.
+TEST_F(ExpensesPageTest, ReportBoundsTypedInArabicDigitsFilterTheFigures)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    store(QStringLiteral("Small"), 5, now, QStringLiteral("Rent"));
+    store(QStringLiteral("Middle"), 15, now, QStringLiteral("Rent"));
+    store(QStringLiteral("Large"), 25, now, QStringLiteral("Rent"));
+    const struct {
+        const char* min;
+        const char* max;
+        const char* count;
+    } cases[] = {
+        {"10", "20", "1"},
+        {"\u0661\u0660", "\u0662\u0660", "1"},  // Arabic-Indic 10 and 20
+        {"\u06F1\u06F0", "", "2"},                // Persian 10, no upper bound
+        {"", "\u0661\u0669\u066B\u0669", "2"},  // Arabic 19.9
+        {"abc", "", "3"},
+    };
+    open();
+    page->toggleReports();
+    ExpenseReportsView* reports = page->reportsView();
+    ASSERT_NE(reports, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf8(c.min).toStdString() + " " + QString::fromUtf8(c.max).toStdString());
+        reports->minField()->setText(QString::fromUtf8(c.min));
+        reports->maxField()->setText(QString::fromUtf8(c.max));
+        EXPECT_EQ(reports->summaryText(2), QLatin1String(c.count));
+    }
+}
+
+// A group's total of millions of millions reads whole beside its bar (its
+// first digits were cut at a fixed width), and the light grey bar of a
+// category with no colour of its own stands out from its track (it was the
+// track's own shade, so a full bar looked empty).
+TEST_F(ExpensesPageTest, ReportRowsShowWholeTotalsAndVisibleBars)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    store(QStringLiteral("Roof"), 9999999999999.99, now, QStringLiteral("Repairs"));
+    store(QStringLiteral("Walls"), 9999999999999.99, now, QStringLiteral("Repairs"));
+    std::vector<Expense> list = ExpenseService::getAllExpenses(db());
+    Expense none = expense(QStringLiteral("Free"), 0, now, QString());
+    none.id = QStringLiteral("free");
+    list.push_back(none);
+    const test::KeptTheme kept;
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());  // the program's font and colours
+        ExpenseReportsView reports(true);
+        reports.resize(1000, 900);
+        reports.show();
+        reports.setExpenses(list);
+        settle();
+        QWidget* bars = reports.barsWidget();
+        ASSERT_EQ(bars->height(), 80) << "two rows";
+        const QImage shot = bars->grab().toImage();
+        const QColor card = bars->palette().color(QPalette::Base);
+        // The columns with ink in the first row; from the right: the share, a
+        // gap, then the amount up to the next gap.
+        std::vector<bool> column(std::size_t(shot.width()), false);
+        for (int x = 0; x < shot.width(); ++x)
+            for (int y = 0; y < 40 && !column[std::size_t(x)]; ++y)
+                column[std::size_t(x)] = toneContrast(shot.pixelColor(x, y), card) > 2;
+        int x = shot.width() - 1;
+        const auto skip = [&](bool inked, int gap) {
+            for (int run = 0; x >= 0; --x) {
+                if (column[std::size_t(x)] == inked) run = 0;
+                else if (++run >= gap) return;
+            }
+        };
+        skip(false, 1);  // to the share's last ink
+        skip(true, 6);   // past the share
+        skip(false, 1);  // to the amount's last ink
+        const int amountRight = x;
+        skip(true, 6);  // past the amount
+        const QString total = CurrencyService::formatMainCurrency(reports.figures().groups.at(0).total);
+        EXPECT_GE(amountRight - x - 5, bars->fontMetrics().horizontalAdvance(total) - 6) << total.toStdString();
+        // The middle of the full bar against the middle of the empty one.
+        const QColor full = shot.pixelColor(shot.width() / 2, 20);
+        const QColor empty = shot.pixelColor(shot.width() / 2, 60);
+        EXPECT_GE(toneContrast(full, empty), 3.0) << full.name().toStdString() << " on " << empty.name().toStdString();
+    }
+}
+
+// A Latin title on the Arabic page reads as typed, at the page's start edge:
+// "Rent...." was drawn "....Rent", its trailing dots taken for right-to-left.
+TEST_F(ExpensesPageTest, ALatinTitleOnTheArabicPageKeepsItsOrder)
+{
+    store(QStringLiteral("Rent...."), 12, base, QStringLiteral("Rent"));
+    const test::KeptTheme kept;
+    // As the program runs in Arabic: a painter starts in the application's direction.
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    open();
+    ExpensesListView* list = page->listView();
+    settle();
+    ASSERT_EQ(list->layoutDirection(), Qt::RightToLeft);
+    const QImage shot = list->viewport()->grab().toImage();
+    const QColor card = shot.pixelColor(list->visualRect(page->proxy().index(0, 0)).center());
+    auto* delegate = qobject_cast<ExpenseCardDelegate*>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const Expense* e = page->proxy().expenseAt(0);
+    ASSERT_NE(e, nullptr);
+    const QRect title = delegate->layoutOf(list->visualRect(page->proxy().index(0, 0)), *e, false,
+                                           list->layoutDirection(), list->font()).title & shot.rect();
+    const auto inked = [&](int x, int top, int bottom) {
+        for (int y = top; y <= bottom; ++y)
+            if (toneContrast(shot.pixelColor(x, y), card) > 2) return true;
+        return false;
+    };
+    int right = title.right();
+    while (right > title.left() && !inked(right, title.top(), title.bottom())) --right;
+    ASSERT_GT(right, title.left()) << "no title drawn";
+    // The last glyph at the right edge is a dot, with no ink in the line's upper half.
+    const int upperHalf = title.top() + QFontMetrics(list->font()).height() / 2;
+    bool letter = false;
+    for (int x = right; x > right - 4; --x) letter = letter || inked(x, title.top(), upperHalf - 1);
+    EXPECT_FALSE(letter) << "the title's end stands at its start";
 }
 
 // A read that lands while the question is open (a sync's change, as a modal

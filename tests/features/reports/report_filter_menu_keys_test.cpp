@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -38,6 +40,36 @@ TEST_F(SalesReportPageTest, TheFilterMenuWorksByKeyboard)
     EXPECT_TRUE(!page->filterMenu() || !page->filterMenu()->isVisible()) << "Escape left the menu open";
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("filterButton"));
+}
+
+// The last-days field takes the digits an Arabic or Persian keyboard types:
+// "٣٠" was refused key by key, and the field stayed empty.
+TEST_F(SalesReportPageTest, TheLastDaysFieldTakesArabicDigits)
+{
+    addSales(1);
+    SalesReportPage* page = open();
+    ASSERT_TRUE(loaded(page));
+    for (const char* typed : {"\u0663\u0660", "\u06F3\u06F0", "30"}) {
+        SCOPED_TRACE(typed);
+        if (!page->filterMenu() || !page->filterMenu()->isVisible()) page->toggleFilterMenu();
+        ASSERT_NE(page->filterMenu(), nullptr);
+        auto* field = page->filterMenu()->findChild<QLineEdit*>(QStringLiteral("lastNDaysField"));
+        ASSERT_NE(field, nullptr);
+        field->setFocus(Qt::TabFocusReason);
+        field->selectAll();
+        // Key by key as a keyboard types them (QTest's clicks know ASCII only).
+        for (QChar c : QString::fromUtf8(typed)) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+        }
+        EXPECT_EQ(field->text(), QString::fromUtf8(typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(loaded(page));
+        ASSERT_TRUE(page->state().startDate.has_value());
+        EXPECT_EQ(page->state().startDate->date(), page->now().date().addDays(-29));
+        page->setStartDate(QDateTime(page->now().date().addDays(-3), QTime(0, 0)));
+        ASSERT_TRUE(loaded(page));
+    }
 }
 
 // The menu's stops as Tab reads them, each row from its reading start.

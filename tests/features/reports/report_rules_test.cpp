@@ -5,9 +5,13 @@
 #include "app/features/reports/widgets/nested_breakdown_state.h"
 #include "app/features/reports/widgets/report_date_range.h"
 #include "app/features/reports/widgets/report_text_export.h"
+#include "app/features/reports/widgets/report_ui.h"
 #include "app/services/money/currency_service.h"
 
+#include <QLabel>
+
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace orvo {
 namespace {
@@ -58,6 +62,12 @@ TEST(ReportDateRange, LastNDaysReadsWholeNumbersAndCapsAtTenYears)
     const QDate today(2024, 3, 10);
     EXPECT_EQ(ReportDateRange::lastNDays(QStringLiteral("7"), today), (DayRange{QDate(2024, 3, 4), today}));
     EXPECT_EQ(ReportDateRange::lastNDays(QStringLiteral("5000"), today), (DayRange{today.addDays(-3649), today}));
+    // Typed on an Arabic or Persian keyboard: they were read as no number.
+    EXPECT_EQ(ReportDateRange::lastNDays(QStringLiteral("\u0667"), today), (DayRange{QDate(2024, 3, 4), today}));
+    EXPECT_EQ(ReportDateRange::lastNDays(QStringLiteral("\u06F1\u06F0"), today),
+              (DayRange{QDate(2024, 3, 1), today}));
+    EXPECT_TRUE(ReportDateRange::isLastNSelected(QStringLiteral("\u0661\u0662"), at(2024, 2, 28), at(2024, 3, 10),
+                                                 today, Qt::Monday));
     for (const char* nothing : {"", "0", "abc", "-3"}) {
         EXPECT_FALSE(ReportDateRange::lastNDays(QString::fromLatin1(nothing), today)) << nothing;
     }
@@ -182,6 +192,20 @@ TEST_F(ReportTextExportTest, NamesWithPercentSignsStandAsWritten)
     const QString text = ReportTextExport::generate(in);
     EXPECT_TRUE(text.contains(QStringLiteral("\nPromo %1 off %2: 3 units sold - $9.00\n"))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("\nShop %1: $5.00 (7 orders)\n"))) << text.toStdString();
+}
+
+// A product, customer or vendor named with markup reads as typed on the
+// report cards: "<b>Tea</b>" was drawn as a bold "Tea".
+TEST(ReportUiLabels, NamesWithMarkupReadAsTyped)
+{
+    const QString name = QStringLiteral("<b>Tea</b> & <i>cups</i>");
+    const std::unique_ptr<QLabel> labels[] = {std::unique_ptr<QLabel>(ReportUi::text(name, 14)),
+                                              std::unique_ptr<QLabel>(ReportUi::elided(name, 14))};
+    for (const auto& label : labels) {
+        EXPECT_EQ(label->text(), name);
+        const QFontMetrics metrics(label->font());
+        EXPECT_GE(label->sizeHint().width(), metrics.horizontalAdvance(name)) << "the markup was rendered";
+    }
 }
 
 TEST(NestedBreakdownState, KeysAndOfferedGroupings)

@@ -109,6 +109,21 @@ TEST_F(SalesReportServiceTest, UnreadableExpensesGiveTheSalesFiguresWithoutThem)
     EXPECT_DOUBLE_EQ(m.netProfit, 60);
 }
 
+// A range with expenses and no sales is a loss of those expenses: the
+// figures were all zero, "Total Expenses $0.00" beside a month of rent.
+TEST_F(SalesReportServiceTest, ARangeOfExpensesAndNoSalesIsALoss)
+{
+    addExpense(QStringLiteral("e-rent"), 30, at(5, 10));
+    addExpense(QStringLiteral("e-june"), 70, at(6, 2));
+    const auto data = answer(SalesReportService::getAllReportData(may()));
+    EXPECT_EQ(data.report, SalesReport::noData());
+    SalesMetrics loss;
+    loss.totalExpenses = 30;
+    loss.netProfit = -30;
+    EXPECT_EQ(data.metrics, loss) << "only May's expense, and margins of 0 without revenue";
+    EXPECT_TRUE(data.topProducts.empty() && data.topCustomers.empty() && data.trends.empty());
+}
+
 // The LBP example of docs/money.md, with 50 USD of expenses.
 TEST_F(SalesReportServiceTest, EachDocumentComesToUsdAtItsOwnRateAndCostsStayUsd)
 {

@@ -56,6 +56,9 @@ bool ask(QWidget* parent, const QString& title, const QString& question, const Q
     heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
     column->addWidget(heading);
     auto* text = new QLabel(question, &dialog);
+    text->setObjectName(QStringLiteral("question"));
+    // The question holds the expense's title as typed: "<b>Rent</b>" reads as written.
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     column->addWidget(text);
     if (!info.isEmpty()) {

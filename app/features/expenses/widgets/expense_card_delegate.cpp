@@ -67,6 +67,17 @@ int titleHeight(const QString& title, int width, const QFont& font, bool expande
     return expanded ? std::max(h, kLine) : std::clamp(h, kLine, 2 * fm.lineSpacing());
 }
 
+// A stored text (a title, a category, a note) laid out in its own direction
+// at the edge the flags name: on an Arabic page a Latin "Rent (May)!" read
+// "!(Rent (May" and an ellipsis stood before the text it cut.
+void drawOwnText(QPainter* painter, const QRect& r, int flags, const QString& text)
+{
+    painter->save();
+    painter->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    painter->drawText(r, flags, text);
+    painter->restore();
+}
+
 }  // namespace
 
 ExpenseCardDelegate::ExpenseCardDelegate(ExpensesProxy* proxy, QObject* parent)
@@ -268,8 +279,8 @@ void ExpenseCardDelegate::paintGroupHeader(QPainter* painter, const QStyleOption
     const Qt::Alignment start = Qt::AlignAbsolute | (d == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     painter->setFont(bold);
     painter->setPen(pal.color(QPalette::Text));
-    painter->drawText(mirrored(d, r, QRect(textX, r.top(), titleW, r.height())), Qt::AlignVCenter | start,
-                      QFontMetrics(bold).elidedText(group->title, Qt::ElideRight, titleW));
+    drawOwnText(painter, mirrored(d, r, QRect(textX, r.top(), titleW, r.height())), Qt::AlignVCenter | start,
+                QFontMetrics(bold).elidedText(group->title, Qt::ElideRight, titleW));
     painter->setFont(sized(option.font, 13));
     painter->setPen(pal.color(QPalette::PlaceholderText));
     painter->drawText(mirrored(d, r, QRect(textX + titleW + 8, r.top(), countW, r.height())),
@@ -314,7 +325,7 @@ void ExpenseCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewIte
     painter->setPen(pal.color(QPalette::Text));
     painter->save();
     painter->setClipRect(l.title);
-    painter->drawText(l.title, Qt::AlignTop | start | Qt::TextWordWrap, e.title);
+    drawOwnText(painter, l.title, Qt::AlignTop | start | Qt::TextWordWrap, e.title);
     painter->restore();
 
     // Date, category chip and, in the deleted view, the badge.
@@ -338,7 +349,7 @@ void ExpenseCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewIte
         const QColor color = i == 0 ? accent : appColors().error;
         rounded(painter, chip, 6, alpha(color, 14));
         painter->setPen(i == 0 ? pal.color(QPalette::Text) : color);
-        painter->drawText(chip, Qt::AlignCenter, chips[i]);
+        drawOwnText(painter, chip, Qt::AlignCenter, chips[i]);
         x += w + 6;
     }
 
@@ -380,7 +391,7 @@ void ExpenseCardDelegate::paintDetails(QPainter* painter, const QStyleOptionView
                                                    e.description).height();
         painter->setFont(f);
         painter->setPen(pal.color(QPalette::Text));
-        painter->drawText(QRect(l.details.left(), y, l.details.width(), h), start | Qt::TextWordWrap, e.description);
+        drawOwnText(painter, QRect(l.details.left(), y, l.details.width(), h), start | Qt::TextWordWrap, e.description);
         y += h + 8;
     }
     if (e.notes && !e.notes->isEmpty()) {
@@ -392,7 +403,7 @@ void ExpenseCardDelegate::paintDetails(QPainter* painter, const QStyleOptionView
         painter->fillRect(stripe, accent);
         painter->setFont(sized(option.font, 13, QFont::Normal, true));
         painter->setPen(pal.color(QPalette::Text));
-        painter->drawText(box.adjusted(12, 8, -12, -8), start | Qt::TextWordWrap, *e.notes);
+        drawOwnText(painter, box.adjusted(12, 8, -12, -8), start | Qt::TextWordWrap, *e.notes);
     }
     for (const auto& [action, rect] : l.buttons) {
         const QColor color = action == ExpenseCardAction::edit     ? pal.color(QPalette::Highlight)

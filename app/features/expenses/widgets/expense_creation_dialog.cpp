@@ -17,6 +17,7 @@
 #include "app/widgets/notification_card.h"
 #include "app/widgets/text_look.h"
 #include "app/theme/muted_ink.h"
+#include "app/utils/search_text.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -300,7 +301,8 @@ QString ExpenseCreationDialog::amountText(double amount)
 std::optional<double> ExpenseCreationDialog::parseAmount(const QString& text)
 {
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    // An Arabic or Persian keyboard types its own digits and decimal mark.
+    const double value = latinNumberText(text.trimmed()).toDouble(&ok);
     if (!ok || !std::isfinite(value) || !(value > 0)) return std::nullopt;
     return value;
 }

@@ -5,6 +5,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/day_picker_dialog.h"
 #include "app/widgets/material_icons.h"
 
@@ -18,6 +19,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvo {
@@ -33,6 +35,13 @@ public:
         groups_ = std::move(groups);
         byCategory_ = byCategory;
         english_ = english;
+        // The amounts' column is as wide as its widest figure: a total of
+        // millions of millions lost its first digits at a fixed width.
+        amountWidth_ = kAmountWidth;
+        for (const ExpenseReportGroup& g : groups_) {
+            amountWidth_ =
+                std::max(amountWidth_, fontMetrics().horizontalAdvance(CurrencyService::formatMainCurrency(g.total)) + 4);
+        }
         setFixedHeight(int(groups_.size()) * kRow);
         update();
     }
@@ -53,31 +62,49 @@ protected:
             const ExpenseReportGroup& g = groups_[std::size_t(i)];
             const int y = i * kRow;
             const auto at = [&](int x, int w) { return QStyle::visualRect(d, all, QRect(x, y, w, kRow)); };
+            // A pale group colour (the light grey of unknown categories) keeps
+            // its hue at a shade that stands out from the card and the track.
+            const QColor track = palette().color(QPalette::AlternateBase);
+            const QColor dot = visible(QColor::fromRgba(g.color), palette().color(QPalette::Base));
+            const QColor fill = visible(QColor::fromRgba(g.color), track);
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor::fromRgba(g.color));
+            p.setBrush(dot);
             p.drawEllipse(at(4, 12).center(), 6, 6);
             const QString label = byCategory_ ? ExpenseCategories::displayName(g.label, english_) : g.label;
             p.setPen(palette().color(QPalette::Text));
+            // The label in its own direction: a Latin category on an Arabic
+            // page keeps its ellipsis after the text it cuts.
+            p.save();
+            p.setLayoutDirection(label.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
             p.drawText(at(24, 150), Qt::AlignVCenter | start, fontMetrics().elidedText(label, Qt::ElideRight, 150));
+            p.restore();
             const int barX = 184;
-            const int barW = std::max(40, width() - barX - 230);
+            const int barW = std::max(40, width() - barX - amountWidth_ - 80);
             const QRect bar = at(barX, barW).adjusted(0, kRow / 2 - 4, 0, -(kRow / 2 - 4));
             p.setPen(Qt::NoPen);
-            p.setBrush(palette().color(QPalette::AlternateBase));
+            p.setBrush(track);
             p.drawRoundedRect(bar, 4, 4);
             const int filled = int(bar.width() * std::clamp(g.share / 100.0, 0.0, 1.0));
-            p.setBrush(QColor::fromRgba(g.color));
+            p.setBrush(fill);
             p.drawRoundedRect(QStyle::visualRect(d, bar, QRect(bar.left(), bar.top(), filled, bar.height())), 4, 4);
             p.setPen(palette().color(QPalette::Text));
-            p.drawText(at(barX + barW + 10, 150), Qt::AlignVCenter | end, CurrencyService::formatMainCurrency(g.total));
-            p.drawText(at(barX + barW + 166, 60), Qt::AlignVCenter | end, ExpenseReport::shareText(g.share));
+            p.drawText(at(barX + barW + 10, amountWidth_), Qt::AlignVCenter | end,
+                       CurrencyService::formatMainCurrency(g.total));
+            p.drawText(at(barX + barW + 16 + amountWidth_, 60), Qt::AlignVCenter | end, ExpenseReport::shareText(g.share));
         }
     }
 
 private:
+    static constexpr int kAmountWidth = 150;
+    static QColor visible(const QColor& color, const QColor& ground)
+    {
+        return toneContrast(color, ground) < 3.0 ? readableTone(color, ground, 3.0) : color;
+    }
+
     std::vector<ExpenseReportGroup> groups_;
     bool byCategory_ = true;
     bool english_ = true;
+    int amountWidth_ = kAmountWidth;
 };
 
 namespace {
@@ -232,15 +259,16 @@ QWidget* ExpenseReportsView::buildFilters()
         options_.category = category_->currentData().toString();
         redraw();
     });
+    // Bounds typed in Arabic or Persian digits are the same bounds.
     connect(min_, &QLineEdit::textChanged, this, [this](const QString& text) {
         bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
+        const double v = latinNumberText(text.trimmed()).toDouble(&ok);
         options_.minAmount = ok && std::isfinite(v) ? v : 0.0;
         redraw();
     });
     connect(max_, &QLineEdit::textChanged, this, [this](const QString& text) {
         bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
+        const double v = latinNumberText(text.trimmed()).toDouble(&ok);
         options_.maxAmount = ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
         redraw();
     });
@@ -343,6 +371,11 @@ void ExpenseReportsView::chooseReference()
 QString ExpenseReportsView::summaryText(int card) const
 {
     return summary_[card]->text();
+}
+
+QWidget* ExpenseReportsView::barsWidget() const
+{
+    return bars_;
 }
 
 void ExpenseReportsView::redraw()

@@ -55,6 +55,8 @@ public:
     [[nodiscard]] QLineEdit* maxField() const { return max_; }
     [[nodiscard]] QPushButton* referenceButton() const { return reference_; }
     [[nodiscard]] QString summaryText(int card) const;  // 0 total, 1 average, 2 count
+    // The painted rows of the groups (one per 40 pixels).
+    [[nodiscard]] QWidget* barsWidget() const;
 
 private:
     QWidget* buildHeader();

@@ -149,9 +149,14 @@ AllReportData allReportData(AppDatabase& db, const SalesReportFilters& filters)
     AppLogger::d(QStringLiteral("Sales Report: Loaded %1 invoices in %2ms total").arg(documents.size()).arg(clock.elapsed()));
     AllReportData data;
     data.documents = taken;
-    if (documents.empty()) return data;
-    AppLogger::d(QStringLiteral("Sales Report: Processing %1 invoices...").arg(documents.size()));
     const double expenses = expensesOf(db, filters);
+    if (documents.empty()) {
+        // A range of expenses and no sales is a loss, not a row of zeros:
+        // the profitability tab said "Total Expenses $0.00" beside them.
+        data.metrics = SalesFigures::salesMetrics(documents, expenses);
+        return data;
+    }
+    AppLogger::d(QStringLiteral("Sales Report: Processing %1 invoices...").arg(documents.size()));
     data.report = ReportGrouping::groupedReport(documents, filters);
     data.metrics = SalesFigures::salesMetrics(documents, expenses);
     data.topProducts = SalesFigures::topSellingProducts(documents);

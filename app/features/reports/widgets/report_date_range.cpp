@@ -1,6 +1,7 @@
 #include "app/features/reports/widgets/report_date_range.h"
 
 #include "app/features/reports/services/report_week.h"
+#include "app/utils/search_text.h"
 
 #include <QTime>
 
@@ -44,7 +45,8 @@ DayRange ReportDateRange::quickRange(QuickRange range, const QDate& today, Qt::D
 std::optional<DayRange> ReportDateRange::lastNDays(const QString& text, const QDate& today)
 {
     bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
+    // Typed on an Arabic or Persian keyboard, "٣٠" is 30 days.
+    const qint64 n = latinNumberText(text.trimmed()).toLongLong(&ok);
     if (!ok || n < 1) return std::nullopt;
     const qint64 days = std::min<qint64>(n, kMaxLastDays);
     return DayRange{today.addDays(-(days - 1)), today};
@@ -71,7 +73,7 @@ bool ReportDateRange::isLastNSelected(const QString& text, const std::optional<Q
                                       Qt::DayOfWeek firstDay)
 {
     bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
+    const qint64 n = latinNumberText(text.trimmed()).toLongLong(&ok);
     if (!ok || n < 1 || !start || !end) return false;
     // The typed N itself, not the cut one: 5000 does not match the 3650 days applied.
     if (!sameDay(start, today.addDays(-(n - 1))) || !sameDay(end, today)) return false;

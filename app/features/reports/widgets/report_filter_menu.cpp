@@ -259,7 +259,9 @@ QWidget* ReportFilterMenu::buildLastNDays()
     row->addWidget(ReportUi::text(page_.tr2("Last", "آخر"), 13, selected ? 700 : 400));
     auto* field = new QLineEdit(s.lastNDaysText);
     field->setObjectName(QStringLiteral("lastNDaysField"));
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
+    // Western, Arabic-Indic and Persian digits: each keyboard types its own.
+    field->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]*")), field));
     field->setAlignment(Qt::AlignCenter);
     field->setFixedWidth(56);
     connect(field, &QLineEdit::textEdited, &page_, [page = &page_](const QString& t) { page->setLastNDaysText(t); });

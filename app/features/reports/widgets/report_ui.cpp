@@ -171,6 +171,8 @@ namespace {
 
 QLabel* styled(QLabel* label, const QString& text, int pixelSize, int weight, const QColor& color)
 {
+    // Names of products, customers and vendors read as typed, markup and all.
+    label->setTextFormat(Qt::PlainText);
     label->setText(text);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
