@@ -59,6 +59,14 @@ DocumentFigures DocumentFigures::of(const std::vector<InvoiceLine>& lines, std::
     return f;
 }
 
+bool DocumentFigures::fitsStorage() const
+{
+    const auto fits = [](double v) { return std::abs(v) <= kLargestStoredTotal; };  // false for NaN
+    for (const DocumentLineFigures& l : lines)
+        if (!fits(l.gross) || !fits(l.tax) || !fits(l.amount)) return false;
+    return fits(subtotal) && fits(tax) && fits(total);
+}
+
 MoneySettings DocumentFigures::moneyOf(const Invoice& invoice)
 {
     MoneySettings money = MoneySettings::current();

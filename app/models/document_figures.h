@@ -56,6 +56,10 @@ struct DocumentFigures {
     // when the lines add up to the total (no order discount). A total further
     // off is not followed (answers false); nothing stored changes either way.
     bool followStoredTotal(double storedTotal, const MoneySettings& money);
+    // Whether every figure stored with the document (its subtotal, tax and
+    // total, each line's gross, tax and amount) fits kLargestStoredTotal; one
+    // past it would round, and the server would refuse the document.
+    [[nodiscard]] bool fitsStorage() const;
     // The money settings a stored document's amounts are in.
     [[nodiscard]] static MoneySettings moneyOf(const Invoice& invoice);
 };

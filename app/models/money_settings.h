@@ -21,6 +21,9 @@ inline constexpr double kLargestExactAmount = 1e13;
 // The largest amount the server keeps (NUMERIC(18,6): under a million
 // million); a larger price or cost is refused by every push of its row.
 inline constexpr double kLargestStoredAmount = 999'999'999'999.99;
+// The largest figure of a line's or a document's amounts the server keeps
+// (NUMERIC(15,2)); a document past it would be refused by every push.
+inline constexpr double kLargestStoredTotal = 9'999'999'999'999.99;
 
 struct MoneySettings {
     QString mainCurrency = QStringLiteral("USD");

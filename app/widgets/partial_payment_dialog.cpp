@@ -129,6 +129,8 @@ void PartialPaymentDialog::buildAmountField()
     amount_->setObjectName(QStringLiteral("paymentAmount"));
     amount_->setPlaceholderText(QStringLiteral("Enter payment amount"));
     amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // The balance is offered marked: the first key of another amount replaces it.
+    amount_->selectAll();
     connect(amount_, &QLineEdit::textEdited, this, &PartialPaymentDialog::onAmountEdited);
     if (dollars) row->addWidget(unit);
     row->addWidget(amount_, 1);

@@ -39,4 +39,17 @@ std::optional<QString> SyncHoldQueries::reason(const QString& table, const QStri
     return v->text();
 }
 
+void SyncHoldQueries::markLostClaim(const QString& rowId, qint64 quotation)
+{
+    c_.execute("UPDATE sync_holds SET lost_claim = ? WHERE table_name = 'invoices' AND row_id = ?",
+               {sql::SqlValue(quotation), rowId});
+}
+
+std::optional<qint64> SyncHoldQueries::lostClaim(const QString& rowId) const
+{
+    const auto v = c_.queryValue("SELECT lost_claim FROM sync_holds WHERE table_name = 'invoices' AND row_id = ?", {rowId});
+    if (!v || v->isNull()) return std::nullopt;
+    return v->integer();
+}
+
 }  // namespace orvo

@@ -24,6 +24,11 @@ public:
     [[nodiscard]] QStringList rows(const QString& table) const;
     // Why the row is held, or none.
     [[nodiscard]] std::optional<QString> reason(const QString& table, const QString& rowId) const;
+    // Marks the held document `rowId` of "invoices" as a sales order that lost
+    // the quotation of server id `quotation` to another device's order.
+    void markLostClaim(const QString& rowId, qint64 quotation);
+    // The quotation's server id when the document lost it so; none otherwise.
+    [[nodiscard]] std::optional<qint64> lostClaim(const QString& rowId) const;
 
 private:
     sql::Connection& c_;

@@ -150,6 +150,10 @@ table(
         col("row_id", TEXT),
         col("reason", TEXT),
         col("held_at", INTEGER),
+        # A sales order confirmed here from a quotation that another device's
+        # order was confirmed from first: the quotation's server id. Such an
+        # order stays held (sent, it would sell the goods twice) until removed.
+        col("lost_claim", INTEGER, null=True),
     ],
     primary_key=["table_name", "row_id"],
 )

@@ -67,14 +67,13 @@ double DocumentPainter::textHeight(const QString& text, const TextStyle& style, 
 void DocumentPainter::ensureRoom(double height)
 {
     if (!paged_ || y_ + height <= area_.bottom() || y_ <= area_.top()) return;
-    if (painter_) paged_->newPage();
-    ++pages_;
-    y_ = area_.top();
+    newPage();
 }
 
 void DocumentPainter::newPage()
 {
     if (!paged_) return;
+    if (pageStart_) pageStart_(pages_ + 1);
     if (painter_) paged_->newPage();
     ++pages_;
     y_ = area_.top();

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -116,6 +117,11 @@ public:
     void setY(double y) { y_ = y; }
     // Starts the next page whatever room is left (a paged device only).
     void newPage();
+    // The pages begun so far (1 before any break).
+    [[nodiscard]] int pages() const { return pages_; }
+    // Called with the number of the page about to begin, before the device
+    // begins it: the page's own layout may be set there.
+    void setPageStart(std::function<void(int page)> start) { pageStart_ = std::move(start); }
     // A text in `box`, directed by the Arabic rule when its style asks for it.
     void drawText(const QRectF& box, const QString& text, const TextStyle& style, std::optional<Qt::Alignment> align);
 
@@ -131,6 +137,7 @@ private:
     double dpi_;
     QString family_;
     QStringList* transcript_ = nullptr;
+    std::function<void(int page)> pageStart_;
 };
 
 }  // namespace orvo

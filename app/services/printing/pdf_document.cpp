@@ -9,7 +9,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <stdexcept>
 
 namespace orvo {
@@ -28,10 +31,15 @@ QImage& pointMetricsDevice()
     return device;
 }
 
-}  // namespace
+QPageLayout pageLayout(const QSizeF& pageSize, const QMarginsF& margins)
+{
+    return QPageLayout(QPageSize(pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
+                       margins, QPageLayout::Point, QMarginsF());
+}
 
-QByteArray PdfDocument::render(const QSizeF& pageSize, const QMarginsF& margins, const QString& title,
-                               const Paint& paint)
+// Pages of `pageSize`; `lastPage` set before the page of that number begins.
+QByteArray renderPages(const QSizeF& pageSize, const QMarginsF& margins, const QString& title,
+                       const PdfDocument::Paint& paint, std::optional<std::pair<int, QSizeF>> lastPage)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -41,13 +49,40 @@ QByteArray PdfDocument::render(const QSizeF& pageSize, const QMarginsF& margins,
         writer.setResolution(72);
         writer.setCreator(QStringLiteral("Orvo"));
         writer.setTitle(title);
-        const QPageLayout layout(QPageSize(pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch),
-                                 QPageLayout::Portrait, margins, QPageLayout::Point, QMarginsF());
-        if (!writer.setPageLayout(layout)) throw std::runtime_error("the page format was refused");
-        paintOn(writer, paint);
+        if (!writer.setPageLayout(pageLayout(pageSize, margins))) throw std::runtime_error("the page format was refused");
+        std::function<void(int)> pageStart;
+        if (lastPage) {
+            pageStart = [&writer, &margins, lastPage](int page) {
+                if (page == lastPage->first && !writer.setPageLayout(pageLayout(lastPage->second, margins)))
+                    throw std::runtime_error("the page format was refused");
+            };
+        }
+        PdfDocument::paintOn(writer, paint, pageStart);
     }
     if (bytes.isEmpty()) throw std::runtime_error("the PDF document could not be written");
     return bytes;
+}
+
+}  // namespace
+
+QByteArray PdfDocument::render(const QSizeF& pageSize, const QMarginsF& margins, const QString& title,
+                               const Paint& paint)
+{
+    return renderPages(pageSize, margins, title, paint, std::nullopt);
+}
+
+QByteArray PdfDocument::renderRoll(double width, double longest, const QString& title, const Paint& paint)
+{
+    // Laid out on pages of the longest length without painting: where the
+    // breaks fall, and how much the last page holds.
+    QBuffer sink;
+    QPdfWriter breaks(&sink);
+    DocumentPainter doc(nullptr, &pointMetricsDevice(), QRectF(0, 0, width, longest), &breaks);
+    paint(doc);
+    const double last = std::clamp(std::ceil(doc.usedHeight()), 1.0, longest);
+    if (doc.pages() == 1) return render(QSizeF(width, last), QMarginsF(), title, paint);
+    return renderPages(QSizeF(width, longest), QMarginsF(), title, paint,
+                       std::pair(doc.pages(), QSizeF(width, last)));
 }
 
 double PdfDocument::measureHeight(double width, const QMarginsF& margins, const Paint& paint)
@@ -84,7 +119,7 @@ QImage PdfDocument::renderImage(const QSizeF& pageSize, const QMarginsF& margins
     return image;
 }
 
-void PdfDocument::paintOn(QPagedPaintDevice& device, const Paint& paint)
+void PdfDocument::paintOn(QPagedPaintDevice& device, const Paint& paint, const std::function<void(int page)>& pageStart)
 {
     QPainter painter;
     if (!painter.begin(&device)) throw std::runtime_error("the document could not be started");
@@ -96,6 +131,7 @@ void PdfDocument::paintOn(QPagedPaintDevice& device, const Paint& paint)
     const double unitsPerPoint = device.logicalDpiY() / 72.0;
     if (unitsPerPoint != 1.0) painter.scale(unitsPerPoint, unitsPerPoint);
     DocumentPainter doc(&painter, &device, QRectF(0, 0, paintRect.width(), paintRect.height()), &device);
+    doc.setPageStart(pageStart);
     paint(doc);
     painter.end();
 }

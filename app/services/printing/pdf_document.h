@@ -27,10 +27,16 @@ public:
     // A document whose pages are `pageSize` points with `margins` (points).
     [[nodiscard]] static QByteArray render(const QSizeF& pageSize, const QMarginsF& margins, const QString& title,
                                            const Paint& paint);
+    // A roll's pages, `width` points wide: as tall as the content up to
+    // `longest` points; a longer document goes on as pages of `longest`
+    // points, its last page as tall as what is left on it, so a roll printer
+    // prints it whole and feeds no blank paper after it.
+    [[nodiscard]] static QByteArray renderRoll(double width, double longest, const QString& title, const Paint& paint);
     // The height the content takes on a page of `width` points (measuring only).
     [[nodiscard]] static double measureHeight(double width, const QMarginsF& margins, const Paint& paint);
     // Paints on a device that is already set up (its page layout is kept).
-    static void paintOn(QPagedPaintDevice& device, const Paint& paint);
+    static void paintOn(QPagedPaintDevice& device, const Paint& paint,
+                        const std::function<void(int page)>& pageStart = {});
     // One page as a picture on white, `pixelsPerPoint` pixels for each point:
     // what a preview inside the program shows of the printed page.
     [[nodiscard]] static QImage renderImage(const QSizeF& pageSize, const QMarginsF& margins, double pixelsPerPoint,

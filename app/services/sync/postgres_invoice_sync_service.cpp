@@ -126,8 +126,11 @@ PostgresInvoiceSyncService::WrittenInvoice PostgresInvoiceSyncService::writeInvo
             throw HeldDocument(reason->toStdString());
     }
     // An order confirmed from a quotation goes up only as that quotation's one order.
-    if (const auto reason = QuotationClaims::claim(tx, db().connection(), id, remoteId.toLongLong()))
-        throw HeldDocument(reason->toStdString());
+    if (auto loss = QuotationClaims::claim(tx, db().connection(), id, remoteId.toLongLong())) {
+        const std::string reason = loss->reason.toStdString();
+        lostClaims_.emplace_back(id, std::move(*loss));
+        throw HeldDocument(reason);
+    }
     // Over a document the server has, only the fields changed here since go.
     WrittenInvoice written;
     written.plan = invoiceGuard().plan(tx, remoteId.toString().toStdString(), QString::number(id), inv);
@@ -167,6 +170,26 @@ void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const 
                      .arg(lines.size()));
 }
 
+void PostgresInvoiceSyncService::settleLostClaims()
+{
+    const auto lost = std::exchange(lostClaims_, {});
+    for (const auto& [order, loss] : lost) {
+        std::optional<qint64> winner = loss.winnerServerId ? localInvoice(loss.winnerServerId) : std::nullopt;
+        if (loss.winnerServerId && !winner) {
+            try {
+                syncSingleInvoiceByRemoteId(loss.winnerServerId);
+                winner = localInvoice(loss.winnerServerId);
+            } catch (const SyncRunEnded&) {
+                throw;
+            } catch (const std::exception& error) {
+                // The quotation keeps its link until a later run; the order stays held either way.
+                AppLogger::e(QStringLiteral("Could not fetch the sales order that won quotation %1").arg(loss.quotation), error);
+            }
+        }
+        QuotationClaims::settle(db().connection(), order, loss, winner);
+    }
+}
+
 bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const SyncRow& inv, int depth)
 {
     const auto ready = prepareInvoice(remote, inv, depth);
@@ -181,6 +204,7 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
         // Held as in a run's batch, also when sent first for another document that names it.
         child_tables::detail::refuse(db().connection(), QStringLiteral("invoices"), inv.value(QStringLiteral("id")),
                                      error, true);
+        if (depth == 0) settleLostClaims();
         return false;
     }
     settleInvoice(*ready, written);
@@ -245,6 +269,7 @@ void PostgresInvoiceSyncService::push()
     hooks.write = [this](pqxx::work& tx, const ReadyInvoice& ready) { return writeInvoice(tx, ready); };
     hooks.settle = [this](const ReadyInvoice& ready, const WrittenInvoice& written) { settleInvoice(ready, written); };
     const child_tables::PushCount count = child_tables::pushParents(*remote, db().connection(), rows, hooks, progress_);
+    settleLostClaims();
     AppLogger::i(QStringLiteral("Pushed %1 invoices to remote").arg(count.pushed));
     watermarks().update(WatermarkStore::Kind::push, start);
     if (count.held > 0)

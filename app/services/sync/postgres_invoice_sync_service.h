@@ -23,6 +23,7 @@
 #include "app/services/sync/line_receipts.h"
 #include "app/services/sync/lines_clash.h"
 #include "app/services/sync/local_batch.h"
+#include "app/services/sync/quotation_claims.h"
 #include "app/services/sync/sync_device.h"
 #include "app/services/sync/sync_step.h"
 
@@ -34,6 +35,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -98,6 +100,9 @@ private:
     [[nodiscard]] WrittenInvoice writeInvoice(pqxx::work& tx, const ReadyInvoice& ready);
     // Once written and committed: marked sent when unchanged since read.
     void settleInvoice(const ReadyInvoice& ready, const WrittenInvoice& written);
+    // After a push: the orders that lost their quotation to another device's
+    // order stay held, their quotations pointed at the winners (fetched first).
+    void settleLostClaims();
     std::optional<QSet<QString>> columns_;
     // While a pull runs: its short local transactions of several documents
     // each (each document its own savepoint; one that must fetch a missing
@@ -107,6 +112,7 @@ private:
     std::optional<InvoicePullRows> pullRows_;
     std::optional<LinesClash> linesClash_;
     std::optional<SyncDevice> thisDevice_;  // who the lines' edit record names
+    std::vector<std::pair<qint64, QuotationClaims::Loss>> lostClaims_;  // by the order's local id, this push
 };
 
 }  // namespace orvo

@@ -312,6 +312,21 @@ TEST(PartialPaymentDialog, TheAmountFieldKeepsDigitsAndTwoDecimals)
     EXPECT_EQ(PartialPaymentDialog::filterAmount(QStringLiteral("12.5x9")), QStringLiteral("12.5"));
 }
 
+// The offered balance is marked when the dialog opens: a cashier typing the
+// amount received replaces it. Before, the keys went after "60.00", and the
+// two-decimal rule refused every one of them.
+TEST(PartialPaymentDialog, TheFirstKeysReplaceTheOfferedBalance)
+{
+    PartialPayment p(owing(100, 40));
+    p.dialog.activateWindow();
+    p.amount()->setFocus();
+    QTest::keyClicks(p.amount(), QStringLiteral("25"));
+    EXPECT_EQ(p.amount()->text(), QStringLiteral("25"));
+    p.add()->click();
+    ASSERT_EQ(p.added.size(), 1u);
+    EXPECT_DOUBLE_EQ(p.added[0].amount, 25.0);
+}
+
 TEST(PartialPaymentDialog, QuickAmountsAndWhatTheCallerGets)
 {
     PartialPayment p(owing(100, 24.5));

@@ -177,6 +177,58 @@ TEST_F(StockLogicTest, PackageBooksOnItsBaseAndPackagesFollow)
               "4");
 }
 
+// A package of a package books on the product at the end of the chain, its
+// items multiplied, as the till sells it; a loop of relations books the
+// product on itself.
+TEST_F(StockLogicTest, APackageOfAPackageBooksOnTheChainsBaseProduct)
+{
+    const auto relate = [](const std::string& package, const std::string& base, int items) {
+        run("INSERT INTO product_packages (package_product_id, base_product_id, quantity) VALUES (" + q(package) + ", " +
+            q(base) + ", " + std::to_string(items) + ")");
+    };
+    struct Case {
+        const char* name;
+        int boxItems;  // bottles per box
+        bool loop;     // the bottle also a package of the crate
+        int bottles;   // the bottles' warehouse row after selling 2 crates
+        int crates;    // the crates' own row (-1000: none)
+    };
+    const Case cases[] = {
+        {"crate of 4 boxes of 6 bottles", 6, false, 100 - 48, -1000},
+        {"a loop of packages", 6, true, 100, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto w = warehouse(), bottle = product(), box = product(), crate = product();
+        run("INSERT INTO warehouse_stock (warehouse_id, product_id, stock_quantity) VALUES (" + q(w) + ", " + q(bottle) +
+            ", 100)");
+        relate(crate, box, 4);
+        relate(box, bottle, c.boxItems);
+        if (c.loop) relate(bottle, crate, 2);
+        const auto sale = invoice("posOrder", w);
+        const auto l = line(sale, crate, 2);
+        EXPECT_EQ(atWarehouse(w, bottle), c.bottles);
+        EXPECT_EQ(atWarehouse(w, crate), c.crates);
+        EXPECT_EQ(held(w, box), 0) << "nothing books on the box in the middle";
+        // Taken back whole when the line goes.
+        run("UPDATE invoice_lines SET deleted_at = now() WHERE id = " + l);
+        EXPECT_EQ(atWarehouse(w, bottle), 100);
+        EXPECT_EQ(held(w, crate), 0);
+    }
+}
+
+// A count of the chain's base product sees the moves of its packages' packages.
+TEST_F(StockLogicTest, MovesAfterACountIncludeAPackageOfAPackage)
+{
+    const auto w = warehouse(), bottle = product(), box = product(), crate = product();
+    run("INSERT INTO product_packages (package_product_id, base_product_id, quantity) VALUES (" + q(crate) + ", " +
+        q(box) + ", 4), (" + q(box) + ", " + q(bottle) + ", 6)");
+    line(invoice("posOrder", w), crate, 1);
+    line(invoice("posOrder", w), box, 1);
+    line(invoice("posOrder", w), bottle, 1);
+    EXPECT_EQ(value("SELECT public.stock_moves_after(" + q(w) + ", " + q(bottle) + ", '-infinity', 0)"), "-31");
+}
+
 TEST_F(StockLogicTest, TransferOrdersMoveStockOnceAndCancellingGivesItBack)
 {
     struct Case {

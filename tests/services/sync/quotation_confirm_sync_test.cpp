@@ -21,6 +21,8 @@ protected:
         account_->resetCatalogue();
         account_->resetStock();
         account_->remoteExec("TRUNCATE public.invoices, public.invoice_lines CASCADE");
+        account_->remoteExec("DO $$ BEGIN IF to_regclass('public.sync_conflicts') IS NOT NULL THEN "
+                             "DELETE FROM public.sync_conflicts WHERE table_name = 'invoices'; END IF; END $$");
         account_->remoteExec("INSERT INTO public.contacts (id, name) VALUES (" + q(customer_) + ", 'Customer')");
         account_->remoteExec("INSERT INTO public.warehouses (id, name, code, is_default) VALUES (" + q(warehouse_) +
                              ", 'Shop', 'DEFAULT_WAREHOUSE', true)");
@@ -103,13 +105,30 @@ TEST_F(QuotationConfirmSyncTest, OneQuotationConfirmedOnTwoDevicesMakesOneSalesO
                                    "JOIN public.invoices s ON s.id = q.confirmed_sales_order_id"),
                   QStringLiteral("quotation_CONFIRMED true"));
         EXPECT_EQ(held(first), QString());
-        // Named as the losing device shows the quotation: its number, else its id there.
+        // Named as the losing device shows the quotation (its number, else its id there) and the winner by its number.
         const QString quotation = localText(second, "SELECT coalesce(nullif(order_number, ''), '#' || id) FROM invoices WHERE "
                                                     "order_type LIKE 'quotation%'");
-        EXPECT_EQ(held(second), QStringLiteral("Quotation %1 was already confirmed into a sales order on another device")
-                                    .arg(quotation));
+        const QString winner = account_->remote("SELECT id || ' ' || coalesce(order_number, '') FROM public.invoices "
+                                                "WHERE order_type = 'salesOrder'");
+        const QString winnerNumber = winner.section(QLatin1Char(' '), 1);
+        ASSERT_FALSE(winnerNumber.isEmpty());
+        EXPECT_EQ(held(second), QStringLiteral("Quotation %1 was already confirmed into sales order %2 on another device")
+                                    .arg(quotation, winnerNumber));
         EXPECT_EQ(shelf(first), "28");
         EXPECT_EQ(shelf(second), "28") << "the held order's stock is back on the shelf";
+        // The losing device's quotation shows the order that won, as the server does, and has nothing left to send.
+        EXPECT_EQ(localText(second, "SELECT s.remote_id || ' ' || q.is_pushed FROM invoices q JOIN invoices s "
+                                    "ON s.id = q.confirmed_sales_order_id WHERE q.order_type LIKE 'quotation%'"),
+                  winner.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" 1"));
+        // Its own order stays held for what it is, unlinked from the quotation, however often it syncs.
+        EXPECT_EQ(localText(second, "SELECT count(*) FROM sync_holds h JOIN invoices o ON o.id = h.row_id WHERE "
+                                    "h.table_name = 'invoices' AND h.lost_claim IS NOT NULL AND o.is_pushed = 0 AND "
+                                    "o.order_type = 'salesOrder' AND o.id NOT IN (SELECT confirmed_sales_order_id FROM "
+                                    "invoices WHERE confirmed_sales_order_id IS NOT NULL)"),
+                  QStringLiteral("1"));
+        EXPECT_EQ(account_->remote("SELECT count(*) FROM public.sync_conflicts WHERE table_name = 'invoices'"),
+                  QStringLiteral("0"))
+            << "both quotations name the same order: nothing met";
     }
 }
 

@@ -239,12 +239,23 @@ QWidget* InvoiceDetailsPage::buildSyncHold()
     auto* row = new QHBoxLayout(box);
     row->addWidget(ReturnDialogLook::iconLabel(0xe14b /* block */, tone, 18, box));
     // The reason is the engine's, with the server's figures; Arabic reads the rule without them.
-    const QString text = detailsIsArabic()
-                             ? QString::fromUtf8("محجوز: لم يُرسل إلى الخادم، فهو يتجاوز ما بقي قابلاً للاسترداد على الخادم "
-                                                 "بعد مرتجعات أجهزة أخرى. لا تردّ المبلغ مرة ثانية.")
-                             : QStringLiteral("Held: not sent to the server. %1, after returns made on other devices. "
-                                              "Do not pay it out again.")
-                                   .arg(*reason);
+    const bool lostQuotation = SyncHoldQueries(db_.connection()).lostClaim(QString::number(*current_.id)).has_value();
+    QString text;
+    if (lostQuotation)
+        text = detailsIsArabic()
+                   ? QString::fromUtf8("محجوز: لم يُرسل إلى الخادم، فقد حُوِّل عرض السعر نفسه إلى أمر بيع على جهاز آخر. "
+                                       "إرساله يبيع البضاعة مرتين، فيبقى على هذا الجهاز؛ احذفه، أو أنشئ طلباً جديداً إن أراد العميل المزيد.")
+                   : QStringLiteral("Held: not sent to the server. %1. Sent, this order would sell the goods a second "
+                                    "time, so it stays on this device; delete it, or make a new order if the "
+                                    "customer wants more.")
+                         .arg(*reason);
+    else
+        text = detailsIsArabic()
+                   ? QString::fromUtf8("محجوز: لم يُرسل إلى الخادم، فهو يتجاوز ما بقي قابلاً للاسترداد على الخادم "
+                                       "بعد مرتجعات أجهزة أخرى. لا تردّ المبلغ مرة ثانية.")
+                   : QStringLiteral("Held: not sent to the server. %1, after returns made on other devices. "
+                                    "Do not pay it out again.")
+                         .arg(*reason);
     QLabel* label = sectionText(text, box, QStringLiteral("font-weight: 600; color: %1;").arg(readableOnTint(tone, tone, 0.1).name()));
     label->setWordWrap(true);
     label->setAlignment(detailsStart(isRightToLeft()));

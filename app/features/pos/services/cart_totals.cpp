@@ -3,6 +3,7 @@
 #include "app/models/document_figures.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvo {
 
@@ -30,6 +31,7 @@ CartTotals CartTotals::of(const CartSession& tab, const MoneySettings& money)
     t.tax = figures.tax;
     t.grandTotal = figures.total;
     t.total = lineAmounts;
+    t.fitsStorage = figures.fitsStorage() && std::abs(t.subtotalBeforeDiscount) <= kLargestStoredTotal;
     return t;
 }
 

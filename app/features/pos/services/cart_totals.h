@@ -22,6 +22,8 @@ struct CartTotals {
     // The till's figure: the lines' amounts at their unit prices (for a
     // purchase order, at cost less a positive line discount), before tax.
     double total = 0.0;
+    // Every figure the stored document would hold fits what it may hold (DocumentFigures::fitsStorage).
+    bool fitsStorage = true;
 
     // Subtotal after line discounts, as the checkout shows it.
     [[nodiscard]] double subtotalAfterLineDiscounts() const { return subtotalBeforeDiscount - totalDiscount; }

@@ -1,5 +1,7 @@
 #include "app/features/pos/services/checkout_rules.h"
 
+#include "app/features/pos/services/cart_totals.h"
+
 #include <QStringList>
 
 namespace orvo {
@@ -40,6 +42,10 @@ void CheckoutRules::sellUnavailableAsCustom(CartSession& tab, const MoneySetting
 
 std::optional<CheckoutRefusal> CheckoutRules::check(const CartSession& tab, const TillState& till)
 {
+    if (!CartTotals::of(tab).fitsStorage) {
+        return CheckoutRefusal{CheckoutRefusal::Kind::totalTooLarge,
+                               QStringLiteral("The order's total is too large. Lower a quantity or a price.")};
+    }
     if (tab.isEditTab()) return std::nullopt;
     if (const CartLines gone = unavailableLines(tab); !gone.empty()) {
         QStringList names;

@@ -33,6 +33,7 @@ struct CheckoutRefusal {
         invalidDeliveryCustomer,
         needsDeliveryDetails,
         unavailableProducts,
+        totalTooLarge,
     };
     Kind kind;
     QString message;  // English; the till shows the Arabic text by kind when Arabic is active
@@ -52,7 +53,8 @@ public:
     static void sellUnavailableAsCustom(CartSession& tab, const MoneySettings& money);
 
     // The product, session and table rules of a new order; an edit of a
-    // stored document sells nothing new and binds no table, so it passes.
+    // stored document sells nothing new and binds no table, so it passes
+    // them. Any document whose amounts would not fit what is stored is refused.
     [[nodiscard]] static std::optional<CheckoutRefusal> check(const CartSession& tab, const TillState& till);
 
     // A quick order: scheduled when `scheduledTime` lies after `now` (it then

@@ -90,8 +90,7 @@ QSizeF ReceiptService::rollPageSize(const Receipt& receipt, const QDateTime& at)
 
 QByteArray ReceiptService::renderRollPdf(const Receipt& receipt, const QDateTime& at)
 {
-    return PdfDocument::render(rollPageSize(receipt, at), QMarginsF(), QStringLiteral("Receipt"),
-                               printedPaint(receipt, at));
+    return PdfDocument::renderRoll(kPageWidthPt, kLongestRollPt, QStringLiteral("Receipt"), printedPaint(receipt, at));
 }
 
 QImage ReceiptService::renderRollImage(const Receipt& receipt, const QDateTime& at, double pixelsPerPoint)
@@ -155,7 +154,7 @@ QFuture<bool> ReceiptService::printOnPrinter(Receipt receipt, bool askWhenNoPrin
         try {
             const std::optional<SystemPrinter> printer = PrintingBridge::choose(PrintingBridge::listPrinters(), chosen);
             const QSizeF page = rollPageSize(receipt, at);
-            const QByteArray pdf = PdfDocument::render(page, QMarginsF(), QStringLiteral("Receipt"), printedPaint(receipt, at));
+            const QByteArray pdf = renderRollPdf(receipt, at);
             if (!printer && !askWhenNoPrinter) return std::make_pair(QByteArray(), QSizeF());
             if (!printer) return std::make_pair(pdf, page);
             PrintingBridge::printPdf(printer->url, pdf, jobName);

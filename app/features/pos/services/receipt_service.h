@@ -30,7 +30,8 @@ public:
     static constexpr double kPageWidthPt = 226.77;   // 80 mm
     static constexpr double kPageHeightPt = 8503.94;  // 3000 mm
     // The longest page PDF readers and print filters take (200 inches): a
-    // roll receipt longer than 3000 mm stays one page up to it.
+    // roll receipt longer than 3000 mm stays one page up to it, and a longer
+    // one goes on over pages of this length.
     static constexpr double kLongestRollPt = 14400;
 
     // Nothing (false) for a receipt without lines. With `useDialog` the PDF is
@@ -48,7 +49,8 @@ public:
     [[nodiscard]] static QSizeF rollPageSize(const Receipt& receipt, const QDateTime& now);
     // The PDF of the receipt on the 80 x 3000 mm page.
     [[nodiscard]] static QByteArray renderPdf(const Receipt& receipt, const QDateTime& now);
-    // The PDF a roll printer gets: 80 mm wide, as tall as the content.
+    // The PDF a roll printer gets: 80 mm wide, as tall as the content; past
+    // kLongestRollPt on further pages, the last as tall as what is left.
     [[nodiscard]] static QByteArray renderRollPdf(const Receipt& receipt, const QDateTime& now);
     // The same roll page as a picture, `pixelsPerPoint` pixels a point.
     [[nodiscard]] static QImage renderRollImage(const Receipt& receipt, const QDateTime& now, double pixelsPerPoint);

@@ -36,6 +36,7 @@ QString arabicNotice(const QString& english)
 {
     if (english == QLatin1String("Price is too large.")) return QString::fromUtf8("السعر كبير جداً.");
     if (english == QLatin1String("Cost is too large.")) return QString::fromUtf8("التكلفة كبيرة جداً.");
+    if (english == QLatin1String("Line total is too large.")) return QString::fromUtf8("إجمالي السطر كبير جداً.");
     return english;
 }
 

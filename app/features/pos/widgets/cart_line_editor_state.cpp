@@ -168,10 +168,24 @@ void CartLineEditorState::pressKey(const QString& key)
                                                                      : QStringLiteral("Price is too large.");
             return;
         }
+        // Nor the line's amount past what a stored total holds.
+        if (lineAmountPastBound(next)) {
+            notice_ = QStringLiteral("Line total is too large.");
+            return;
+        }
         f = next;
         replace_ = false;
     }
     apply();
+}
+
+bool CartLineEditorState::lineAmountPastBound(const QString& next) const
+{
+    double amount = 0.0;
+    if (mode_ == Mode::quantity) amount = double(readWhole(next)) * currentPrice();
+    else if (mode_ == Mode::price) amount = readDecimal(next) * double(line_->quantity);
+    else return false;
+    return !(std::abs(amount) <= kLargestStoredTotal);
 }
 
 void CartLineEditorState::apply()

@@ -65,6 +65,8 @@ public:
 private:
     [[nodiscard]] QString& fieldRef();
     [[nodiscard]] double currentPrice() const;
+    // Whether the field's next text would make the line's amount more than a stored total holds.
+    [[nodiscard]] bool lineAmountPastBound(const QString& next) const;
     void apply();
 
     CartLine line_;

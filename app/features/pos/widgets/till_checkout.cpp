@@ -55,6 +55,10 @@ bool TillCheckout::passesRules(QWidget* parent, const CartTab& tab, const Contex
             if (retry && !tab->cart.empty()) retry();
         });
     }
+    if (refusal->kind == CheckoutRefusal::Kind::totalTooLarge) {
+        EnhancedSnackBar::showWarning(parent, tillText("The order's total is too large. Lower a quantity or a price.",
+                                                       "إجمالي الطلب كبير جداً. خفّض كمية أو سعراً."));
+    }
     if (refusal->kind == CheckoutRefusal::Kind::needsTable) {
         EnhancedSnackBar::showWarning(parent, tillText("Please select a table for this dine-in order.",
                                                        "يرجى اختيار طاولة لطلب الأكل في المطعم."));

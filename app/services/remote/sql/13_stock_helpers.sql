@@ -3,27 +3,45 @@
 -- quantity edits, soft deletes, restores and moves between products or
 -- warehouses all balance.
 
--- A package product books on its base product, times its items per package.
+-- A package product books on the product that holds its stock, times its
+-- items per package: a package of a package is followed down the chain, the
+-- items multiplied on the way, as the till does. A relation of no items, or
+-- a chain that comes back to a product it passed (a loop), books the product
+-- on itself.
 CREATE OR REPLACE FUNCTION public.stock_booking_target(
   p_product_id UUID,
   OUT target_product_id UUID,
   OUT items_per_unit INTEGER,
   OUT is_package BOOLEAN)
 LANGUAGE plpgsql
+STABLE
 AS $$
+DECLARE
+  v_base UUID;
+  v_items INTEGER;
+  v_seen UUID[] := ARRAY[p_product_id];
 BEGIN
-  SELECT base_product_id, quantity INTO target_product_id, items_per_unit
-    FROM public.product_packages
-   WHERE package_product_id = p_product_id AND deleted_at IS NULL
-   ORDER BY id
-   LIMIT 1;
-  IF FOUND THEN
+  target_product_id := p_product_id;
+  items_per_unit := 1;
+  is_package := false;
+  LOOP
+    SELECT base_product_id, quantity INTO v_base, v_items
+      FROM public.product_packages
+     WHERE package_product_id = target_product_id AND deleted_at IS NULL
+     ORDER BY id
+     LIMIT 1;
+    EXIT WHEN NOT FOUND;
+    IF COALESCE(v_items, 0) <= 0 OR v_base = ANY(v_seen) THEN
+      target_product_id := p_product_id;
+      items_per_unit := 1;
+      is_package := false;
+      RETURN;
+    END IF;
+    v_seen := v_seen || v_base;
+    target_product_id := v_base;
+    items_per_unit := items_per_unit * v_items;
     is_package := true;
-  ELSE
-    target_product_id := p_product_id;
-    items_per_unit := 1;
-    is_package := false;
-  END IF;
+  END LOOP;
 END;
 $$;
 

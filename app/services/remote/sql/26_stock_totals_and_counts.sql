@@ -177,9 +177,13 @@ AS $$
     JOIN public.invoices i ON i.id = l.invoice_id
     CROSS JOIN LATERAL public.stock_booking_target(l.product_id) t
    WHERE l.deleted_at IS NULL AND i.deleted_at IS NULL
-     AND (l.product_id = p_product_id
-          OR l.product_id IN (SELECT package_product_id FROM public.product_packages
-                               WHERE base_product_id = p_product_id AND deleted_at IS NULL))
+     AND l.product_id IN (WITH RECURSIVE packed(id) AS (
+                              SELECT p_product_id
+                              UNION
+                              SELECT pp.package_product_id FROM public.product_packages pp
+                                JOIN packed ON pp.base_product_id = packed.id
+                               WHERE pp.deleted_at IS NULL)
+                          SELECT id FROM packed)
      AND t.target_product_id = p_product_id
      AND COALESCE(l.warehouse_id, i.warehouse_id) = p_warehouse_id
      AND (i.date > p_after OR (i.date = p_after AND i.id > p_count_document))

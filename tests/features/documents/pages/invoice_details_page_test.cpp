@@ -598,7 +598,8 @@ TEST_F(InvoiceDetailsPageTest, ArabicPageHasNoEnglishTextAndReadsFromTheRight)
 }
 
 // A return the sync held back (another device refunded the sale first) says so
-// on its page, until the hold is lifted; a document not held shows nothing.
+// on its page, until the hold is lifted; a document not held shows nothing; a
+// sales order held for its quotation says that.
 TEST_F(InvoiceDetailsPageTest, AReturnTheSyncHeldBackSaysSoUntilItGoesUp)
 {
     const QString tea = addProductRow(QStringLiteral("tea"), 2.5, std::nullopt, 100);
@@ -628,6 +629,18 @@ TEST_F(InvoiceDetailsPageTest, AReturnTheSyncHeldBackSaysSoUntilItGoesUp)
     EXPECT_EQ(heldText(original), QStringLiteral("<none>"));
     holds.release(QStringLiteral("invoices"), QString::number(r));
     EXPECT_EQ(heldText(returned), QStringLiteral("<none>"));
+
+    // A sales order whose quotation another device confirmed first is held for
+    // that, not for refunds: before, its page told of returns and pay-outs.
+    const qint64 order = ds().documents().addInvoice(QDateTime::currentDateTime(), customer(), {line(tea, 1, 2.5)},
+                                                     OrderType::salesOrder, PaymentStatus::unpaid, options);
+    holds.hold(QStringLiteral("invoices"), QString::number(order),
+               QStringLiteral("Quotation Q-7 was already confirmed into sales order S-9 on another device"), 0);
+    holds.markLostClaim(QString::number(order), 41);
+    EXPECT_EQ(heldText(*DocumentReader(*db).loadInvoiceWithPayments(order)),
+              QStringLiteral("Held: not sent to the server. Quotation Q-7 was already confirmed into sales order S-9 on "
+                             "another device. Sent, this order would sell the goods a second time, so it stays on this "
+                             "device; delete it, or make a new order if the customer wants more."));
 }
 
 }  // namespace

@@ -2,15 +2,21 @@
 #include "app/features/pos/services/checkout_receipt.h"
 #include "app/features/pos/services/receipt_layout.h"
 #include "app/features/pos/services/stored_receipt.h"
+#include "app/services/printing/document_painter.h"
+#include "app/services/printing/pdf_document.h"
 #include "tests/features/pos/receipt/receipt_test_data.h"
 
 #include <QFile>
+#include <QMarginsF>
 #include <QImage>
 #include <QRegularExpression>
 #include <QtMath>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
 
 namespace orvo {
 namespace {
@@ -88,6 +94,47 @@ TEST_F(ReceiptLayoutTest, AReceiptLongerThanTheRollPageIsPrintedAndPreviewedWhol
         }
     }
     EXPECT_GE(preview.height() - 1 - lastInk, 14) << "content runs off the bottom of the preview";
+}
+
+// Longer than the longest page a print filter takes (200 inches): before,
+// the page stopped there and what was past it went onto a second page as
+// long, mostly blank roll. Now every line and the total print, the pages are
+// 200 inches but the last, which is as long as what is left on it.
+TEST_F(ReceiptLayoutTest, AReceiptLongerThanTheLongestPagePrintsWholeOverRollPages)
+{
+    Receipt r = test::sampleReceipt();
+    r.items.clear();
+    const int count = 700;
+    for (int i = 0; i < count; ++i) r.items.push_back(test::receiptLine(QStringLiteral("Item %1").arg(i + 1), 1, 1.5));
+    r.total = 1050;
+    const QDateTime at = test::receiptNow();
+    const double whole = PdfDocument::measureHeight(ReceiptService::kPageWidthPt, QMarginsF(), [&](DocumentPainter& doc) {
+        ReceiptLayout::paintPrinted(doc, r, at);
+    });
+    ASSERT_GT(whole, ReceiptService::kLongestRollPt);
+    const QByteArray printed = ReceiptService::renderRollPdf(r, at);
+    const QString info =
+        test::popplerOutput(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                        QStringLiteral("9"), QStringLiteral("%IN%")},
+                            printed);
+    const auto pageCount = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n")).match(info);
+    ASSERT_TRUE(pageCount.hasMatch()) << info.toStdString();
+    const int pages = pageCount.captured(1).toInt();
+    EXPECT_GE(pages, 2);
+    QList<double> heights;
+    static const QRegularExpression size(QStringLiteral("Page\\s+\\d+ size:\\s+[\\d.]+ x ([\\d.]+) pts"));
+    for (auto m = size.globalMatch(info); m.hasNext();) heights << m.next().captured(1).toDouble();
+    ASSERT_EQ(heights.size(), pages) << info.toStdString();
+    for (int i = 0; i + 1 < pages; ++i) EXPECT_EQ(heights[i], ReceiptService::kLongestRollPt);
+    EXPECT_LT(heights.last(), ReceiptService::kLongestRollPt * 0.9) << "no blank roll after the end";
+    EXPECT_GE(std::accumulate(heights.begin(), heights.end(), 0.0), whole);
+    const QString text = test::pdfText(printed);
+    int missing = 0;
+    for (int i = 0; i < count; ++i)
+        if (!text.contains(QRegularExpression(QStringLiteral("\\bItem %1\\b").arg(i + 1)))) ++missing;
+    EXPECT_EQ(missing, 0);
+    EXPECT_TRUE(text.contains(QStringLiteral("TOTAL")));
+    EXPECT_TRUE(text.contains(QStringLiteral("by zibbo"))) << "down to the footer";
 }
 
 // An order code the bars cannot carry (a letter outside Latin-1, more than

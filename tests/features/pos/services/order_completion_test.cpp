@@ -331,6 +331,46 @@ TEST_F(OrderCompletionTest, QuickOrderAndCheckoutApplyTheSameRules)
     EXPECT_EQ(scheduled.refusal->message, QStringLiteral("Select a customer to schedule this order"));
 }
 
+// A document whose amounts the server could not keep (each stored figure
+// under 1e13) is refused before anything is stored, whatever its type and
+// whether new or an edit; one just under the bound goes.
+TEST_F(OrderCompletionTest, AnOrderWhoseTotalCannotBeStoredIsRefused)
+{
+    struct Case {
+        const char* name;
+        double price;
+        int quantity;
+        int lines;
+        OrderType type;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"line under the bound, tax over it", 999'999'999'999.0, 10, 1, OrderType::posOrder, true},
+        {"line over the bound", 999'999'999'999.0, 11, 1, OrderType::salesOrder, true},
+        {"lines that add up past it", 500'000'000'000.0, 9, 3, OrderType::posOrder, true},
+        {"purchase order over it", 999'999'999'999.0, 99, 1, OrderType::purchaseOrder, true},
+        {"just under with its tax", 900'000'000'000.0, 10, 1, OrderType::posOrder, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Product big = tea;
+        big.price = c.price;
+        big.cost = c.price;
+        const CartTab tab = tabWith({}, c.type);
+        for (int i = 0; i < c.lines; ++i) tab->cart.push_back(CartItem::make(big, c.quantity));
+        const auto refusal = CheckoutRules::check(*tab, {});
+        EXPECT_EQ(refusal && refusal->kind == CheckoutRefusal::Kind::totalTooLarge, c.refused);
+        const qint64 before = documents();
+        const CompletionResult result = complete(tab);
+        EXPECT_EQ(result.status, c.refused ? Status::refused : Status::completed);
+        EXPECT_EQ(documents(), before + (c.refused ? 0 : 1));
+        if (c.refused) {
+            EXPECT_EQ(result.message, QStringLiteral("The order's total is too large. Lower a quantity or a price."));
+            tab->cart.clear();
+        }
+    }
+}
+
 // A line whose product was archived or removed (by a pull or another page)
 // after it went into the cart: the checkout refuses the order and names the
 // line; the cashier removes it or sells it as a custom line, which moves no

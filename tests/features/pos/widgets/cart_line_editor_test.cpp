@@ -195,6 +195,40 @@ TEST(CartLineEditor, PricesStopBelowWhatTheServerKeepsWithAMessage)
     }
 }
 
+// A quantity or a price whose line amount a stored total cannot hold is
+// refused at the key that passes it; the line keeps what it had.
+TEST(CartLineEditor, LineAmountsStopAtWhatAStoredTotalHolds)
+{
+    struct Case {
+        const char* name;
+        double price;
+        int quantity;
+        EditorMode mode;
+        const char* keys;
+        double lineKeeps;  // the price, or the quantity, after the keys
+        bool refused;
+    };
+    const Case cases[] = {
+        {"quantity past the bound", 999'999'999'999.0, 1, EditorMode::quantity, "11", 1, true},
+        {"quantity up to the bound", 999'999'999'999.0, 1, EditorMode::quantity, "10", 10, false},
+        {"price past the bound", 10.0, 20, EditorMode::price, "500000000001", 500'000'000'00.0, true},
+        {"price up to the bound", 10.0, 20, EditorMode::price, "499999999999", 499'999'999'999.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorLineFixture f(c.price, c.quantity);
+        CartLineEditorState state(f.line, f.context());
+        state.setMode(c.mode);
+        for (const QChar k : QString::fromLatin1(c.keys)) {
+            state.pressKey(QString(k));
+            state.sync(f.context());
+        }
+        if (c.mode == EditorMode::quantity) EXPECT_EQ(f.line->quantity, int(c.lineKeeps));
+        else EXPECT_EQ(f.line->overridePrice.value_or(0), c.lineKeeps);
+        EXPECT_EQ(state.notice(), c.refused ? QStringLiteral("Line total is too large.") : QString());
+    }
+}
+
 // Through the till's own price rule: what is typed on a line with an option is
 // what the line then costs, not that plus the option again.
 TEST(CartLineEditor, TypedPriceOnALineWithOptionsIsTheLinePrice)
