@@ -260,6 +260,8 @@ void HrMainPage::buildHeader(QVBoxLayout* root)
     connect(backButton_, &QToolButton::clicked, this, &HrMainPage::onBackFromEmployeeDetails);
     title_ = new QLabel(header);
     title_->setObjectName(QStringLiteral("hrTitle"));
+    // An employee's name as typed: one with tags in it was drawn as markup.
+    title_->setTextFormat(Qt::PlainText);
     QFont big = enlargedFont(title_->font(), 1.4);
     big.setBold(true);
     title_->setFont(big);
@@ -401,6 +403,7 @@ void HrMainPage::refreshHeader()
     }
     const auto& tab = currentTab();
     const bool details = selectedEmployee_.has_value();
+    refreshTips();
     backButton_->setVisible(details);
     // Back points to where the page came from: rightwards on a right-to-left page.
     const char16_t back = layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4;  // arrow forward / back
@@ -443,6 +446,18 @@ void HrMainPage::refreshHeader()
     // The add button is filled with the primary: its glyph in the label's colour.
     addButton_->setIcon(MaterialIcons::icon(tab.actionIcon, AppTheme::current().scheme.onPrimary, 18));
     addButton_->setProperty("actionIcon", int(tab.actionIcon));
+}
+
+void HrMainPage::refreshTips()
+{
+    // Set once, the glyph buttons kept naming themselves in the language the
+    // page was first built in.
+    const HrPageWords words;
+    backButton_->setToolTip(words("Back to Employees", "العودة إلى الموظفين"));
+    filterButton_->setToolTip(words("Filter", "تصفية"));
+    exportButton_->setToolTip(words("Export", "تصدير"));
+    listViewButton_->setToolTip(words("List view", "عرض القائمة"));
+    orgChartButton_->setToolTip(words("Org chart", "الهيكل التنظيمي"));
 }
 
 std::optional<HrServiceContext> HrMainPage::signedInContext() const

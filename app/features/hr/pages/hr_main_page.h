@@ -81,6 +81,7 @@ private:
     void buildHeader(QVBoxLayout* root);
     void rebuild();
     void refreshHeader();
+    void refreshTips();
     void refreshPage();
     void showFilterMenu();
     void runAddDialog(const QString& key, bool employeeWizard);

@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -469,6 +470,12 @@ TEST_F(HrShell, AnEmployeeReplacesTheTabUntilBack)
     EXPECT_EQ(page.pageKey(), QStringLiteral("page_0_1_0_emp_e-1"));
     child<QToolButton>("hrBack")->click();
     EXPECT_EQ(page.title(), QStringLiteral("Employees"));
+    // A name with tags in it is its title as typed, not markup.
+    sam.firstName = QStringLiteral("<b>Sam</b>");
+    page.onViewEmployee(sam);
+    EXPECT_EQ(page.title(), QStringLiteral("<b>Sam</b> Lee"));
+    EXPECT_EQ(child<QLabel>("hrTitle")->textFormat(), Qt::PlainText);
+    child<QToolButton>("hrBack")->click();
     EXPECT_EQ(page.pageKey(), QStringLiteral("page_0_1_0"));
 }
 
@@ -509,6 +516,12 @@ TEST_F(HrShell, AnOpenShellFollowsTheLanguageAtOnce)
     announceLanguageChange();
     EXPECT_TRUE(QTest::qWaitFor([&] { return page.currentPage() && page.currentPage() != before.data(); }));
     EXPECT_EQ(page.title(), QString::fromUtf8("الإجازات"));
+    // The header's glyph buttons name themselves in the new language too.
+    const std::vector<std::pair<const char*, const char*>> tips{
+        {"hrBack", "العودة إلى الموظفين"}, {"hrSearchToggle", "بحث"},       {"hrFilter", "تصفية"},
+        {"hrExport", "تصدير"},            {"hrListView", "عرض القائمة"}, {"hrOrgChart", "الهيكل التنظيمي"},
+    };
+    for (const auto& [name, tip] : tips) EXPECT_EQ(child<QToolButton>(name)->toolTip(), QString::fromUtf8(tip)) << name;
 }
 
 }  // namespace
