@@ -29,6 +29,7 @@ class QHBoxLayout;
 
 namespace orvo {
 
+class ElidedTitle;
 class HrCategoryCard;
 class HrTabPage;
 struct HrTabItem;
@@ -105,7 +106,7 @@ private:
 
     QList<HrCategoryCard*> categoryButtons_;
     QToolButton* backButton_ = nullptr;
-    QLabel* title_ = nullptr;
+    ElidedTitle* title_ = nullptr;
     QLineEdit* searchField_ = nullptr;
     QToolButton* searchToggle_ = nullptr;
     QToolButton* filterButton_ = nullptr;

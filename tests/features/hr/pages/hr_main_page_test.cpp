@@ -479,6 +479,23 @@ TEST_F(HrShell, AnEmployeeReplacesTheTabUntilBack)
     EXPECT_EQ(page.pageKey(), QStringLiteral("page_0_1_0"));
 }
 
+// A very long name is the title elided, whole in its tooltip: the title grew
+// to the name, and the page would not fit a small window.
+TEST_F(HrShell, AVeryLongNameIsElidedInTheTitle)
+{
+    Employee long_;
+    long_.id = QStringLiteral("e-2");
+    long_.firstName = QStringLiteral("Maximiliana Alexandrovna Theodora Evangelina");
+    long_.lastName = QStringLiteral("Konstantinopoulou-Papadimitriou de la Fuente y Montenegro-Villanueva");
+    page.resize(1024, 600);
+    page.onViewEmployee(long_);
+    EXPECT_LE(page.minimumSizeHint().width(), 1024);
+    auto* title = child<QLabel>("hrTitle");
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width()) << "cut, not elided";
+    EXPECT_EQ(title->toolTip(), long_.fullName());
+    EXPECT_EQ(page.title(), long_.fullName());
+}
+
 TEST_F(HrShell, ArabicLabelsExceptCareerPaths)
 {
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));
