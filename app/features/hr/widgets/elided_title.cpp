@@ -17,7 +17,8 @@ void ElidedTitle::setFullText(const QString& text)
 QSize ElidedTitle::sizeHint() const
 {
     const QMargins m = contentsMargins();
-    return {fontMetrics().horizontalAdvance(full_) + m.left() + m.right() + 2 * margin(),
+    // A pixel over the measure: shaped Arabic may need a fraction more than it.
+    return {fontMetrics().horizontalAdvance(full_) + 1 + m.left() + m.right() + 2 * margin(),
             QLabel::sizeHint().height()};
 }
 
@@ -37,7 +38,11 @@ void ElidedTitle::resizeEvent(QResizeEvent* event)
 void ElidedTitle::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) elide();
+    // The style sheet's font arrives at polish: the width asked for changes with it.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        updateGeometry();
+        elide();
+    }
 }
 
 void ElidedTitle::elide()
