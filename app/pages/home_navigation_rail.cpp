@@ -59,7 +59,7 @@ public:
         connect(&timer_, &QTimer::timeout, this, &RailHoverLabel::show);
         entry->installEventFilter(this);
     }
-    ~RailHoverLabel() override { delete bubble_; }
+    ~RailHoverLabel() override { NavHoverBubble::remove(bubble_); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

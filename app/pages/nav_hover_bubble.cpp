@@ -33,6 +33,9 @@ void NavHoverBubble::remove(QPointer<QLabel>& bubble)
     if (!bubble) return;
     QWidget* window = bubble->parentWidget();
     const QRect drawn = bubble->geometry().adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach);
+    // Hidden while its shadow still belongs to it, so all it covered is
+    // painted again: deleted first, the shadow's rim stayed over a page.
+    bubble->hide();
     delete bubble.data();
     if (window) window->update(drawn);
 }

@@ -1,5 +1,7 @@
 #include "app/features/hr/models/timesheet.h"
 
+#include "app/features/hr/models/typed_figures.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -19,11 +21,12 @@ QString TimeEntry::formattedHours(double hours)
 
 std::optional<double> TimeEntry::parseHours(const QString& text)
 {
-    const QString t = text.trimmed();
+    // Arabic-Indic digits were matched as digits and then read as 0 hours.
+    const QString t = typed_figures::western(text.trimmed());
     if (t.isEmpty()) return 0.0;
     double hours = 0;
     if (t.contains(QLatin1Char(':'))) {
-        static const QRegularExpression clock(QStringLiteral("^(\\d{1,2}):(\\d{1,2})$"));
+        static const QRegularExpression clock(QStringLiteral("^([0-9]{1,2}):([0-9]{1,2})$"));
         const auto match = clock.match(t);
         if (!match.hasMatch()) return std::nullopt;
         const int minutes = match.captured(2).toInt();

@@ -4,6 +4,7 @@
 #include "app/features/hr/pages/hr_record_save.h"
 
 #include "app/data/queries/local_day.h"
+#include "app/features/hr/models/typed_figures.h"
 #include "app/features/hr/services/accrual_rule_service.h"
 #include "app/features/hr/services/leave_service.h"
 #include "app/l10n/app_localizations.h"
@@ -159,8 +160,9 @@ QString AccrualRuleDialog::saveRule()
     AccrualRule rule = hr_fields::underIdentityOf(rule_);
     rule.leaveTypeId = *leaveType;
     rule.accrualType = accrualType_->value().value_or(QStringLiteral("monthly"));
-    rule.accrualRate = rate_->text().trimmed().toDouble();
-    rule.accrualFrequency = frequency_->text().trimmed().toLongLong();
+    // Read as the checks read them: an Arabic keyboard's digits are the same figures.
+    rule.accrualRate = typed_figures::western(rate_->text().trimmed()).toDouble();
+    rule.accrualFrequency = typed_figures::western(frequency_->text().trimmed()).toLongLong();
     rule.effectiveDate = effectiveValue_;
     rule.endDate = endValue_;
     rule.isActive = active_->isChecked();

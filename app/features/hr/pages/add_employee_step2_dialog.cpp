@@ -58,6 +58,7 @@ void AddEmployeeStep2Dialog::buildPerson()
     // The same letter circle as step 1, the name with the phone under it.
     auto* letter = new QLabel(contact_.name.isEmpty() ? QStringLiteral("?") : contact_.name.left(1).toUpper(), box);
     letter->setObjectName(QStringLiteral("chosenPersonLetter"));
+    letter->setTextFormat(Qt::PlainText);
     letter->setFixedSize(36, 36);
     letter->setAlignment(Qt::AlignCenter);
     letter->setStyleSheet(QStringLiteral("background:#8B5CF6;color:white;border-radius:18px;font-weight:700;"));
@@ -66,6 +67,10 @@ void AddEmployeeStep2Dialog::buildPerson()
     lines->setSpacing(0);
     auto* label = new QLabel(contact_.name, box);
     label->setObjectName(QStringLiteral("chosenPerson"));
+    // As typed, and wrapped in its box: drawn as markup, a long name also
+    // pushed the form's fields out sideways.
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("font-weight:600;"));
     lines->addWidget(label);
     if (contact_.phoneNumber && !contact_.phoneNumber->isEmpty()) {

@@ -268,6 +268,9 @@ void EmployeeDetailsPage::buildTab(Tab tab, const EmployeeTabRead& read)
     case tabCount: break;
     }
     column->addStretch(1);
+    // Every text here is the business's own or ours, none of it markup: a
+    // name, a reason or a document with tags in it was drawn as markup.
+    for (QLabel* label : tabs_->widget(tab)->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
     emit tabLoaded(tab);
 }
 

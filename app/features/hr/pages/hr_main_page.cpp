@@ -24,6 +24,7 @@
 #include "app/features/hr/pages/onboarding_checklist_dialog.h"
 #include "app/features/hr/pages/onboarding_task_dialog.h"
 #include "app/features/hr/pages/hr_tab_registry.h"
+#include "app/features/hr/widgets/elided_title.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
@@ -258,7 +259,9 @@ void HrMainPage::buildHeader(QVBoxLayout* root)
     auto* row = new QHBoxLayout(header);
     backButton_ = iconButton(header, 0xe5c4, HrPageWords()("Back to Employees", "العودة إلى الموظفين"), "hrBack");
     connect(backButton_, &QToolButton::clicked, this, &HrMainPage::onBackFromEmployeeDetails);
-    title_ = new QLabel(header);
+    // An employee's name as typed (one with tags in it was drawn as markup),
+    // elided when long (a long one was cut).
+    title_ = new ElidedTitle(header);
     title_->setObjectName(QStringLiteral("hrTitle"));
     QFont big = enlargedFont(title_->font(), 1.4);
     big.setBold(true);
@@ -324,7 +327,7 @@ std::optional<QString> HrMainPage::effectiveFilter() const
     return filterValue_ ? filterValue_ : currentTab().defaultFilter;
 }
 
-QString HrMainPage::title() const { return title_->text(); }
+QString HrMainPage::title() const { return title_->fullText(); }
 
 void HrMainPage::setAddDialog(const QString& actionKey, AddDialog dialog) { dialogs_.insert(actionKey, std::move(dialog)); }
 
@@ -401,12 +404,13 @@ void HrMainPage::refreshHeader()
     }
     const auto& tab = currentTab();
     const bool details = selectedEmployee_.has_value();
+    refreshTips();
     backButton_->setVisible(details);
     // Back points to where the page came from: rightwards on a right-to-left page.
     const char16_t back = layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4;  // arrow forward / back
     backButton_->setIcon(headerIcon(back));
     backButton_->setProperty("glyph", int(back));
-    title_->setText(details ? selectedEmployee_->fullName() : tab.label.in(l));
+    title_->setFullText(details ? selectedEmployee_->fullName() : tab.label.in(l));
     const bool controls = !details;
     const QString label = tab.label.in(l);
     searchField_->setPlaceholderText(l.localeName() == QLatin1String("en")
@@ -443,6 +447,18 @@ void HrMainPage::refreshHeader()
     // The add button is filled with the primary: its glyph in the label's colour.
     addButton_->setIcon(MaterialIcons::icon(tab.actionIcon, AppTheme::current().scheme.onPrimary, 18));
     addButton_->setProperty("actionIcon", int(tab.actionIcon));
+}
+
+void HrMainPage::refreshTips()
+{
+    // Set once, the glyph buttons kept naming themselves in the language the
+    // page was first built in.
+    const HrPageWords words;
+    backButton_->setToolTip(words("Back to Employees", "العودة إلى الموظفين"));
+    filterButton_->setToolTip(words("Filter", "تصفية"));
+    exportButton_->setToolTip(words("Export", "تصدير"));
+    listViewButton_->setToolTip(words("List view", "عرض القائمة"));
+    orgChartButton_->setToolTip(words("Org chart", "الهيكل التنظيمي"));
 }
 
 std::optional<HrServiceContext> HrMainPage::signedInContext() const

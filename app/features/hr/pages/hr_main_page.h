@@ -29,6 +29,7 @@ class QHBoxLayout;
 
 namespace orvo {
 
+class ElidedTitle;
 class HrCategoryCard;
 class HrTabPage;
 struct HrTabItem;
@@ -81,6 +82,7 @@ private:
     void buildHeader(QVBoxLayout* root);
     void rebuild();
     void refreshHeader();
+    void refreshTips();
     void refreshPage();
     void showFilterMenu();
     void runAddDialog(const QString& key, bool employeeWizard);
@@ -104,7 +106,7 @@ private:
 
     QList<HrCategoryCard*> categoryButtons_;
     QToolButton* backButton_ = nullptr;
-    QLabel* title_ = nullptr;
+    ElidedTitle* title_ = nullptr;
     QLineEdit* searchField_ = nullptr;
     QToolButton* searchToggle_ = nullptr;
     QToolButton* filterButton_ = nullptr;

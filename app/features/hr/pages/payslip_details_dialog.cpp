@@ -44,6 +44,8 @@ PayslipDetailsDialog::PayslipDetailsDialog(const Payslip& payslip, const QString
     const bool rtl = !words.english;
     auto* title = new QLabel(sentenceStart(rtl) + textInLine(employeeName, rtl) + words(" - Payslip", " - قسيمة الراتب"), this);
     title->setObjectName(QStringLiteral("payslipTitle"));
+    // The name and the vendor come from outside: shown as typed, never as markup.
+    title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("font-size:17px;font-weight:600;"));
     root->addWidget(title);
     auto* form = new QFormLayout;
@@ -55,6 +57,7 @@ PayslipDetailsDialog::PayslipDetailsDialog(const Payslip& payslip, const QString
         captionLabel->setStyleSheet(QStringLiteral("color:%1;").arg(mutedInk()));
         auto* valueLabel = new QLabel(value, this);
         valueLabel->setObjectName(QStringLiteral("payslipValue"));
+        valueLabel->setTextFormat(Qt::PlainText);
         // Every value at the row's end: aligned by its own text an Arabic date
         // went to one side and an amount to the other.
         valueLabel->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight));

@@ -1,5 +1,7 @@
 #include "app/features/hr/services/work_schedule.h"
 
+#include "app/features/hr/models/typed_figures.h"
+
 #include <QRegularExpression>
 
 #include <set>
@@ -39,7 +41,7 @@ std::vector<TimeMatch> findTimes(const QString& lower)
 {
     // Minutes need a colon unless am/pm says the number is an hour.
     static const QRegularExpression re(
-        QStringLiteral("(?<!\\d)(\\d{1,2})(?::(\\d{2}))?\\s*(am|pm|a\\.m\\.|p\\.m\\.)?(?![\\d])"));
+        QStringLiteral("(?<![0-9])([0-9]{1,2})(?::([0-9]{2}))?\\s*(am|pm|a\\.m\\.|p\\.m\\.)?(?![0-9])"));
     std::vector<TimeMatch> out;
     for (auto it = re.globalMatch(lower); it.hasNext();) {
         const auto m = it.next();
@@ -88,7 +90,8 @@ std::optional<WorkSchedule> WorkSchedule::parse(const QString& text, QString* pr
         if (problem) *problem = why;
         return std::nullopt;
     };
-    const auto times = findTimes(text.toLower());
+    // Arabic-Indic digits matched as digits and were read as midnight.
+    const auto times = findTimes(typed_figures::western(text).toLower());
     WorkSchedule s;
     s.days = parseDays(text);
     s.start = times.size() > 0 ? QTime(times[0].hour, times[0].minute) : QTime(8, 0);

@@ -88,6 +88,8 @@ EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const Employe
     });
     column->addWidget(edit);
     column->addWidget(view);
+    // The name, job and department as typed: tags in them were drawn as markup.
+    for (QLabel* label : findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
 }
 
 QString EmployeeProfileCard::departmentText(const Employee& employee, const EmployeeCardFacts& facts)

@@ -10,7 +10,13 @@ QVariant stored(const std::optional<QString>& value) { return value ? QVariant(*
 
 }  // namespace
 
-HrChoiceField::HrChoiceField(QWidget* parent) : QComboBox(parent) {}
+HrChoiceField::HrChoiceField(QWidget* parent) : QComboBox(parent)
+{
+    // As wide as the form gives it, a long name elided: sized to its longest
+    // entry, one long name pushed the form's fields out sideways.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(12);
+}
 
 QSize HrChoiceField::sizeHint() const { return hrFieldSize(QComboBox::sizeHint()); }
 

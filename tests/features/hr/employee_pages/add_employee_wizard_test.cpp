@@ -222,6 +222,31 @@ TEST_F(AddEmployeeWizard, StepTwoShowsItsFieldsWhole)
     test::grabToPng(&step2, QStringLiteral("wizard_step2_fields"));
 }
 
+// A long name, typed with tags in it, is the person's name as typed, and it
+// wraps in its box: drawn as markup, it also pushed the fields out sideways.
+TEST_F(AddEmployeeWizard, StepTwoShowsALongNameAsTypedWithinTheForm)
+{
+    auto contact = *db->contacts().selectOne(QStringLiteral("WHERE id = 'c1'"));
+    contact.name = QStringLiteral("<b>Maximiliana</b> Alexandrovna Konstantinopoulou-Papadimitriou de la Fuente");
+    AddEmployeeStep2Dialog step2(context(), contact, QStringLiteral("USD"));
+    step2.adjustSize();
+    step2.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&step2));
+    auto* name = step2.findChild<QLabel*>(QStringLiteral("chosenPerson"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    EXPECT_EQ(step2.findChild<QLabel*>(QStringLiteral("chosenPersonLetter"))->textFormat(), Qt::PlainText);
+    auto* scroll = step2.findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    const QRect viewport = scroll->viewport()->rect();
+    for (const char* field : {"jobTitle", "changePerson"}) {
+        auto* widget = step2.findChild<QWidget*>(QString::fromLatin1(field));
+        ASSERT_TRUE(widget) << field;
+        const QRect at(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+        EXPECT_LE(at.right(), viewport.right()) << field << " cut at the side";
+    }
+}
+
 // The add button stands beside the department drop-down, on its line and at
 // its end in either direction (it stood under it, with its words), and opens
 // the department dialog from there.

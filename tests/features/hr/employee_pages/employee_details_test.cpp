@@ -37,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace orvo;
 
 namespace {
@@ -313,6 +315,46 @@ TEST_F(EmployeeDetails, LeaveDaysAndDocuments)
     EXPECT_TRUE(page.texts(EmployeeDetailsPage::attendanceTab).contains("Work Schedule - Ana Maria Lopez"));
     settle();
     test::grabToPng(&page, QStringLiteral("employee_attendance"));
+}
+
+// What the business typed reads as typed on every tab: a name, a schedule,
+// a job, a leave reason or a document with tags in it was drawn as markup.
+TEST_F(EmployeeDetails, StoredTextsShowAsTypedNotAsMarkup)
+{
+    db->connection().execute(
+        "UPDATE employees SET first_name = '<b>Ana</b>', work_schedule = '<i>Mon-Fri</i> 9:00-17:00' WHERE id = 'e1'");
+    db->connection().execute(
+        "INSERT INTO leave_types (id, code, name, max_days_per_year) VALUES ('t', 'T', '<s>Annual</s>', 20)");
+    db->connection().execute(
+        "INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, days_requested, status, "
+        "reason) VALUES ('a', 'e1', 't', ?, ?, 1, 'approved', '<img src=\"x.png\">ill')",
+        {now, now});
+    db->connection().execute(
+        "INSERT INTO onboarding_documents (id, employee_id, document_type, name, status, created_at) "
+        "VALUES ('d1', 'e1', '<u>id</u>', '<b>ID card</b>', 'uploaded', ?)",
+        {now});
+    (void)EmployeeService(context()).createEmployeeJobHistory(entry(QStringLiteral("<u>Head</u> Cook")));
+    EmployeeDetailsPage page(context(), employee());
+    page.resize(1000, 600);
+    page.show();
+    for (const auto tab : {EmployeeDetailsPage::overviewTab, EmployeeDetailsPage::jobHistoryTab,
+                           EmployeeDetailsPage::leaveTab, EmployeeDetailsPage::documentsTab}) {
+        page.showTab(tab);
+        EXPECT_TRUE(landed(page, tab));
+    }
+    settle();
+    QStringList marked;
+    for (const auto* label : page.findChildren<QLabel*>()) {
+        if (!label->text().contains(QLatin1Char('<'))) continue;
+        marked << label->text();
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    }
+    // The card's name, the job (card and overview), the schedule, the balance,
+    // the reason, the document's name and type.
+    for (const char* shown : {"<b>Ana</b>", "<u>Head</u> Cook", "<i>Mon-Fri</i>", "<s>Annual</s>", "x.png",
+                              "<b>ID card</b>", "<u>id</u>"})
+        EXPECT_TRUE(std::any_of(marked.begin(), marked.end(), [&](const QString& t) { return t.contains(shown); }))
+            << shown;
 }
 
 TEST_F(EmployeeDetails, TheJobHistoryDialogKeepsIdsItsListsDoNotHold)

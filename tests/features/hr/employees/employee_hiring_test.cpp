@@ -91,6 +91,15 @@ TEST_F(EmployeeHiringTest, StoresTheSalaryInTheCurrencyItWasTypedIn)
     EXPECT_TRUE(service().getHireableContacts().empty());
 }
 
+// A salary typed on an Arabic keyboard is the same figure ("Salary is not a
+// number" refused it).
+TEST_F(EmployeeHiringTest, ASalaryInArabicIndicDigitsIsTheSameFigure)
+{
+    addContact("c1", "Ana");
+    const Employee e = service().hire(form("c1", QString::fromUtf8("١٥٠٠٫٥")));
+    EXPECT_EQ(db->employees().selectOne(QStringLiteral("WHERE id = ?"), {e.id})->baseSalary, 1500.5);
+}
+
 TEST_F(EmployeeHiringTest, NoSalaryStoresNoCurrency)
 {
     addContact("c1", "Ana");

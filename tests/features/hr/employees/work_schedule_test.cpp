@@ -29,6 +29,8 @@ TEST(WorkScheduleTest, ReadsDaysAndHours)
         {"Mon-Fri, Sat 9:00-13:00", {1, 2, 3, 4, 5, 6}, {9, 0}, {13, 0}},
         {"Fri-Mon 12 pm - 11:30 pm", {1, 5, 6, 7}, {12, 0}, {23, 30}},
         {"tues & thurs 7 am-3 pm", {2, 4}, {7, 0}, {15, 0}},
+        // Typed on an Arabic keyboard: the hours were read as midnight.
+        {"Mon-Fri ٩:٠٠-١٧:٣٠", {1, 2, 3, 4, 5}, {9, 0}, {17, 30}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

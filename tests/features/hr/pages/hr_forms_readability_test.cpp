@@ -167,6 +167,33 @@ public:
     QFont font;
 };
 
+// A form that lists people keeps its fields in sight when a name is long:
+// the choice box grew to the longest name, and the form scrolled sideways
+// with its fields cut at the side.
+TEST_F(HrFormsReadability, AFormListingALongNameKeepsItsFieldsInSight)
+{
+    db->connection().execute(
+        "UPDATE employees SET first_name = 'Maximiliana Alexandrovna', "
+        "last_name = 'Konstantinopoulou-Papadimitriou de la Fuente y Montenegro' WHERE id = 'e1'");
+    const std::pair<const char*, std::function<HrFormDialog*()>> forms[] = {
+        {"leave request", [&] { return new LeaveRequestDialog(context(), QStringLiteral("e1")); }},
+        {"payroll export", [&] { return new PayrollExportDialog(context(), std::nullopt); }},
+        {"succession plan", [&] { return new SuccessionPlanDialog(context(), std::nullopt); }},
+        {"onboarding task", [&] { return new OnboardingTaskDialog(context()); }},
+    };
+    for (const auto& [name, make] : forms) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<HrFormDialog> dialog(make());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        QCoreApplication::processEvents();
+        auto* scroll = dialog->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "the form scrolls sideways";
+        EXPECT_LE(dialog->width(), 640);
+    }
+}
+
 TEST_F(HrFormsReadability, PeopleFormsReadWholeBeforeAndAfterARefusal)
 {
     db::Contact hala;

@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -469,7 +470,30 @@ TEST_F(HrShell, AnEmployeeReplacesTheTabUntilBack)
     EXPECT_EQ(page.pageKey(), QStringLiteral("page_0_1_0_emp_e-1"));
     child<QToolButton>("hrBack")->click();
     EXPECT_EQ(page.title(), QStringLiteral("Employees"));
+    // A name with tags in it is its title as typed, not markup.
+    sam.firstName = QStringLiteral("<b>Sam</b>");
+    page.onViewEmployee(sam);
+    EXPECT_EQ(page.title(), QStringLiteral("<b>Sam</b> Lee"));
+    EXPECT_EQ(child<QLabel>("hrTitle")->textFormat(), Qt::PlainText);
+    child<QToolButton>("hrBack")->click();
     EXPECT_EQ(page.pageKey(), QStringLiteral("page_0_1_0"));
+}
+
+// A very long name is the title elided, whole in its tooltip: the title grew
+// to the name, and the page would not fit a small window.
+TEST_F(HrShell, AVeryLongNameIsElidedInTheTitle)
+{
+    Employee long_;
+    long_.id = QStringLiteral("e-2");
+    long_.firstName = QStringLiteral("Maximiliana Alexandrovna Theodora Evangelina");
+    long_.lastName = QStringLiteral("Konstantinopoulou-Papadimitriou de la Fuente y Montenegro-Villanueva");
+    page.resize(1024, 600);
+    page.onViewEmployee(long_);
+    EXPECT_LE(page.minimumSizeHint().width(), 1024);
+    auto* title = child<QLabel>("hrTitle");
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width()) << "cut, not elided";
+    EXPECT_EQ(title->toolTip(), long_.fullName());
+    EXPECT_EQ(page.title(), long_.fullName());
 }
 
 TEST_F(HrShell, ArabicLabelsExceptCareerPaths)
@@ -509,6 +533,12 @@ TEST_F(HrShell, AnOpenShellFollowsTheLanguageAtOnce)
     announceLanguageChange();
     EXPECT_TRUE(QTest::qWaitFor([&] { return page.currentPage() && page.currentPage() != before.data(); }));
     EXPECT_EQ(page.title(), QString::fromUtf8("الإجازات"));
+    // The header's glyph buttons name themselves in the new language too.
+    const std::vector<std::pair<const char*, const char*>> tips{
+        {"hrBack", "العودة إلى الموظفين"}, {"hrSearchToggle", "بحث"},       {"hrFilter", "تصفية"},
+        {"hrExport", "تصدير"},            {"hrListView", "عرض القائمة"}, {"hrOrgChart", "الهيكل التنظيمي"},
+    };
+    for (const auto& [name, tip] : tips) EXPECT_EQ(child<QToolButton>(name)->toolTip(), QString::fromUtf8(tip)) << name;
 }
 
 }  // namespace

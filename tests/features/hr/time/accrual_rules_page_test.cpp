@@ -160,6 +160,21 @@ TEST_F(AccrualRulesTab, TheDialogChecksPreselectsAndSaves)
     EXPECT_FALSE(rules[0].endDate);
 }
 
+// A rate and a frequency typed on an Arabic keyboard are saved as those
+// figures (the form refused them).
+TEST_F(AccrualRulesTab, ArabicIndicDigitsAreTheSameRate)
+{
+    AccrualRuleDialog dialog(context(), std::nullopt);
+    dialog.rateField()->setText(QString::fromUtf8("١٫٢٥"));
+    dialog.frequencyField()->setText(QString::fromUtf8("٢"));
+    dialog.submit();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted) << dialog.fieldError("accrualRate").toStdString();
+    const auto rules = AccrualRuleService(context()).getAllAccrualRules();
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].accrualRate, 1.25);
+    EXPECT_EQ(rules[0].accrualFrequency, 2);
+}
+
 TEST_F(AccrualRulesTab, AnEditedRuleKeepsItsRetiredTypeAndDates)
 {
     auto rule = add("old", "custom", 1.5, 1, D::fromLocal(2019, 5, 3, 10), D::fromLocal(2019, 1, 1));

@@ -711,7 +711,8 @@ TEST_F(LeavePage, ANewLeaveTypesDaysAYearAreAWholeNumberAYearHolds)
     const struct {
         const char* days;
         bool refused;
-    } cases[] = {{"3000000000", true}, {"367", true}, {"-1", true}, {"2.5", true}, {"366", false}};
+    } cases[] = {{"3000000000", true}, {"367", true}, {"-1", true}, {"2.5", true}, {"366", false},
+                   {"٢١", false}};  // typed on an Arabic keyboard
     int stored = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.days);
@@ -719,9 +720,9 @@ TEST_F(LeavePage, ANewLeaveTypesDaysAYearAreAWholeNumberAYearHolds)
         QTimer::singleShot(0, &dialog, [&] {
             auto* types = qobject_cast<HrFormDialog*>(QApplication::activeModalWidget());
             if (!types) return;
-            types->findChild<QLineEdit*>("leaveTypeName")->setText(QStringLiteral("Study %1").arg(c.days));
+            types->findChild<QLineEdit*>("leaveTypeName")->setText(QStringLiteral("Study %1").arg(QString::fromUtf8(c.days)));
             types->findChild<QLineEdit*>("leaveTypeCode")->setText(QStringLiteral("ST%1").arg(stored));
-            types->findChild<QLineEdit*>("leaveTypeDays")->setText(QString::fromLatin1(c.days));
+            types->findChild<QLineEdit*>("leaveTypeDays")->setText(QString::fromUtf8(c.days));
             types->submit();
             error = types->fieldError(QStringLiteral("leaveTypeDays"));
             if (types->isVisible()) types->reject();
@@ -733,6 +734,7 @@ TEST_F(LeavePage, ANewLeaveTypesDaysAYearAreAWholeNumberAYearHolds)
     EXPECT_EQ(db->connection().queryValue("SELECT COUNT(*) FROM leave_types WHERE name LIKE 'Study%'")->integer(), stored);
     EXPECT_EQ(db->connection().queryValue("SELECT max_days_per_year FROM leave_types WHERE name = 'Study 366'")->integer(),
               366);
+    EXPECT_EQ(db->connection().queryValue("SELECT max_days_per_year FROM leave_types WHERE code = 'ST1'")->integer(), 21);
 }
 
 TEST_F(LeavePage, NoPendingRequestsAndTheEdgesOfTheCalendar)

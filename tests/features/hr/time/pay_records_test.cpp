@@ -12,6 +12,7 @@
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -114,6 +115,23 @@ TEST_F(PayRecords, PayslipsOfActiveEmployeesInTheirOwnCurrency)
     test::grabToPng(&withVendor, QStringLiteral("hr_payslip_details"));
     PayslipDetailsDialog withoutVendor(slips[1], QStringLiteral("Fusd Bashir"), QStringLiteral("USD"));
     EXPECT_EQ(withoutVendor.rows().size(), 6u) << "no vendor row";
+}
+
+// A name or a vendor with tags in it reads as typed: the details drew it as
+// markup (bold, or an image fetched from where the tag pointed).
+TEST_F(PayRecords, PayslipDetailsShowNamesAsTyped)
+{
+    addPayslip("u1", "usd", D::fromLocal(2026, 2, 1), 10, 9, QStringLiteral("<b>PayCo</b>"));
+    const auto slips = PayslipService(context()).getEmployeePayslips(QStringLiteral("usd"));
+    ASSERT_EQ(slips.size(), 1u);
+    PayslipDetailsDialog details(slips[0], QStringLiteral("<img src=\"x.png\">Sam"), QStringLiteral("USD"));
+    int marked = 0;
+    for (const auto* label : details.findChildren<QLabel*>()) {
+        if (!label->text().contains(QLatin1Char('<'))) continue;
+        ++marked;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    }
+    EXPECT_EQ(marked, 2) << "the title and the vendor";
 }
 
 // Net pay stands out in the success colour; the gross beside it is neutral

@@ -53,6 +53,9 @@ TEST(TimesheetTexts, WeeksAndHours)
         {"7.5", 7.5}, {"7:30", 7.5}, {"07:30", 7.5}, {"8", 8.0}, {"", 0.0}, {" 24 ", 24.0}, {"0:15", 0.25},
         {"abc", std::nullopt}, {"7:", std::nullopt}, {":30", std::nullopt}, {"25", std::nullopt},
         {"-1", std::nullopt}, {"7:90", std::nullopt}, {"7:30:10", std::nullopt}, {"inf", std::nullopt},
+        // Typed on an Arabic keyboard: the same figures, never 0.
+        {"٧:٣٠", 7.5}, {"٨", 8.0}, {"٧٫٥", 7.5}, {"۸", 8.0},
+        {"٢٥", std::nullopt}, {"१:३०", std::nullopt},
     };
     for (const auto& [text, hours] : texts) EXPECT_EQ(TimeEntry::parseHours(text), hours) << text;
 
