@@ -22,10 +22,13 @@ namespace orvo {
 
 namespace {
 
+// Never destroyed: when the X server goes, the toolkit ends the process from
+// inside the event loop, and a font torn down by the exit handlers then reached
+// the font engine's per-thread data already gone (a crash instead of an exit).
 QRawFont& glyphs()
 {
-    static QRawFont font;
-    return font;
+    static QRawFont* const font = new QRawFont;
+    return *font;
 }
 
 // The font file mapped rather than read: only the pages of the glyphs drawn
