@@ -133,6 +133,7 @@ QWidget* EventQuickPreviewDialog::buildHeader(const QColor& colour)
     top->addWidget(bar);
     auto* titles = new QVBoxLayout;
     auto* name = new QLabel(event_.name, header);
+    name->setTextFormat(Qt::PlainText);  // typed names, here and in the rows, never markup
     QFont f = name->font();
     f.setPointSize(12);
     f.setWeight(QFont::Bold);
@@ -294,6 +295,7 @@ bool EventQuickPreviewDialog::ask(const QString& title, const QString& body, con
 {
     if (options_.confirm) return options_.confirm(title, body, label);
     QMessageBox box(QMessageBox::NoIcon, title, body, QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);  // the question names the person as typed
     box.addButton(pick("Cancel", "إلغاء"), QMessageBox::RejectRole);
     QPushButton* yes = box.addButton(label, QMessageBox::AcceptRole);
     box.exec();
@@ -416,12 +418,14 @@ QWidget* EventQuickPreviewDialog::buildRow(const AttendanceSubject& subject)
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(rowTitle(subject.id), row);
     title->setObjectName(QStringLiteral("title_%1").arg(subject.id));
+    title->setTextFormat(Qt::PlainText);
     title->setAlignment(leading());
     texts->addWidget(title);
     const QString sub = rowSubtitle(subject.id);
     if (!sub.isEmpty()) {
         auto* subtitle = new QLabel(sub, row);
         subtitle->setObjectName(QStringLiteral("subtitle_%1").arg(subject.id));
+        subtitle->setTextFormat(Qt::PlainText);
         subtitle->setWordWrap(true);  // a narrow window wraps the times rather than cut them
         subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(appColors().textSecondary.name()));
         texts->addWidget(subtitle);

@@ -4,6 +4,7 @@
 #include "app/features/nursery/widgets/event_editor_texts.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
@@ -214,7 +215,7 @@ QWidget* EventTypeDialog::buildMonthlyPanel()
     // Anything but 1..31 is ignored; the field shows the kept day at the next redraw.
     connect(dayField_, &QLineEdit::textEdited, this, [this](const QString& text) {
         bool ok = false;
-        const int n = text.toInt(&ok);
+        const int n = latinNumberText(text.trimmed()).toInt(&ok);
         if (ok && n >= 1 && n <= 31) dayOfMonth_ = n;
     });
     dayRow->addWidget(dayOfMonthRadio_);

@@ -796,6 +796,9 @@ TEST_F(AttendanceEventsPageTest, GrabsOfTheCalendarAndSettingsInBothLanguages)
         ASSERT_EQ(hours.size(), 2);
         EXPECT_EQ(hours[0]->text(), "07:00");
         EXPECT_EQ(hours[1]->text(), "18:00");
+        // A custom length typed in Arabic-Indic or Persian digits is those minutes.
+        EXPECT_EQ(CalendarSettingsDialog::customInterval(QStringLiteral("٤٥")), 45);
+        EXPECT_EQ(CalendarSettingsDialog::customInterval(QStringLiteral("۲۰")), 20);
     }
     arabic->setViewMode(AttendanceViewMode::cards);
     test::grabToPng(arabic.get(), QStringLiteral("attendance_events_cards_ar"));

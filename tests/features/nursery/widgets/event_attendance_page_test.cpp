@@ -31,12 +31,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -516,6 +518,61 @@ TEST_F(EventAttendancePageTest, EachDetailRowCarriesItsIcon)
         }
         EXPECT_EQ(owner.findChild<QLabel*>(QStringLiteral("rowCheckout"))->text(), QLatin1String(c.checkoutText));
     }
+}
+
+// Names and texts are shown as they were typed: one that looks like markup
+// ("<b>Maya</b>") reads with its brackets on the page, in its panel, in the
+// class summary and in the question before a removal, never as a bold Maya
+// (and "Art<br>Craft" never loses its middle to a line break).
+TEST_F(EventAttendancePageTest, TypedNamesReadAsTypedNeverAsMarkup)
+{
+    // What a label draws: markup only when it takes its text for rich text.
+    const auto readsAsTyped = [](const QLabel* label) {
+        return label->textFormat() == Qt::PlainText ||
+               (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+    };
+    const auto marked = [](const QString& text) { return text.contains(QLatin1Char('<')); };
+    const qint64 swim = event(today, true, {}, QStringLiteral("<b>Swim</b> club"));
+    db->connection().execute("UPDATE attendance_events SET description = ?, location_type = 'physical', "
+                             "location_name = ? WHERE id = ?",
+                             {QStringLiteral("<i>Laps</i> first"), QStringLiteral("Pool <u>B</u>"), swim});
+    const qint64 sunflowers = studentClass(QStringLiteral("<u>Sunflowers</u>"));
+    contact(QStringLiteral("rita"), QStringLiteral("<i>Rita</i> Haddad"));
+    student(QStringLiteral("<b>Maya</b>"), QStringLiteral("Haddad"), QStringLiteral("rita"), sunflowers);
+    linkedContact(swim, QStringLiteral("sam"), QStringLiteral("Art<br>Craft"), today);
+    ASSERT_EQ(AttendanceSubjectService(*db).autoLinkStudentGroupMembersToEvent(swim, sunflowers), 1);
+    EventGroupSettingsService(*db).createGroupSettings(swim, QStringLiteral("none"), {}, {}, false, {{}, sunflowers});
+    (void)GroupAttendanceStatsService(*db).calculateGroupStats(today.startOfDay(), swim, GroupRef{{}, sunflowers});
+    auto p = page(swim, today);
+
+    QStringList seen;
+    for (const QLabel* label : p->findChildren<QLabel*>()) {
+        if (!marked(label->text())) continue;
+        seen << label->objectName();
+        EXPECT_TRUE(readsAsTyped(label)) << label->objectName().toStdString() << ": " << label->text().toStdString();
+    }
+    seen.sort();
+    seen.removeDuplicates();
+    for (const char* name :
+         {"eventTitle", "panelEventName", "rowDescription", "rowLocation", "groupName", "subjectName", "subjectLine"})
+        EXPECT_TRUE(seen.contains(QLatin1String(name))) << name << " shows no typed text";
+
+    // The question before a removal quotes the name as typed.
+    SubjectAttendanceCard* sam = nullptr;
+    for (auto* card : p->findChildren<SubjectAttendanceCard*>())
+        if (named<QLabel>(card, "subjectName")->text() == QLatin1String("Art<br>Craft")) sam = card;
+    ASSERT_TRUE(sam);
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        asked = text && text->text().contains(QLatin1String("Art<br>Craft"));
+        EXPECT_TRUE(text && readsAsTyped(text)) << (text ? text->text().toStdString() : std::string());
+        box->reject();
+    });
+    named<QToolButton>(sam, "remove")->click();
+    EXPECT_TRUE(asked);
 }
 
 // The panel's dates read as the other people and school pages write them:
@@ -1066,6 +1123,14 @@ TEST_F(GroupThresholdDialogTest, OnlyTheChosenTypesValuesAreReturned)
     QTest::keyClicks(dialog.countField(), "x-7");
     EXPECT_EQ(dialog.countField()->text(), "07");
     EXPECT_EQ(dialog.choice().minimumCountThreshold, 7);
+    // Twelve typed on an Arabic keyboard is twelve (its digits were refused).
+    dialog.countField()->clear();
+    for (const QChar c : QStringLiteral("١٢")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(dialog.countField(), &press);
+    }
+    EXPECT_EQ(dialog.choice().minimumCountThreshold, 12);
+    dialog.countField()->setText("7");
     dialog.setThresholdType("both");
     EXPECT_EQ(dialog.previewText(), "Group is marked present if 80% AND 7 members attend");
     EXPECT_EQ(dialog.slider()->toolTip(), "80%");
