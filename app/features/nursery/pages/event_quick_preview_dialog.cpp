@@ -175,6 +175,9 @@ QWidget* EventQuickPreviewDialog::buildBody()
     auto* scroll = new QScrollArea(body_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Up and down only: the rows fit the width, so each one's Present and
+    // Absent stay in view whatever the length of a name.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rowsHost_ = new QWidget(scroll);
     rows_ = new QVBoxLayout(rowsHost_);
     rows_->setContentsMargins(0, 0, 0, 0);
@@ -419,6 +422,9 @@ QWidget* EventQuickPreviewDialog::buildRow(const AttendanceSubject& subject)
     auto* title = new QLabel(rowTitle(subject.id), row);
     title->setObjectName(QStringLiteral("title_%1").arg(subject.id));
     title->setTextFormat(Qt::PlainText);
+    // A long name wraps in the room left beside the buttons; it never widens the row.
+    title->setWordWrap(true);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->setAlignment(leading());
     texts->addWidget(title);
     const QString sub = rowSubtitle(subject.id);
@@ -427,6 +433,7 @@ QWidget* EventQuickPreviewDialog::buildRow(const AttendanceSubject& subject)
         subtitle->setObjectName(QStringLiteral("subtitle_%1").arg(subject.id));
         subtitle->setTextFormat(Qt::PlainText);
         subtitle->setWordWrap(true);  // a narrow window wraps the times rather than cut them
+        subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(appColors().textSecondary.name()));
         texts->addWidget(subtitle);
     }
