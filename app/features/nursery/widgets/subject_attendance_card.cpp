@@ -195,6 +195,7 @@ QWidget* SubjectAttendanceCard::buildNames()
     auto* name = new QLabel(title, box);
     name->setObjectName(QStringLiteral("subjectName"));
     name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);  // a long name goes on to a second line rather than being cut
     name->setAlignment(leading);
     TextLook::apply(name, 14, QFont::DemiBold, colors.textStrong);
     column->addWidget(name);
@@ -209,6 +210,7 @@ QWidget* SubjectAttendanceCard::buildNames()
         auto* sub = new QLabel(line, box);
         sub->setObjectName(QStringLiteral("subjectLine"));
         sub->setTextFormat(Qt::PlainText);
+        sub->setWordWrap(true);
         sub->setAlignment(leading);
         TextLook::apply(sub, 11, QFont::Normal, colors.textSecondary);
         row->addWidget(sub, 1);

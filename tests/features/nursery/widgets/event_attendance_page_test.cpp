@@ -575,6 +575,64 @@ TEST_F(EventAttendancePageTest, TypedNamesReadAsTypedNeverAsMarkup)
     EXPECT_TRUE(asked);
 }
 
+// Down the list by keys: Up and Down on a card's button go to the same
+// button of the card above or below, over the section chips, building the
+// cards further down as they are reached; Left and Right stay within the
+// card; at either end the keys stay where they are.
+TEST_F(EventAttendancePageTest, UpAndDownMoveTheKeysFromCardToCard)
+{
+    const qint64 swim = event(today);
+    std::vector<qint64> ids;
+    for (int i = 0; i < 40; ++i)
+        ids.push_back(linkedContact(swim, QStringLiteral("c%1").arg(i), QStringLiteral("Pupil %1").arg(i, 2, 10, QLatin1Char('0')), today));
+    record(swim, ids[0], today, "present");
+    auto p = page(swim, today);
+    auto* list = named<SubjectCardList>(p.get(), "subjectList");
+    ASSERT_TRUE(list);
+    const auto buttonOf = [&](qint64 subject, const char* name) {
+        SubjectAttendanceCard* card = list->cardOf(subject);
+        return card ? card->button(QLatin1String(name)) : nullptr;
+    };
+    const auto press = [](int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); };
+    p->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.get()));
+    // From the one present (its card offers Check Out) down into the waiting ones.
+    buttonOf(ids[0], "editTimes")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), buttonOf(ids[1], "editTimes"));
+    press(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), buttonOf(ids[0], "editTimes"));
+    press(Qt::Key_Up);  // the first card: nowhere further
+    EXPECT_EQ(QApplication::focusWidget(), buttonOf(ids[0], "editTimes"));
+    // Check Out has no like on a waiting card: its first action takes the keys.
+    buttonOf(ids[0], "checkOut")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), buttonOf(ids[1], "checkIn"));
+    for (int i = 2; i < 40; ++i) press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), buttonOf(ids[39], "checkIn")) << "the keys reach the last card";
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), buttonOf(ids[39], "checkIn"));
+    const QRect shown(buttonOf(ids[39], "checkIn")->mapTo(list->viewport(), QPoint(0, 0)), QSize(1, 1));
+    EXPECT_TRUE(list->viewport()->rect().contains(shown)) << "the card the keys reach is scrolled into view";
+}
+
+// A long name goes on to a second line on its card rather than being cut
+// at the buttons.
+TEST_F(EventAttendancePageTest, ALongNameWrapsOnItsCard)
+{
+    const qint64 swim = event(today);
+    const QString name = QStringLiteral("Alexandrina-Maximiliana Konstantinopoulou-Vanderbilt Featherstonehaugh "
+                                        "Montgomery-Worthington of Lower Saxony");
+    const qint64 subject = linkedContact(swim, QStringLiteral("c1"), name, today);
+    auto p = page(swim, today, 900);
+    auto* label = named<QLabel>(named<SubjectCardList>(p.get(), "subjectList")->cardOf(subject), "subjectName");
+    ASSERT_TRUE(label);
+    QCoreApplication::processEvents();
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->contentsRect().width(), 10000),
+                                                           Qt::TextWordWrap, name);
+    EXPECT_LE(needed.height(), label->contentsRect().height()) << "the name is cut";
+}
+
 // The panel's dates read as the other people and school pages write them:
 // Arabic month and day names with Western digits ("5 مارس، 2026"), no Latin
 // word and no Arabic-Indic digit on the Arabic panel.
