@@ -10,6 +10,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "base/sqlite/wal_flusher.h"
 #include "app/widgets/notification_card.h"
+#include "app/widgets/focus_ring.h"
 #include "app/widgets/material_icons.h"
 #include "app/core/user_session.h"
 #include "app/features/nursery/widgets/add_subject_dialog.h"
@@ -30,6 +31,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1605,10 +1607,19 @@ TEST_F(EventAttendancePageTest, TypedTimesAreCorrectedWithWhoDidItAndTheKeysStay
     QToolButton* first = named<QToolButton>(cardOf(ann), "checkIn");
     first->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }, 5000));
+    // The keyboard's ring, as the program has it, goes with the keys.
+    FocusRing::install(*qApp);
     QTest::keyClick(first, Qt::Key_Space);
     waitLoaded(*p);
     ASSERT_TRUE(cardOf(ben));
-    EXPECT_EQ(QApplication::focusWidget(), named<QToolButton>(cardOf(ben), "checkIn")) << "the keys on Ben";
+    QToolButton* benIn = named<QToolButton>(cardOf(ben), "checkIn");
+    EXPECT_EQ(QApplication::focusWidget(), benIn) << "the keys on Ben";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FocusRing::shown() && FocusRing::shown()->isVisible(); }, 5000))
+        << "no ring where the keys went";
+    if (QFrame* ring = FocusRing::shown())
+        EXPECT_TRUE(QRect(ring->mapToGlobal(QPoint(0, 0)), ring->size())
+                        .contains(QRect(benIn->mapToGlobal(QPoint(0, 0)), benIn->size())))
+            << "the ring is not around Ben's Check In";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     waitLoaded(*p);
     EXPECT_EQ(QApplication::focusWidget(), named<QToolButton>(cardOf(cara), "checkIn")) << "then on Cara";
