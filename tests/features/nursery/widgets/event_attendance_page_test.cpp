@@ -32,6 +32,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1210,6 +1212,29 @@ TEST_F(GroupThresholdDialogTest, OnlyTheChosenTypesValuesAreReturned)
 }
 
 class AddSubjectDialogTest : public test::AttendanceDayFixture {};
+
+// The dialog keeps within the screen: 600 by 700 where there is room, and on
+// a screen 600 pixels high it gives way in height, its footer with the Add
+// button on the screen (it stood below the screen's edge).
+TEST_F(AddSubjectDialogTest, TheDialogAndItsAddButtonStayOnTheScreen)
+{
+    const qint64 swim = event(today);
+    AddSubjectController::Options o;
+    o.today = today;
+    AddSubjectDialog dialog(*db, swim, {}, o, {});
+    dialog.show();
+    EXPECT_EQ(dialog.size(), AddSubjectDialog::sizeWithin(QGuiApplication::primaryScreen()->availableGeometry().size()));
+    // Screens' free areas: a full-size dialog, then one that gives way in height.
+    const std::pair<QSize, QSize> cases[] = {
+        {{1920, 1040}, {600, 700}}, {{1280, 720}, {600, 680}}, {{1024, 600}, {600, 560}}, {{1024, 552}, {600, 512}}};
+    for (const auto& [screen, expected] : cases) EXPECT_EQ(AddSubjectDialog::sizeWithin(screen), expected) << screen.height();
+    // Smaller, its footer with the Add button still shows whole.
+    dialog.setFixedSize(AddSubjectDialog::sizeWithin({1024, 552}));
+    QCoreApplication::processEvents();
+    const QRect add(dialog.addButton()->mapTo(&dialog, QPoint(0, 0)), dialog.addButton()->size());
+    EXPECT_TRUE(dialog.rect().contains(add)) << "the Add button lies outside the dialog";
+    EXPECT_FALSE(dialog.addButton()->visibleRegion().isEmpty());
+}
 
 TEST_F(AddSubjectDialogTest, TicksAddAndTheButtonWaitsForTheRun)
 {
