@@ -99,6 +99,7 @@ private:
 bool askEventsQuestion(QWidget* page, const QString& title, const QString& text, const QString& confirm, const QColor& tone)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, page);
+    box.setTextFormat(Qt::PlainText);  // the question quotes the event's typed name
     box.addButton(inProgramLanguage("Cancel", "إلغاء"), QMessageBox::RejectRole);
     QPushButton* yes = box.addButton(confirm, QMessageBox::AcceptRole);
     // In the action's colour, in a shade that reads on the dialog.

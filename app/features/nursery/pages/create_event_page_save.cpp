@@ -7,6 +7,7 @@
 #include "app/features/nursery/widgets/event_editor_texts.h"
 #include "app/features/nursery/widgets/infinite_recurrence_dialog.h"
 #include "app/l10n/program_language.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/navigator.h"
 
@@ -41,7 +42,8 @@ std::optional<QDateTime> dayStart(const std::optional<QDate>& date)
 std::optional<qint64> CreateEventPage::capacityOf(const QString& text)
 {
     bool whole = false;
-    const qint64 capacity = text.toLongLong(&whole);
+    // Typed on an Arabic or Persian keyboard, "٣٠" is the same thirty places.
+    const qint64 capacity = latinNumberText(text.trimmed()).toLongLong(&whole);
     if (!whole || capacity < 0) return std::nullopt;
     return capacity;
 }

@@ -7,6 +7,7 @@
 #include "app/features/nursery/widgets/inline_calendar_picker.h"
 #include "app/features/nursery/widgets/time_picker_field.h"
 #include "app/l10n/program_language.h"
+#include "app/utils/search_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/text_look.h"
 
@@ -79,7 +80,7 @@ QWidget* CreateEventPage::buildDatesColumn()
     // Only a whole number above 0 counts; the last valid count stays otherwise.
     connect(sessions_, &QLineEdit::textEdited, this, [this](const QString& text) {
         bool ok = false;
-        const int n = text.toInt(&ok);
+        const int n = latinNumberText(text.trimmed()).toInt(&ok);
         if (ok && n > 0) occurrences_ = n;
     });
     row->addWidget(sessions_);

@@ -198,6 +198,7 @@ void EventAttendancePage::installDefaultPrompts()
     if (!p.confirm) {
         p.confirm = [this](const QString& title, const QString& body, const QString& label, const QColor& tone) {
             QMessageBox box(QMessageBox::NoIcon, title, body, QMessageBox::NoButton, this);
+            box.setTextFormat(Qt::PlainText);  // the question quotes a typed name
             box.addButton(pick("Cancel", "إلغاء"), QMessageBox::RejectRole);
             QPushButton* yes = box.addButton(label, QMessageBox::AcceptRole);
             yes->setObjectName(QStringLiteral("confirmButton"));
@@ -255,6 +256,7 @@ void EventAttendancePage::buildHeader(QVBoxLayout* column)
     });
     title_ = new QLabel(bar);
     title_->setObjectName(QStringLiteral("eventTitle"));
+    title_->setTextFormat(Qt::PlainText);  // a typed name, never markup
     title_->setMinimumWidth(60);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     search_ = new QLineEdit(bar);

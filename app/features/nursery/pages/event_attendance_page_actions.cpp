@@ -82,6 +82,9 @@ void EventAttendancePage::restoreKeys()
     keysTo_.reset();
     SubjectAttendanceCard* card = cards_->cardOf(id);
     if (!card) return;
+    // The new list is shown on a later turn; focus given before then came
+    // without its keyboard reason, and no ring showed where the keys went.
+    cards_->show();
     // The first action the card offers now (Check In, else Check Out, else the times).
     for (const char* name : {"checkIn", "checkOut", "editTimes"}) {
         QToolButton* button = card->button(QLatin1String(name));

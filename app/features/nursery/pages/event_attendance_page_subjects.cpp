@@ -193,6 +193,7 @@ QWidget* EventAttendancePage::buildGroupStat(const GroupAttendanceStat& stat)
     const bool noThreshold = settings ? settings->thresholdType == QLatin1String("none") : !stat.meetsThreshold.has_value();
     auto* name = new QLabel(title, card);
     name->setObjectName(QStringLiteral("groupName"));
+    name->setTextFormat(Qt::PlainText);
     TextLook::apply(name, 13, QFont::DemiBold, colors.textStrong);
     auto* chip = new QLabel(noThreshold ? pick("No Threshold", "بدون حد أدنى") : stat.groupStatus.toUpper(), card);
     chip->setObjectName(QStringLiteral("groupStatusChip"));

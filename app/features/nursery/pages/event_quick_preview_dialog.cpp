@@ -133,6 +133,7 @@ QWidget* EventQuickPreviewDialog::buildHeader(const QColor& colour)
     top->addWidget(bar);
     auto* titles = new QVBoxLayout;
     auto* name = new QLabel(event_.name, header);
+    name->setTextFormat(Qt::PlainText);  // typed names, here and in the rows, never markup
     QFont f = name->font();
     f.setPointSize(12);
     f.setWeight(QFont::Bold);
@@ -174,6 +175,9 @@ QWidget* EventQuickPreviewDialog::buildBody()
     auto* scroll = new QScrollArea(body_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Up and down only: the rows fit the width, so each one's Present and
+    // Absent stay in view whatever the length of a name.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rowsHost_ = new QWidget(scroll);
     rows_ = new QVBoxLayout(rowsHost_);
     rows_->setContentsMargins(0, 0, 0, 0);
@@ -294,6 +298,7 @@ bool EventQuickPreviewDialog::ask(const QString& title, const QString& body, con
 {
     if (options_.confirm) return options_.confirm(title, body, label);
     QMessageBox box(QMessageBox::NoIcon, title, body, QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);  // the question names the person as typed
     box.addButton(pick("Cancel", "إلغاء"), QMessageBox::RejectRole);
     QPushButton* yes = box.addButton(label, QMessageBox::AcceptRole);
     box.exec();
@@ -416,13 +421,19 @@ QWidget* EventQuickPreviewDialog::buildRow(const AttendanceSubject& subject)
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(rowTitle(subject.id), row);
     title->setObjectName(QStringLiteral("title_%1").arg(subject.id));
+    title->setTextFormat(Qt::PlainText);
+    // A long name wraps in the room left beside the buttons; it never widens the row.
+    title->setWordWrap(true);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->setAlignment(leading());
     texts->addWidget(title);
     const QString sub = rowSubtitle(subject.id);
     if (!sub.isEmpty()) {
         auto* subtitle = new QLabel(sub, row);
         subtitle->setObjectName(QStringLiteral("subtitle_%1").arg(subject.id));
+        subtitle->setTextFormat(Qt::PlainText);
         subtitle->setWordWrap(true);  // a narrow window wraps the times rather than cut them
+        subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(appColors().textSecondary.name()));
         texts->addWidget(subtitle);
     }

@@ -20,7 +20,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -38,6 +40,13 @@
 #include <algorithm>
 
 namespace orvo {
+
+namespace {
+
+// The title bar and frame the window manager adds above and around the dialog.
+constexpr int kWindowFrameRoom = 40;
+
+}  // namespace
 
 namespace {
 
@@ -233,7 +242,10 @@ AddSubjectDialog::AddSubjectDialog(AppDatabase& db, qint64 eventId, std::vector<
     const bool en = options.english;
     const auto pick = [en](const char* e, const char* a) { return en ? QString::fromUtf8(e) : QString::fromUtf8(a); };
     setWindowTitle(pick("Add Subjects to Event", "إضافة مشتركين للفعالية"));
-    setFixedSize(600, 700);
+    // 600 by 700, within the screen: on a 600-pixel-high one the footer with
+    // its Add button stayed below the screen's edge. The lists give way.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    setFixedSize(sizeWithin(screen ? screen->availableGeometry().size() : QSize(1280, 720)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 8);
 
@@ -439,6 +451,11 @@ QWidget* AddSubjectDialog::buildDatePanel(QWidget* parent)
     dateRow->addWidget(change);
     dateRow->addWidget(hide);
     return datePanel_;
+}
+
+QSize AddSubjectDialog::sizeWithin(const QSize& available)
+{
+    return QSize(600, 700).boundedTo(available - QSize(16, kWindowFrameRoom));
 }
 
 bool AddSubjectDialog::eventFilter(QObject* watched, QEvent* event)

@@ -51,6 +51,10 @@ public:
     void chooseStartingDate();
     void addSelected();
 
+    // The dialog's size on a screen whose free area is `available`: 600 by
+    // 700, less where the screen (with room for the window's frame) is smaller.
+    [[nodiscard]] static QSize sizeWithin(const QSize& available);
+
     // Opens the dialog with the modules' switches `featureOn` answers; true
     // when subjects were added.
     static bool open(AppDatabase& db, qint64 eventId, const std::vector<AttendanceSubject>& existing,

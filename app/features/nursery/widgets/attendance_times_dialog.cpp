@@ -36,6 +36,7 @@ AttendanceTimesDialog::AttendanceTimesDialog(const QString& name, std::optional<
     setLayoutDirection(english_ ? Qt::LeftToRight : Qt::RightToLeft);
     auto* column = new QVBoxLayout(this);
     auto* title = new QLabel(name, this);
+    title->setTextFormat(Qt::PlainText);  // the person's typed name
     title->setObjectName(QStringLiteral("timesName"));
     title->setStyleSheet(QStringLiteral("font-weight: 600;"));
     column->addWidget(title);
@@ -65,6 +66,7 @@ AttendanceTimesDialog::AttendanceTimesDialog(const QString& name, std::optional<
     if (!history.isEmpty()) {
         auto* who = new QLabel(history.join(QLatin1Char('\n')), this);
         who->setObjectName(QStringLiteral("timesHistory"));
+        who->setTextFormat(Qt::PlainText);  // typed notes and names
         who->setWordWrap(true);
         who->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(who);

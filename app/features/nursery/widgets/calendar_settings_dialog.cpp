@@ -5,6 +5,7 @@
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/material_icons.h"
 
 #include <QGuiApplication>
@@ -185,7 +186,7 @@ QWidget* CalendarSettingsDialog::buildHeader()
 int CalendarSettingsDialog::customInterval(const QString& text)
 {
     bool ok = false;
-    const int value = text.toInt(&ok);
+    const int value = latinNumberText(text.trimmed()).toInt(&ok);
     return std::clamp(ok ? value : kBlankInterval, kMinInterval, kMaxInterval);
 }
 

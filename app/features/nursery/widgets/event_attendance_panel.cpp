@@ -66,6 +66,7 @@ void addRow(QVBoxLayout* column, QWidget* owner, char16_t glyph, const QString& 
     TextLook::apply(l, 11, QFont::Normal, colors.textSecondary);
     auto* v = new QLabel(value, owner);
     v->setObjectName(QLatin1String(name));
+    v->setTextFormat(Qt::PlainText);  // typed descriptions and places, never markup
     v->setWordWrap(true);
     // A label aligns by its text's own direction: a Latin date on an Arabic
     // page went to the far side, away from its label.
@@ -240,6 +241,7 @@ void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent
 {
     auto* name = new QLabel(event.name, owner);
     name->setObjectName(QStringLiteral("panelEventName"));
+    name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
     name->setAlignment(Qt::AlignAbsolute | Qt::AlignTop |
                        (owner->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));

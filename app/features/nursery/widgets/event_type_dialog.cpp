@@ -4,11 +4,14 @@
 #include "app/features/nursery/widgets/event_editor_texts.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +29,32 @@ std::optional<int> customInt(const std::optional<RecurrencePattern>& pattern, co
     const QJsonValue v = pattern->customPattern->value(QLatin1String(key));
     return v.isDouble() ? std::optional<int>(v.toInt()) : std::nullopt;
 }
+
+// Return on a chip the keys reached (Tab, arrows) chooses it, as Space does:
+// the chips are no default buttons (a focused one would look chosen), so the
+// key went on to "Done" and closed the dialog with the old choice. After a
+// click Return still means "Done".
+class ChipReturnKeys : public QObject {
+public:
+    explicit ChipReturnKeys(QAbstractButton* chip) : QObject(chip), chip_(chip) { chip->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            keyed_ = static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason;
+        if (event->type() != QEvent::KeyPress || !keyed_) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || (key->modifiers() & ~Qt::KeypadModifier))
+            return QObject::eventFilter(watched, event);
+        if (!key->isAutoRepeat()) chip_->click();
+        return true;
+    }
+
+private:
+    QAbstractButton* chip_;
+    bool keyed_ = false;
+};
 
 QString tintCss(const QColor& color, double alpha)
 {
@@ -124,6 +153,9 @@ EventTypeDialog::EventTypeDialog(EventTypeState page, bool creating, QDate today
     connect(done, &QPushButton::clicked, this, &EventTypeDialog::applyAndClose);
     column->addWidget(done);
     redraw();
+    // The keys start on the chosen type, the dialog's first choice, not on its close cross.
+    for (const auto& [type, card] : cards_)
+        if (type == type_) card->setFocus(Qt::OtherFocusReason);
 }
 
 QColor EventTypeDialog::accent(EventType type) const
@@ -164,6 +196,7 @@ QWidget* EventTypeDialog::buildRecurrencePanel()
         auto* chip = new QPushButton(label, recurrencePanel_);
         chip->setObjectName(QStringLiteral("frequency_") + recurrenceFrequencyName(frequency));
         chip->setAutoDefault(false);
+        new ChipReturnKeys(chip);
         const RecurrenceFrequency f = frequency;
         connect(chip, &QPushButton::clicked, this, [this, f] { chooseFrequency(f); });
         chips_.emplace_back(frequency, chip);
@@ -188,6 +221,7 @@ QWidget* EventTypeDialog::buildRecurrencePanel()
         chip->setObjectName(QStringLiteral("day_%1").arg(day));
         chip->setMinimumWidth(44);
         chip->setAutoDefault(false);
+        new ChipReturnKeys(chip);
         connect(chip, &QPushButton::clicked, this, [this, day] { toggleDay(day); });
         dayChips_.push_back(chip);
         dayRow->addWidget(chip);
@@ -214,7 +248,7 @@ QWidget* EventTypeDialog::buildMonthlyPanel()
     // Anything but 1..31 is ignored; the field shows the kept day at the next redraw.
     connect(dayField_, &QLineEdit::textEdited, this, [this](const QString& text) {
         bool ok = false;
-        const int n = text.toInt(&ok);
+        const int n = latinNumberText(text.trimmed()).toInt(&ok);
         if (ok && n >= 1 && n <= 31) dayOfMonth_ = n;
     });
     dayRow->addWidget(dayOfMonthRadio_);

@@ -5,6 +5,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -69,6 +70,7 @@ GroupThresholdConfigDialog::GroupThresholdConfigDialog(const QString& groupName,
     TextLook::apply(title, 18, QFont::Bold, colors.textStrong);
     auto* name = new QLabel(groupName, this);
     name->setObjectName(QStringLiteral("groupName"));
+    name->setTextFormat(Qt::PlainText);  // the group's typed name
     TextLook::apply(name, 12, QFont::Normal, colors.textSecondary);
     titles->addWidget(title);
     titles->addWidget(name);
@@ -147,10 +149,10 @@ void GroupThresholdConfigDialog::buildTypes(QWidget* body)
     count_->setPlaceholderText(thresholdWords("Enter minimum count", "أدخل العدد الأدنى"));
     count_->setInputMethodHints(Qt::ImhDigitsOnly);
     count_->addAction(MaterialIcons::icon(school_icon::people, colors.textSecondary, 18), QLineEdit::LeadingPosition);
-    count_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), count_));
+    count_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9\u0660-\u0669\u06F0-\u06F9]{0,9}")), count_));
     connect(count_, &QLineEdit::textChanged, this, [this](const QString& text) {
         bool ok = false;
-        const qint64 n = text.toLongLong(&ok);
+        const qint64 n = latinNumberText(text).toLongLong(&ok);
         // An empty field or 0 keeps the last count.
         if (ok && n > 0) minimumCount_ = n;
         refresh();

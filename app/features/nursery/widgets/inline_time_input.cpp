@@ -1,5 +1,7 @@
 #include "app/features/nursery/widgets/inline_time_input.h"
 
+#include "app/utils/search_text.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTimer>
@@ -59,7 +61,7 @@ void InlineTimeInput::keyPressEvent(QKeyEvent* event)
 void InlineTimeInput::validateAndSubmit()
 {
     bool ok = false;
-    const int n = text().trimmed().toInt(&ok);
+    const int n = latinNumberText(text().trimmed()).toInt(&ok);
     if (!ok || n < 0 || n >= maxValue_) {
         setText(displayText());
         return;

@@ -191,8 +191,11 @@ QWidget* SubjectAttendanceCard::buildNames()
     // page went to the far side, by the buttons, away from its badge.
     const Qt::Alignment leading =
         Qt::AlignAbsolute | Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    // Names as typed: "<b>Sam</b>" is not to read as a bold "Sam".
     auto* name = new QLabel(title, box);
     name->setObjectName(QStringLiteral("subjectName"));
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);  // a long name goes on to a second line rather than being cut
     name->setAlignment(leading);
     TextLook::apply(name, 14, QFont::DemiBold, colors.textStrong);
     column->addWidget(name);
@@ -206,6 +209,8 @@ QWidget* SubjectAttendanceCard::buildNames()
         row->addWidget(icon);
         auto* sub = new QLabel(line, box);
         sub->setObjectName(QStringLiteral("subjectLine"));
+        sub->setTextFormat(Qt::PlainText);
+        sub->setWordWrap(true);
         sub->setAlignment(leading);
         TextLook::apply(sub, 11, QFont::Normal, colors.textSecondary);
         row->addWidget(sub, 1);

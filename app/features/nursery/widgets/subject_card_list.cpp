@@ -3,9 +3,11 @@
 
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -79,7 +81,52 @@ QWidget* SubjectCardList::build(const Item& item)
     }
     auto* card = new SubjectAttendanceCard(std::move(section.cards[std::size_t(item.card)]), inner_);
     if (wire_) wire_(card);
+    for (QToolButton* button : card->findChildren<QToolButton*>()) button->installEventFilter(this);
     return card;
+}
+
+bool SubjectCardList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) return QScrollArea::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool up = key->key() == Qt::Key_Up, down = key->key() == Qt::Key_Down;
+    if ((!up && !down) || (key->modifiers() & ~Qt::KeypadModifier)) return QScrollArea::eventFilter(watched, event);
+    moveKeys(static_cast<QWidget*>(watched), up ? -1 : 1);
+    return true;  // at either end the keys stay put, never wander along the card's own row
+}
+
+bool SubjectCardList::moveKeys(QWidget* button, int step)
+{
+    QWidget* w = button;
+    while (w && !qobject_cast<SubjectAttendanceCard*>(w)) w = w->parentWidget();
+    const auto* card = static_cast<SubjectAttendanceCard*>(w);
+    if (!card) return false;
+    const qint64 id = card->subject().id;
+    const auto found = std::find_if(items_.begin(), items_.end(),
+                                    [id](const Item& item) { return item.card >= 0 && item.subjectId == id; });
+    if (found == items_.end()) return false;
+    // The next card that way, over the section chips.
+    const auto count = std::ptrdiff_t(items_.size());
+    std::ptrdiff_t at = found - items_.begin();
+    do at += step;
+    while (at >= 0 && at < count && items_[std::size_t(at)].card < 0);
+    if (at < 0 || at >= count) return false;
+    SubjectAttendanceCard* target = cardOf(items_[std::size_t(at)].subjectId);
+    if (!target) return false;
+    // The same action where the card offers it, else its first that can be pressed.
+    QToolButton* to = target->button(button->objectName());
+    if (!to || !to->isEnabled()) {
+        to = nullptr;
+        for (QToolButton* b : target->findChildren<QToolButton*>())
+            if (b->isEnabled() && b->focusPolicy() != Qt::NoFocus) {
+                to = b;
+                break;
+            }
+    }
+    if (!to) return false;
+    to->setFocus(Qt::TabFocusReason);
+    ensureWidgetVisible(target, 0, 0);
+    return true;
 }
 
 void SubjectCardList::buildSome(int count)

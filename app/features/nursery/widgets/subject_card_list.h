@@ -3,7 +3,9 @@
 // near the view: the first screenful at once, more a few at a time on later
 // turns of the event loop while the list's end is near. A list being
 // replaced is hidden and deleted a few cards a turn. So a day of hundreds of
-// subjects never holds the UI thread for long. UI thread; owned by the page.
+// subjects never holds the UI thread for long. Up and Down on a card's
+// button go to the same button of the card above or below (Left and Right
+// stay between the card's own buttons). UI thread; owned by the page.
 #pragma once
 
 #include "app/features/nursery/widgets/subject_attendance_card.h"
@@ -52,6 +54,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Item {
@@ -65,6 +68,8 @@ private:
     QWidget* build(const Item& item);
     // Moves to the kept offset once the content reaches it.
     void applyKeptOffset();
+    // The keys from `button` to the like button of the card `step` cards on.
+    bool moveKeys(QWidget* button, int step);
 
     std::vector<Section> sections_;
     Wire wire_;

@@ -29,6 +29,7 @@
 #include <QFrame>
 #include <QRegularExpression>
 #include <QLabel>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -481,6 +482,34 @@ protected:
     bool answer = true;
 };
 
+// One very long name in a class wraps on its own row: the rows keep the
+// preview's width, every row's Present and Absent stay in view, and no
+// sideways bar shows (the long row widened them all and pushed every row's
+// buttons out of sight).
+TEST_F(EventQuickPreviewTest, ALongNameWrapsAndEveryRowKeepsItsButtonsInView)
+{
+    const qint64 swim = event(tomorrow);
+    const qint64 ann = linkedContact(swim, "c1", "Ann", tomorrow);
+    const qint64 longest = linkedContact(
+        swim, "c2", "Alexandrina-Maximiliana Konstantinopoulou-Vanderbilt-Featherstonehaugh Montgomery-Worthington",
+        tomorrow);
+    auto d = dialog(swim, tomorrow);
+    QCoreApplication::processEvents();
+    auto* scroll = d->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    for (const qint64 subject : {ann, longest})
+        for (QToolButton* button : {d->presentButton(subject), d->absentButton(subject)}) {
+            ASSERT_TRUE(button);
+            const QRect shown(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(shown.left(), 0, shown.width(), 1)))
+                << button->objectName().toStdString() << " lies outside the list's width";
+        }
+    auto* title = d->findChild<QLabel*>(QStringLiteral("title_%1").arg(longest));
+    ASSERT_TRUE(title);
+    EXPECT_GT(title->height(), title->fontMetrics().height() * 3 / 2) << "the long name wraps";
+}
+
 TEST_F(EventQuickPreviewTest, PresentWritesTheDaysRecordAndACapacityStopsIt)
 {
     const qint64 swim = event(tomorrow, true, 10);
@@ -796,6 +825,9 @@ TEST_F(AttendanceEventsPageTest, GrabsOfTheCalendarAndSettingsInBothLanguages)
         ASSERT_EQ(hours.size(), 2);
         EXPECT_EQ(hours[0]->text(), "07:00");
         EXPECT_EQ(hours[1]->text(), "18:00");
+        // A custom length typed in Arabic-Indic or Persian digits is those minutes.
+        EXPECT_EQ(CalendarSettingsDialog::customInterval(QStringLiteral("٤٥")), 45);
+        EXPECT_EQ(CalendarSettingsDialog::customInterval(QStringLiteral("۲۰")), 20);
     }
     arabic->setViewMode(AttendanceViewMode::cards);
     test::grabToPng(arabic.get(), QStringLiteral("attendance_events_cards_ar"));

@@ -7,7 +7,9 @@
 #include "app/features/nursery/widgets/capacity_dialog.h"
 #include "app/features/nursery/widgets/event_badge.h"
 #include "app/features/nursery/widgets/event_colors.h"
+#include "app/features/nursery/widgets/event_type_dialog.h"
 #include "app/features/nursery/widgets/infinite_recurrence_dialog.h"
+#include "app/features/nursery/widgets/inline_time_input.h"
 #include "app/features/nursery/widgets/inline_calendar_picker.h"
 #include "app/features/nursery/widgets/per_day_time_editor.h"
 #include "app/features/nursery/widgets/time_field.h"
@@ -185,13 +187,15 @@ TEST_F(CreateEventPageTest, CapacityIsTakenOnlyAsAWholeNumber)
     const std::vector<std::tuple<const char*, const char*, std::optional<qint64>>> cases{
         {"abc", "Unlimited", std::nullopt}, {"", "Unlimited", std::nullopt}, {"0", "0", 0},
         // A negative count of places would refuse every check-in.
-        {"-5", "Unlimited", std::nullopt}, {"12", "12", 12}};
+        {"-5", "Unlimited", std::nullopt},
+        // Thirty places typed on an Arabic keyboard, forty-five on a Persian one: not unlimited.
+        {"٣٠", "30", 30}, {"۴۵", "45", 45}, {"12", "12", 12}};
     for (const auto& [typed, shown, stored] : cases) {
         open(template_(EventType::oneTime));
         QTest::mouseClick(page->capacityBadge(), Qt::LeftButton);
         auto* d = dialog<CapacityDialog>();
         ASSERT_NE(d, nullptr);
-        d->field()->setText(QString::fromLatin1(typed));
+        d->field()->setText(QString::fromUtf8(typed));
         click(d, "applyButton");
         EXPECT_EQ(page->capacityBadge()->value(), QString::fromLatin1(shown));
         EXPECT_EQ(saveNamed().capacity, stored) << typed;
@@ -202,6 +206,50 @@ TEST_F(CreateEventPageTest, CapacityIsTakenOnlyAsAWholeNumber)
     d->field()->setText(QStringLiteral("50"));
     click(d, "cancelButton");
     EXPECT_EQ(page->capacityBadge()->value(), QStringLiteral("12"));
+}
+
+// The editor's other whole numbers typed in Arabic-Indic (or Persian)
+// digits read as the same numbers: the number of sessions that ends a
+// series, the day of a monthly rule and an hour typed into the time wheel.
+TEST_F(CreateEventPageTest, NumbersTypedOnAnArabicKeyboardReadAsTheSameNumbers)
+{
+    // Key by key as a keyboard types them (QTest types only ASCII).
+    const auto type = [](QWidget* field, const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(field, &press);
+        }
+    };
+    AttendanceEvent weekly = template_(EventType::recurring, pattern(RecurrenceFrequency::weekly, std::vector<int>{1}));
+    open(weekly);
+    page->limitSwitch()->click();
+    page->sessionsField()->clear();
+    type(page->sessionsField(), QStringLiteral("١٥"));
+    EXPECT_EQ(page->occurrences(), 15);
+    EXPECT_EQ(saveNamed().recurrencePattern->occurrences, 15);
+
+    open(template_(EventType::oneTime));
+    page->showEventTypeDialog();
+    auto* d = dialog<EventTypeDialog>();
+    ASSERT_NE(d, nullptr);
+    for (const char* name : {"typeOption_recurring", "frequency_monthly"}) {
+        auto* b = d->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+    }
+    auto* day = d->findChild<QLineEdit*>(QStringLiteral("dayOfMonthField"));
+    ASSERT_NE(day, nullptr);
+    day->selectAll();
+    type(day, QStringLiteral("۲۰"));
+    EXPECT_EQ(d->dayOfMonth(), 20);
+    d->reject();
+
+    int hour = -1;
+    InlineTimeInput input(24, [&hour](int n) { hour = n; });
+    input.setText(QStringLiteral("٠٩"));
+    QTest::keyClick(&input, Qt::Key_Return);
+    EXPECT_EQ(hour, 9);
+    EXPECT_EQ(input.text(), QStringLiteral("09"));
 }
 
 TEST_F(CreateEventPageTest, ADailyEventWithoutEndAsksFirstAndAWeeklyOneDoesNot)

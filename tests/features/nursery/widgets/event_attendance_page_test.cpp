@@ -10,6 +10,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "base/sqlite/wal_flusher.h"
 #include "app/widgets/notification_card.h"
+#include "app/widgets/focus_ring.h"
 #include "app/widgets/material_icons.h"
 #include "app/core/user_session.h"
 #include "app/features/nursery/widgets/add_subject_dialog.h"
@@ -30,13 +31,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -516,6 +522,119 @@ TEST_F(EventAttendancePageTest, EachDetailRowCarriesItsIcon)
         }
         EXPECT_EQ(owner.findChild<QLabel*>(QStringLiteral("rowCheckout"))->text(), QLatin1String(c.checkoutText));
     }
+}
+
+// Names and texts are shown as they were typed: one that looks like markup
+// ("<b>Maya</b>") reads with its brackets on the page, in its panel, in the
+// class summary and in the question before a removal, never as a bold Maya
+// (and "Art<br>Craft" never loses its middle to a line break).
+TEST_F(EventAttendancePageTest, TypedNamesReadAsTypedNeverAsMarkup)
+{
+    // What a label draws: markup only when it takes its text for rich text.
+    const auto readsAsTyped = [](const QLabel* label) {
+        return label->textFormat() == Qt::PlainText ||
+               (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+    };
+    const auto marked = [](const QString& text) { return text.contains(QLatin1Char('<')); };
+    const qint64 swim = event(today, true, {}, QStringLiteral("<b>Swim</b> club"));
+    db->connection().execute("UPDATE attendance_events SET description = ?, location_type = 'physical', "
+                             "location_name = ? WHERE id = ?",
+                             {QStringLiteral("<i>Laps</i> first"), QStringLiteral("Pool <u>B</u>"), swim});
+    const qint64 sunflowers = studentClass(QStringLiteral("<u>Sunflowers</u>"));
+    contact(QStringLiteral("rita"), QStringLiteral("<i>Rita</i> Haddad"));
+    student(QStringLiteral("<b>Maya</b>"), QStringLiteral("Haddad"), QStringLiteral("rita"), sunflowers);
+    linkedContact(swim, QStringLiteral("sam"), QStringLiteral("Art<br>Craft"), today);
+    ASSERT_EQ(AttendanceSubjectService(*db).autoLinkStudentGroupMembersToEvent(swim, sunflowers), 1);
+    EventGroupSettingsService(*db).createGroupSettings(swim, QStringLiteral("none"), {}, {}, false, {{}, sunflowers});
+    (void)GroupAttendanceStatsService(*db).calculateGroupStats(today.startOfDay(), swim, GroupRef{{}, sunflowers});
+    auto p = page(swim, today);
+
+    QStringList seen;
+    for (const QLabel* label : p->findChildren<QLabel*>()) {
+        if (!marked(label->text())) continue;
+        seen << label->objectName();
+        EXPECT_TRUE(readsAsTyped(label)) << label->objectName().toStdString() << ": " << label->text().toStdString();
+    }
+    seen.sort();
+    seen.removeDuplicates();
+    for (const char* name :
+         {"eventTitle", "panelEventName", "rowDescription", "rowLocation", "groupName", "subjectName", "subjectLine"})
+        EXPECT_TRUE(seen.contains(QLatin1String(name))) << name << " shows no typed text";
+
+    // The question before a removal quotes the name as typed.
+    SubjectAttendanceCard* sam = nullptr;
+    for (auto* card : p->findChildren<SubjectAttendanceCard*>())
+        if (named<QLabel>(card, "subjectName")->text() == QLatin1String("Art<br>Craft")) sam = card;
+    ASSERT_TRUE(sam);
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        asked = text && text->text().contains(QLatin1String("Art<br>Craft"));
+        EXPECT_TRUE(text && readsAsTyped(text)) << (text ? text->text().toStdString() : std::string());
+        box->reject();
+    });
+    named<QToolButton>(sam, "remove")->click();
+    EXPECT_TRUE(asked);
+}
+
+// Down the list by keys: Up and Down on a card's button go to the same
+// button of the card above or below, over the section chips, building the
+// cards further down as they are reached; Left and Right stay within the
+// card; at either end the keys stay where they are.
+TEST_F(EventAttendancePageTest, UpAndDownMoveTheKeysFromCardToCard)
+{
+    const qint64 swim = event(today);
+    std::vector<qint64> ids;
+    for (int i = 0; i < 40; ++i)
+        ids.push_back(linkedContact(swim, QStringLiteral("c%1").arg(i), QStringLiteral("Pupil %1").arg(i, 2, 10, QLatin1Char('0')), today));
+    record(swim, ids[0], today, "present");
+    auto p = page(swim, today);
+    auto* list = named<SubjectCardList>(p.get(), "subjectList");
+    ASSERT_TRUE(list);
+    const auto buttonOf = [&](qint64 subject, const char* name) {
+        SubjectAttendanceCard* card = list->cardOf(subject);
+        return card ? card->button(QLatin1String(name)) : nullptr;
+    };
+    const auto press = [](int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); };
+    p->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.get()));
+    // From the one present (its card offers Check Out) down into the waiting ones.
+    buttonOf(ids[0], "editTimes")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), buttonOf(ids[1], "editTimes"));
+    press(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), buttonOf(ids[0], "editTimes"));
+    press(Qt::Key_Up);  // the first card: nowhere further
+    EXPECT_EQ(QApplication::focusWidget(), buttonOf(ids[0], "editTimes"));
+    // Check Out has no like on a waiting card: its first action takes the keys.
+    buttonOf(ids[0], "checkOut")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), buttonOf(ids[1], "checkIn"));
+    for (int i = 2; i < 40; ++i) press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), buttonOf(ids[39], "checkIn")) << "the keys reach the last card";
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), buttonOf(ids[39], "checkIn"));
+    const QRect shown(buttonOf(ids[39], "checkIn")->mapTo(list->viewport(), QPoint(0, 0)), QSize(1, 1));
+    EXPECT_TRUE(list->viewport()->rect().contains(shown)) << "the card the keys reach is scrolled into view";
+}
+
+// A long name goes on to a second line on its card rather than being cut
+// at the buttons.
+TEST_F(EventAttendancePageTest, ALongNameWrapsOnItsCard)
+{
+    const qint64 swim = event(today);
+    const QString name = QStringLiteral("Alexandrina-Maximiliana Konstantinopoulou-Vanderbilt Featherstonehaugh "
+                                        "Montgomery-Worthington of Lower Saxony");
+    const qint64 subject = linkedContact(swim, QStringLiteral("c1"), name, today);
+    auto p = page(swim, today, 900);
+    auto* label = named<QLabel>(named<SubjectCardList>(p.get(), "subjectList")->cardOf(subject), "subjectName");
+    ASSERT_TRUE(label);
+    QCoreApplication::processEvents();
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->contentsRect().width(), 10000),
+                                                           Qt::TextWordWrap, name);
+    EXPECT_LE(needed.height(), label->contentsRect().height()) << "the name is cut";
 }
 
 // The panel's dates read as the other people and school pages write them:
@@ -1066,6 +1185,14 @@ TEST_F(GroupThresholdDialogTest, OnlyTheChosenTypesValuesAreReturned)
     QTest::keyClicks(dialog.countField(), "x-7");
     EXPECT_EQ(dialog.countField()->text(), "07");
     EXPECT_EQ(dialog.choice().minimumCountThreshold, 7);
+    // Twelve typed on an Arabic keyboard is twelve (its digits were refused).
+    dialog.countField()->clear();
+    for (const QChar c : QStringLiteral("١٢")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(dialog.countField(), &press);
+    }
+    EXPECT_EQ(dialog.choice().minimumCountThreshold, 12);
+    dialog.countField()->setText("7");
     dialog.setThresholdType("both");
     EXPECT_EQ(dialog.previewText(), "Group is marked present if 80% AND 7 members attend");
     EXPECT_EQ(dialog.slider()->toolTip(), "80%");
@@ -1085,6 +1212,29 @@ TEST_F(GroupThresholdDialogTest, OnlyTheChosenTypesValuesAreReturned)
 }
 
 class AddSubjectDialogTest : public test::AttendanceDayFixture {};
+
+// The dialog keeps within the screen: 600 by 700 where there is room, and on
+// a screen 600 pixels high it gives way in height, its footer with the Add
+// button on the screen (it stood below the screen's edge).
+TEST_F(AddSubjectDialogTest, TheDialogAndItsAddButtonStayOnTheScreen)
+{
+    const qint64 swim = event(today);
+    AddSubjectController::Options o;
+    o.today = today;
+    AddSubjectDialog dialog(*db, swim, {}, o, {});
+    dialog.show();
+    EXPECT_EQ(dialog.size(), AddSubjectDialog::sizeWithin(QGuiApplication::primaryScreen()->availableGeometry().size()));
+    // Screens' free areas: a full-size dialog, then one that gives way in height.
+    const std::pair<QSize, QSize> cases[] = {
+        {{1920, 1040}, {600, 700}}, {{1280, 720}, {600, 680}}, {{1024, 600}, {600, 560}}, {{1024, 552}, {600, 512}}};
+    for (const auto& [screen, expected] : cases) EXPECT_EQ(AddSubjectDialog::sizeWithin(screen), expected) << screen.height();
+    // Smaller, its footer with the Add button still shows whole.
+    dialog.setFixedSize(AddSubjectDialog::sizeWithin({1024, 552}));
+    QCoreApplication::processEvents();
+    const QRect add(dialog.addButton()->mapTo(&dialog, QPoint(0, 0)), dialog.addButton()->size());
+    EXPECT_TRUE(dialog.rect().contains(add)) << "the Add button lies outside the dialog";
+    EXPECT_FALSE(dialog.addButton()->visibleRegion().isEmpty());
+}
 
 TEST_F(AddSubjectDialogTest, TicksAddAndTheButtonWaitsForTheRun)
 {
@@ -1482,10 +1632,19 @@ TEST_F(EventAttendancePageTest, TypedTimesAreCorrectedWithWhoDidItAndTheKeysStay
     QToolButton* first = named<QToolButton>(cardOf(ann), "checkIn");
     first->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }, 5000));
+    // The keyboard's ring, as the program has it, goes with the keys.
+    FocusRing::install(*qApp);
     QTest::keyClick(first, Qt::Key_Space);
     waitLoaded(*p);
     ASSERT_TRUE(cardOf(ben));
-    EXPECT_EQ(QApplication::focusWidget(), named<QToolButton>(cardOf(ben), "checkIn")) << "the keys on Ben";
+    QToolButton* benIn = named<QToolButton>(cardOf(ben), "checkIn");
+    EXPECT_EQ(QApplication::focusWidget(), benIn) << "the keys on Ben";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FocusRing::shown() && FocusRing::shown()->isVisible(); }, 5000))
+        << "no ring where the keys went";
+    if (QFrame* ring = FocusRing::shown())
+        EXPECT_TRUE(QRect(ring->mapToGlobal(QPoint(0, 0)), ring->size())
+                        .contains(QRect(benIn->mapToGlobal(QPoint(0, 0)), benIn->size())))
+            << "the ring is not around Ben's Check In";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     waitLoaded(*p);
     EXPECT_EQ(QApplication::focusWidget(), named<QToolButton>(cardOf(cara), "checkIn")) << "then on Cara";

@@ -7,6 +7,8 @@
 #include "tests/support/screenshot.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -53,6 +55,39 @@ TEST_F(EventTypeDialogTest, RecurringWithoutWeekdaysStaysOpenAndChangesNothing)
     EXPECT_EQ(d->errorText(), QString());
     d->reject();
     EXPECT_EQ(page->eventType(), EventType::oneTime);
+}
+
+// By keys: the dialog opens on the chosen type; Return on a frequency or a
+// weekday that Tab or the arrows reached chooses it, as Space does (the key
+// went on to "Done" and closed the dialog with the old choice: Weekly instead
+// of the Daily the keys stood on).
+TEST_F(EventTypeDialogTest, ReturnOnAChipTheKeysReachedChoosesIt)
+{
+    open();
+    auto* d = openDialog(QDate(2025, 3, 4));  // a Tuesday
+    EXPECT_EQ(d->focusWidget(), d->findChild<QAbstractButton*>(QStringLiteral("typeOption_oneTime")));
+    press(d, QStringLiteral("typeOption_recurring"));
+    // The focus arriving as the keys (or the mouse) bring it, then Return.
+    const auto returnOn = [d](const char* name, Qt::FocusReason reason) {
+        auto* chip = d->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(chip, nullptr) << name;
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QCoreApplication::sendEvent(chip, &in);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(chip, &key);
+    };
+    returnOn("frequency_daily", Qt::BacktabFocusReason);
+    returnOn("frequency_weekly", Qt::TabFocusReason);  // Tuesday, today's day
+    returnOn("day_5", Qt::TabFocusReason);              // and Friday
+    EXPECT_TRUE(d->isVisible());
+    press(d, QStringLiteral("doneButton"));
+    ASSERT_TRUE(page->recurrencePattern());
+    EXPECT_EQ(page->recurrencePattern()->frequency, RecurrenceFrequency::weekly);
+    EXPECT_EQ(page->recurrencePattern()->daysOfWeek, (std::vector<int>{2, 5}));
+
+    d = openDialog(QDate(2025, 3, 4));
+    EXPECT_EQ(d->focusWidget(), d->findChild<QAbstractButton*>(QStringLiteral("typeOption_recurring")));
+    d->reject();
 }
 
 TEST_F(EventTypeDialogTest, ANewWeeklyEventStartsOnItsFirstDayFromToday)
