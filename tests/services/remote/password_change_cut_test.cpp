@@ -56,8 +56,11 @@ protected:
     }
     long long committingPid()
     {
-        return orvo::test::queryNumber(*main, "SELECT coalesce(max(pid), 0) FROM pg_stat_activity WHERE "
-                                              "wait_event_type = 'Lock' AND wait_event = 'advisory'");
+        // This lock of this database only: other suites on the cluster wait on advisory locks of their own.
+        return orvo::test::queryNumber(*main, "SELECT coalesce(max(pid), 0) FROM pg_locks WHERE locktype = 'advisory' "
+                                              "AND NOT granted AND classid = 0 AND objid = " + std::to_string(kCommitLock) +
+                                                  " AND database = (SELECT oid FROM pg_database WHERE datname = "
+                                                  "current_database())");
     }
     void releaseTheCommit() { orvo::test::execute(*holder, "SELECT pg_advisory_unlock_all()"); }
     ChangePasswordResult answer()
