@@ -1,7 +1,7 @@
 #include "app/features/hr/models/accrual_rule.h"
 
 #include "app/features/hr/models/hr_labels.h"
-#include "app/features/hr/models/typed_figures.h"
+#include "app/utils/search_text.h"
 
 #include <cmath>
 
@@ -49,7 +49,7 @@ bool AccrualRule::matches(const QString& q, const QString& typeName, const QStri
 
 QString AccrualRule::rateError(const QString& text)
 {
-    const QString trimmed = typed_figures::western(text.trimmed());
+    const QString trimmed = latinNumberText(text.trimmed());
     if (trimmed.isEmpty()) return QStringLiteral("Required");
     bool ok = false;
     const double rate = trimmed.toDouble(&ok);
@@ -59,7 +59,7 @@ QString AccrualRule::rateError(const QString& text)
 
 QString AccrualRule::frequencyError(const QString& text)
 {
-    const QString trimmed = typed_figures::western(text.trimmed());
+    const QString trimmed = latinNumberText(text.trimmed());
     if (trimmed.isEmpty()) return QStringLiteral("Required");
     bool ok = false;
     const qint64 frequency = trimmed.toLongLong(&ok);

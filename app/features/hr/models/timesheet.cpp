@@ -1,6 +1,6 @@
 #include "app/features/hr/models/timesheet.h"
 
-#include "app/features/hr/models/typed_figures.h"
+#include "app/utils/search_text.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -22,7 +22,7 @@ QString TimeEntry::formattedHours(double hours)
 std::optional<double> TimeEntry::parseHours(const QString& text)
 {
     // Arabic-Indic digits were matched as digits and then read as 0 hours.
-    const QString t = typed_figures::western(text.trimmed());
+    const QString t = latinNumberText(text.trimmed());
     if (t.isEmpty()) return 0.0;
     double hours = 0;
     if (t.contains(QLatin1Char(':'))) {

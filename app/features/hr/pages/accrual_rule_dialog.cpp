@@ -4,7 +4,7 @@
 #include "app/features/hr/pages/hr_record_save.h"
 
 #include "app/data/queries/local_day.h"
-#include "app/features/hr/models/typed_figures.h"
+#include "app/utils/search_text.h"
 #include "app/features/hr/services/accrual_rule_service.h"
 #include "app/features/hr/services/leave_service.h"
 #include "app/l10n/app_localizations.h"
@@ -161,8 +161,8 @@ QString AccrualRuleDialog::saveRule()
     rule.leaveTypeId = *leaveType;
     rule.accrualType = accrualType_->value().value_or(QStringLiteral("monthly"));
     // Read as the checks read them: an Arabic keyboard's digits are the same figures.
-    rule.accrualRate = typed_figures::western(rate_->text().trimmed()).toDouble();
-    rule.accrualFrequency = typed_figures::western(frequency_->text().trimmed()).toLongLong();
+    rule.accrualRate = latinNumberText(rate_->text().trimmed()).toDouble();
+    rule.accrualFrequency = latinNumberText(frequency_->text().trimmed()).toLongLong();
     rule.effectiveDate = effectiveValue_;
     rule.endDate = endValue_;
     rule.isActive = active_->isChecked();

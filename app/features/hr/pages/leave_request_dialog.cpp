@@ -1,6 +1,6 @@
 #include "app/features/hr/pages/leave_request_dialog.h"
 
-#include "app/features/hr/models/typed_figures.h"
+#include "app/utils/search_text.h"
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/leave_decision_rights.h"
@@ -57,7 +57,7 @@ public:
                                     // Read as the save reads it: a figure past int was stored as 0.
                                     bool ok = true;
                                     if (!text.trimmed().isEmpty()) {
-                                        const int days = typed_figures::western(text.trimmed()).toInt(&ok);
+                                        const int days = latinNumberText(text.trimmed()).toInt(&ok);
                                         ok = ok && days >= 0 && days <= LeaveService::kMostDaysPerYear;
                                     }
                                     return ok ? QString()
@@ -67,7 +67,7 @@ public:
         name_->setFocus();
         setSave([this] {
             // An Arabic keyboard's digits count as the figures they are.
-            const QString days = typed_figures::western(perYear_->text().trimmed());
+            const QString days = latinNumberText(perYear_->text().trimmed());
             created_ = LeaveService(context_).addLeaveType(
                 name_->text(), code_->text(), days.isEmpty() ? std::nullopt : std::optional<int>(days.toInt())).id;
             return tx("Leave type added", "تمت إضافة نوع الإجازة");

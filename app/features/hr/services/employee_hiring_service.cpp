@@ -2,7 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/features/hr/models/typed_figures.h"
+#include "app/utils/search_text.h"
 
 #include <cmath>
 
@@ -69,7 +69,7 @@ Employee EmployeeHiringService::hire(const HireForm& form)
     if (!form.salaryText.isEmpty()) {
         bool ok = false;
         // An Arabic keyboard's digits and decimal mark are the same figure.
-        const double salary = typed_figures::western(form.salaryText.trimmed()).toDouble(&ok);
+        const double salary = latinNumberText(form.salaryText.trimmed()).toDouble(&ok);
         // The typed text is never repeated: it is the person's pay.
         if (!ok || !std::isfinite(salary)) throw HrRuleError(QStringLiteral("Salary is not a number"));
         if (salary < 0) throw HrRuleError(QStringLiteral("Salary cannot be negative"));

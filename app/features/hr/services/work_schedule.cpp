@@ -1,6 +1,6 @@
 #include "app/features/hr/services/work_schedule.h"
 
-#include "app/features/hr/models/typed_figures.h"
+#include "app/utils/search_text.h"
 
 #include <QRegularExpression>
 
@@ -91,7 +91,7 @@ std::optional<WorkSchedule> WorkSchedule::parse(const QString& text, QString* pr
         return std::nullopt;
     };
     // Arabic-Indic digits matched as digits and were read as midnight.
-    const auto times = findTimes(typed_figures::western(text).toLower());
+    const auto times = findTimes(latinNumberText(text).toLower());
     WorkSchedule s;
     s.days = parseDays(text);
     s.start = times.size() > 0 ? QTime(times[0].hour, times[0].minute) : QTime(8, 0);
