@@ -126,6 +126,8 @@ TEST_F(EventAttendancePageTest, TheEventEditorOverThePageHoldsItsEditsUntilSaved
     p->runAction(QStringLiteral("edit"));
     auto* editor = p->findChild<CreateEventPage*>(QStringLiteral("edit-") + QString::number(swim));
     ASSERT_TRUE(editor);
+    // The user's first act is typing the name: the keys are there, not on the back button.
+    EXPECT_EQ(p->focusWidget(), editor->nameField());
     EXPECT_FALSE(p->hasUnsavedChanges());
     editor->nameField()->setText(QStringLiteral("Swim club"));
     EXPECT_TRUE(p->hasUnsavedChanges());
