@@ -2,12 +2,15 @@
 // account on the test cluster: check-in, check-out and absence written by
 // the attendance engine reach the server and the other device after one run
 // each, on a day whose midnight Beirut skips; two devices taking the same
-// pupil's day meet in one server row; a record whose subject cannot come yet
+// pupil's day meet in one server row, the later mark kept and the other in a
+// conflict record; a record whose subject cannot come yet
 // is parked and the cursor moves on.
 #include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/services/sync/attendance_event_sync_services.h"
+#include "app/services/sync/sync_conflict_store.h"
 #include "tests/services/sync/school_test_support.h"
 #include "tests/support/temp_env.h"
+#include "tests/support/try_wait.h"
 
 #include <ctime>
 
@@ -141,19 +144,32 @@ TEST_F(AttendanceRecordsSyncTest, TwoDevicesTakingTheSameDayMeetInOneServerRow)
     const qint64 linaOnB = localText(b, "SELECT id FROM attendance_subjects").toLongLong();
     const qint64 eventOnB = localText(b, "SELECT id FROM attendance_events").toLongLong();
     a.run([&](AppDatabase& db) { (void)GenericAttendanceService(db).checkIn(event, subjects[0], at(8)); });
+    // The file keeps an edit's time in whole seconds: B, a person at the other
+    // device, marks Lina absent in a later second, so B's mark is the later edit.
+    const qint64 markedOnA = QDateTime::currentSecsSinceEpoch();
+    ORVO_TRY_VERIFY(QDateTime::currentSecsSinceEpoch() > markedOnA);
     b.run([&](AppDatabase& db) { (void)GenericAttendanceService(db).markAbsent(eventOnB, linaOnB, at(9)); });
 
     sync(a, "attendance_events");
     sync(b, "attendance_events");
     sync(a, "attendance_events");
     EXPECT_EQ(remote("SELECT count(*) FROM public.attendance_records"), QStringLiteral("1"));
-    // Both devices hold the same one record. Which change wins is newest-wins
-    // on stamps of whole seconds: the two were taken within one second here,
-    // so either may.
-    const QString onA = recordsOn(a);
-    EXPECT_EQ(recordsOn(b), onA);
-    EXPECT_TRUE(onA == QLatin1String("Lina:absent:0:2025-03-30:1") || onA == QLatin1String("Lina:present:0:2025-03-30:1"))
-        << onA.toStdString();
+    // Both devices hold the same one record, the later mark's.
+    EXPECT_EQ(recordsOn(a), QLatin1String("Lina:absent:0:2025-03-30:1"));
+    EXPECT_EQ(recordsOn(b), QLatin1String("Lina:absent:0:2025-03-30:1"));
+    // The earlier mark is not lost without a trace: both devices keep it as
+    // a conflict record on Lina's record, as for any field both changed.
+    const auto statusConflicts = [](const Device& d) {
+        QStringList out;
+        d.run([&](AppDatabase& db) {
+            const QString id = QString::number(db.connection().queryValue("SELECT id FROM attendance_records")->integer());
+            for (const SyncConflict& c : SyncConflictStore(db.connection()).forRow(QStringLiteral("attendance_records"), id))
+                if (c.column == QLatin1String("status")) out << c.keptValue + QLatin1Char('>') + c.lostValue;
+        });
+        return out.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(statusConflicts(a) + QLatin1Char('|') + statusConflicts(b), QStringLiteral("absent>present|absent>present"))
+        << "A: " << statusConflicts(a).toStdString() << " B: " << statusConflicts(b).toStdString();
 }
 
 TEST_F(AttendanceRecordsSyncTest, ARecordWhoseSubjectCannotComeIsParkedAndTheCursorMovesOn)

@@ -342,6 +342,14 @@ void CreateEventPage::refreshLocation()
     locationUrlRow_->setVisible(type == 2);
 }
 
+void CreateEventPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    name_->setFocus(Qt::OtherFocusReason);
+}
+
 void CreateEventPage::showEventTypeDialog()
 {
     EventTypeState state{eventType_, pattern_, startDate_, eventDate_};

@@ -122,6 +122,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The user's first act is typing the name: the keys start there.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The capacity a typed text sets: a whole number of places from 0;
@@ -185,6 +187,7 @@ private:
     std::function<void(bool)> saveDone_;
 
     QToolButton* back_ = nullptr;
+    bool shownOnce_ = false;
     QLabel* title_ = nullptr;
     QPushButton* save_ = nullptr;
     EventBadge* typeBadge_ = nullptr;

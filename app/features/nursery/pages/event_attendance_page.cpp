@@ -424,6 +424,8 @@ void EventAttendancePage::fillActionsMenu(QMenu* actions)
         QAction* a = actions->addAction(MaterialIcons::icon(icon, color, 20), label);
         a->setProperty("glyph", int(icon));
         a->setObjectName(QStringLiteral("action_") + value);
+        // An archived or deleted event takes no marks; Restore stays.
+        a->setEnabled(controller_->eventState() == EventState::live || !value.startsWith(QLatin1String("bulk_")));
         connect(a, &QAction::triggered, this, [this, v = value] { runAction(v); });
     }
 }

@@ -89,6 +89,9 @@ void EventAttendancePage::renderSubjects()
             }
     shownView_ = view;
     event_attendance::clearLayout(subjectColumn_, retired_.get());
+    const bool takesMarks = controller_->eventState() == EventState::live;
+    if (!takesMarks)
+        subjectColumn_->addWidget(banner(controller_->eventGoneText(), colors.error, "eventGoneBanner"));
     if (!controller_->isValidDate())
         subjectColumn_->addWidget(
             banner(pick("This date is not a scheduled occurrence for this event", "هذا التاريخ ليس موعداً مجدولاً لهذه الفعالية"),
@@ -141,7 +144,8 @@ void EventAttendancePage::renderSubjects()
             if (const AttendanceRecord* r = controller_->recordFor(s.id)) data.record = *r;
             data.requiresCheckout = controller_->currentEvent().requiresCheckout;
             data.info = controller_->cardInfo(s.id);
-            data.isEnabled = controller_->isValidDate();
+            data.isEnabled = takesMarks && controller_->isValidDate();
+            data.disabledReason = controller_->eventGoneText();
             data.english = controller_->english();
             out.cards.push_back(std::move(data));
         }

@@ -14,6 +14,7 @@
 
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -80,9 +81,81 @@ EventAttendanceController::EventAttendanceController(AppDatabase& db, Attendance
         focused_ = event_.recurrenceStartDate->date();
     else
         focused_ = selected_;
+    eventState_ = event_.deletedAt ? EventState::archived : EventState::live;
+    watchEvent();
 }
 
 EventAttendanceController::~EventAttendanceController() = default;
+
+void EventAttendanceController::watchEvent()
+{
+    // The events table's commits (this file's other pages, or a sync run's
+    // relayed ones) are read once per turn of the loop.
+    auto* batch = new QTimer(this);
+    batch->setSingleShot(true);
+    batch->setInterval(0);
+    connect(batch, &QTimer::timeout, this, &EventAttendanceController::refreshEventState);
+    QPointer<QTimer> guard(batch);
+    eventChanges_ = std::make_unique<sql::ChangeSubscription>(
+        db_.connection().subscribe([guard](const QSet<QString>& tables) {
+            if (guard && tables.contains(QStringLiteral("attendance_events"))) guard->start();
+        }));
+}
+
+void EventAttendanceController::refreshEventState()
+{
+    EventState now = EventState::deleted;
+    try {
+        const auto rows =
+            db_.connection().query("SELECT deleted_at FROM attendance_events WHERE id = ?", {eventId()});
+        if (!rows.empty())
+            now = rows.front().value(QStringLiteral("deleted_at")).isNull() ? EventState::live : EventState::archived;
+    } catch (const std::exception& error) {
+        // Unread, the state stays as it was; the next write reads it again.
+        AppLogger::e(QStringLiteral("Error reading the state of the shown event"), error);
+        return;
+    }
+    if (now == eventState_) return;
+    const EventState before = eventState_;
+    eventState_ = now;
+    if (now != EventState::deleted) {
+        if (auto fresh = AttendanceEventService(db_).getEventById(eventId())) event_ = std::move(*fresh);
+        months_.clear();
+    }
+    if (now == EventState::live) {
+        emit notify(NoticeKind::info, pick("This event was restored: attendance can be taken again",
+                                           "تمت استعادة هذه الفعالية: يمكن تسجيل الحضور مجدداً"));
+        load();
+        return;
+    }
+    if (before == EventState::live) emit notify(NoticeKind::warning, eventGoneText());
+    emit changed();
+}
+
+QString EventAttendanceController::eventGoneText() const
+{
+    switch (eventState_) {
+    case EventState::live:
+        return {};
+    case EventState::archived:
+        return pick("This event has been archived. Restore it to take attendance; the records kept are shown.",
+                    "تمت أرشفة هذه الفعالية. استعدها لتسجيل الحضور؛ السجلات المحفوظة معروضة.");
+    case EventState::deleted:
+        break;
+    }
+    return pick("This event has been deleted. Attendance can no longer be taken for it.",
+                "تم حذف هذه الفعالية. لم يعد من الممكن تسجيل الحضور لها.");
+}
+
+bool EventAttendanceController::eventTakesMarks()
+{
+    // Read now, not only when told: a sync's commits reach the page a moment later.
+    const EventState known = eventState_;
+    refreshEventState();
+    if (eventState_ == EventState::live) return true;
+    if (known != EventState::live) emit notify(NoticeKind::error, eventGoneText());
+    return false;
+}
 
 void EventAttendanceController::load()
 {
@@ -311,7 +384,7 @@ std::optional<EventAttendanceController::BulkOutcome> EventAttendanceController:
         return std::nullopt;
     }
     // The same tests a single check-in and the greyed card buttons apply.
-    if (!dayIsScheduled()) return std::nullopt;
+    if (!eventTakesMarks() || !dayIsScheduled()) return std::nullopt;
     BulkOutcome outcome;
     GenericAttendanceService attendance(db_);
     const QDateTime date = LocalDay::startOf(selected_);
@@ -336,7 +409,7 @@ std::optional<EventAttendanceController::BulkOutcome> EventAttendanceController:
 CheckInOutcome EventAttendanceController::checkIn(const AttendanceSubject& subject)
 {
     CheckInOutcome outcome;
-    if (!dayIsScheduled()) return outcome;
+    if (!eventTakesMarks() || !dayIsScheduled()) return outcome;
     if (const auto subscription = limitedSubscription(subject)) {
         const SessionCheckResult check = SessionUsageService(db_).canCheckIn(*subscription);
         if (check.limitReached && check.usage) {
@@ -352,12 +425,14 @@ CheckInOutcome EventAttendanceController::checkIn(const AttendanceSubject& subje
 
 void EventAttendanceController::checkOut(const AttendanceSubject& subject)
 {
+    if (!eventTakesMarks()) return;
     writeAndTell(subject, QStringLiteral("Error checking out"), &GenericAttendanceService::checkOut, NoticeKind::info,
                  " checked out", "تم تسجيل خروج ");
 }
 
 void EventAttendanceController::markAbsent(const AttendanceSubject& subject)
 {
+    if (!eventTakesMarks()) return;
     writeAndTell(subject, QStringLiteral("Error marking absent"), &GenericAttendanceService::markAbsent,
                  NoticeKind::warning, " marked as absent", "تم تسجيل غياب ");
 }
@@ -365,7 +440,7 @@ void EventAttendanceController::markAbsent(const AttendanceSubject& subject)
 void EventAttendanceController::setTimes(const AttendanceSubject& subject, std::optional<QTime> checkIn,
                                          std::optional<QTime> checkOut)
 {
-    if ((!checkIn && !checkOut) || !dayIsScheduled()) return;
+    if ((!checkIn && !checkOut) || !eventTakesMarks() || !dayIsScheduled()) return;
     // An arrival moved past the stored departure goes in after the new departure.
     const AttendanceRecord* current = recordFor(subject.id);
     const bool outFirst = checkIn && checkOut && current && current->checkOutTime &&
@@ -476,12 +551,16 @@ bool EventAttendanceController::archiveOrRestore()
                         pick("Error archiving event: ", "خطأ في أرشفة الفعالية: ") + QString::fromUtf8(error.what()));
             return false;
         }
+        eventState_ = EventState::archived;
+        event_.deletedAt = QDateTime::currentDateTime();
         emit notify(NoticeKind::success, pick("Event archived successfully", "تم أرشفة الفعالية بنجاح"));
+        emit changed();
         return true;
     }
     try {
-        events.restoreEvent(eventId());
+        if (!events.restoreEvent(eventId())) throw std::runtime_error("the event is no longer in this file");
         if (auto fresh = events.getEventById(eventId())) event_ = std::move(*fresh);
+        eventState_ = event_.deletedAt ? EventState::archived : EventState::live;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error restoring event"), error);
         emit notify(NoticeKind::error,

@@ -31,6 +31,10 @@ namespace orvo {
 
 class AppDatabase;
 
+namespace sql {
+class ChangeSubscription;
+}
+
 // What a card shows besides the subject and its record, read once per load.
 struct SubjectCardInfo {
     std::optional<QString> studentName;         // the subject's own student
@@ -61,6 +65,10 @@ struct AttendanceStats {
 };
 
 enum class NoticeKind { success, info, warning, error };
+
+// The shown event as the file holds it now: another window or a sync may
+// archive or delete it while its page is open.
+enum class EventState { live, archived, deleted };
 
 // What a single check-in asks of the page.
 struct CheckInOutcome {
@@ -96,6 +104,10 @@ public:
     [[nodiscard]] int inFlight() const { return inFlight_; }
 
     [[nodiscard]] const AttendanceEvent& currentEvent() const { return event_; }
+    // Only a live event takes marks; an archived one takes them again once restored.
+    [[nodiscard]] EventState eventState() const { return eventState_; }
+    // What the page says while the event takes no marks, or empty.
+    [[nodiscard]] QString eventGoneText() const;
     [[nodiscard]] qint64 eventId() const { return event_.id.value_or(0); }
     [[nodiscard]] int currentIndex() const { return currentIndex_; }
     [[nodiscard]] const std::vector<AttendanceEvent>& events() const { return events_; }
@@ -180,6 +192,12 @@ private:
     [[nodiscard]] QString errorText(const std::exception& error) const;
     // False, with the error notice, when the selected day is not one of the event's occurrences.
     [[nodiscard]] bool dayIsScheduled();
+    // Re-reads the event's state now; false, with the notice, unless it is live.
+    [[nodiscard]] bool eventTakesMarks();
+    void watchEvent();
+    // Reads whether the event is live, archived or deleted; a change is taken
+    // over (the event read again, the day reloaded when it came back) and shown.
+    void refreshEventState();
     // A write of one subject's record on the selected day.
     using DayWrite =
         std::function<void(GenericAttendanceService&, qint64 eventId, qint64 subjectId, const QDateTime& day)>;
@@ -220,6 +238,8 @@ private:
     QString search_;
     QString statusFilter_ = QStringLiteral("all");
     QHash<qint64, QSet<QDate>> months_;
+    EventState eventState_ = EventState::live;
+    std::unique_ptr<sql::ChangeSubscription> eventChanges_;
 };
 
 }  // namespace orvo

@@ -314,9 +314,13 @@ QToolButton* SubjectAttendanceCard::actionButton(const char* name, char16_t icon
     const QColor shown = enabled ? color : appColors().textDisabled;
     button->setIcon(MaterialIcons::icon(icon, shown, 20));
     button->setEnabled(enabled);
-    button->setToolTip(enabled ? tooltip
-                               : pick("This date is not a scheduled occurrence for this event",
-                                      "هذا التاريخ ليس موعداً مجدولاً لهذه الفعالية"));
+    if (enabled)
+        button->setToolTip(tooltip);
+    else if (!data_.disabledReason.isEmpty())
+        button->setToolTip(data_.disabledReason);
+    else
+        button->setToolTip(pick("This date is not a scheduled occurrence for this event",
+                                "هذا التاريخ ليس موعداً مجدولاً لهذه الفعالية"));
     button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 8px; }")
                               .arg(tintOf(shown, enabled ? 26 : 13), tintOf(shown, enabled ? 77 : 38)));
     return button;

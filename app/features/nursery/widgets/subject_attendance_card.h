@@ -28,6 +28,8 @@ public:
         bool requiresCheckout = false;
         SubjectCardInfo info;
         bool isEnabled = true;
+        // Why the marks are greyed, for their tooltips; empty: the day is no occurrence.
+        QString disabledReason;
         bool english = true;
     };
 

@@ -482,6 +482,30 @@ TEST_F(CreateEventPageTest, TheNameIsRequiredAndSavedAsTyped)
     EXPECT_EQ(page->nameError(), QString());
 }
 
+// Embedded or pushed, the editor opens with the keys in "Event Name", and
+// Tab goes on from there.
+TEST_F(CreateEventPageTest, TheKeysStartInTheNameField)
+{
+    open(template_(EventType::oneTime));
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    EXPECT_EQ(QApplication::focusWidget(), page->nameField());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Swim"));
+    EXPECT_EQ(page->nameField()->text(), QStringLiteral("Swim"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), page->nameField());
+    EXPECT_NE(QApplication::focusWidget(), page->backButton());
+
+    Navigator navigator;
+    navigator.push(new QWidget);
+    auto* pushed = new CreateEventPage(*db, CreateEventOptions{template_(EventType::oneTime), false, {}, {}});
+    navigator.push(pushed);
+    navigator.show();
+    navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    EXPECT_EQ(QApplication::focusWidget(), pushed->nameField());
+}
+
 TEST_F(CreateEventPageTest, HostsHearOfBackAndSaveAndAPushedPageReturnsTheId)
 {
     open(template_(EventType::oneTime));

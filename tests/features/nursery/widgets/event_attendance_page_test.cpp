@@ -4,7 +4,9 @@
 #include "app/data/app_database.h"
 #include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/nursery/pages/event_attendance_page.h"
+#include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
+#include "app/services/sync/table_change_relay.h"
 #include "app/features/nursery/services/event_group_settings_service.h"
 #include "app/features/nursery/services/group_attendance_stats_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -55,6 +57,7 @@
 #include <QTest>
 #include <QScrollArea>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 
@@ -123,6 +126,8 @@ TEST_F(EventAttendancePageTest, TheEventEditorOverThePageHoldsItsEditsUntilSaved
     p->runAction(QStringLiteral("edit"));
     auto* editor = p->findChild<CreateEventPage*>(QStringLiteral("edit-") + QString::number(swim));
     ASSERT_TRUE(editor);
+    // The user's first act is typing the name: the keys are there, not on the back button.
+    EXPECT_EQ(p->focusWidget(), editor->nameField());
     EXPECT_FALSE(p->hasUnsavedChanges());
     editor->nameField()->setText(QStringLiteral("Swim club"));
     EXPECT_TRUE(p->hasUnsavedChanges());
@@ -820,6 +825,78 @@ TEST_F(EventAttendancePageTest, ArchiveAndRestoreAskInTheirColoursAndTheirNotice
         static_cast<void>(gate.tryAcquire(gate.available()));
     }
     flushing->connection().walFlusher()->setBeforeFlushForTesting({});
+}
+
+// The event archived while its page is open, by a sync run's own connection
+// (its commits relayed to the page's connection, as the program does) or by
+// another connection that announces nothing: the page says so, greys the
+// marks and refuses a check-in, keeps what was recorded, and takes marks
+// again once the event is restored.
+TEST_F(EventAttendancePageTest, AnEventArchivedElsewhereTakesNoMarksUntilItIsRestored)
+{
+    const char* archivedText = "This event has been archived. Restore it to take attendance; the records kept are shown.";
+    for (const bool relayed : {true, false}) {
+        SCOPED_TRACE(relayed ? "relayed" : "unannounced");
+        const qint64 swim = event(today);
+        linkedContact(swim, relayed ? "r1" : "u1", "Ann", today);
+        linkedContact(swim, relayed ? "r2" : "u2", "Bob", today);
+        auto p = page(swim, today);
+        EventAttendanceController& c = p->controller();
+        QSignalSpy notices(&c, &EventAttendanceController::notify);
+        ASSERT_EQ(c.subjects().size(), 2u);
+        const AttendanceSubject ann = c.subjects()[0];
+        const AttendanceSubject bob = c.subjects()[1];
+        c.checkIn(ann);
+        waitLoaded(*p);
+        const auto present = [&] {
+            return count("SELECT COUNT(*) FROM attendance_records WHERE event_id = ? AND status = 'present' "
+                         "AND deleted_at IS NULL", {sql::SqlValue(swim)});
+        };
+        ASSERT_EQ(present(), 1);
+
+        const std::unique_ptr<AppDatabase> other = AppDatabase::open(path);
+        const auto write = [&](const std::function<bool(AttendanceEventService&)>& change) {
+            AttendanceEventService events(*other);
+            if (!relayed) return change(events);
+            TableChangeRelay relay(p.get(), other->connection(), [this](const QString&) { return &db->connection(); });
+            return change(events);  // the run ends with the relay: what it wrote is announced
+        };
+        ASSERT_TRUE(write([swim](AttendanceEventService& e) { return e.deleteEvent(swim); }));
+        if (relayed) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return named<QLabel>(p.get(), "eventGoneBanner") != nullptr; }, 5000));
+            EXPECT_EQ(c.eventState(), EventState::archived);
+            ASSERT_FALSE(notices.isEmpty());
+            EXPECT_EQ(notices.last().at(1).toString(), archivedText);
+            QToolButton* checkIn = named<QToolButton>(p.get(), "checkIn");
+            ASSERT_TRUE(checkIn);
+            EXPECT_FALSE(checkIn->isEnabled());
+            EXPECT_EQ(checkIn->toolTip(), archivedText);
+            QMenu* actions = named<QToolButton>(p.get(), "actionsButton")->menu();
+            emit actions->aboutToShow();
+            EXPECT_FALSE(actions->findChild<QAction*>(QStringLiteral("action_bulk_check_in"))->isEnabled());
+            EXPECT_TRUE(actions->findChild<QAction*>(QStringLiteral("action_archive"))->isEnabled());
+        }
+        c.checkIn(bob);
+        c.bulkCheckIn();
+        c.markAbsent(bob);
+        waitLoaded(*p);
+        EXPECT_EQ(present(), 1) << "a mark taken for an archived event";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records WHERE event_id = ? AND subject_id = ?",
+                        {sql::SqlValue(swim), sql::SqlValue(bob.id)}), 0);
+        ASSERT_TRUE(c.recordFor(ann.id));
+        EXPECT_EQ(c.recordFor(ann.id)->status, "present") << "what was recorded is still shown";
+        EXPECT_EQ(notices.last().at(1).toString(), archivedText);
+        EXPECT_TRUE(named<QLabel>(p.get(), "eventGoneBanner"));
+
+        ASSERT_TRUE(write([swim](AttendanceEventService& e) { return e.restoreEvent(swim); }));
+        if (relayed)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return named<QLabel>(p.get(), "eventGoneBanner") == nullptr; }, 5000));
+        c.checkIn(bob);
+        waitLoaded(*p);
+        EXPECT_EQ(c.eventState(), EventState::live);
+        EXPECT_EQ(present(), 2) << "the restored event takes marks again";
+        EXPECT_FALSE(named<QLabel>(p.get(), "eventGoneBanner"));
+    }
 }
 
 // The header's previous/next between the page's events: the counter, which
