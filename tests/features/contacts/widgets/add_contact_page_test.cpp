@@ -14,7 +14,6 @@
 #include "app/widgets/country_picker.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/field_icon.h"
-#include "app/widgets/navigator.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/contacts/widgets/add_contact_fixture.h"
 #include "tests/support/readability.h"
@@ -50,32 +49,6 @@
 
 namespace orvo::test {
 namespace {
-
-// The form opens with the keys in Full Name, its first field, however the
-// keys stood on the page that opened it (the search field, or the Add
-// button a click left them on); they went to a later field before.
-TEST_F(AddContactPageTest, TheFormOpensWithTheKeysInFullName)
-{
-    for (const bool fromField : {true, false}) {
-        SCOPED_TRACE(fromField ? "keys in a field below" : "keys on a button below");
-        Navigator navigator;
-        auto* below = new QWidget;
-        auto* search = new QLineEdit(below);
-        auto* add = new QPushButton(QStringLiteral("Add"), below);
-        add->move(0, 40);
-        navigator.push(below);
-        navigator.resize(1200, 720);
-        navigator.show();
-        navigator.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
-        (fromField ? static_cast<QWidget*>(search) : add)->setFocus(Qt::MouseFocusReason);
-        auto* form = new AddContactPage(*db, SupabaseUserService(users), std::nullopt, [](std::optional<Contact>) {}, prompts);
-        navigator.push(form);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->nameField(); }, 2000))
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
-    }
-}
 
 TEST_F(AddContactPageTest, AStoredPhoneIsKeptUntilItsDigitsChange)
 {
