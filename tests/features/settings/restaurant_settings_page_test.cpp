@@ -274,6 +274,12 @@ TEST_F(RestaurantSettingsPageTest, ArabicTableFormatsReadRightToLeftInTheClosedL
         SCOPED_TRACE(text.toStdString());
         EXPECT_TRUE(drawn(text, Qt::LeftToRight) == drawn(text, Qt::RightToLeft));
     }
+    // The custom prefix's placeholder (its label's text) too: the field lays it
+    // out left to right once a Latin prefix was typed and cleared.
+    const QString placeholder = p.prefixField()->placeholderText();
+    SCOPED_TRACE(placeholder.toStdString());
+    EXPECT_TRUE(placeholder.contains(QStringLiteral("T)")));
+    EXPECT_TRUE(drawn(placeholder, Qt::LeftToRight) == drawn(placeholder, Qt::RightToLeft));
 }
 
 TEST_F(RestaurantSettingsPageTest, AnOptionTheStoreRefusesKeepsItsOldValueAndSaysError)

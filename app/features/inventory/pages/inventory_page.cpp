@@ -402,7 +402,7 @@ void InventoryPage::openProductDetails(const Product& product, std::optional<int
     layers_->addWidget(details_);
     layers_->setCurrentWidget(details_);
     // The form starts where a person types first (the focus was on a button now hidden).
-    if (QWidget* field = Navigator::firstField(details_)) field->setFocus(Qt::OtherFocusReason);
+    details_->focusFirstField();
 }
 
 QWidget* InventoryPage::detailsPage() const { return details_; }

@@ -113,6 +113,8 @@ void ProductDetailsPage::createNewProduct()
         self->startLoads(false);
         s.captureSnapshot();
         self->refresh();
+        // The keys were on New: the blank product is named first.
+        self->focusFirstField();
     });
 }
 

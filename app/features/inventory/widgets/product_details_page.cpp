@@ -1,5 +1,7 @@
 #include "app/features/inventory/widgets/product_details_page.h"
 
+#include "app/widgets/navigator.h"
+
 #include "app/core/app_logger.h"
 #include "app/core/switch_ids.h"
 #include "app/data/app_database.h"
@@ -509,6 +511,13 @@ void ProductDetailsPage::refreshNameAndImage()
     if (image_->styleSheet() != imageSheet) image_->setStyleSheet(imageSheet);
     image_->setToolTip(state_.isEditing_ ? productText("Pick a picture", "اختر صورة")
                                          : productText("Product image", "صورة المنتج"));
+}
+
+void ProductDetailsPage::focusFirstField()
+{
+    // The name leads the form, but it stands after the header's fields in the focus chain.
+    QWidget* field = state_.isEditing_ && nameField_->isVisibleTo(this) ? nameField_ : Navigator::firstField(this);
+    if (field) field->setFocus(Qt::OtherFocusReason);
 }
 
 void ProductDetailsPage::enableEditing()

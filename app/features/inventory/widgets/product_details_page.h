@@ -108,6 +108,8 @@ public:
     [[nodiscard]] std::optional<Product> productToStore();
     void saveAndCloseFromBack();
     void switchToProduct(const Product& product, int index);
+    // The keys to where a person types first: the name while editing, else the page's first field.
+    void focusFirstField();
 
     // UnsavedChangesPage: the main window asks before it replaces the page.
     [[nodiscard]] bool hasUnsavedChanges() const override;

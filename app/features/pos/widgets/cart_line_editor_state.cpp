@@ -216,20 +216,27 @@ void CartLineEditorState::apply()
 void CartLineEditorState::sync(CartLineEditorContext context)
 {
     context_ = std::move(context);
+    bool changed = false;
     if (readWhole(quantity_) != line_->quantity) {
         quantity_ = QString::number(line_->quantity);
         if (mode_ == Mode::quantity) replace_ = true;
+        changed = true;
     }
     const double price = currentPrice();
     if (std::abs(readDecimal(price_) - price) > 0.001) {
         price_ = decimalText(price);
         if (mode_ == Mode::price) replace_ = true;
+        changed = true;
     }
     const double discount = line_->discountPercent.value_or(0.0);
     if (std::abs(readDecimal(discount_) - discount) > 0.001) {
         discount_ = decimalText(discount);
         if (mode_ == Mode::discount) replace_ = true;
+        changed = true;
     }
+    // A refusal speaks of the value it kept: once the line changes another
+    // way (its + and - buttons), the notice no longer holds.
+    if (changed) notice_.clear();
 }
 
 }  // namespace orvo

@@ -175,6 +175,9 @@ void TableDetailPanel::buildActions(QVBoxLayout* column)
         button->setObjectName(actionName(entry.action));
         button->setProperty("filled", entry.filled);
         if (!entry.filled) button->setProperty("variant", QStringLiteral("outlined"));
+        // The outlined ones have a 1 px border: a clear one of the same width
+        // keeps the filled ones as tall, and their labels on one line with them.
+        else button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid transparent; }"));
         button->setDefault(false);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, action = entry.action] { onAction_(action); });

@@ -185,7 +185,10 @@ QWidget* RestaurantSettingsPage::buildBehaviourCard()
     auto* prefixColumn = new QVBoxLayout(prefixBox_);
     prefixColumn->setContentsMargins(0, 4, 0, 0);
     prefixColumn->setSpacing(4);
-    auto* prefixLabel = new QLabel(tr2("Prefix (e.g. T)", "البادئة (مثلاً T)"), prefixBox_);
+    // Isolated as the choices are: it is also the placeholder of a field
+    // whose text (a Latin prefix) lays it out left to right, where the bare
+    // text put the bracket before the Latin example.
+    auto* prefixLabel = new QLabel(tr2("Prefix (e.g. T)", "\u2067البادئة (مثلاً T)\u2069"), prefixBox_);
     TextLook::apply(prefixLabel, 12, QFont::Normal, theme.colors.textSecondary);
     prefixField_ = new QLineEdit(QStringLiteral("T"), prefixBox_);
     prefixField_->setObjectName(QStringLiteral("customPrefix"));

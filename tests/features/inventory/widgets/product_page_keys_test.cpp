@@ -86,6 +86,32 @@ TEST_F(ProductPageKeysTest, TheBackKeysLeaveThePageAndAskAboutEdits)
     }
 }
 
+// New on a product's page starts the blank product with the keys in its
+// name field, from viewing or editing; they stayed on the New button.
+TEST_F(ProductPageKeysTest, NewPutsTheKeysInTheBlankProductsName)
+{
+    const QString id = addProductRow(QStringLiteral("Tea"), 2.0);
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "editing" : "viewing");
+        ProductDetailsOptions options;
+        options.startInEditMode = editing;
+        options.product = *ProductEditorService(*db).loadProduct(id);
+        auto page = open(options);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().isLoadingCustomFields_; }, 30000));
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        auto* newButton = page->findChild<QPushButton*>(QStringLiteral("product_new"));
+        ASSERT_TRUE(newButton);
+        newButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(newButton, Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().currentProduct_.id.isEmpty(); }, 5000));
+        auto* name = page->findChild<QLineEdit*>(QStringLiteral("product_name_textfield"));
+        ASSERT_TRUE(name);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 5000))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    }
+}
+
 // The card of each group is made anew as a group opens or closes: the keys
 // stay on that group's own button, so a second Space closes what the first opened.
 TEST_F(ProductPageKeysTest, SpaceOnAGroupKeepsTheKeysOnThatGroup)

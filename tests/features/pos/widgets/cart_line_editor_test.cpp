@@ -229,6 +229,40 @@ TEST(CartLineEditor, LineAmountsStopAtWhatAStoredTotalHolds)
     }
 }
 
+// A refusal goes once the line changes another way (the line's + and -
+// buttons), not only at the next key; a redraw that changes nothing keeps it.
+TEST(CartLineEditor, ARefusalGoesWhenTheLineChanges)
+{
+    struct Case {
+        const char* name;
+        double price;
+        EditorMode mode;
+        const char* keys;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"quantity", 10.0, EditorMode::quantity, "100000", "Quantity cannot be more than 99,999"},
+        {"price", 10.0, EditorMode::price, "1000000000000", "Price is too large."},
+        {"line total", 999'999'999'999.0, EditorMode::quantity, "11", "Line total is too large."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorLineFixture f(c.price, 1);
+        CartLineEditorState state(f.line, f.context());
+        state.setMode(c.mode);
+        for (const QChar k : QString::fromLatin1(c.keys)) {
+            state.pressKey(QString(k));
+            state.sync(f.context());
+        }
+        ASSERT_EQ(state.notice(), QString::fromLatin1(c.notice));
+        state.sync(f.context());
+        EXPECT_EQ(state.notice(), QString::fromLatin1(c.notice)) << "a redraw with nothing changed";
+        f.line->quantity += 1;  // the line's +
+        state.sync(f.context());
+        EXPECT_TRUE(state.notice().isEmpty());
+    }
+}
+
 // Through the till's own price rule: what is typed on a line with an option is
 // what the line then costs, not that plus the option again.
 TEST(CartLineEditor, TypedPriceOnALineWithOptionsIsTheLinePrice)

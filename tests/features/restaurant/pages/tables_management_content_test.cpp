@@ -275,6 +275,39 @@ TEST_F(TablesContentTest, PanelShowsTheOrderAndAFailedClearKeepsTheSheet)
     EXPECT_TRUE(content->openPanel()->isVisible());
 }
 
+// The sheet's actions stand alike on their line under the program's style,
+// in both themes and languages: the outlined ones (with their 1 px border)
+// stood 2 px taller than the filled ones and read 1 px lower beside them.
+TEST_F(TablesContentTest, ThePanelsOutlinedAndFilledActionsStandAlike)
+{
+    addLayout();
+    const test::KeptTheme kept;
+    using A = TableDetailPanel::Action;
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        for (const char* locale : {"en", "ar"}) {
+            SCOPED_TRACE(std::string(look.name) + " " + locale);
+            test::applyTheme(look.theme());
+            AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+            auto content = make({}, 1000);
+            content->showTableDetailPanel(table("t1"));
+            TableDetailPanel* panel = content->openPanel();
+            ASSERT_TRUE(panel);
+            panel->resize(1000, panel->height());
+            QCoreApplication::processEvents();
+            const QPushButton* filled = panel->button(A::viewOrder);
+            ASSERT_TRUE(filled);
+            for (A a : {A::addItems, A::bill, A::transfer, A::merge, A::clear}) {
+                const QPushButton* b = panel->button(a);
+                ASSERT_TRUE(b) << int(a);
+                ASSERT_EQ(b->y(), filled->y()) << int(a) << ": all on one line";
+                EXPECT_EQ(b->height(), filled->height()) << int(a);
+            }
+            test::grabToPng(panel, QStringLiteral("tables_panel_actions_%1_%2").arg(QString::fromLatin1(look.name), QString::fromLatin1(locale)));
+            panel->close();
+        }
+    }
+}
+
 // The sheet's rules are 1 px lines in the theme's divider colour, in every
 // theme; a notice of an action that keeps the sheet open (Merge, a Transfer
 // with nowhere to go) shows on the sheet, not on the window it covers; the
