@@ -245,16 +245,11 @@ void HomeNavigationRail::rebuild()
     const ThemeData& theme = AppTheme::current();
     const QStringList full = home_->fullList();
     listed_ = compact_ ? home_->compactList() : full;
-    // Tall: the entry at the selection, else the first. Compact: the page
-    // shown, else the selected page (a page opened within it, as a product's
-    // details, keeps its opener marked), else nothing. The selection alone
-    // left every entry grey while the Menu list was closed, as its position
-    // then names only the Menu.
+    // Tall: the entry at the selection, else the first. Compact: the selected
+    // page's place in the compact list, else nothing.
     const QString selectedInFull = HomePageCatalog::keyAt(full, home_->selectedIndex());
     if (compact_)
-        selected_ = listed_.contains(home_->currentPage()) ? home_->currentPage()
-                    : listed_.contains(selectedInFull)     ? selectedInFull
-                                                           : QString();
+        selected_ = listed_.contains(selectedInFull) ? selectedInFull : QString();
     else
         selected_ = home_->selectedIndex() < listed_.size() ? selectedInFull : listed_.value(0);
 

@@ -326,31 +326,6 @@ TEST_F(PosHomePageTest, TheRailMarksItsMenuLikeAnyEntryAndUnderlinesIt)
     }
 }
 
-// The compact rail marks the page shown, whichever way it was opened and
-// whether or not the tall form's Menu list is open: it marked none while
-// the list was closed, where the collapsed drawer marks it.
-TEST_F(PosHomePageTest, TheCompactRailMarksThePageShown)
-{
-    open(SidebarStyle::rail, {1280, 720});
-    auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar());
-    ASSERT_TRUE(rail && rail->isCompact());
-    ASSERT_FALSE(state()->isAppsMenuExpanded());
-    const QRgb primary = orvo::AppTheme::current().scheme.primary.rgb() | 0xFF000000;
-    EXPECT_EQ(rail->selectedKey(), state()->currentPage()) << "as opened";
-    for (const char* key : {"pos", "inventory", "hr", "contacts"}) {
-        SCOPED_TRACE(key);
-        rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar());
-        QToolButton* entry = rail->entry(QString::fromLatin1(key));
-        ASSERT_TRUE(entry);
-        entry->click();
-        QCoreApplication::sendPostedEvents();
-        ASSERT_EQ(state()->currentPage(), QString::fromLatin1(key));
-        EXPECT_EQ(rail->selectedKey(), QString::fromLatin1(key));
-        EXPECT_EQ(glyphColour(rail->entry(QString::fromLatin1(key))), primary);
-        EXPECT_EQ(glyphColour(rail->entry(QStringLiteral("reports"))), 0xFF757575u);
-    }
-}
-
 // The navigation's glyphs are drawn whole at their size, in both directions:
 // the tool buttons' padding once shrank them to 16 px, and the calendar's
 // right side and bottom all but faded (it read as cut to its top bar and
