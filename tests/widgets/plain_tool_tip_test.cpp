@@ -55,8 +55,7 @@ QLabel* hover(QWidget* widget, QPoint at)
     QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
     QApplication::sendEvent(widget, &help);
     QLabel* tip = nullptr;
-    QTest::qWaitFor([&] { return (tip = shownTipLabel()) != nullptr; }, 2000);
-    return tip;
+    return QTest::qWaitFor([&] { return (tip = shownTipLabel()) != nullptr; }, 2000) ? tip : nullptr;
 }
 
 class PlainToolTipTest : public test::HrServiceFixture {
