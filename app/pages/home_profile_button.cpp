@@ -3,6 +3,7 @@
 #include "app/pages/nav_hover_bubble.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/app_fonts.h"
+#include "app/widgets/plain_tool_tip.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,7 +17,7 @@ HomeProfileButton::HomeProfileButton(const QString& username, Look look, QWidget
 {
     setObjectName(look == Look::header ? QStringLiteral("headerProfileAvatar") : QStringLiteral("sidebarProfile"));
     setCursor(Qt::PointingHandCursor);
-    setToolTip(username_);
+    setToolTip(plainToolTip(username_));
     if (look == Look::header) setFixedSize(32, 32);
     hoverTimer_ = new QTimer(this);
     hoverTimer_->setSingleShot(true);

@@ -8,6 +8,7 @@
 #include "app/theme/app_fonts.h"
 #include "app/theme/theme_manager.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/plain_tool_tip.h"
 #include "app/widgets/text_look.h"
 #include "app/theme/app_theme.h"
 
@@ -104,7 +105,7 @@ public:
         TextLook::apply(name, 15, QFont::DemiBold, theme.scheme.onSurface);
         const int nameWidth = width - 24 - 12 - kHeaderAvatar;
         name->setText(name->fontMetrics().elidedText(username, Qt::ElideRight, nameWidth));
-        name->setToolTip(username);
+        name->setToolTip(plainToolTip(username));
         auto* under = new QLabel(caption, this);
         under->setObjectName(QStringLiteral("profileHeaderCaption"));
         TextLook::apply(under, 12, QFont::Normal, theme.colors.textSecondary);

@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/sync_texts.h"
+#include "app/widgets/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,7 +79,7 @@ void SyncRowsBar::fitText()
         if (label_->minimumSizeHint().width() <= room) break;
     }
     if (room <= 0) label_->setText(shown = QString());
-    label_->setToolTip(shown == fullText_ ? QString() : fullText_);
+    label_->setToolTip(shown == fullText_ ? QString() : plainToolTip(fullText_));
     // Read aloud whole, however little of it the header shows.
     label_->setAccessibleName(fullText_);
 }

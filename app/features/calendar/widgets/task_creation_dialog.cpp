@@ -13,6 +13,7 @@
 #include "app/widgets/bottom_sheet_place.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/plain_tool_tip.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -174,7 +175,7 @@ void TaskCreationDialog::rebuildAttachmentChips()
         chip->setObjectName(QStringLiteral("attachmentChip"));
         chip->setStyleSheet(QStringLiteral("QFrame#attachmentChip{background:rgba(33,150,243,26);border-radius:12px;}"));
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setToolTip(attachments_[i].name);
+        chip->setToolTip(plainToolTip(attachments_[i].name));
         auto* h = new QHBoxLayout(chip);
         h->setContentsMargins(8, 2, 4, 2);
         h->setSpacing(4);

@@ -7,6 +7,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/bottom_sheet_place.h"
+#include "app/widgets/plain_tool_tip.h"
 
 #include "chat/state/future_reply.h"
 #include "chat/utils/logger.h"
@@ -163,7 +164,7 @@ void ReactorsSheet::fill(const QHash<QString, QString>& names)
         shown->setTextFormat(Qt::PlainText);
         // A name not found shows the raw id: cut, so the emoji keeps its place at the row's end.
         shown->setText(mine ? you : shown->fontMetrics().elidedText(name, Qt::ElideMiddle, 200));
-        shown->setToolTip(mine ? QString() : name);
+        shown->setToolTip(mine ? QString() : plainToolTip(name));
         if (mine) {
             shown->setStyleSheet(QStringLiteral("font-weight: 600;"));
             line->addWidget(shown);

@@ -12,6 +12,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/plain_tool_tip.h"
 #include "app/widgets/theme_change.h"
 
 #include <QHBoxLayout>
@@ -223,7 +224,7 @@ QWidget* ContactNotesSection::buildItem(const ContactNoteListing& note, QWidget*
         for (int i = 0; i < note.attachmentNames.size(); ++i) {
             auto* chip = makeAttachmentChip(note.attachmentNames[i], note.attachmentTypes.value(i), theme.scheme.primary, 12,
                                             12, 9, item);
-            chip->setToolTip(note.attachmentNames[i]);
+            chip->setToolTip(plainToolTip(note.attachmentNames[i]));
             const qint64 id = note.id;
             connect(chip, &QPushButton::clicked, this, [this, id, i] { showAttachment(id, i); });
             chips->addWidget(chip);

@@ -11,6 +11,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/theme/readable_tone.h"
 #include "app/utils/phone_number_utils.h"
+#include "app/widgets/plain_tool_tip.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -363,7 +364,7 @@ void ContactSidePanel::refreshProfile()
         shownIndividual_ = individual;
     }
     idChip_->setText(contact_.id ? QStringLiteral("#") + *contact_.id : QString());
-    idChip_->setToolTip(idChip_->text());
+    idChip_->setToolTip(plainToolTip(idChip_->text()));
     idChip_->setVisible(contact_.id.has_value());
 }
 

@@ -19,6 +19,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/plain_tool_tip.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -171,7 +172,7 @@ QWidget* ContactDetailsPage::buildProfileCard(QWidget* parent)
         id->setText(id->fontMetrics().elidedText(
             contactText("ID: ", "المعرّف: ") + figureInLine(QStringLiteral("#") + *current_.id, contactScreensAreArabic()),
             Qt::ElideRight, 160));
-        id->setToolTip(*current_.id);
+        id->setToolTip(plainToolTip(*current_.id));
         column->addWidget(id, 0, Qt::AlignCenter);
     }
     column->addWidget(ScreenParts::chip(individual ? contactText("Individual", "فرد") : contactText("Business", "شركة"),

@@ -10,6 +10,7 @@
 #include "app/theme/app_theme.h"
 #include "app/utils/percent_text.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/plain_tool_tip.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -34,7 +35,7 @@ class LineNoteLabel : public QLabel {
 public:
     LineNoteLabel(QString note, QWidget* parent) : QLabel(parent), note_(std::move(note))
     {
-        setToolTip(note_);
+        setToolTip(plainToolTip(note_));
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -2,6 +2,7 @@
 
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/plain_tool_tip.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -261,7 +262,7 @@ void HrCategoryCard::setCategory(const QString& label, char16_t icon, const QCol
     setText(label);
     setAccessibleDescription(overview_);
     // The card's line is cut to its width; the whole list is here.
-    setToolTip(label + QStringLiteral(": ") + overview);
+    setToolTip(plainToolTip(label + QStringLiteral(": ") + overview));
     if (QMenu* list = menu()) {
         followList(list);
         QColor edge = accent;

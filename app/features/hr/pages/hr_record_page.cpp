@@ -11,6 +11,7 @@
 #include "app/widgets/material_icons.h"
 #include "base/workers/worker_pool.h"
 #include "app/widgets/cards_on_page.h"
+#include "app/widgets/plain_tool_tip.h"
 
 #include <QLabel>
 #include <QFutureWatcher>
@@ -288,7 +289,7 @@ bool HrRecordPage::eventFilter(QObject* watched, QEvent* event)
         const auto* help = static_cast<QHelpEvent*>(event);
         const QString tip = toolTipAt(help->pos());
         if (tip.isEmpty()) QToolTip::hideText();
-        else QToolTip::showText(help->globalPos(), tip, view_->viewport());
+        else QToolTip::showText(help->globalPos(), plainToolTip(tip), view_->viewport());
         return true;
     }
     if (watched == view_->viewport() && event->type() == QEvent::MouseButtonRelease) {

@@ -5,6 +5,7 @@
 #include "app/features/hr/services/timesheet_service.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/bidi_text.h"
+#include "app/widgets/plain_tool_tip.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -100,7 +101,7 @@ QVariant TimesheetGridModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     if (column == 0) {
         if (role == Qt::DisplayRole) return row.name;
-        if (role == Qt::ToolTipRole) return row.name;
+        if (role == Qt::ToolTipRole) return plainToolTip(row.name);
         if (role == Qt::UserRole) return row.initials;
         return {};
     }

@@ -1,4 +1,5 @@
 #include "app/features/hr/widgets/elided_title.h"
+#include "app/widgets/plain_tool_tip.h"
 
 #include <QEvent>
 
@@ -49,7 +50,7 @@ void ElidedTitle::elide()
 {
     const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, contentsRect().width() - 2 * margin());
     if (shown != text()) setText(shown);
-    const QString tip = shown == full_ ? QString() : full_;
+    const QString tip = shown == full_ ? QString() : plainToolTip(full_);
     if (tip != toolTip()) setToolTip(tip);
 }
 

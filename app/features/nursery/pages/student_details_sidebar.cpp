@@ -11,6 +11,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/plain_tool_tip.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -261,7 +262,7 @@ void StudentDetailsPage::addProfileFacts(QVBoxLayout* v, QWidget* card)
         label->setObjectName(QStringLiteral("profileFact"));
         // One line: a long value is cut with an ellipsis, its whole text in the tooltip.
         label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 280 - 24 - 16 - 48));
-        if (label->text() != text) label->setToolTip(text);
+        if (label->text() != text) label->setToolTip(plainToolTip(text));
         line->addWidget(label, 1);
         v->addLayout(line);
     };

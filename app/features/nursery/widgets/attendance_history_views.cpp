@@ -6,6 +6,7 @@
 #include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/plain_tool_tip.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -183,7 +184,7 @@ QWidget* historyChip(const QColor& colour, const QString& text, std::function<vo
     auto* layout = new QHBoxLayout(chip);
     layout->setContentsMargins(4, 1, 4, 1);
     auto* label = new ElidingLabel(text, chip);
-    label->setToolTip(text);
+    label->setToolTip(plainToolTip(text));
     layout->addWidget(label);
     return chip;
 }

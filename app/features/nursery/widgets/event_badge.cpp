@@ -2,6 +2,7 @@
 
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/plain_tool_tip.h"
 #include "app/widgets/text_look.h"
 
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ void EventBadge::show(char16_t icon, const QString& caption, const QString& valu
     value_->setText(detail.isEmpty() ? value : value + QStringLiteral(" · ") + detail);
     TextLook::apply(value_, 13, QFont::Bold, tone);
     trailing_->setPixmap(MaterialIcons::pixmap(trailingIcon, tone, 14));
-    setToolTip(tooltip);
+    setToolTip(plainToolTip(tooltip));
     QColor tint = color;
     tint.setAlphaF(highlighted ? 0.15 : 0.0);
     setStyleSheet(QStringLiteral("QFrame#eventBadge { background: %1; border: 1px solid %2; border-radius: 10px; }")

@@ -9,6 +9,7 @@
 
 #include "app/widgets/literal_text.h"
 #include "app/widgets/deferred_delete.h"
+#include "app/widgets/plain_tool_tip.h"
 #include "app/widgets/tab_place.h"
 #include "app/data/app_database.h"
 #include "app/features/nursery/widgets/attendance_history_format.h"
@@ -408,7 +409,7 @@ void StudentAttendanceDialog::refreshChips()
                                          : HistoryFmt::chipLabel(events[position - 1].name);
         auto* chip = new QPushButton(label.text, this);
         chip->setObjectName(QStringLiteral("eventChip"));
-        chip->setToolTip(label.tooltip);
+        chip->setToolTip(plainToolTip(label.tooltip));
         const bool selected = chosen == id;
         const bool was = chipsFromSelection_ == id;
         if (done < 1.0 && was != selected) {

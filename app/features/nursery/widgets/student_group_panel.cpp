@@ -9,6 +9,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/plain_tool_tip.h"
 #include "app/widgets/scroll_content_swap.h"
 
 #include <QHBoxLayout>
@@ -79,7 +80,7 @@ QWidget* styledField(const QColor& colour, char16_t icon, const QString& label, 
     shown->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: 600; background: transparent; }")
                              .arg(readableTone(colour, AppTheme::current().scheme.surface).name()));
     shown->setText(shown->fontMetrics().elidedText(value, Qt::ElideRight, 180));
-    if (shown->text() != value) shown->setToolTip(value);
+    if (shown->text() != value) shown->setToolTip(plainToolTip(value));
     texts->addWidget(shown);
     row->addLayout(texts, 1);
     if (action) {

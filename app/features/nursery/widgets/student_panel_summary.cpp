@@ -6,6 +6,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enter_activates.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/plain_tool_tip.h"
 
 #include <QEvent>
 #include <QFontInfo>
@@ -120,7 +121,7 @@ void StudentPanelSummary::placeKeyButtons()
                              : region == Region::attendance ? content_.attendanceCaption
                                                              : content_.balanceCaption.value_or(QString());
         button->setAccessibleName(name);
-        button->setToolTip(parent ? parent->buttonTip : QString());
+        button->setToolTip(parent ? plainToolTip(parent->buttonTip) : QString());
     }
 }
 
@@ -484,7 +485,7 @@ bool StudentPanelSummary::event(QEvent* event)
         const Region r = regionAt(help->pos());
         const Parent* parent = r == Region::message ? &*content_.primary : r == Region::call ? &*content_.secondary : nullptr;
         if (parent && !parent->buttonTip.isEmpty())
-            QToolTip::showText(help->globalPos(), parent->buttonTip, this, regionRect(r));
+            QToolTip::showText(help->globalPos(), plainToolTip(parent->buttonTip), this, regionRect(r));
         else
             QToolTip::hideText();
         return true;

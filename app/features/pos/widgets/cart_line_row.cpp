@@ -3,6 +3,7 @@
 #include "app/widgets/accessible_names.h"
 
 #include "app/features/pos/widgets/cart_line_row_parts.h"
+#include "app/widgets/plain_tool_tip.h"
 #include "app/widgets/till_icons.h"
 #include "app/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
@@ -188,7 +189,7 @@ void CartLineRow::placeSteps()
         const QString label = QString::fromUtf8(look_.arabic ? arabic : english).arg(name);
         if (button->accessibleName() != label) {
             button->setAccessibleName(label);
-            button->setToolTip(label);
+            button->setToolTip(plainToolTip(label));
         }
         button->setGeometry(r);
         button->setVisible(r.isValid() && !r.isEmpty());

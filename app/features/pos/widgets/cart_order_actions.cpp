@@ -7,6 +7,7 @@
 #include "app/features/pos/widgets/order_discount_dialog.h"
 #include "app/features/pos/widgets/order_note_dialog.h"
 #include "app/features/pos/widgets/scheduled_time_picker.h"
+#include "app/widgets/plain_tool_tip.h"
 #include "app/widgets/till_icons.h"
 #include "app/widgets/till_text.h"
 #include "app/models/money_settings.h"
@@ -161,7 +162,7 @@ void CartOrderActions::rebuild()
     }
     if (isNoteActive()) {
         auto* b = roundButton(QStringLiteral("orderNoteButton"), till_icon::notes, {});
-        b->setToolTip(*inputs_.orderNote);
+        b->setToolTip(plainToolTip(*inputs_.orderNote));
         connect(b, &QToolButton::clicked, this, [this] { startNote(); });
         row_->addWidget(b);
     }

@@ -7,6 +7,7 @@
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/widgets/cart_sidebar_rules.h"
 #include "app/features/pos/widgets/invoke_input.h"
+#include "app/widgets/plain_tool_tip.h"
 #include "app/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_keys_help.h"
 #include "app/widgets/warehouse_selector.h"
@@ -355,9 +356,9 @@ void CartSidebar::refreshHeader()
     customer_->setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
     customer_->setAccessibleName(inputs_.customer ? inputs_.customer->name
                                                   : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")));
-    customer_->setToolTip(TillKeysHelp::hint(
+    customer_->setToolTip(plainToolTip(TillKeysHelp::hint(
         inputs_.customer ? inputs_.customer->name : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")),
-        QStringLiteral("F2")));
+        QStringLiteral("F2"))));
 
     const QColor typeColor = sidebarTypeColor(inputs_.orderType);
     const QString typeLabel = shownTypeLabel(inputs_.orderType, ar);
@@ -368,7 +369,7 @@ void CartSidebar::refreshHeader()
             inputs_.editingNumber.isEmpty() ? QString::number(*inputs_.editingInvoiceId) : inputs_.editingNumber;
         // The kind shows; the number, as long as a device's, is on the tab's chip and here in the tooltip.
         badge_->setText(compact ? QStringLiteral("✎") : QStringLiteral("✎ ") + typeLabel);
-        badge_->setToolTip(typeLabel + QStringLiteral(" #") + number);
+        badge_->setToolTip(plainToolTip(typeLabel + QStringLiteral(" #") + number));
         setSidebarStyle(badge_, QStringLiteral("QLabel { background: %1; border: 1.5px solid %2; border-radius: 10px;"
                                              " padding: 4px 8px; font-weight: 600; }")
                                   .arg(QColor(typeColor.red(), typeColor.green(), typeColor.blue(), 38).name(QColor::HexArgb),

@@ -5,6 +5,7 @@
 #include "app/features/pos/widgets/receipt_preview.h"
 #include "app/features/pos/widgets/scheduled_time_picker.h"
 #include "app/widgets/enter_activates.h"
+#include "app/widgets/plain_tool_tip.h"
 #include "app/widgets/till_icons.h"
 #include "app/widgets/till_text.h"
 #include "app/theme/app_theme.h"
@@ -321,7 +322,7 @@ void CheckoutDialog::refreshChips()
     customerChip_->setIcon(MaterialIcons::icon(till_icon::person, customerColour, required ? 18 : 14));
     customerChip_->setText(
         tab_->customer ? literalAmpersands(elided(customerChip_, tab_->customer->name, required ? 90 : 70)) : QString());
-    customerChip_->setToolTip(tab_->customer ? tab_->customer->name : tillText("Customer", "العميل"));
+    customerChip_->setToolTip(tab_->customer ? plainToolTip(tab_->customer->name) : tillText("Customer", "العميل"));
     customerClear_->setVisible(tab_->customer.has_value());
     scheduleChip_->setVisible(options_.scheduling);
     if (options_.scheduling) {

@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/scheduled_order_card.h"
 
 #include "app/features/pos/services/scheduled_order_totals.h"
+#include "app/widgets/plain_tool_tip.h"
 #include "app/widgets/till_icons.h"
 #include "app/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
@@ -43,7 +44,7 @@ public:
     void setFullText(const QString& text)
     {
         full_ = text;
-        setToolTip(text);
+        setToolTip(plainToolTip(text));
         fit();
     }
 

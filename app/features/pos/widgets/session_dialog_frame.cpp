@@ -2,6 +2,7 @@
 
 #include "app/data/tables/sales_tables.h"
 #include "app/features/pos/services/cash_session_rows.h"
+#include "app/widgets/plain_tool_tip.h"
 #include "app/widgets/till_icons.h"
 #include "app/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
@@ -131,7 +132,7 @@ void SessionDialogFrame::addMovement(const db::PosSessionMovement& movement)
     const QString reasonText = movement.reason.value_or(in ? QStringLiteral("Cash In") : QStringLiteral("Cash Out"));
     auto* reason = new QLabel(body);
     reason->setText(reason->fontMetrics().elidedText(reasonText, Qt::ElideRight, 180));
-    reason->setToolTip(reasonText);
+    reason->setToolTip(plainToolTip(reasonText));
     auto* amount = new QLabel(
         (in ? QStringLiteral("+") : QStringLiteral("-")) + CurrencyService::formatMainCurrency(movement.amount), body);
     amount->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(color.name()));

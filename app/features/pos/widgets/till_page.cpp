@@ -21,6 +21,7 @@
 #include "app/features/pos/widgets/table_selector.h"
 #include "app/features/pos/widgets/till_checkout.h"
 #include "app/features/pos/widgets/till_keys_help.h"
+#include "app/widgets/plain_tool_tip.h"
 #include "app/widgets/till_text.h"
 #include "app/l10n/bidi_text.h"
 #include "app/l10n/app_localizations.h"
@@ -485,7 +486,7 @@ void TillPage::rebuildTabChips()
         if (narrowChips_) {
             chip->setIcon(MaterialIcons::icon(tab->isEditTab() ? kReceiptLongIcon : kPointOfSaleIcon, ink, 18));
             chip->setIconSize(QSize(18, 18));
-            chip->setToolTip(label);
+            chip->setToolTip(plainToolTip(label));
         }
         QColor fill = theme.scheme.primary;
         fill.setAlphaF(active ? 0.28 : 0.06);

@@ -2,6 +2,7 @@
 
 #include "app/features/reports/widgets/report_ui.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/plain_tool_tip.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -64,7 +65,7 @@ DistributionEntryFace::DistributionEntryFace(Content content, QWidget* parent)
     subtitle_ = sized(font(), 12, 400);
     value_ = sized(font(), 14, 700);
     pill_ = sized(font(), 12, 600);
-    setToolTip(content_.label);
+    setToolTip(plainToolTip(content_.label));
     setAccessibleName(texts().join(QLatin1Char(' ')));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

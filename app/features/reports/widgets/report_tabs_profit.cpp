@@ -6,6 +6,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -248,7 +249,7 @@ QWidget* ReportTabs::trends(SalesReportPage& page)
                 label->setFixedWidth(80);
                 // Its own width in the row: an ignored one let the bar lie over the key.
                 label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-                label->setToolTip(p.label);
+                label->setToolTip(plainToolTip(p.label));
                 r->addWidget(label);
                 auto* bar = new ShareBar(0.0, c.success, 14);
                 bar->setObjectName(QStringLiteral("trendBar"));

@@ -4,6 +4,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/plain_tool_tip.h"
 
 #include <QFrame>
 #include <QHash>
@@ -328,7 +329,7 @@ QLabel* ReportUi::elided(const QString& value, int pixelSize, int weight, QColor
     QLabel* label = styled(leading, value, pixelSize, weight, color);
     label->setMinimumWidth(20);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setToolTip(value);
+    label->setToolTip(plainToolTip(value));
     return label;
 }
 

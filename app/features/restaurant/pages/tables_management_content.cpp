@@ -14,6 +14,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/plain_tool_tip.h"
 #include "app/widgets/tables_grid_icon.h"
 #include "app/widgets/scroll_content_swap.h"
 
@@ -423,7 +424,7 @@ QWidget* TablesManagementContent::buildChip(const db::RestaurantTable& table)
     text->setObjectName(QStringLiteral("chipName"));
     text->setStyleSheet(QStringLiteral("font-size: 13pt; font-weight: 500; background: transparent;"));
     if (shown != name) {
-        chip->setToolTip(name);
+        chip->setToolTip(plainToolTip(name));
         chip->setAccessibleName(name);
     }
     row->addWidget(text);

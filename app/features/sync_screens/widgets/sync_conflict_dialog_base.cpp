@@ -4,6 +4,7 @@
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/plain_tool_tip.h"
 #include "app/widgets/text_look.h"
 
 #include <QCloseEvent>
@@ -103,7 +104,7 @@ void SyncConflictDialogBase::describeChoices(const QString& cancel, const QStrin
     for (const auto& choice : choices) {
         addText(QStringLiteral("\u2022 ") + choice.button->text() + QStringLiteral(": ") + choice.text,
                 QString::fromLatin1(choice.name), false);
-        choice.button->setToolTip(choice.text);
+        choice.button->setToolTip(plainToolTip(choice.text));
     }
 }
 

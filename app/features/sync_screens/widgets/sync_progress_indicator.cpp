@@ -5,6 +5,7 @@
 #include "app/l10n/sync_texts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/plain_tool_tip.h"
 #include "app/widgets/text_look.h"
 
 #include <QHBoxLayout>
@@ -195,7 +196,7 @@ void SyncProgressIndicator::render()
     const QString current = p.current.value_or(QString());
     current_->setVisible(!current.isEmpty());
     current_->setText(texts.processing(current));
-    current_->setToolTip(current_->text());
+    current_->setToolTip(plainToolTip(current_->text()));
     message_->setVisible(!p.message.isEmpty());
     message_->setText(p.message);
     message_->updateGeometry();

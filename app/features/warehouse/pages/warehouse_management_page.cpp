@@ -9,6 +9,7 @@
 #include "app/features/warehouse/pages/warehouse_page_parts.h"
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/widgets/plain_tool_tip.h"
 #include "app/widgets/warehouse_choice.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -203,7 +204,7 @@ QWidget* WarehouseManagementPage::buildCard(const db::Warehouse& w)
     detail->setTextFormat(Qt::PlainText);  // a typed code and address, never markup
     detail->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(appColors().textSecondary.name()));
     detail->setText(detail->fontMetrics().elidedText(line, Qt::ElideRight, 480));
-    detail->setToolTip(line);
+    detail->setToolTip(plainToolTip(line));
     texts->addWidget(detail);
     row->addLayout(texts, 1);
     if (QWidget* action = buildWarehouseActionButton(w)) row->addWidget(action);
