@@ -67,3 +67,24 @@ done
 grep -q 'Login page shown' "$log" || { tail -n 40 "$log"; fail "the installed program did not reach its login page"; }
 grep -q 'Loaded release environment configuration' "$log" || { tail -n 40 "$log"; fail "settings not read from the package's folder"; }
 echo "the installed program reached its login page with its settings from $root/etc/orvo"
+
+# The X server going away under the installed program (the desktop session
+# ended, a remote display cut off): it ends with the toolkit's exit code, not in
+# a crash of what it tears down on the way out (a signal shows as 128 and over).
+xvfb=$(pgrep -P "$pid" -x Xvfb || true)
+[ -n "$xvfb" ] || fail "no X server found under xvfb-run"
+kill "$xvfb"
+for _ in $(seq 1 150); do
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.2
+done
+kill -0 $pid 2>/dev/null && { tail -n 20 "$log"; fail "the program still ran 30 s after its X server went"; }
+set +e
+wait $pid
+code=$?
+set -e
+if [ "$code" -lt 1 ] || [ "$code" -ge 128 ]; then
+  tail -n 20 "$log"
+  fail "the program ended with status $code when its X server went"
+fi
+echo "the installed program ended with exit code $code when its X server went"
