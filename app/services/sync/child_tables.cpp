@@ -92,7 +92,20 @@ OthersEdits othersEdits(sql::Connection& local, const ChildTable& table, const Q
     return out;
 }
 
+std::optional<qint64> storedMark(sql::Connection& local, const ChildTable& table, qint64 id)
+{
+    const auto mark = local.queryValue("SELECT mark FROM sync_row_marks WHERE table_name = ? AND row_id = ?",
+                                       {ChangeTracking::plainName(table.localParentTable), QString::number(id)});
+    if (!mark || mark->type() != sql::SqlValue::Type::integer) return std::nullopt;
+    return mark->integer();
+}
+
 }  // namespace
+
+void storedFrom(sql::Connection& local, const ChildTable& table, qint64 id, qint64 mark)
+{
+    ChangeTracking(local, table.localParentTable).noteMark(QString::number(id), mark);
+}
 
 void reserveIds(pqxx::connection& remote, sql::Connection& local, const ChildTable& table, std::vector<Family>& families)
 {
@@ -106,6 +119,7 @@ void reserveIds(pqxx::connection& remote, sql::Connection& local, const ChildTab
     const auto ids = integer_ids::reserveIds(remote, {{table.remoteParentTable, parents}, {table.remoteTable, fresh}});
     const std::string setParent = "UPDATE " + table.localParentTable.toStdString() + " SET remote_id = ? WHERE id = ?";
     const std::string setChild = "UPDATE " + table.localTable.toStdString() + " SET remote_id = ? WHERE id = ?";
+    const std::string forgetMark = "DELETE FROM sync_row_marks WHERE table_name = ? AND row_id = ?";
     sql::Transaction tx(local);
     std::size_t nextParent = 0;
     std::size_t nextChild = 0;
@@ -114,6 +128,8 @@ void reserveIds(pqxx::connection& remote, sql::Connection& local, const ChildTab
             const qint64 given = ids[0][nextParent++];
             *f.serverId = qlonglong(given);
             local.execute(setParent, {sql::SqlValue(given), sql::SqlValue(f.localId)});
+            // A local id used before by a row since gone stored nothing of this one.
+            local.execute(forgetMark, {ChangeTracking::plainName(table.localParentTable), QString::number(f.localId)});
         }
         for (SyncRow& child : *f.children) {
             if (!child.value(QStringLiteral("remote_id")).isNull()) continue;
@@ -210,7 +226,8 @@ void storeChildren(sql::Connection& local, const ChildTable& table, const PullSt
 }
 
 LocalParent localParent(sql::Connection& local, const ChildTable& table, qint64 serverId,
-                        const std::optional<QDateTime>& serverUpdated, const QByteArray& serverEdits)
+                        const std::optional<QDateTime>& serverUpdated, const QByteArray& serverEdits,
+                        std::optional<qint64> serverMark)
 {
     const std::string parents = table.localParentTable.toStdString();
     const std::string children = table.localTable.toStdString();
@@ -231,6 +248,15 @@ LocalParent localParent(sql::Connection& local, const ChildTable& table, qint64 
     if (!pending.empty() && !unsentChildren) {
         for (auto it = pending.fields.constBegin(); it != pending.fields.constEnd(); ++it) here.keepLocal.insert(it.key());
         here.keepLocal.insert(QStringLiteral("updated_at"));
+        return here;
+    }
+    if (serverMark && storedMark(local, table, *here.id) == serverMark) {
+        // The server's row is still the one stored here before the edit: made over it, not beside it.
+        AppLogger::i(QStringLiteral("Kept the unsent edit of %1 %2: made over the server's version (mark %3).")
+                         .arg(table.localParentTable)
+                         .arg(*here.id)
+                         .arg(*serverMark));
+        here.keepWhole = true;
         return here;
     }
     const OthersEdits theirs = othersEdits(local, table, serverEdits, pending.baseXmin);

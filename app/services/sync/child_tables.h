@@ -107,7 +107,7 @@ void storeChildren(sql::Connection& local, const ChildTable& table, const PullSt
 struct LocalParent {
     std::optional<qint64> id;  // none: new here
     QSet<QString> keepLocal;
-    bool keepWhole = false;    // an unsent local edit newer than the server's row: left as it is
+    bool keepWhole = false;    // an unsent local edit newer than the server's row, or made over it: left as it is
     bool replaced = false;     // an unsent local edit older than the server's: the server's stands
     // Weighed whole: the children on the server were changed by another
     // device since this one last had them (this edit was not based on them).
@@ -118,9 +118,17 @@ struct LocalParent {
 };
 // `serverEdits`: the row's edit record (`sync_edits` as text; empty: none, its
 // updated_at counts). Edits this device made itself are not weighed: its unsent
-// edit was made over them.
+// edit was made over them. `serverMark`: the pulled row's change mark; where it
+// is the one this device last stored the row from (storedFrom), the unsent
+// edit was made over the version the server still has: no conflict, it stands
+// whatever the stamps say (they are whole seconds here).
 [[nodiscard]] LocalParent localParent(sql::Connection& local, const ChildTable& table, qint64 serverId,
-                                      const std::optional<QDateTime>& serverUpdated, const QByteArray& serverEdits = {});
+                                      const std::optional<QDateTime>& serverUpdated, const QByteArray& serverEdits = {},
+                                      std::optional<qint64> serverMark = std::nullopt);
+
+// Local parent `id` now holds the server's version of change mark `mark`
+// (stored from a pull, its unsent fields aside): what its next edit is made over.
+void storedFrom(sql::Connection& local, const ChildTable& table, qint64 id, qint64 mark);
 
 // The server's values over local parent `id` (`names` and `values` alike), but
 // for the fields kept here and those in `leave`; marked sent unless a field was kept.

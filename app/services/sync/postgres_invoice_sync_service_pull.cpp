@@ -153,8 +153,9 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
     sql::Transaction transaction(c);
     // The document is stored whole, lines too: its unsent lines' stamps count as its own.
     const pqxx::field edits = r[rows.editsColumn()];
+    const qint64 mark = r[rows.markColumn()].as<long long>();
     const child_tables::LocalParent local = child_tables::localParent(
-        c, lineTable(), remoteId, remoteUpdated, edits.is_null() ? QByteArray() : QByteArray(edits.c_str()));
+        c, lineTable(), remoteId, remoteUpdated, edits.is_null() ? QByteArray() : QByteArray(edits.c_str()), mark);
     if (local.keepWhole) {
         // Its push replaces the server's lines: those another device made are on record.
         if (local.childrenChangedThere)
@@ -178,6 +179,7 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
         AppLogger::d(QStringLiteral("Updated local invoice %1 from remote %2").arg(localId).arg(remoteId));
     }
     storePulledLines(localId, fresh, lines, products, warehouse);
+    child_tables::storedFrom(c, lineTable(), localId, mark);
     if (local.replaced) linesClash().record(localId, remoteId, local, lost, linesClash().localLines(localId));
     if (lines.empty())
         AppLogger::w(QStringLiteral("Invoice %1 (remote %2) has no lines in remote database").arg(localId).arg(remoteId));
