@@ -14,7 +14,6 @@
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/restaurant/services/restaurant_tables_service.h"
 #include "tests/services/sync/stock_test_support.h"
-#include "tests/support/try_wait.h"
 
 #include <QTest>
 
@@ -145,13 +144,8 @@ TEST_F(TableOrderTwoTillsTest, ASaveOverAnOrderChangedOnTheOtherTillKeepsThatCha
         const CompletionResult first = save(a, opened(a, onA), c.aSets);
         ASSERT_EQ(first.status, CompletionResult::Status::completed) << first.message.toStdString();
         EXPECT_TRUE(first.mergeNote.isEmpty());
-        const qint64 savedOnA = QDateTime::currentSecsSinceEpoch();
         sync(a);
         sync(b);
-        // The file keeps an edit's time in whole seconds, and the sync weighs an
-        // unsent edit by it: two edits in one second are a tie the server's copy
-        // wins. B saves in a later second, as a person at another till does.
-        ORVO_TRY_VERIFY(QDateTime::currentSecsSinceEpoch() > savedOnA);
         const CompletionResult second = save(b, onTillB, c.bSets);
         ASSERT_EQ(second.status, CompletionResult::Status::completed) << second.message.toStdString();
         EXPECT_EQ(second.mergeNote, QString::fromUtf8(c.note));
