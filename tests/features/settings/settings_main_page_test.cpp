@@ -206,6 +206,9 @@ TEST_F(SettingsMainPageTest, TypingShowsResultsWithTheTextAsTypedAndTheCategorie
     h.searchField()->setText(QStringLiteral("tables "));
     EXPECT_TRUE(h.searchResults().isEmpty());
     EXPECT_EQ(h.resultsHeading()->text(), QStringLiteral("No results found for \"tables \""));
+    // What was typed is repeated as typed: a tag stays text, not bold.
+    h.searchField()->setText(QStringLiteral("<b>tax</b>"));
+    EXPECT_TRUE(showsTextAsTyped(h.resultsHeading())) << h.resultsHeading()->text().toStdString();
     h.clearSearch();
     EXPECT_FALSE(h.isSearching());
     QCoreApplication::processEvents();
