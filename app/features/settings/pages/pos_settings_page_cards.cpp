@@ -15,6 +15,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
+#include "app/utils/search_text.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -352,7 +353,7 @@ QWidget* PosSettingsPage::currencyRow(const QString& code, const QString& symbol
     line->addWidget(label, 2);
     const auto wholeNumber = [](const QString& text) -> std::optional<double> {
         bool ok = false;
-        const int value = text.trimmed().toInt(&ok);
+        const int value = latinNumberText(text).trimmed().toInt(&ok);
         return ok ? std::optional<double>(value) : std::nullopt;
     };
     const auto increment = [](const QString& text) -> std::optional<double> {
