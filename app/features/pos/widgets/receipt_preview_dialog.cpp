@@ -105,7 +105,7 @@ void ReceiptPreviewDialog::buildButtons()
 void ReceiptPreviewDialog::setZoom(double zoom)
 {
     const double next = std::clamp(zoom, kMinZoom, kMaxZoom);
-    if (next == zoom_ && !images_.isEmpty()) return;
+    if (next == zoom_ && shownPages_ > 0) return;
     zoom_ = next;
     render();
 }
@@ -117,17 +117,19 @@ void ReceiptPreviewDialog::render()
     const double ratio = devicePixelRatioF();
     const double pixelsPerPoint = logicalDpiY() / 72.0 * zoom_;
     try {
-        images_ = ReceiptService::renderRollImages(receipt_, at_, pixelsPerPoint * ratio);
-        for (int i = 0; i < images_.size(); ++i) {
-            images_[i].setDevicePixelRatio(ratio);
+        QList<QImage> images = ReceiptService::renderRollImages(receipt_, at_, pixelsPerPoint * ratio);
+        // The labels hold the only copy: a long receipt zoomed in is large.
+        shownPages_ = static_cast<int>(images.size());
+        for (int i = 0; i < shownPages_; ++i) {
+            images[i].setDevicePixelRatio(ratio);
             QLabel* label = pageLabel(i);
-            label->setPixmap(QPixmap::fromImage(images_[i]));
+            label->setPixmap(QPixmap::fromImage(std::move(images[i])));
             label->show();
         }
-        for (int i = images_.size(); i < pageLabels_.size(); ++i) pageLabels_[i]->hide();
+        for (int i = shownPages_; i < pageLabels_.size(); ++i) pageLabels_[i]->hide();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error showing the receipt preview"), error);
-        images_.clear();
+        shownPages_ = 0;
         for (QLabel* label : pageLabels_) label->hide();
         QLabel* label = pageLabel(0);
         label->setText(tillText("The receipt could not be shown: ", "تعذر عرض الإيصال: ") + QString::fromUtf8(error.what()));
@@ -165,6 +167,18 @@ void ReceiptPreviewDialog::openAsPdf()
                               QString::fromUtf8(error.what()));
             problem_->show();
         });
+}
+
+QList<QImage> ReceiptPreviewDialog::pageImages() const
+{
+    QList<QImage> out;
+    for (int i = 0; i < shownPages_; ++i) out << pageLabels_[i]->pixmap().toImage();
+    return out;
+}
+
+QImage ReceiptPreviewDialog::pageImage() const
+{
+    return shownPages_ > 0 ? pageLabels_[0]->pixmap().toImage() : QImage();
 }
 
 QString ReceiptPreviewDialog::problem() const

@@ -40,8 +40,8 @@ public:
     [[nodiscard]] double zoom() const { return zoom_; }
     void setZoom(double zoom);
     // The pages as shown now, the first alone (for tests and the screen check).
-    [[nodiscard]] QList<QImage> pageImages() const { return images_; }
-    [[nodiscard]] QImage pageImage() const { return images_.value(0); }
+    [[nodiscard]] QList<QImage> pageImages() const;
+    [[nodiscard]] QImage pageImage() const;
     [[nodiscard]] const Receipt& receipt() const { return receipt_; }
     [[nodiscard]] QString problem() const;
 
@@ -55,7 +55,7 @@ private:
     Print print_;
     QDateTime at_;
     double zoom_ = 1.0;
-    QList<QImage> images_;
+    int shownPages_ = 0;
     QScrollArea* area_ = nullptr;
     QWidget* pages_ = nullptr;
     QList<QLabel*> pageLabels_;
