@@ -468,6 +468,20 @@ TEST_F(PosSettingsPageTest, CurrencyFieldsReadTypedTextsAndPresets)
     QTest::keyClick(places->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(save(), false);
     EXPECT_EQ(snackText(), QStringLiteral("Decimal places must be from 0 to 6"));
+
+    // Figures typed on an Arabic keyboard read as theirs; a huge whole
+    // increment comes back as itself, not as a wrapped 64-bit integer.
+    CurrencyFieldWithPresets* lbp = page->currencyField(QStringLiteral("lbpRoundingIncrement"));
+    CurrencyFieldWithPresets* lbpPlaces = page->currencyField(QStringLiteral("lbpDecimalPlaces"));
+    ASSERT_TRUE(lbp && lbpPlaces);
+    focus(lbpPlaces->lineEdit());
+    lbpPlaces->lineEdit()->setText(QStringLiteral("٢"));
+    focus(lbp->lineEdit());
+    EXPECT_EQ(page->state().values().lbpDecimalPlaces, 2);
+    lbp->lineEdit()->setText(QStringLiteral("99999999999999999999"));
+    focus(places->lineEdit());
+    EXPECT_EQ(page->state().values().lbpRoundingIncrement, 1e20);
+    EXPECT_EQ(lbp->lineEdit()->text(), QStringLiteral("100000000000000000000"));
 }
 
 TEST_F(PosSettingsPageTest, TabsAndGrabsInBothLanguages)

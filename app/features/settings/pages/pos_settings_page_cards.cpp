@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <utility>
 
 namespace orvo {
@@ -373,7 +374,11 @@ QWidget* PosSettingsPage::currencyRow(const QString& code, const QString& symbol
     const auto format = usd ? std::function<QString(double)>([](double v) {
         return QStringLiteral("$") + PosSettingsPageState::decimalText(v);
     })
-                            : std::function<QString(double)>([](double v) { return QString::number(qint64(v)); });
+                            : std::function<QString(double)>([](double v) {
+                                  // Cut to a whole number as a figure, not as a 64-bit integer:
+                                  // a huge increment read as -9223372036854775808.
+                                  return QString::number(std::trunc(v), 'f', 0);
+                              });
     const QList<double> presets = usd ? QList<double>{0.01, 0.05, 0.1, 0.25, 0.5, 1.0}
                                       : QList<double>{100, 250, 500, 1000, 5000, 10000};
     auto* rounding = new CurrencyFieldWithPresets({state_.values().*step, presets, format, increment,
