@@ -66,15 +66,15 @@ double DocumentPainter::textHeight(const QString& text, const TextStyle& style, 
 
 void DocumentPainter::ensureRoom(double height)
 {
-    if (!paged_ || y_ + height <= area_.bottom() || y_ <= area_.top()) return;
+    if ((!paged_ && !breaksPages_) || y_ + height <= area_.bottom() || y_ <= area_.top()) return;
     newPage();
 }
 
 void DocumentPainter::newPage()
 {
-    if (!paged_) return;
+    if (!paged_ && !breaksPages_) return;
     if (pageStart_) pageStart_(pages_ + 1);
-    if (painter_) paged_->newPage();
+    if (painter_ && paged_) paged_->newPage();
     ++pages_;
     y_ = area_.top();
 }

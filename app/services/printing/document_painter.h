@@ -122,6 +122,9 @@ public:
     // Called with the number of the page about to begin, before the device
     // begins it: the page's own layout may be set there.
     void setPageStart(std::function<void(int page)> start) { pageStart_ = std::move(start); }
+    // Breaks pages as a paged device would, with no such device: the page
+    // start moves the painter to the next page (pictures of the pages).
+    void setBreaksPages(bool on) { breaksPages_ = on; }
     // A text in `box`, directed by the Arabic rule when its style asks for it.
     void drawText(const QRectF& box, const QString& text, const TextStyle& style, std::optional<Qt::Alignment> align);
 
@@ -138,6 +141,7 @@ private:
     QString family_;
     QStringList* transcript_ = nullptr;
     std::function<void(int page)> pageStart_;
+    bool breaksPages_ = false;
 };
 
 }  // namespace orvo

@@ -63,6 +63,43 @@ QByteArray renderPages(const QSizeF& pageSize, const QMarginsF& margins, const Q
     return bytes;
 }
 
+struct RollBreaks {
+    int pages = 1;
+    double last = 1;  // the height of the last page
+};
+
+// Laid out on pages of the longest length without painting: where the
+// breaks fall, and how much the last page holds.
+RollBreaks rollBreaks(double width, double longest, const PdfDocument::Paint& paint)
+{
+    QBuffer sink;
+    QPdfWriter breaks(&sink);
+    DocumentPainter doc(nullptr, &pointMetricsDevice(), QRectF(0, 0, width, longest), &breaks);
+    paint(doc);
+    return {doc.pages(), std::clamp(std::ceil(doc.usedHeight()), 1.0, longest)};
+}
+
+// A white page of `points`, 72 dpi so a text's size is what it is on the PDF;
+// the painter's scale makes the pixels.
+QImage whitePage(const QSizeF& points, double pixelsPerPoint)
+{
+    QImage image(static_cast<int>(std::ceil(points.width() * pixelsPerPoint)),
+                 static_cast<int>(std::ceil(points.height() * pixelsPerPoint)), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) throw std::runtime_error("the page is too large to be shown");
+    image.setDotsPerMeterX(2835);
+    image.setDotsPerMeterY(2835);
+    image.fill(Qt::white);
+    return image;
+}
+
+void beginScaled(QPainter& painter, QImage& image, double pixelsPerPoint)
+{
+    if (!painter.begin(&image)) throw std::runtime_error("the page could not be drawn");
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(pixelsPerPoint, pixelsPerPoint);
+}
+
 }  // namespace
 
 QByteArray PdfDocument::render(const QSizeF& pageSize, const QMarginsF& margins, const QString& title,
@@ -73,16 +110,35 @@ QByteArray PdfDocument::render(const QSizeF& pageSize, const QMarginsF& margins,
 
 QByteArray PdfDocument::renderRoll(double width, double longest, const QString& title, const Paint& paint)
 {
-    // Laid out on pages of the longest length without painting: where the
-    // breaks fall, and how much the last page holds.
-    QBuffer sink;
-    QPdfWriter breaks(&sink);
-    DocumentPainter doc(nullptr, &pointMetricsDevice(), QRectF(0, 0, width, longest), &breaks);
-    paint(doc);
-    const double last = std::clamp(std::ceil(doc.usedHeight()), 1.0, longest);
-    if (doc.pages() == 1) return render(QSizeF(width, last), QMarginsF(), title, paint);
+    const RollBreaks breaks = rollBreaks(width, longest, paint);
+    if (breaks.pages == 1) return render(QSizeF(width, breaks.last), QMarginsF(), title, paint);
     return renderPages(QSizeF(width, longest), QMarginsF(), title, paint,
-                       std::pair(doc.pages(), QSizeF(width, last)));
+                       std::pair(breaks.pages, QSizeF(width, breaks.last)));
+}
+
+QList<QImage> PdfDocument::renderRollImages(double width, double longest, double pixelsPerPoint, const Paint& paint)
+{
+    const RollBreaks breaks = rollBreaks(width, longest, paint);
+    QList<QImage> pages;
+    const auto addPage = [&](int page) {
+        pages << whitePage(QSizeF(width, page < breaks.pages ? longest : breaks.last), pixelsPerPoint);
+    };
+    addPage(1);
+    QPainter painter;
+    beginScaled(painter, pages.front(), pixelsPerPoint);
+    // The same layout as the measure above, page for page: each break ends
+    // one picture and begins the next.
+    DocumentPainter doc(&painter, &pointMetricsDevice(), QRectF(0, 0, width, longest));
+    doc.setBreaksPages(true);
+    doc.setPageStart([&](int page) {
+        if (page > breaks.pages) throw std::runtime_error("the receipt's pages changed while it was drawn");
+        painter.end();
+        addPage(page);
+        beginScaled(painter, pages.back(), pixelsPerPoint);
+    });
+    paint(doc);
+    painter.end();
+    return pages;
 }
 
 double PdfDocument::measureHeight(double width, const QMarginsF& margins, const Paint& paint)

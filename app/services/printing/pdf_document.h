@@ -8,9 +8,11 @@
 #include <QSizeF>
 #include <QString>
 
+#include <QImage>
+#include <QList>
+
 #include <functional>
 
-class QImage;
 class QPagedPaintDevice;
 
 namespace orvo {
@@ -32,6 +34,11 @@ public:
     // points, its last page as tall as what is left on it, so a roll printer
     // prints it whole and feeds no blank paper after it.
     [[nodiscard]] static QByteArray renderRoll(double width, double longest, const QString& title, const Paint& paint);
+    // The pages of renderRoll as pictures on white, `pixelsPerPoint` pixels
+    // for each point: laid out at the printer's 72 dpi, so the breaks fall
+    // where the printed roll has them.
+    [[nodiscard]] static QList<QImage> renderRollImages(double width, double longest, double pixelsPerPoint,
+                                                        const Paint& paint);
     // The height the content takes on a page of `width` points (measuring only).
     [[nodiscard]] static double measureHeight(double width, const QMarginsF& margins, const Paint& paint);
     // Paints on a device that is already set up (its page layout is kept).

@@ -274,6 +274,16 @@ TEST_F(PosSettingsStateTest, ValuesThatWouldBreakAmountsAreRefusedAndNothingIsWr
     state.values().usdDecimalPlaces = 6;
     state.values().lbpDecimalPlaces = 0;
     EXPECT_TRUE(state.save().saved);
+
+    // Figures typed on an Arabic or a Persian keyboard are the same figures:
+    // before, "٨٩٥٠٠٫٥" was refused as no number.
+    PosSettingsPageState typed = loaded();
+    typed.values().exchangeRateText = QStringLiteral("٨٩٥٠٠٫٥");
+    typed.values().taxText = QStringLiteral("۱۱");
+    const auto outcome = typed.save();
+    EXPECT_TRUE(outcome.saved) << outcome.message.toStdString();
+    EXPECT_EQ(stored().exchangeRate, 89500.5);
+    EXPECT_EQ(stored().taxPercentage, 11);
 }
 
 TEST_F(PosSettingsStateTest, AFailedWriteOrReadStoresNothingAndKeepsTheEdits)

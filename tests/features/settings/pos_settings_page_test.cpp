@@ -6,6 +6,7 @@
 #include "app/features/core/feature_manager.h"
 #include "app/features/settings/pages/pos_settings_page.h"
 #include "tests/features/settings/settings_services_fixture.h"
+#include "tests/features/settings/settings_test_support.h"
 #include "app/features/settings/widgets/currency_field_with_presets.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/pos_printer_dialog.h"
@@ -214,6 +215,15 @@ TEST_F(PosSettingsPageTest, PaymentChipsKeepCashAndTheFieldAdds)
     QCoreApplication::processEvents();
     ASSERT_EQ(chips().size(), 2);
     EXPECT_EQ(chips()[1]->accessibleName(), QStringLiteral("Visa"));
+
+    // A method typed with a tag in it shows the tag: the chip never reads it as markup.
+    QTest::keyClicks(page->newMethodField(), QStringLiteral("<b>Gift</b>"));
+    QTest::keyClick(page->newMethodField(), Qt::Key_Return);
+    ASSERT_EQ(chips().size(), 3);
+    auto* label = chips()[2]->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("<b>Gift</b>"));
+    EXPECT_TRUE(showsTextAsTyped(label));
 }
 
 TEST_F(PosSettingsPageTest, ReturnsCardShowsTheSecondSwitchOnlyWhileReturnsAreOn)
@@ -458,6 +468,20 @@ TEST_F(PosSettingsPageTest, CurrencyFieldsReadTypedTextsAndPresets)
     QTest::keyClick(places->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(save(), false);
     EXPECT_EQ(snackText(), QStringLiteral("Decimal places must be from 0 to 6"));
+
+    // Figures typed on an Arabic keyboard read as theirs; a huge whole
+    // increment comes back as itself, not as a wrapped 64-bit integer.
+    CurrencyFieldWithPresets* lbp = page->currencyField(QStringLiteral("lbpRoundingIncrement"));
+    CurrencyFieldWithPresets* lbpPlaces = page->currencyField(QStringLiteral("lbpDecimalPlaces"));
+    ASSERT_TRUE(lbp && lbpPlaces);
+    focus(lbpPlaces->lineEdit());
+    lbpPlaces->lineEdit()->setText(QStringLiteral("٢"));
+    focus(lbp->lineEdit());
+    EXPECT_EQ(page->state().values().lbpDecimalPlaces, 2);
+    lbp->lineEdit()->setText(QStringLiteral("99999999999999999999"));
+    focus(places->lineEdit());
+    EXPECT_EQ(page->state().values().lbpRoundingIncrement, 1e20);
+    EXPECT_EQ(lbp->lineEdit()->text(), QStringLiteral("100000000000000000000"));
 }
 
 TEST_F(PosSettingsPageTest, TabsAndGrabsInBothLanguages)

@@ -10,6 +10,7 @@
 #include "app/features/settings/widgets/section_flash_overlay.h"
 #include "app/features/settings/widgets/settings_highlight_notifier.h"
 #include "app/l10n/app_localizations.h"
+#include "app/widgets/enter_presses_button.h"
 #include "app/widgets/modal_barrier.h"
 #include "tests/features/settings/settings_test_support.h"
 #include "tests/pages/page_test_theme.h"
@@ -82,7 +83,12 @@ TEST(SettingsSearch, EverySectionTitleIsAStableIdAndHeadingsCountResults)
 
 class SettingsMainPageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { applyTheme(); }
+    static void SetUpTestSuite()
+    {
+        applyTheme();
+        // As in the program: Return presses the focused button.
+        EnterPressesButton::install(*qApp);
+    }
     void TearDown() override
     {
         hub.reset();
@@ -173,6 +179,11 @@ protected:
         ASSERT_NE(b, nullptr);
         if (QString::fromLatin1(button) == QLatin1String("outside")) {
             QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(3, 3));
+        } else if (QString::fromLatin1(button).startsWith(QLatin1String("key"))) {
+            // The keys as the question opens: where its focus went.
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus && b->isAncestorOf(focus));
+            QTest::keyClick(focus, QString::fromLatin1(button) == QLatin1String("keyEscape") ? Qt::Key_Escape : Qt::Key_Return);
         } else {
             auto* target = b->findChild<QPushButton*>(QString::fromLatin1(button));
             ASSERT_NE(target, nullptr);
@@ -206,6 +217,9 @@ TEST_F(SettingsMainPageTest, TypingShowsResultsWithTheTextAsTypedAndTheCategorie
     h.searchField()->setText(QStringLiteral("tables "));
     EXPECT_TRUE(h.searchResults().isEmpty());
     EXPECT_EQ(h.resultsHeading()->text(), QStringLiteral("No results found for \"tables \""));
+    // What was typed is repeated as typed: a tag stays text, not bold.
+    h.searchField()->setText(QStringLiteral("<b>tax</b>"));
+    EXPECT_TRUE(showsTextAsTyped(h.resultsHeading())) << h.resultsHeading()->text().toStdString();
     h.clearSearch();
     EXPECT_FALSE(h.isSearching());
     QCoreApplication::processEvents();
@@ -267,6 +281,10 @@ TEST_F(SettingsMainPageTest, LeavingEditsAsksAndEachAnswerDoesWhatItSays)
         {"outside", true, 1, true, 0, 0},
         {"saveButton", true, 0, false, 1, 1},
         {"saveButton", false, 1, true, 1, 0},
+        // Return answers with the button drawn as the answer, Escape cancels:
+        // before, Return pressed Discard, the first button, and the edits were gone.
+        {"keyReturn", true, 0, false, 1, 1},
+        {"keyEscape", true, 1, true, 0, 0},
     };
     for (const Case& c : cases) {
         settingsChanged = 0;

@@ -18,6 +18,14 @@
 
 namespace orvo::test {
 
+// Whether `label` shows its text with every character as typed: one that
+// reads a tag as markup drops the tag and comes out narrower.
+inline bool showsTextAsTyped(const QLabel* label)
+{
+    const int typed = QFontMetrics(label->font()).horizontalAdvance(label->text());
+    return label->sizeHint().width() - label->contentsMargins().left() - label->contentsMargins().right() >= typed - 1;
+}
+
 // Delayed steps wait until the test advances the clock past them.
 class ManualTimeline : public SettingsTimeline {
 public:

@@ -98,6 +98,11 @@ QImage ReceiptService::renderRollImage(const Receipt& receipt, const QDateTime& 
     return PdfDocument::renderImage(rollPageSize(receipt, at), QMarginsF(), pixelsPerPoint, printedPaint(receipt, at));
 }
 
+QList<QImage> ReceiptService::renderRollImages(const Receipt& receipt, const QDateTime& at, double pixelsPerPoint)
+{
+    return PdfDocument::renderRollImages(kPageWidthPt, kLongestRollPt, pixelsPerPoint, printedPaint(receipt, at));
+}
+
 QFuture<bool> ReceiptService::printReceiptWithoutAsking(Receipt receipt)
 {
     return printOnPrinter(std::move(receipt), false);

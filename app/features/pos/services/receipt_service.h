@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QImage>
+#include <QList>
 #include <QSizeF>
 #include <QString>
 
@@ -52,8 +53,11 @@ public:
     // The PDF a roll printer gets: 80 mm wide, as tall as the content; past
     // kLongestRollPt on further pages, the last as tall as what is left.
     [[nodiscard]] static QByteArray renderRollPdf(const Receipt& receipt, const QDateTime& now);
-    // The same roll page as a picture, `pixelsPerPoint` pixels a point.
+    // The first roll page as a picture, `pixelsPerPoint` pixels a point.
     [[nodiscard]] static QImage renderRollImage(const Receipt& receipt, const QDateTime& now, double pixelsPerPoint);
+    // Every roll page of renderRollPdf as a picture, broken where it breaks.
+    [[nodiscard]] static QList<QImage> renderRollImages(const Receipt& receipt, const QDateTime& now,
+                                                        double pixelsPerPoint);
 
     using SavedFile = ::orvo::SavedFile;
     // Nothing (nullopt) for a receipt without lines; else the medium receipt

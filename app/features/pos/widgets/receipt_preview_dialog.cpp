@@ -30,14 +30,18 @@ ReceiptPreviewDialog::ReceiptPreviewDialog(Receipt receipt, Print print, QWidget
     area_->setObjectName(QStringLiteral("receiptPreviewArea"));
     area_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     area_->setStyleSheet(QStringLiteral("QScrollArea { background: #9E9E9E; }"));
-    page_ = new QLabel;
-    page_->setObjectName(QStringLiteral("receiptPreviewPage"));
-    page_->setMargin(12);
-    area_->setWidget(page_);
-    // The page's margin shows the grey desk, not the window's colour (the
-    // area gives what it holds a filled background: a black frame in the
-    // dark theme).
-    page_->setAutoFillBackground(false);
+    pages_ = new QWidget;
+    pages_->setObjectName(QStringLiteral("receiptPreviewPages"));
+    auto* stack = new QVBoxLayout(pages_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    area_->setWidget(pages_);
+    area_->setWidgetResizable(false);
+    // Around and between the pages the grey desk shows, not the window's
+    // colour (the area gives what it holds a filled background: a black
+    // frame in the dark theme).
+    pages_->setAutoFillBackground(false);
     column->addWidget(area_, 1);
     problem_ = new QLabel(this);
     problem_->setObjectName(QStringLiteral("receiptPreviewProblem"));
@@ -47,7 +51,7 @@ ReceiptPreviewDialog::ReceiptPreviewDialog(Receipt receipt, Print print, QWidget
     column->addWidget(problem_);
     buildButtons();
     render();
-    const int width = page_->sizeHint().width() + 40;
+    const int width = pages_->sizeHint().width() + 40;
     resize(std::max(width, 460), 720);
 }
 
@@ -101,27 +105,53 @@ void ReceiptPreviewDialog::buildButtons()
 void ReceiptPreviewDialog::setZoom(double zoom)
 {
     const double next = std::clamp(zoom, kMinZoom, kMaxZoom);
-    if (next == zoom_ && !image_.isNull()) return;
+    if (next == zoom_ && shownPages_ > 0) return;
     zoom_ = next;
     render();
 }
 
 void ReceiptPreviewDialog::render()
 {
-    // A point of the page is a point on this screen; the picture is drawn at
-    // the screen's pixel ratio so the text stays sharp.
+    // A point of the page is a point on this screen; the pictures are drawn
+    // at the screen's pixel ratio so the text stays sharp.
     const double ratio = devicePixelRatioF();
     const double pixelsPerPoint = logicalDpiY() / 72.0 * zoom_;
     try {
-        image_ = ReceiptService::renderRollImage(receipt_, at_, pixelsPerPoint * ratio);
-        image_.setDevicePixelRatio(ratio);
-        page_->setPixmap(QPixmap::fromImage(image_));
-        page_->adjustSize();
+        QList<QImage> images = ReceiptService::renderRollImages(receipt_, at_, pixelsPerPoint * ratio);
+        // The labels hold the only copy: a long receipt zoomed in is large.
+        shownPages_ = static_cast<int>(images.size());
+        for (int i = 0; i < shownPages_; ++i) {
+            images[i].setDevicePixelRatio(ratio);
+            QLabel* label = pageLabel(i);
+            label->setPixmap(QPixmap::fromImage(std::move(images[i])));
+            label->show();
+        }
+        for (int i = shownPages_; i < pageLabels_.size(); ++i) pageLabels_[i]->hide();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error showing the receipt preview"), error);
-        page_->setText(tillText("The receipt could not be shown: ", "تعذر عرض الإيصال: ") + QString::fromUtf8(error.what()));
+        shownPages_ = 0;
+        for (QLabel* label : pageLabels_) label->hide();
+        QLabel* label = pageLabel(0);
+        label->setText(tillText("The receipt could not be shown: ", "تعذر عرض الإيصال: ") + QString::fromUtf8(error.what()));
+        label->show();
     }
+    pages_->adjustSize();
     zoomText_->setText(QStringLiteral("%1 %").arg(qRound(zoom_ * 100)));
+}
+
+// The label of page `index`, made when first needed. Its margin is the grey
+// desk around the page, so two pages lie a margin's double apart.
+QLabel* ReceiptPreviewDialog::pageLabel(int index)
+{
+    while (pageLabels_.size() <= index) {
+        auto* label = new QLabel(pages_);
+        label->setObjectName(QStringLiteral("receiptPreviewPage"));
+        label->setMargin(12);
+        label->setAutoFillBackground(false);
+        pages_->layout()->addWidget(label);
+        pageLabels_ << label;
+    }
+    return pageLabels_[index];
 }
 
 void ReceiptPreviewDialog::openAsPdf()
@@ -137,6 +167,18 @@ void ReceiptPreviewDialog::openAsPdf()
                               QString::fromUtf8(error.what()));
             problem_->show();
         });
+}
+
+QList<QImage> ReceiptPreviewDialog::pageImages() const
+{
+    QList<QImage> out;
+    for (int i = 0; i < shownPages_; ++i) out << pageLabels_[i]->pixmap().toImage();
+    return out;
+}
+
+QImage ReceiptPreviewDialog::pageImage() const
+{
+    return shownPages_ > 0 ? pageLabels_[0]->pixmap().toImage() : QImage();
 }
 
 QString ReceiptPreviewDialog::problem() const

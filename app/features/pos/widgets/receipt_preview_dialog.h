@@ -1,5 +1,7 @@
-// The print preview of a receipt inside the program: the roll page exactly
-// as the printer gets it, at its real size on this screen (zoomable), with
+// The print preview of a receipt inside the program: the roll pages exactly
+// as the printer gets them (a receipt past the longest page goes on over
+// further pages, one under the other), at their real size on this screen
+// (zoomable), with
 // Print, "Open as PDF" (the desktop's viewer, through the private cache)
 // and Close. Nothing needs a viewer installed to see the receipt. UI thread;
 // deletes itself when closed.
@@ -9,6 +11,8 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QImage>
+#include <QList>
 
 #include <functional>
 
@@ -35,23 +39,26 @@ public:
 
     [[nodiscard]] double zoom() const { return zoom_; }
     void setZoom(double zoom);
-    // The page as shown now (for tests and the screen check).
-    [[nodiscard]] QImage pageImage() const { return image_; }
+    // The pages as shown now, the first alone (for tests and the screen check).
+    [[nodiscard]] QList<QImage> pageImages() const;
+    [[nodiscard]] QImage pageImage() const;
     [[nodiscard]] const Receipt& receipt() const { return receipt_; }
     [[nodiscard]] QString problem() const;
 
 private:
     void buildButtons();
     void render();
+    QLabel* pageLabel(int index);
     void openAsPdf();
 
     Receipt receipt_;
     Print print_;
     QDateTime at_;
     double zoom_ = 1.0;
-    QImage image_;
+    int shownPages_ = 0;
     QScrollArea* area_ = nullptr;
-    QLabel* page_ = nullptr;
+    QWidget* pages_ = nullptr;
+    QList<QLabel*> pageLabels_;
     QLabel* zoomText_ = nullptr;
     QLabel* problem_ = nullptr;
     QPushButton* openPdf_ = nullptr;

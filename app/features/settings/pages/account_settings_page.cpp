@@ -78,6 +78,7 @@ QWidget* AccountSettingsPage::statusItem(const QString& label, const QString& va
     }
     auto* text = new QLabel(value, row);
     text->setObjectName(QStringLiteral("statusValue"));
+    text->setTextFormat(Qt::PlainText);  // the account's database name, as the server gives it
     TextLook::apply(text, 13, QFont::DemiBold, theme.scheme.onSurface);
     layout->addWidget(text);
     return row;

@@ -15,6 +15,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
+#include "app/utils/search_text.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -29,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <utility>
 
 namespace orvo {
@@ -352,7 +354,7 @@ QWidget* PosSettingsPage::currencyRow(const QString& code, const QString& symbol
     line->addWidget(label, 2);
     const auto wholeNumber = [](const QString& text) -> std::optional<double> {
         bool ok = false;
-        const int value = text.trimmed().toInt(&ok);
+        const int value = latinNumberText(text).trimmed().toInt(&ok);
         return ok ? std::optional<double>(value) : std::nullopt;
     };
     const auto increment = [](const QString& text) -> std::optional<double> {
@@ -372,7 +374,11 @@ QWidget* PosSettingsPage::currencyRow(const QString& code, const QString& symbol
     const auto format = usd ? std::function<QString(double)>([](double v) {
         return QStringLiteral("$") + PosSettingsPageState::decimalText(v);
     })
-                            : std::function<QString(double)>([](double v) { return QString::number(qint64(v)); });
+                            : std::function<QString(double)>([](double v) {
+                                  // Cut to a whole number as a figure, not as a 64-bit integer:
+                                  // a huge increment read as -9223372036854775808.
+                                  return QString::number(std::trunc(v), 'f', 0);
+                              });
     const QList<double> presets = usd ? QList<double>{0.01, 0.05, 0.1, 0.25, 0.5, 1.0}
                                       : QList<double>{100, 250, 500, 1000, 5000, 10000};
     auto* rounding = new CurrencyFieldWithPresets({state_.values().*step, presets, format, increment,

@@ -9,6 +9,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/services/money/pos_display_settings.h"
 #include "app/services/money/tax_service.h"
+#include "app/utils/search_text.h"
 #include "base/sqlite/transaction.h"
 
 #include <QLocale>
@@ -163,8 +164,9 @@ QString PosSettingsPageState::decimalText(double value)
 
 std::optional<double> PosSettingsPageState::readDecimal(const QString& text)
 {
+    // Digits typed on an Arabic or Persian keyboard are the same figures.
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    const double value = latinNumberText(text).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;
     return value;
 }

@@ -102,7 +102,8 @@ public:
 
     // Shortest text that reads back to the same number, ".0" on whole numbers.
     [[nodiscard]] static QString decimalText(double value);
-    // A finite number from a trimmed text, else null.
+    // A finite number from a trimmed text (Arabic-Indic digits and "٫" read
+    // as their Western forms), else null.
     [[nodiscard]] static std::optional<double> readDecimal(const QString& text);
     // Trimmed, blanks dropped, the first form of each case-insensitive
     // duplicate kept; "Cash" exactly once and first.

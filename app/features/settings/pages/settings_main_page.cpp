@@ -162,6 +162,8 @@ void SettingsMainPage::buildBody(QVBoxLayout* column)
     headingRow->addWidget(searchIcon);
     resultsHeading_ = new QLabel(resultsView_);
     resultsHeading_->setObjectName(QStringLiteral("resultsHeading"));
+    // It repeats what was typed: shown as typed, never read as markup.
+    resultsHeading_->setTextFormat(Qt::PlainText);
     TextLook::apply(resultsHeading_, 14, QFont::Medium, theme.colors.textSecondary);
     headingRow->addWidget(resultsHeading_, 1);
     results->addLayout(headingRow);

@@ -65,6 +65,9 @@ void SettingsUnsavedDialog::ask(QWidget* over, bool english, std::function<void(
     QObject::connect(discard, &QPushButton::clicked, barrier, [closeWith] { closeWith(Answer::discard); });
     QObject::connect(cancel, &QPushButton::clicked, barrier, [closeWith] { closeWith(Answer::cancel); });
     QObject::connect(save, &QPushButton::clicked, barrier, [closeWith] { closeWith(Answer::save); });
+    // The keys start on Save, the answer drawn as the one to give: Return on
+    // the first button, Discard, threw the edits away.
+    save->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace orvo

@@ -107,6 +107,7 @@ QWidget* PosPrinterDialog::entry(const SystemPrinter& printer, bool current)
                                  .arg(weight));
     };
     auto* name = new QLabel(printer.name, button);
+    name->setTextFormat(Qt::PlainText);  // as the print server names it
     ink(name, tone, 14, current ? 600 : 400);
     texts->addWidget(name);
     if (printer.isDefault) {

@@ -12,6 +12,9 @@ namespace orvo {
 QLabel* makeWrappedText(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    // Some are the user's or a server's own texts (a payment method, a
+    // printer): shown as they are, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     TextLook::apply(label, pixelSize, weight, color);
     return label;

@@ -6,6 +6,7 @@
 #include "tests/features/pos/receipt/receipt_test_data.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/features/pos/receipt/saved_file_fixture.h"
+#include "tests/support/print_test_tools.h"
 #include "tests/support/screenshot.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
@@ -149,6 +151,59 @@ TEST_F(ReceiptPreviewDialogTest, OpenAsPdfGoesThroughThePrivateCacheAndAMissingV
     EXPECT_GT(inkedPixels(dialog.pageImage()), 200);
     for (const QString& f : QDir(platform::privateCacheFolder(QStringLiteral("previews"))).entryList({QStringLiteral("receipt_1042_*")}))
         QFile::remove(platform::privateCacheFolder(QStringLiteral("previews")) + QLatin1Char('/') + f);
+}
+
+// Longer than the longest page a print filter takes (200 inches): the
+// printer gets several roll pages, and the preview shows every one of them,
+// one under the other, each as tall as the printed page (the last as tall as
+// what is left), down to the footer. Before, it stopped after 200 inches.
+TEST_F(ReceiptPreviewDialogTest, ALongReceiptIsShownOverEveryPageItPrintsOn)
+{
+    Receipt receipt = test::sampleReceipt();
+    receipt.items.clear();
+    for (int i = 0; i < 700; ++i) receipt.items.push_back(test::receiptLine(QStringLiteral("Item %1").arg(i + 1), 1, 1.5));
+    receipt.total = 1050;
+    ReceiptPreviewDialog dialog(receipt, {}, page_.get());
+    dialog.show();
+    const QString info = test::popplerOutput(
+        QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("9"),
+                                    QStringLiteral("%IN%")},
+        ReceiptService::renderRollPdf(dialog.receipt(), test::receiptNow()));
+    QList<double> printed;
+    static const QRegularExpression size(QStringLiteral("Page\\s+\\d+ size:\\s+[\\d.]+ x ([\\d.]+) pts"));
+    for (auto m = size.globalMatch(info); m.hasNext();) printed << m.next().captured(1).toDouble();
+    ASSERT_GE(printed.size(), 2) << info.toStdString();
+
+    const QList<QImage> shown = dialog.pageImages();
+    ASSERT_EQ(shown.size(), printed.size()) << "a page of the printed roll is missing from the preview";
+    const double pixelsPerPoint = dialog.logicalDpiY() / 72.0 * dialog.devicePixelRatioF();
+    for (int i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].height(), static_cast<int>(std::ceil(printed[i] * pixelsPerPoint))) << "page " << i + 1;
+        EXPECT_GT(inkedPixels(shown[i].copy(0, 0, shown[i].width(), shown[i].height() / 4)), 100)
+            << "page " << i + 1 << " does not go on from the one before";
+    }
+    // The last page ends with the footer and the bottom padding under it.
+    const QImage& last = shown.last();
+    int lastInk = -1;
+    for (int y = last.height() - 1; y >= 0 && lastInk < 0; --y)
+        for (int x = 0; x < last.width(); ++x)
+            if (qGray(last.pixel(x, y)) < 128) {
+                lastInk = y;
+                break;
+            }
+    EXPECT_GT(lastInk, last.height() / 2);
+    EXPECT_GE((last.height() - 1 - lastInk) / pixelsPerPoint, 14) << "content runs off the bottom of the preview";
+    // Every page is on screen in the scroll area, one under the other.
+    const auto labels = dialog.findChildren<QLabel*>(QStringLiteral("receiptPreviewPage"));
+    int visible = 0;
+    int lowest = 0;
+    for (QLabel* label : labels) {
+        if (!label->isVisible()) continue;
+        ++visible;
+        EXPECT_GE(label->y(), lowest) << "pages overlap";
+        lowest = label->y() + label->height();
+    }
+    EXPECT_EQ(visible, shown.size());
 }
 
 }  // namespace
