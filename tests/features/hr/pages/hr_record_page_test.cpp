@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -312,6 +313,7 @@ TEST_F(RecordFrame, DeletesSayWhatHappened)
     }
 }
 
+// The question shows the record's name as typed, tags and all.
 TEST_F(RecordFrame, TheProgramsDeleteQuestionOffersCancelAndARedDelete)
 {
     struct Case {
@@ -330,6 +332,7 @@ TEST_F(RecordFrame, TheProgramsDeleteQuestionOffersCancelAndARedDelete)
         AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
         QStringList seen;
         QString deleteLook;
+        bool nameAsTyped = false;
         // Acts on the question once it is up; checks again on every tick until then.
         QTimer poll;
         poll.setInterval(10);
@@ -340,12 +343,15 @@ TEST_F(RecordFrame, TheProgramsDeleteQuestionOffersCancelAndARedDelete)
             for (auto* button : box->buttons()) seen << button->text();
             if (auto* red = box->findChild<QPushButton*>(QStringLiteral("hrDeleteButton")))
                 deleteLook = red->styleSheet();
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                nameAsTyped = label->text().contains(QStringLiteral("<b>Apple</b>")) &&
+                              label->textFormat() == Qt::PlainText;
             for (auto* button : box->buttons())
                 if (button->text() == QString::fromUtf8(c.press)) button->click();
         });
         poll.start();
         const bool answer = HrRecordPage::askToDelete(nullptr, QStringLiteral("Delete Fruit"),
-                                                      QStringLiteral("Are you sure you want to delete \"Apple\"?"));
+                                                      QStringLiteral("Are you sure you want to delete \"<b>Apple</b>\"?"));
         AppLocalizations::setActiveLocale(QStringLiteral("en"));
         seen.sort();
         QStringList expected = c.buttons;
@@ -353,6 +359,7 @@ TEST_F(RecordFrame, TheProgramsDeleteQuestionOffersCancelAndARedDelete)
         EXPECT_EQ(seen, expected);
         EXPECT_EQ(answer, c.answer);
         EXPECT_TRUE(deleteLook.contains(QStringLiteral("background: #DC2626"))) << deleteLook.toStdString();
+        EXPECT_TRUE(nameAsTyped) << "a name typed with tags reads as typed, not as bold";
     }
 }
 
