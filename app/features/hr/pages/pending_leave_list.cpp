@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace orvo {
 
 namespace {
@@ -169,10 +171,14 @@ public:
         painter->drawText(g.name, align, QFontMetrics(bold).elidedText(card.employeeName, Qt::ElideRight, g.name.width()));
         painter->setFont(option.font);
         painter->setPen(quiet);
-        painter->drawText(g.detail, wrapped, card.detail);
-        if (!card.halfDays.isEmpty())
-            painter->drawText(g.halfDays, align,
-                              option.fontMetrics.elidedText(card.halfDays, Qt::ElideRight, g.halfDays.width()));
+        QRect detailUsed;
+        painter->drawText(g.detail, wrapped, card.detail, &detailUsed);
+        if (!card.halfDays.isEmpty()) {
+            // Right under the detail, which may have needed one line of its two.
+            QRect half = g.halfDays;
+            half.moveTop(std::min(half.top(), detailUsed.bottom() + 1));
+            painter->drawText(half, align, option.fontMetrics.elidedText(card.halfDays, Qt::ElideRight, half.width()));
+        }
         if (!card.reason.isEmpty()) {
             painter->setPen(option.palette.text().color());
             painter->drawText(g.reason, wrapped, card.reason);
