@@ -24,7 +24,9 @@ synced_table(
     sync_indexes=["is_pushed"],
 )
 
-# Only ever updated (a decision on a request), so no "excluded" alias.
+# Only ever updated (a decision on a request), so no "excluded" alias. The
+# half-day flags are this device's own: the server's table has no columns for
+# them, and a pull leaves them as they are.
 synced_table(
     "leave_requests",
     row="LeaveRequest",
@@ -34,6 +36,8 @@ synced_table(
         col("start_date", DATETIME),
         col("end_date", DATETIME),
         col("days_requested", REAL),
+        col("half_day_start", BOOL, default=False),
+        col("half_day_end", BOOL, default=False),
         col("reason", TEXT, null=True),
         col("status", TEXT, default="pending"),
         col("approver_id", TEXT, null=True),

@@ -255,6 +255,8 @@ void UpgradeSteps::addSteps162To174(std::vector<UpgradeStep>& steps)
                              ctx.c.exec("CREATE INDEX IF NOT EXISTS idx_transfer_order_lines_remote_id ON "
                                         "transfer_order_lines (remote_id)");
                      }});
+    // A leave request keeps which of its ends are half days.
+    steps.push_back({186, [](UpgradeContext& ctx) { TableRebuild::toCurrent(ctx.c, QStringLiteral("leave_requests")); }});
 }
 
 }  // namespace orvo

@@ -1,4 +1,4 @@
-// The numbered steps of the business file's upgrade chain, 112 to 176, in
+// The numbered steps of the business file's upgrade chain, 112 to 186, in
 // order. Each step is written for any file at the version below it, checks
 // what is there (a missing table is passed over, a column already present is
 // kept) and leaves the rows of every table it touches. Tables that change ids

@@ -204,7 +204,8 @@ std::vector<MinimalCase> minimalCases()
         {"leave_requests",
          [](AppDatabaseBase& db) { db.leaveRequests().insert(LeaveRequestsCompanion::insert("m1", "e1", "lt1", kDay, kLaterDay, 0.5)); },
          {{"id", "m1"}, {"employee_id", "e1"}, {"leave_type_id", "lt1"}, {"start_date", day}, {"end_date", later},
-          {"days_requested", 0.5}, {"status", "pending"}, {"is_pushed", 0}},
+          {"days_requested", 0.5}, {"half_day_start", 0}, {"half_day_end", 0}, {"status", "pending"},
+          {"is_pushed", 0}},
          [](AppDatabaseBase& db) { return db.leaveRequests().select().size(); }},
         {"leave_balances", sqlInsert("INSERT INTO leave_balances (id, employee_id, leave_type_id) VALUES ('m1', 'e1', 'lt1')", {}),
          {{"id", "m1"}, {"employee_id", "e1"}, {"leave_type_id", "lt1"}, {"balance", 0.0}, {"accrued", 0.0},
@@ -295,8 +296,9 @@ TEST_F(PeopleCoreTables, EveryBooleanColumnRefusesValuesOtherThanZeroAndOne)
         }
     }
     // is_pushed everywhere, plus rehire_eligible, is_active (three times), is_primary,
-    // is_paid (twice), requires_approval, is_recurring and eligible.
-    EXPECT_EQ(booleans, 18 + 10);
+    // is_paid (twice), requires_approval, is_recurring, eligible and a leave
+    // request's two half days.
+    EXPECT_EQ(booleans, 18 + 12);
 }
 
 TEST_F(PeopleCoreTables, UniqueCodesRefuseASecondLiveRowAndAreFreedByASoftDelete)

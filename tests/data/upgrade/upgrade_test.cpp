@@ -818,4 +818,31 @@ TEST_F(UpgradeTest, SwitchesGainTheirServerIdsAndArePulledAgainFromTheBeginning)
               QStringLiteral("products/w-sent,warehouses/w-unsent"));
 }
 
+// Leave requests of a file before half days were kept gain the two flags,
+// off, with every row as it was.
+TEST_F(UpgradeTest, LeaveRequestsGainTheirHalfDayFlagsAndKeepTheirRows)
+{
+    const QStringList expected = newFileSchema();
+    const QString file = path(QStringLiteral("v185.db"));
+    {
+        auto made = AppDatabase::open(file);
+        made->connection().open();
+    }
+    {
+        sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+        raw.exec("ALTER TABLE leave_requests DROP COLUMN half_day_start; "
+                 "ALTER TABLE leave_requests DROP COLUMN half_day_end; "
+                 "INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, days_requested, "
+                 "reason, status, is_pushed) VALUES ('r1', 'e1', 't1', 10, 20, 1.5, 'Visit', 'approved', 1);");
+        raw.setUserVersion(185);
+    }
+    sql::Connection& c = openUpgraded(file);
+    EXPECT_EQ(c.userVersion(), UpgradeRunner::lastStep);
+    EXPECT_EQ(schemaOf(c), expected);
+    EXPECT_EQ(valueOf(c, "SELECT id || '/' || days_requested || '/' || reason || '/' || status || '/' || is_pushed || "
+                         "'/' || half_day_start || half_day_end FROM leave_requests")
+                  .text(),
+              QStringLiteral("r1/1.5/Visit/approved/1/00"));
+}
+
 }  // namespace

@@ -17,6 +17,14 @@ QString dayText(const QDate& day)
 
 }  // namespace
 
+QString LeaveRequest::halfDaysText() const
+{
+    if (!halfDayStart && !halfDayEnd) return {};
+    if (localDay(startDate) == localDay(endDate)) return QStringLiteral("Half day");
+    if (halfDayStart && halfDayEnd) return QStringLiteral("Half day on the first and last days");
+    return halfDayStart ? QStringLiteral("Half day on the first day") : QStringLiteral("Half day on the last day");
+}
+
 QString LeaveRequest::dateRange() const
 {
     const QDate first = localDay(startDate);

@@ -20,6 +20,9 @@ struct LeaveRequest {
     sql::DateTime startDate;
     sql::DateTime endDate;
     double daysRequested = 0;
+    // Which ends are half days; a one-day leave marks its day as the first.
+    bool halfDayStart = false;
+    bool halfDayEnd = false;
     std::optional<QString> reason;
     QString status;
     sql::DateTime updatedAt;
@@ -32,6 +35,9 @@ struct LeaveRequest {
     [[nodiscard]] bool isApproved() const { return status == QLatin1String("approved"); }
     // "2.0 days", "1.5 days": always one decimal.
     [[nodiscard]] QString daysText() const;
+    // "Half day on the first day", "... on the last day", "... on the first
+    // and last days", "Half day" for a one-day leave; empty without one.
+    [[nodiscard]] QString halfDaysText() const;
     // "Mar 5, 2026", or "Mar 30, 2026 - Apr 2, 2026" when the local calendar
     // days differ.
     [[nodiscard]] QString dateRange() const;
@@ -49,6 +55,8 @@ struct LeaveRequest {
         f(a.startDate, b.startDate);
         f(a.endDate, b.endDate);
         f(a.daysRequested, b.daysRequested);
+        f(a.halfDayStart, b.halfDayStart);
+        f(a.halfDayEnd, b.halfDayEnd);
         f(a.reason, b.reason);
         f(a.status, b.status);
     }

@@ -152,6 +152,11 @@ void EmployeeDetailsPage::buildLeaveTab(QVBoxLayout* column, const EmployeeTabRe
                                                               employeeDateText(r.endDate),
                                                           !w.english));
         card.texts->addWidget(new QLabel(w.english ? r.daysText() : figure(r.daysRequested) + QStringLiteral(" يوم")));
+        if (const QString half = r.halfDaysText(); !half.isEmpty()) {
+            auto* halfDays = new QLabel(w.label(half));
+            halfDays->setObjectName(QStringLiteral("leaveHalfDays"));
+            card.texts->addWidget(halfDays);
+        }
         if (r.reason && !r.reason->isEmpty()) {
             auto* reason = new QLabel(*r.reason);
             reason->setWordWrap(true);

@@ -18,6 +18,8 @@ namespace {
 bool askWithButtons(QWidget* parent, const QStringList& q)
 {
     QMessageBox box(QMessageBox::Question, q.value(0), q.value(1), QMessageBox::NoButton, parent);
+    // The question names people and records as typed: a name is never markup.
+    box.setTextFormat(Qt::PlainText);
     box.addButton(q.value(2), QMessageBox::RejectRole);
     QPushButton* yes = box.addButton(q.value(3), QMessageBox::AcceptRole);
     box.exec();

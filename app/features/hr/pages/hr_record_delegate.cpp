@@ -80,6 +80,14 @@ SharedCardPaint& sharedCardPaint()
 
 }  // namespace
 
+QString HrRecordDelegate::shownInCard(const QString& text, bool rightToLeft)
+{
+    if (!rightToLeft || text.isEmpty()) return text;
+    for (const QChar c : text)
+        if (c.direction() == QChar::DirR || c.direction() == QChar::DirAL) return text;
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 HrRecordDelegate::HrRecordDelegate(bool canEdit, bool canDelete, QObject* parent)
     : QStyledItemDelegate(parent), canEdit_(canEdit), canDelete_(canDelete)
 {
@@ -417,7 +425,8 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
     painter->setFont(titleFont);
     painter->setPen(text);
     if (titleRect.width() > 0) {
-        const auto& laidTitle = sharedCardPaint().texts.laidOut(painter, card.title, titleRect.width());
+        const auto& laidTitle =
+            sharedCardPaint().texts.laidOut(painter, shownInCard(card.title, rtl), titleRect.width());
         TextLayoutCache::draw(painter, titleRect, laidTitle.text, lead);
         const int shown = std::min(laidTitle.advance, titleRect.width());
         if (besideRoom > 0) {
@@ -430,7 +439,8 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
     if (!card.lines.empty()) paintLines(painter, subRect, card, option);
     else if (subRect.width() > 0)
         TextLayoutCache::draw(painter, subRect,
-                              sharedCardPaint().texts.laidOut(painter, card.subtitle, subRect.width()).text, lead);
+                              sharedCardPaint().texts.laidOut(painter, shownInCard(card.subtitle, rtl), subRect.width()).text,
+                              lead);
     // What follows stands under the last detail line.
     const int below = std::max(0, int(card.lines.size()) - 1) * lineRow;
     // The chips on a line of their own under the subtitle, from the reading start.

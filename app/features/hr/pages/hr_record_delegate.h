@@ -24,6 +24,11 @@ public:
     static constexpr int lineRow = 20;
 
     HrRecordDelegate(bool canEdit, bool canDelete, QObject* parent = nullptr);
+    // A card's title or subtitle as a card of that direction draws it. On a
+    // right-to-left card a text with no right-to-left letter (a Latin name,
+    // "Founders Day!") is isolated in its own direction, so marks at either
+    // end stay where they were typed instead of moving to the other end.
+    [[nodiscard]] static QString shownInCard(const QString& text, bool rightToLeft);
     // A complete button on the cards that allow it.
     void setCanComplete(bool can) { canComplete_ = can; }
     // The complete button in the leading circle's place, not at the trailing end.

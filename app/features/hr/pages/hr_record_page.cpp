@@ -97,6 +97,8 @@ bool HrRecordPage::askToDelete(QWidget* parent, const QString& title, const QStr
 {
     const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    // The question names the record as typed: a name is never markup.
+    box.setTextFormat(Qt::PlainText);
     QPushButton* cancel = box.addButton(english ? HrPageWords()("Cancel", "إلغاء") : QStringLiteral("إلغاء"),
                                         QMessageBox::RejectRole);
     QPushButton* remove = box.addButton(english ? HrPageWords()("Delete", "حذف") : QStringLiteral("حذف"),

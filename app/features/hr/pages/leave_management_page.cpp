@@ -97,7 +97,8 @@ LeaveBoard readBoard(const HrServiceContext& context, const QDate& month, bool w
         pending.cards.push_back({request.id, person->second->fullName(), person->second->initials(),
                                  cardDetail(request, type->second, w),
                                  decides || own ? request.reason.value_or(QString()) : QString(), decides,
-                                 decides ? QString() : decidedByText(rights, request.employeeId, w)});
+                                 decides ? QString() : decidedByText(rights, request.employeeId, w),
+                                 w.label(request.halfDaysText())});
     }
     return board;
 }

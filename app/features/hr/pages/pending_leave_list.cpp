@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace orvo {
 
 namespace {
@@ -44,6 +46,7 @@ QString spokenCard(const PendingLeaveCard& card)
 {
     const CardWords words = CardWords::now();
     QStringList parts{words.requestOf.arg(card.employeeName) + QStringLiteral(": ") + card.detail};
+    if (!card.halfDays.isEmpty()) parts << card.halfDays;
     if (!card.reason.isEmpty()) parts << card.reason;
     parts << words.pending << (card.mayDecide ? words.yoursToDecide : words.othersFor(card));
     return parts.join(QStringLiteral(", "));
@@ -79,11 +82,12 @@ private:
 
 // Where the parts of a card sit, left to right; mirrored for right to left.
 struct PendingCardGeometry {
-    QRect card, avatar, name, detail, badge, reason, reject, approve;
+    QRect card, avatar, name, detail, halfDays, badge, reason, reject, approve;
 
-    PendingCardGeometry(const QRect& row, bool hasReason, const QFontMetrics& small, const QFontMetrics& body,
-                 Qt::LayoutDirection direction)
+    PendingCardGeometry(const QRect& row, const PendingLeaveCard& shown, const QFontMetrics& small,
+                        const QFontMetrics& body, Qt::LayoutDirection direction)
     {
+        const bool hasReason = !shown.reason.isEmpty();
         card = row.adjusted(0, kCardGap, -1, -kCardGap);
         const QRect inner = card.adjusted(kCardPad, kCardPad, -kCardPad, -kCardPad);
         avatar = QRect(inner.left(), inner.top(), kCardAvatar, kCardAvatar);
@@ -95,6 +99,10 @@ struct PendingCardGeometry {
         // Type, dates and days wrap onto a second line in a narrow pane.
         detail = QRect(textLeft, inner.top() + kCardLine, inner.right() - textLeft + 1, 2 * kCardLine);
         int y = inner.top() + kTopBlock + 8;
+        if (!shown.halfDays.isEmpty()) {
+            halfDays = QRect(textLeft, inner.top() + kTopBlock, detail.width(), kCardLine);
+            y += kCardLine;
+        }
         if (hasReason) {
             reason = QRect(inner.left(), y, inner.width(), 2 * kCardLine);
             y += 2 * kCardLine + 8;
@@ -104,13 +112,14 @@ struct PendingCardGeometry {
         approve = QRect(inner.right() - approveWidth + 1, y, approveWidth, kCardButtonHeight);
         reject = QRect(approve.left() - 8 - rejectWidth, y, rejectWidth, kCardButtonHeight);
         if (direction == Qt::RightToLeft)
-            for (QRect* r : {&avatar, &name, &detail, &badge, &reason, &reject, &approve})
+            for (QRect* r : {&avatar, &name, &detail, &halfDays, &badge, &reason, &reject, &approve})
                 if (!r->isNull()) *r = QRect(card.left() + card.right() - r->right(), r->top(), r->width(), r->height());
     }
 
-    [[nodiscard]] static int height(bool hasReason)
+    [[nodiscard]] static int height(const PendingLeaveCard& shown)
     {
-        return 2 * kCardGap + 2 * kCardPad + kTopBlock + 8 + (hasReason ? 2 * kCardLine + 8 : 0) + kCardButtonHeight;
+        return 2 * kCardGap + 2 * kCardPad + kTopBlock + 8 + (shown.halfDays.isEmpty() ? 0 : kCardLine) +
+               (shown.reason.isEmpty() ? 0 : 2 * kCardLine + 8) + kCardButtonHeight;
     }
 };
 
@@ -128,7 +137,7 @@ public:
 
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        return {0, PendingCardGeometry::height(!cardAt(index).reason.isEmpty())};
+        return {0, PendingCardGeometry::height(cardAt(index))};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -136,8 +145,7 @@ public:
         const auto& card = cardAt(index);
         const CardWords words = CardWords::now();
         const QFont small = pendingBadgeFont(option.font);
-        const PendingCardGeometry g(option.rect, !card.reason.isEmpty(), QFontMetrics(small), option.fontMetrics,
-                             option.direction);
+        const PendingCardGeometry g(option.rect, card, QFontMetrics(small), option.fontMetrics, option.direction);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         // The card the keyboard is on wears the highlight as its edge.
@@ -163,7 +171,14 @@ public:
         painter->drawText(g.name, align, QFontMetrics(bold).elidedText(card.employeeName, Qt::ElideRight, g.name.width()));
         painter->setFont(option.font);
         painter->setPen(quiet);
-        painter->drawText(g.detail, wrapped, card.detail);
+        QRect detailUsed;
+        painter->drawText(g.detail, wrapped, card.detail, &detailUsed);
+        if (!card.halfDays.isEmpty()) {
+            // Right under the detail, which may have needed one line of its two.
+            QRect half = g.halfDays;
+            half.moveTop(std::min(half.top(), detailUsed.bottom() + 1));
+            painter->drawText(half, align, option.fontMetrics.elidedText(card.halfDays, Qt::ElideRight, half.width()));
+        }
         if (!card.reason.isEmpty()) {
             painter->setPen(option.palette.text().color());
             painter->drawText(g.reason, wrapped, card.reason);
@@ -206,8 +221,8 @@ public:
         if (mouse->button() != Qt::LeftButton) return false;
         const auto& card = cardAt(index);
         if (!card.mayDecide) return false;
-        const PendingCardGeometry g(option.rect, !card.reason.isEmpty(), QFontMetrics(pendingBadgeFont(option.font)),
-                             option.fontMetrics, option.direction);
+        const PendingCardGeometry g(option.rect, card, QFontMetrics(pendingBadgeFont(option.font)), option.fontMetrics,
+                                    option.direction);
         const QPoint pos = mouse->position().toPoint();
         if (g.approve.contains(pos)) emit list_->approveClicked(index.row());
         else if (g.reject.contains(pos)) emit list_->rejectClicked(index.row());
@@ -239,8 +254,8 @@ QRect PendingLeaveList::buttonRect(int row, bool approve) const
 {
     if (row < 0 || row >= int(cards().size()) || !cards()[size_t(row)].mayDecide) return {};
     const QModelIndex index = model()->index(row, 0);
-    const PendingCardGeometry g(visualRect(index), !cards()[size_t(row)].reason.isEmpty(),
-                                QFontMetrics(pendingBadgeFont(font())), fontMetrics(), layoutDirection());
+    const PendingCardGeometry g(visualRect(index), cards()[size_t(row)], QFontMetrics(pendingBadgeFont(font())),
+                                fontMetrics(), layoutDirection());
     return approve ? g.approve : g.reject;
 }
 
@@ -347,6 +362,7 @@ std::vector<QStringList> PendingLeaveList::cardTexts() const
     const CardWords words = CardWords::now();
     for (const auto& card : cards()) {
         QStringList lines{card.employeeName, card.detail};
+        if (!card.halfDays.isEmpty()) lines << card.halfDays;
         if (!card.reason.isEmpty()) lines << card.reason;
         lines << words.pending;
         if (card.mayDecide) lines << words.reject << words.approve;

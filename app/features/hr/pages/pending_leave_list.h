@@ -1,6 +1,6 @@
 // The Leave tab's waiting requests as painted cards in one list view (a few
 // hundred card widgets took a third of a second to build and polish): the
-// avatar, name, type, dates and days, the reason, a Pending badge, and
+// avatar, name, type, dates and days, its half days, the reason, a Pending badge, and
 // Reject and Approve, which the list reports by row. By keyboard the list is
 // one Tab stop: the arrows move between cards and Enter or Space on a card
 // the user may decide offers Approve and Reject in a menu. Assistive tools
@@ -32,6 +32,7 @@ struct PendingLeaveCard {
     // Who decides, where the user does not ("Decided by Hala Haddad, her
     // manager"); empty: the general wording.
     QString decidedBy;
+    QString halfDays;  // which ends are half days; empty: no such line
 };
 
 class PendingLeaveList : public QListView, public AccessibleRowParts {

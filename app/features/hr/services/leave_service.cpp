@@ -11,6 +11,7 @@
 
 #include <QUuid>
 
+#include <cmath>
 #include <map>
 
 namespace orvo {
@@ -127,6 +128,24 @@ double LeaveService::requestedDays(const QDate& start, const QDate& end, bool ha
     return days - (halfStart ? 0.5 : 0) - (halfEnd ? 0.5 : 0);
 }
 
+double LeaveService::daysWithin(const db::LeaveRequest& row, const QDate& from, const QDate& to, const QDate& first,
+                                const QDate& last)
+{
+    const QDate a = std::max(from, first);
+    const QDate b = std::min(to, last);
+    if (a > b) return 0;
+    const bool halfStart = row.halfDayStart && a == from;
+    const bool halfEnd = row.halfDayEnd && b == to;
+    // The flags tell where the half days fall when they give the stored days;
+    // a request counted elsewhere (another device's, an older one) is shared
+    // by the working days each part holds.
+    if (std::abs(requestedDays(from, to, row.halfDayStart, row.halfDayEnd) - row.daysRequested) < 1e-9)
+        return requestedDays(a, b, halfStart, halfEnd);
+    const int span = working_days::between(from, to);
+    const int inside = working_days::between(a, b);
+    return inside > 0 && span > 0 ? row.daysRequested * double(inside) / double(span) : 0;
+}
+
 LeaveRequest LeaveService::requestLeave(const LeaveRequestForm& form)
 {
     if (form.employeeId.isEmpty()) throw HrRuleError(QStringLiteral("Please select an employee"));
@@ -160,6 +179,12 @@ LeaveRequest LeaveService::requestLeave(const LeaveRequestForm& form)
                                                       form.employeeId, form.leaveTypeId, start, end,
                                                       requestedDays(form.startDate, form.endDate, form.halfDayStart,
                                                                     form.halfDayEnd));
+        // Kept as they counted: a half day on a weekend took nothing off, and a
+        // one-day leave's half day is its first.
+        const bool oneDay = form.startDate == form.endDate;
+        row.halfDayStart = (form.halfDayStart || (oneDay && form.halfDayEnd)) &&
+                           working_days::isWorkingDay(form.startDate);
+        row.halfDayEnd = !oneDay && form.halfDayEnd && working_days::isWorkingDay(form.endDate);
         const QString reason = form.reason.trimmed();
         row.reason = reason.isEmpty() ? std::nullopt : std::optional<QString>(reason);
         row.status = QStringLiteral("pending");
@@ -257,10 +282,7 @@ std::vector<LeaveBalanceLine> LeaveService::getEmployeeLeaveBalance(const QStrin
             if ((from >= yearStart && to <= yearEnd) || to < from) {
                 if (from >= yearStart) line.taken += days;
             } else {
-                // Shared by the working days each year holds, as the request counted them.
-                const int span = working_days::between(from, to);
-                const int inside = working_days::between(std::max(from, yearStart), std::min(to, yearEnd));
-                if (inside > 0 && span > 0) line.taken += days * double(inside) / double(span);
+                line.taken += daysWithin(row, from, to, yearStart, yearEnd);
             }
         }
         std::vector<LeaveBalanceLine> out;

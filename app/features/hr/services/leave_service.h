@@ -93,8 +93,9 @@ public:
     // day is 0.5). Zero when the end lies before the start or no working day is inside.
     [[nodiscard]] static double requestedDays(const QDate& start, const QDate& end, bool halfDayStart,
                                               bool halfDayEnd);
-    // Stores a pending request (local midnights of its days), unpushed, and
-    // asks for the sync. Throws HrRuleError, storing nothing, when the
+    // Stores a pending request (local midnights of its days) with the half
+    // days that counted (a one-day leave's as its first), unpushed, and asks
+    // for the sync. Throws HrRuleError, storing nothing, when the
     // employee or the leave type is missing or unknown, the end lies before
     // the start, no working day lies between them (kNoWorkingDay), the days overlap the employee's pending or approved leave,
     // or the request is for another employee the user may not file for
@@ -118,6 +119,10 @@ public:
 
 private:
     bool decide(const QString& id, const QString& status);
+    // The days of a request from `from` to `to` that fall between `first` and
+    // `last`, both included.
+    [[nodiscard]] static double daysWithin(const db::LeaveRequest& row, const QDate& from, const QDate& to,
+                                           const QDate& first, const QDate& last);
 };
 
 }  // namespace orvo

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QGridLayout>
@@ -475,6 +476,7 @@ bool HrFormDialog::validate()
 {
     bool ok = true;
     QString snackbar;
+    Field* firstShown = nullptr;
     for (const QString& name : order_) {
         Field& field = byName_[name];
         if (field.input->isHidden()) continue;
@@ -489,9 +491,29 @@ bool HrFormDialog::validate()
         }
         field.error->setText(problem);
         field.error->setVisible(!problem.isEmpty());
+        if (!problem.isEmpty() && !firstShown) firstShown = &field;
     }
+    if (firstShown) showFieldError(*firstShown);
     if (!snackbar.isEmpty()) showMessage(snackbar);
     return ok;
+}
+
+void HrFormDialog::showFieldError(const Field& field)
+{
+    // A message under a field must be read: the dialog grows by the lines it
+    // took, as far as its height and the screen allow, and whatever still
+    // does not fit is scrolled to, with the keys on the field to mend.
+    fields_->activate();
+    if (isVisible()) {
+        int most = maximumHeight();
+        if (const QScreen* screen = this->screen()) most = std::min(most, screen->availableGeometry().height());
+        const int wanted = std::min(sizeHint().height(), most);
+        if (wanted > height()) resize(width(), wanted);
+        layout()->activate();
+    }
+    scroll_->ensureWidgetVisible(field.input, 0, 8);
+    scroll_->ensureWidgetVisible(field.error, 0, 8);
+    if (field.input->isEnabled()) field.input->setFocus(Qt::OtherFocusReason);
 }
 
 void HrFormDialog::setSaving(bool saving)

@@ -128,6 +128,8 @@ private:
         bool inSnackbar = false;
         QList<QWidget*> parts;  // label, help line, input
     };
+    // Brings the first field whose message shows into sight, with the focus.
+    void showFieldError(const Field& field);
     void buildHeader(QVBoxLayout* root, const Texts& texts);
     void buildFooter(QVBoxLayout* root);
     // Fields come after the footer was built: Tab reads them before it.

@@ -228,24 +228,25 @@ TEST_F(EmployeeDetails, ATabShowsItsNewestRead)
 }
 
 // The Leave tab's own words in each language: the heading, the year the
-// balance counts, its line, a request's days and status; figures read left
+// balance counts, its line, a request's days, half day and status; figures read left
 // to right among Arabic words.
 TEST_F(EmployeeDetails, TheLeaveTabInEachLanguage)
 {
     const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
     addLeaveType();
     db->connection().execute(
-        "INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, days_requested, status) "
-        "VALUES ('b', 'e1', 't', ?, ?, 2, 'approved')",
+        "INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, days_requested, "
+        "half_day_end, status) VALUES ('b', 'e1', 't', ?, ?, 1.5, 1, 'approved')",
         {sql::DateTime::fromLocal(2026, 4, 1), sql::DateTime::fromLocal(2026, 4, 2)});
     const struct {
         const char* locale;
         QStringList shown;
     } cases[] = {
-        {"en", {"Leave Requests", "Leave balance for 2026", "Annual: 2.0 days taken", "2.0 days", "APPROVED"}},
+        {"en", {"Leave Requests", "Leave balance for 2026", "Annual: 1.5 days taken", "1.5 days",
+                "Half day on the last day", "APPROVED"}},
         {"ar",
-         {"طلبات الإجازة", "رصيد الإجازات لعام \u20662026\u2069", "\u200F\u2068Annual\u2069: \u20662.0\u2069 يوم مأخوذ",
-          "\u20662.0\u2069 يوم", "موافق عليه"}},
+         {"طلبات الإجازة", "رصيد الإجازات لعام \u20662026\u2069", "\u200F\u2068Annual\u2069: \u20661.5\u2069 يوم مأخوذ",
+          "\u20661.5\u2069 يوم", "نصف يوم في اليوم الأخير", "موافق عليه"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);

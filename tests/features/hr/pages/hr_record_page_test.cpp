@@ -2,13 +2,16 @@
 // filter keep, which view shows when, a stale load never landing, what a
 // click on each part of a card does in both directions, and deletes; loads
 // on a worker, a failed one, and a page closed while its load runs.
+#include "app/features/hr/pages/hr_record_delegate.h"
 #include "app/features/hr/pages/hr_record_list_model.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/l10n/app_localizations.h"
 #include "base/workers/worker_pool.h"
+#include "tests/support/drawn_order.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -312,6 +315,7 @@ TEST_F(RecordFrame, DeletesSayWhatHappened)
     }
 }
 
+// The question shows the record's name as typed, tags and all.
 TEST_F(RecordFrame, TheProgramsDeleteQuestionOffersCancelAndARedDelete)
 {
     struct Case {
@@ -330,6 +334,7 @@ TEST_F(RecordFrame, TheProgramsDeleteQuestionOffersCancelAndARedDelete)
         AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
         QStringList seen;
         QString deleteLook;
+        bool nameAsTyped = false;
         // Acts on the question once it is up; checks again on every tick until then.
         QTimer poll;
         poll.setInterval(10);
@@ -340,12 +345,15 @@ TEST_F(RecordFrame, TheProgramsDeleteQuestionOffersCancelAndARedDelete)
             for (auto* button : box->buttons()) seen << button->text();
             if (auto* red = box->findChild<QPushButton*>(QStringLiteral("hrDeleteButton")))
                 deleteLook = red->styleSheet();
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                nameAsTyped = label->text().contains(QStringLiteral("<b>Apple</b>")) &&
+                              label->textFormat() == Qt::PlainText;
             for (auto* button : box->buttons())
                 if (button->text() == QString::fromUtf8(c.press)) button->click();
         });
         poll.start();
         const bool answer = HrRecordPage::askToDelete(nullptr, QStringLiteral("Delete Fruit"),
-                                                      QStringLiteral("Are you sure you want to delete \"Apple\"?"));
+                                                      QStringLiteral("Are you sure you want to delete \"<b>Apple</b>\"?"));
         AppLocalizations::setActiveLocale(QStringLiteral("en"));
         seen.sort();
         QStringList expected = c.buttons;
@@ -353,6 +361,7 @@ TEST_F(RecordFrame, TheProgramsDeleteQuestionOffersCancelAndARedDelete)
         EXPECT_EQ(seen, expected);
         EXPECT_EQ(answer, c.answer);
         EXPECT_TRUE(deleteLook.contains(QStringLiteral("background: #DC2626"))) << deleteLook.toStdString();
+        EXPECT_TRUE(nameAsTyped) << "a name typed with tags reads as typed, not as bold";
     }
 }
 
@@ -406,6 +415,29 @@ TEST_F(RecordFrame, TheKeysReachEveryCardAndKeepTheirPlaceAfterADelete)
 // A card shows its texts on one line: a description typed on two lines read
 // "line twoline one" on an Arabic page (the break joined the lines and the
 // text direction turned their order).
+// On an Arabic card a Latin title reads as typed: its leading "<" and its
+// trailing "!" were drawn at the other end ("b>Founders</b> Day>"). A title
+// with Arabic letters, and any title on an English card, is left as it is.
+TEST(RecordCardTexts, ALatinTitleKeepsItsMarksWhereTheyWereTyped)
+{
+    const struct {
+        const char* text;
+        char16_t before, after;  // `before` is drawn to the left of `after`
+    } cases[] = {{"<b>Founders</b> Day", u'<', u'D'}, {"Founders Day!", u'y', u'!'}, {"(Eid) break", u'(', u'b'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString shown = HrRecordDelegate::shownInCard(QString::fromUtf8(c.text), true);
+        const std::vector<qreal> left = test::leftEdgesRightToLeft(shown);
+        const qsizetype before = shown.indexOf(QChar(c.before)), after = shown.lastIndexOf(QChar(c.after));
+        ASSERT_GE(before, 0);
+        ASSERT_GE(after, 0);
+        EXPECT_LT(left[size_t(before)], left[size_t(after)]);
+    }
+    const QString arabic = QStringLiteral("عيد الفطر (Eid)");
+    EXPECT_EQ(HrRecordDelegate::shownInCard(arabic, true), arabic);
+    EXPECT_EQ(HrRecordDelegate::shownInCard(QStringLiteral("Founders Day!"), false), QStringLiteral("Founders Day!"));
+}
+
 TEST_F(RecordFrame, ACardsTextsKeepToOneLine)
 {
     fruits = {{"Apple\nGreen", "line one\nline two\r\nline three"}};

@@ -33,7 +33,9 @@
 #include <QTimer>
 #include <QImage>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QAbstractButton>
@@ -589,19 +591,24 @@ TEST_F(LeavePage, TheTabInEachLanguage)
 {
     const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
     addRequest("mine", D::fromLocal(2026, 3, 20), D::fromLocal(2026, 3, 21), "pending", 1.5);
+    db->connection().execute("UPDATE leave_requests SET half_day_end = 1");
     struct Words {
         const char* locale;
         QStringList shown;  // title, previous, next, heading
-        QStringList card;   // detail, badge, buttons
+        QStringList card;   // detail, half day, badge, buttons
         const char* sunday;
         const char* approved;
     };
     const std::vector<Words> cases{
         {"en", {"March 2026", "Previous", "Next", "Pending Requests"},
-         {"Annual Leave • Mar 20, 2026 - Mar 21, 2026 (1.5 days)", "Pending", "Reject", "Approve"}, "Sunday",
+         {"Annual Leave • Mar 20, 2026 - Mar 21, 2026 (1.5 days)", "Half day on the last day", "Pending", "Reject",
+          "Approve"},
+         "Sunday",
          "Leave request approved"},
         {"ar", {"مارس \u20662026\u2069", "السابق", "التالي", "الطلبات المعلقة"},
-         {"\u200F\u2068Annual Leave\u2069 • 20 مارس، 2026 - 21 مارس، 2026 (\u20661.5\u2069 يوم)", "معلق", "رفض", "موافقة"}, "الأحد",
+         {"\u200F\u2068Annual Leave\u2069 • 20 مارس، 2026 - 21 مارس، 2026 (\u20661.5\u2069 يوم)",
+          "نصف يوم في اليوم الأخير", "معلق", "رفض", "موافقة"},
+         "الأحد",
          "تمت الموافقة على طلب الإجازة"},
     };
     for (const auto& c : cases) {
@@ -704,7 +711,8 @@ TEST_F(LeavePage, RequestLeaveSaysWhyItRefusesInTheFormsLanguage)
 }
 
 // The days a year are read as the save reads them: a figure past what a
-// whole number holds was taken by the check and stored as 0.
+// whole number holds was taken by the check and stored as 0. A refusal's
+// message shows in the small dialog, with the keys on the field.
 TEST_F(LeavePage, ANewLeaveTypesDaysAYearAreAWholeNumberAYearHolds)
 {
     LeaveRequestDialog dialog(context(), QStringLiteral("e1"));
@@ -714,6 +722,7 @@ TEST_F(LeavePage, ANewLeaveTypesDaysAYearAreAWholeNumberAYearHolds)
     } cases[] = {{"3000000000", true}, {"367", true}, {"-1", true}, {"2.5", true}, {"366", false},
                    {"٢١", false}};  // typed on an Arabic keyboard
     int stored = 0;
+    bool messageInSight = false, keysOnField = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.days);
         QString error;
@@ -725,10 +734,24 @@ TEST_F(LeavePage, ANewLeaveTypesDaysAYearAreAWholeNumberAYearHolds)
             types->findChild<QLineEdit*>("leaveTypeDays")->setText(QString::fromUtf8(c.days));
             types->submit();
             error = types->fieldError(QStringLiteral("leaveTypeDays"));
+            if (!error.isEmpty()) {
+                // The message is in sight, under the field the keys are on.
+                auto* label = types->findChild<QLabel*>("leaveTypeDaysError");
+                auto* scroll = types->findChild<QScrollArea*>("hrDialogFields");
+                // Where the form lays it out now that it shows (not before).
+                types->layout()->activate();
+                scroll->widget()->layout()->activate();
+                const QRect shownAt(label->mapTo(scroll->viewport(), QPoint(0, 0)), label->size());
+                messageInSight = label->isVisible() && scroll->viewport()->rect().contains(shownAt);
+                keysOnField = types->focusWidget() == types->findChild<QLineEdit*>("leaveTypeDays");
+            }
             if (types->isVisible()) types->reject();
         });
+        messageInSight = keysOnField = false;
         dialog.findChild<QPushButton*>("addLeaveType")->click();
         EXPECT_EQ(!error.isEmpty(), c.refused) << error.toStdString();
+        EXPECT_EQ(messageInSight, c.refused);
+        EXPECT_EQ(keysOnField, c.refused);
         if (!c.refused) ++stored;
     }
     EXPECT_EQ(db->connection().queryValue("SELECT COUNT(*) FROM leave_types WHERE name LIKE 'Study%'")->integer(), stored);
@@ -807,6 +830,29 @@ TEST(PendingLeaveListDirection, TextFollowsTheAvatarToTheRightInRightToLeft)
     EXPECT_LT(ltr, 0.5);
     EXPECT_GT(rtl, 0.5);
     EXPECT_NEAR(rtl, 1.0 - ltr, 0.1);
+}
+
+// A card's half-day line has a row of its own: the buttons move down by it,
+// and the card grows by it, so nothing is painted over or cut off.
+TEST(PendingLeaveListHalfDays, TheLineTakesItsOwnRowAboveTheButtons)
+{
+    PendingLeaveList list;
+    list.resize(420, 400);
+    PendingLeaveCard plain{QStringLiteral("r1"), QStringLiteral("Rana"), QStringLiteral("R"), QStringLiteral("AL"), {}};
+    PendingLeaveCard half = plain;
+    half.requestId = QStringLiteral("r2");
+    half.halfDays = QStringLiteral("Half day on the first day");
+    list.setCards({plain, half});
+    list.show();
+    const QRect plainCard = list.visualRect(list.model()->index(0, 0));
+    const QRect halfCard = list.visualRect(list.model()->index(1, 0));
+    const int plainButton = list.buttonRect(0, true).top() - plainCard.top();
+    const int halfButton = list.buttonRect(1, true).top() - halfCard.top();
+    EXPECT_GT(halfButton, plainButton);
+    EXPECT_EQ(halfCard.height() - plainCard.height(), halfButton - plainButton);
+    EXPECT_TRUE(list.cardTexts()[1].contains(half.halfDays));
+    EXPECT_TRUE(list.accessibleCardName(1).contains(half.halfDays));
+    EXPECT_FALSE(list.accessibleCardName(0).contains(QStringLiteral("Half day")));
 }
 
 // A reload under the keys (a sync's pull) keeps the request they stand on,

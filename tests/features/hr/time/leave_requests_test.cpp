@@ -117,6 +117,60 @@ TEST_F(LeaveRequests, LeaveOverNewYearCountsInEachYearForItsDays)
     EXPECT_DOUBLE_EQ(line(annual, 2027)->taken, 0.0);
 }
 
+// A request keeps which of its ends are half days, as they counted: a half
+// day on a weekend took nothing off and is not kept, and a one-day leave's
+// half day is its first.
+TEST_F(LeaveRequests, HalfDaysAreKeptAsTheyCounted)
+{
+    const struct {
+        QDate start, end;
+        bool halfStart, halfEnd;
+        double days;
+        int storedStart, storedEnd;
+        const char* shown;
+    } cases[] = {
+        {{2026, 7, 6}, {2026, 7, 6}, false, true, 0.5, 1, 0, "Half day"},
+        {{2026, 7, 13}, {2026, 7, 15}, true, true, 2.0, 1, 1, "Half day on the first and last days"},
+        {{2026, 7, 20}, {2026, 7, 22}, false, true, 2.5, 0, 1, "Half day on the last day"},
+        {{2026, 7, 31}, {2026, 8, 2}, true, true, 0.5, 1, 0, "Half day on the first day"},  // Friday to Sunday
+        {{2026, 8, 10}, {2026, 8, 11}, false, false, 2.0, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start.toString(Qt::ISODate).toStdString());
+        const LeaveRequest stored = LeaveService(context()).requestLeave(form(c.start, c.end, c.halfStart, c.halfEnd));
+        EXPECT_DOUBLE_EQ(stored.daysRequested, c.days);
+        const auto row = db->connection().query("SELECT half_day_start, half_day_end FROM leave_requests WHERE id = ?",
+                                                {stored.id});
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0].value(QStringLiteral("half_day_start")).integer(), c.storedStart);
+        EXPECT_EQ(row[0].value(QStringLiteral("half_day_end")).integer(), c.storedEnd);
+        EXPECT_EQ(stored.halfDaysText(), QString::fromLatin1(c.shown));
+        // Read back as the employee's page reads it, and kept by a decision.
+        ASSERT_TRUE(LeaveService(context()).approveLeaveRequest(stored.id));
+        for (const auto& read : LeaveService(context()).getEmployeeLeaveRequests(QStringLiteral("e1")))
+            if (read.id == stored.id) EXPECT_EQ(read.halfDaysText(), QString::fromLatin1(c.shown));
+    }
+}
+
+// Leave over New Year with a half day on its last day: the half falls in the
+// year that holds that day. A request counted elsewhere, whose days its flags
+// do not give (another device's), is still shared by working days.
+TEST_F(LeaveRequests, AHalfDayOverNewYearCountsInTheYearItFallsIn)
+{
+    const LeaveRequest over = LeaveService(context()).requestLeave(form({2025, 12, 29}, {2026, 1, 2}, false, true));
+    ASSERT_DOUBLE_EQ(over.daysRequested, 4.5);
+    ASSERT_TRUE(LeaveService(context()).approveLeaveRequest(over.id));
+    EXPECT_DOUBLE_EQ(line(annual, 2025)->taken, 3.0);
+    EXPECT_DOUBLE_EQ(line(annual, 2026)->taken, 1.5);
+
+    db->connection().execute(
+        "INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, days_requested, status) "
+        "VALUES ('pulled', 'e1', ?, ?, ?, 4.5, 'approved')",
+        {sick, sql::DateTime::fromLocal(2026, 12, 28), sql::DateTime::fromLocal(2027, 1, 1)});
+    EXPECT_NEAR(line(sick, 2026)->taken, 3.6, 1e-9);
+    EXPECT_NEAR(line(sick, 2027)->taken, 0.9, 1e-9);
+}
+
 TEST_F(LeaveRequests, RefusedRequestsStoreNothing)
 {
     (void)LeaveService(context()).requestLeave(form({2026, 7, 6}, {2026, 7, 8}));
