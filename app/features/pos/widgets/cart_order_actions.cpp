@@ -292,8 +292,9 @@ void CartOrderActions::confirmRemoveTime()
                                 QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("removeScheduledTimeBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->addButton(tillText("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    QPushButton* keep = box->addButton(tillText("Cancel", "إلغاء"), QMessageBox::RejectRole);
     QPushButton* remove = box->addButton(tillText("Remove", "إزالة"), QMessageBox::AcceptRole);
+    box->setDefaultButton(keep);  // Enter on the open question keeps the time
     remove->setObjectName(QStringLiteral("removeScheduledTime"));
     QPointer<CartOrderActions> self(this);
     connect(remove, &QPushButton::clicked, this, [self] {

@@ -21,6 +21,7 @@
 #include "tests/support/readability.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/try_wait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -383,6 +385,34 @@ TEST_F(CartSidebarTest, OrderButtonFollowsThePlacingRuleAndDropsALapsedTime)
     EXPECT_EQ(till.calls.join(','), "schedule cleared,quick");
     EXPECT_FALSE(till.scheduled.has_value());
     (void)button;
+}
+
+// Enter on "Remove Scheduled Time" as it opens keeps the time; Remove takes it away.
+TEST_F(CartSidebarTest, EnterOnRemoveScheduledTimeKeepsTheTime)
+{
+    SidebarTill till;
+    till.sidebar.show();
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter" : "Remove");
+        till.calls.clear();
+        till.scheduled = QDateTime::currentDateTime().addSecs(7200);
+        till.redraw();
+        auto* actions = till.sidebar.findChild<CartOrderActions*>();
+        ASSERT_TRUE(actions);
+        ASSERT_TRUE(actions->isTimeActive());
+        actions->startSchedule();
+        QMessageBox* box = nullptr;
+        ORVO_TRY_VERIFY_WITH_TIMEOUT((box = till.sidebar.findChild<QMessageBox*>(QStringLiteral("removeScheduledTimeBox"))) &&
+                                         box->isVisible(),
+                                     5000);
+        if (enter)
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            box->findChild<QAbstractButton*>(QStringLiteral("removeScheduledTime"))->click();
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(!till.sidebar.findChild<QMessageBox*>(QStringLiteral("removeScheduledTimeBox")), 5000);
+        EXPECT_EQ(till.scheduled.has_value(), enter);
+        EXPECT_EQ(till.calls.join(','), enter ? QString() : QStringLiteral("schedule cleared"));
+    }
 }
 
 // A line's unit price ("x ($3.50)/unit") reads on its row in every theme:
