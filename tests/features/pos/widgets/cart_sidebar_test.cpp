@@ -387,6 +387,42 @@ TEST_F(CartSidebarTest, OrderButtonFollowsThePlacingRuleAndDropsALapsedTime)
     (void)button;
 }
 
+// The order actions by keys: Space on the plus opens the menu with the focus
+// on its first entry, Tab walks its entries, Escape closes it and gives the
+// focus back to the plus. The menu sat last in the window's Tab order.
+TEST_F(CartSidebarTest, TheOrderActionsMenuIsWalkedByKeys)
+{
+    SidebarTill till;
+    till.sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&till.sidebar, 30000));
+    auto* actions = till.sidebar.findChild<CartOrderActions*>();
+    ASSERT_TRUE(actions);
+    // Made anew at each change; the one before waits hidden for its deletion.
+    const auto plus = [&]() -> QToolButton* {
+        for (QToolButton* b : actions->findChildren<QToolButton*>(QStringLiteral("orderActionsTrigger")))
+            if (!b->isHidden()) return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(plus());
+    plus()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(plus(), Qt::Key_Space);
+    ASSERT_TRUE(actions->isMenuOpen());
+    QWidget* focused = till.sidebar.focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->objectName(), QStringLiteral("orderActionsAddNote"));
+    QTest::keyClick(focused, Qt::Key_Tab);
+    ASSERT_TRUE(till.sidebar.focusWidget());
+    EXPECT_EQ(till.sidebar.focusWidget()->objectName(), QStringLiteral("orderActionsSchedule"));
+    QTest::keyClick(till.sidebar.focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(till.sidebar.focusWidget());
+    EXPECT_EQ(till.sidebar.focusWidget()->objectName(), QStringLiteral("orderActionsDiscount"));
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(till.sidebar.handleKey(escape));
+    EXPECT_FALSE(actions->isMenuOpen());
+    EXPECT_EQ(till.sidebar.focusWidget(), plus()) << "the keys go back to the plus";
+}
+
 // Enter on "Remove Scheduled Time" as it opens keeps the time; Remove takes it away.
 TEST_F(CartSidebarTest, EnterOnRemoveScheduledTimeKeepsTheTime)
 {
