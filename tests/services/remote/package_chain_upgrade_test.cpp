@@ -99,28 +99,36 @@ TEST_F(PackageChainUpgradeTest, StockTheOldRuleLeftOnAMiddlePackageMovesToTheCha
         const char* name;
         bool oldRule;       // the server's triggers booked by the first relation
         bool countedAfter;  // the bottles were counted (80) after the sale
+        bool ownFigure;     // the 100 bottles only in the product's own figure, as releases before rows kept it
         int bottles;        // the bottles' row after the upgrade
         int bottlesAfterUndo;
     };
     const Case cases[] = {
-        {"crates sold under the old rule", true, false, 100 - 48, 100},
-        {"bottles counted after the sale", true, true, 80, 80},
-        {"a server already on the chain rule", false, false, 100 - 48, 100},
+        {"crates sold under the old rule", true, false, false, 100 - 48, 100},
+        {"bottles counted after the sale", true, true, false, 80, 80},
+        {"a server already on the chain rule", false, false, false, 100 - 48, 100},
+        {"the bottles' stock in their own figure", true, false, true, 100 - 48, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         newServer();
-        Chain k{value("INSERT INTO warehouses (name, code) VALUES ('Shop', 'S') RETURNING id"), product("bottle"),
-                product("box"), product("crate")};
+        Chain k{value("INSERT INTO warehouses (name, code, is_default) VALUES ('Shop', 'S', true) RETURNING id"),
+                product("bottle"), product("box"), product("crate")};
         run("INSERT INTO product_packages (package_product_id, base_product_id, quantity) VALUES (" + q(k.box) + ", " +
             q(k.bottle) + ", 6), (" + q(k.crate) + ", " + q(k.box) + ", 4)");
-        run("INSERT INTO warehouse_stock (warehouse_id, product_id, stock_quantity) VALUES (" + q(k.shop) + ", " +
-            q(k.bottle) + ", 100)");
+        if (c.ownFigure) {
+            run("ALTER TABLE products DISABLE TRIGGER trg_products_stock_is_derived; "
+                "UPDATE products SET stock_qty = 100 WHERE id = " + q(k.bottle) +
+                "; ALTER TABLE products ENABLE TRIGGER trg_products_stock_is_derived");
+        } else {
+            run("INSERT INTO warehouse_stock (warehouse_id, product_id, stock_quantity) VALUES (" + q(k.shop) + ", " +
+                q(k.bottle) + ", 100)");
+        }
         if (c.oldRule) run(kFirstRelationRule);
         const std::string sale = line(document("posOrder", k.shop, "2026-12-01 10:00:00+00"), k.crate, 2);
         if (c.oldRule) {
             ASSERT_EQ(at(k.shop, k.box), -8) << "the old rule put the crates on the box";
-            ASSERT_EQ(at(k.shop, k.bottle), 100);
+            ASSERT_EQ(at(k.shop, k.bottle), c.ownFigure ? -1000 : 100);
         }
         if (c.countedAfter) {
             const std::string count = document("stockAdjustment", k.shop, "2026-12-02 10:00:00+00");

@@ -8,7 +8,11 @@
 -- triggers do. Runs in the migration step's transaction, after the new rule.
 DO $$
 DECLARE
-  v_has_counts BOOLEAN := to_regprocedure('public.stock_count_covers(uuid,uuid,bigint)') IS NOT NULL;
+  -- Older databases have no counts yet (and no function to ask): nothing is covered there.
+  v_covers TEXT := CASE WHEN to_regprocedure('public.stock_count_covers(uuid,uuid,bigint)') IS NOT NULL
+                        THEN 'public.stock_count_covers(m.warehouse_id, side.product_id, m.invoice_id)'
+                        ELSE 'false' END;
+  v_default UUID;
   v_move RECORD;
   v_pairs INTEGER := 0;
 BEGIN
@@ -16,9 +20,23 @@ BEGIN
      OR to_regclass('public.invoice_lines') IS NULL OR to_regclass('public.transfer_order_lines') IS NULL THEN
     RETURN;
   END IF;
+  -- A product whose stock still lives in its own figure (no warehouse row at
+  -- all) gets the default warehouse's row of it first, as the stock totals'
+  -- upgrade does: a row this step makes for it would otherwise hide that figure.
+  SELECT id INTO v_default FROM public.warehouses
+   WHERE is_default = true AND deleted_at IS NULL ORDER BY created_at, id LIMIT 1;
+  IF v_default IS NOT NULL THEN
+    INSERT INTO public.warehouse_stock (warehouse_id, product_id, stock_quantity, updated_at)
+    SELECT v_default, p.id, p.stock_qty, now() FROM public.products p
+     WHERE COALESCE(p.stock_qty, 0) <> 0
+       AND NOT EXISTS (SELECT 1 FROM public.warehouse_stock s WHERE s.product_id = p.id AND s.deleted_at IS NULL)
+       AND NOT EXISTS (SELECT 1 FROM public.product_packages k
+                        WHERE k.package_product_id = p.id AND k.deleted_at IS NULL)
+    ON CONFLICT (warehouse_id, product_id) DO NOTHING;
+  END IF;
   -- A figure the server's INTEGER cannot hold stops the step whole (the
   -- booking raises), so nothing is half moved.
-  FOR v_move IN
+  FOR v_move IN EXECUTE format($query$
     WITH targets AS (
       -- The products the two rules book apart: the old rule's first live
       -- relation against the chain's end.
@@ -44,8 +62,7 @@ BEGIN
         FROM document_lines m
        CROSS JOIN LATERAL (VALUES (m.old_target, -m.movement * m.old_items),
                                   (m.new_target, m.movement * m.new_items)) AS side(product_id, movement)
-       WHERE m.warehouse_id IS NOT NULL AND m.movement <> 0
-         AND NOT (v_has_counts AND public.stock_count_covers(m.warehouse_id, side.product_id, m.invoice_id))
+       WHERE m.warehouse_id IS NOT NULL AND m.movement <> 0 AND NOT %s
       UNION ALL
       SELECT side.warehouse_id, side.product_id, side.movement
         FROM public.transfer_order_lines l
@@ -65,6 +82,7 @@ BEGIN
     )
     SELECT warehouse_id, product_id, SUM(movement) AS movement FROM moves
      GROUP BY warehouse_id, product_id HAVING SUM(movement) <> 0 ORDER BY warehouse_id, product_id
+    $query$, v_covers)
   LOOP
     PERFORM public.book_warehouse_stock(v_move.warehouse_id, v_move.product_id, v_move.movement::INTEGER);
     v_pairs := v_pairs + 1;
