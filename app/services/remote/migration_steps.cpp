@@ -4,6 +4,8 @@
 #include "app/core/app_logger.h"
 #include "app/services/remote/named_query.h"
 #include "app/services/remote/product_key_migrations.h"
+#include "app/services/remote/remote_schema.h"
+#include "app/services/remote/schema_resources.h"
 #include "app/services/remote/warehouse_key_migrations.h"
 
 #include <pqxx/result>
@@ -101,6 +103,50 @@ MigrationStep noteAttachments()
     return step;
 }
 
+// Whether the stock on this database was booked by the rule of earlier
+// releases, a package on its first base product only: the booking function
+// installed has that form, or this run's key conversions (75, 80) put in the
+// current one over stock the integer-key functions had booked. A database the
+// chain rule has booked on since its last creation is left as it is: which of
+// its lines the old rule booked can no longer be told.
+bool bookedByFirstRelation(pqxx::dbtransaction& tx)
+{
+    const pqxx::result rule =
+        tx.exec("SELECT prosrc FROM pg_proc WHERE oid = to_regprocedure('public.stock_booking_target(uuid)')");
+    if (!rule.empty() && !QString::fromUtf8(rule[0][0].c_str()).contains(QStringLiteral("LOOP"))) return true;
+    if (!tableExists(tx, s("schema_version"))) return false;
+    const std::string since = columnExists(tx, s("schema_version"), s("creation_checksum"))
+                                  ? "(SELECT max(id) FROM public.schema_version WHERE creation_checksum IS NOT NULL)"
+                                  : "NULL";
+    return tx.exec1("SELECT EXISTS (SELECT 1 FROM public.schema_version WHERE version IN (75, 80) AND id > COALESCE(" +
+                    since + ", 0))")[0]
+        .as<bool>();
+}
+
+// Stock booked on a package of a package by the first-relation rule moves to
+// where the chain rule books it, once, with the rule itself.
+MigrationStep packageChains()
+{
+    MigrationStep step;
+    step.version = 86;
+    step.completionLine = s("Migration 86: Completed - stock of packages of packages is booked on the chain's product");
+    step.errorLine = s("Migration 86: Error rebooking the stock of packages of packages");
+    step.work = [](pqxx::dbtransaction& tx) {
+        if (!tableExists(tx, s("product_packages")) || !tableExists(tx, s("warehouse_stock"))) {
+            AppLogger::i(s("Migration 86: no package or stock tables yet, nothing to rebook"));
+            return;
+        }
+        const bool firstRelation = bookedByFirstRelation(tx);
+        tx.exec(RemoteSchema::script(RemoteSchema::part("13_stock_helpers.sql")).toStdString());
+        if (!firstRelation) {
+            AppLogger::i(s("Migration 86: stock is already booked by the chain rule, nothing to rebook"));
+            return;
+        }
+        tx.exec(std::string(SchemaResources::text("step_86_package_chains.sql")));
+    };
+    return step;
+}
+
 MigrationStep keyStep(int version, void (*work)(pqxx::dbtransaction&), const char* start, const char* done,
                       const char* error)
 {
@@ -148,6 +194,7 @@ std::vector<MigrationStep> MigrationSteps::standard()
         keyStep(84, &ProductKeyMigrations::ensureUuidDefaults, "", "Migration to version 84 completed - uuid id columns now default to gen_random_uuid()",
                 "Migration 84: Error ensuring uuid id defaults"),
         noteAttachments(),
+        packageChains(),
     };
 }
 

@@ -1,7 +1,8 @@
-// The numbered steps 71 to 84 that bring account databases of earlier
+// The numbered steps 71 to 86 that bring account databases of earlier
 // releases up to the current remote schema: column additions, the unique
-// stock pair, and the conversions of integer keys to UUIDs with the stock
-// functions they make again. Stateless.
+// stock pair, the conversions of integer keys to UUIDs with the stock
+// functions they make again, and the one-time rebooking of packages of
+// packages onto the product their chain ends at. Stateless.
 #pragma once
 
 #include "app/services/remote/migration_step.h"

@@ -356,6 +356,34 @@ TEST_F(ExpensesPageTest, TheDeleteConfirmationReadsAndOnlyDeleteGoesOn)
     }
 }
 
+// Enter on the confirmation as it opens is Cancel: the expense stays. Focus
+// starts on Cancel, so a key pressed by habit deletes nothing.
+TEST_F(ExpensesPageTest, EnterOnTheDeleteConfirmationKeepsTheExpense)
+{
+    store(QStringLiteral("Taxi"), 12, base, QStringLiteral("transport"));
+    open();
+    bool answered = false;
+    QTimer::singleShot(0, page.get(), [&] {
+        QDialog* dialog = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        }, 5000));
+        if (!dialog) return;
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        auto* focused = qobject_cast<QAbstractButton*>(dialog->focusWidget());
+        EXPECT_TRUE(buttons && focused && buttons->buttonRole(focused) == QDialogButtonBox::RejectRole)
+            << "focus on Cancel";
+        QTest::keyClick(dialog, Qt::Key_Return);
+        if (dialog->isVisible()) dialog->reject();
+        answered = true;
+    });
+    page->deleteExpense(listed(QStringLiteral("Taxi")));
+    waitLoaded();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(page->proxy().activeExpenses().size(), 1u);
+}
+
 // An expense's title is shown as typed in the question: "<b>Taxi</b>" was
 // drawn as a bold "Taxi", any markup in a title taken as the page's own.
 TEST_F(ExpensesPageTest, TheConfirmationShowsATitleWithMarkupAsTyped)

@@ -93,6 +93,15 @@ TEST_F(PackagingTest, RefusalsAndARelationMadeAgainAfterItsDelete)
     } catch (const BusinessRuleError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("A product cannot be a package of itself"));
     }
+    for (const qint64 units : {qint64(0), qint64(3'000'000'000)}) {
+        try {
+            packaging().createPackage(pack, base, units);
+            ADD_FAILURE() << "a package of " << units << " units, which the server cannot keep";
+        } catch (const BusinessRuleError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Please enter a valid quantity"));
+        }
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_packages"), 0);
     const qint64 id = packaging().createPackage(pack, base, 6);
     try {
         packaging().createPackage(pack, base, 4);

@@ -1,5 +1,6 @@
 // Sign-in, account databases and account administration against the test cluster.
 #include "app/services/remote/postgres_service.h"
+#include "app/services/remote/schema_migrator.h"
 
 #include "app/services/remote/password_hasher.h"
 #include "app/services/remote/pg_connection_settings.h"
@@ -135,7 +136,7 @@ TEST_F(PostgresServiceTest, MissingAccountDatabaseIsCreatedAtTheCurrentVersion)
     EXPECT_EQ(statuses, (std::vector<std::optional<QString>>{QStringLiteral("migration"), std::nullopt}));
     ASSERT_TRUE(env.databaseExists(db));
     auto account = env.connect(db);
-    EXPECT_EQ(orvo::test::queryNumber(*account, "SELECT version FROM public.schema_version ORDER BY id DESC LIMIT 1"), 85);
+    EXPECT_EQ(orvo::test::queryNumber(*account, "SELECT version FROM public.schema_version ORDER BY id DESC LIMIT 1"), orvo::SchemaMigrator::kTargetVersion);
     // The session settings are the new database's own defaults: a pooler's
     // server connections start with them, and a new session needs none set.
     const auto settings = orvo::PgConnectionSettings::fromConfig(orvo::EnvConfig::current(), db);
@@ -326,7 +327,7 @@ TEST_F(PostgresServiceTest, TwoDevicesSigningInFirstAtOnceShareOneNewDatabase)
     ASSERT_TRUE(env.databaseExists(db));
     auto account = env.connect(db);
     EXPECT_EQ(orvo::test::queryText(*account, "SELECT string_agg(version::text, ',' ORDER BY id) FROM public.schema_version"),
-              QStringLiteral("85"));
+              QString::number(orvo::SchemaMigrator::kTargetVersion));
     EXPECT_EQ(orvo::test::queryNumber(*account, "SELECT count(*) FROM public.schema_version WHERE creation_checksum IS NOT NULL"), 1);
     EXPECT_EQ(log.text().count(QStringLiteral("Creating all feature tables upfront for new database...")), 1)
         << "the creation ran once";

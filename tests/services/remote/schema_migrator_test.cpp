@@ -168,7 +168,7 @@ TEST_F(SchemaMigratorTest, DatabaseWithoutARecordIsCompletedAndRecordedAtTheCurr
     RemoteSchema::create(*account);
     execute(*account, "DROP TABLE public.task_contacts, public.tasks, public.calendars, public.subscriptions CASCADE");
     SchemaMigrator().bringUpToDate(*account);
-    EXPECT_EQ(versions(), QStringLiteral("85"));
+    EXPECT_EQ(versions(), QString::number(SchemaMigrator::kTargetVersion));
     EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'public' "
                                     "AND table_type = 'BASE TABLE'"), 40);
 
@@ -176,7 +176,7 @@ TEST_F(SchemaMigratorTest, DatabaseWithoutARecordIsCompletedAndRecordedAtTheCurr
     execute(*account, "DROP VIEW public.product_stock_summary; DROP POLICY settings_update_own ON public.settings; "
                       "DROP TRIGGER trg_delivery_orders_update_stock_on_packed ON public.delivery_orders");
     SchemaMigrator().bringUpToDate(*account);
-    EXPECT_EQ(versions(), QStringLiteral("85"));
+    EXPECT_EQ(versions(), QString::number(SchemaMigrator::kTargetVersion));
     EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM pg_views WHERE viewname = 'product_stock_summary'"), 1);
     EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM pg_policies WHERE policyname = 'settings_update_own'"), 1);
     EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM pg_trigger WHERE tgname = 'trg_delivery_orders_update_stock_on_packed'"), 1);
@@ -195,7 +195,7 @@ TEST_F(SchemaMigratorTest, CreationRunsAgainOnlyWhenItsTextsChangedOrAnObjectItM
         return runs;
     };
     ASSERT_EQ(migrate("texts A"), 1);
-    EXPECT_EQ(versions(), QStringLiteral("85"));
+    EXPECT_EQ(versions(), QString::number(SchemaMigrator::kTargetVersion));
 
     struct Case {
         const char* what;
@@ -226,7 +226,7 @@ TEST_F(SchemaMigratorTest, CreationRunsAgainOnlyWhenItsTextsChangedOrAnObjectItM
         if (*c.change) execute(*account, c.change);
         EXPECT_EQ(migrate(c.checksum), c.runs) << c.what;
         EXPECT_EQ(migrate(c.checksum), 0) << c.what << ": the run is recorded";
-        EXPECT_EQ(versions(), QStringLiteral("85")) << c.what;
+        EXPECT_EQ(versions(), QString::number(SchemaMigrator::kTargetVersion)) << c.what;
     }
     EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM pg_policies WHERE policyname = 'settings_update_own'"), 1);
     EXPECT_EQ(queryText(*account, "SELECT tgenabled FROM pg_trigger WHERE tgname = 'trg_products_set_updated_at'"),
@@ -271,12 +271,12 @@ TEST_F(SchemaMigratorTest, AccountAtTheCurrentVersionWithoutThePeopleSchemaGetsI
     RemoteSchema::setPeopleSchemaStep([](pqxx::connection&) { return true; }, QStringLiteral("no hr"));
     SchemaMigrator().bringUpToDate(*account);
     RemoteSchema::setPeopleSchemaStep({});
-    ASSERT_EQ(versions(), QStringLiteral("85"));
+    ASSERT_EQ(versions(), QString::number(SchemaMigrator::kTargetVersion));
     ASSERT_EQ(queryNumber(*account, "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'hr'"), 0);
 
     SchemaMigrator().bringUpToDate(*account);
     EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'hr'"), 37);
-    EXPECT_EQ(versions(), QStringLiteral("85"));
+    EXPECT_EQ(versions(), QString::number(SchemaMigrator::kTargetVersion));
 
     LogCapture log;
     SchemaMigrator().bringUpToDate(*account);
@@ -295,7 +295,7 @@ TEST_F(SchemaMigratorTest, CreationLeftIncompleteRunsAgain)
     migrator.bringUpToDate(*account);
     migrator.bringUpToDate(*account);
     EXPECT_EQ(runs, 2);
-    EXPECT_EQ(versions(), QStringLiteral("85"));
+    EXPECT_EQ(versions(), QString::number(SchemaMigrator::kTargetVersion));
     complete = true;
     migrator.bringUpToDate(*account);
     migrator.bringUpToDate(*account);

@@ -48,7 +48,7 @@ QLabel* boldLabel(const QString& text, int px, QWidget* parent)
 bool askInABox(QWidget* parent, const QString& title, const QString& text, const QString& confirm)
 {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
-    box.addButton(contactText("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    box.setDefaultButton(box.addButton(contactText("Cancel", "إلغاء"), QMessageBox::RejectRole));  // Enter keeps
     auto* yes = box.addButton(confirm, QMessageBox::DestructiveRole);
     box.exec();
     return box.clickedButton() == yes;

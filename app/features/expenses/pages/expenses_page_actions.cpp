@@ -91,6 +91,10 @@ bool ask(QWidget* parent, const QString& title, const QString& question, const Q
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     column->addWidget(buttons);
+    // Enter on the open question keeps things as they are: confirming takes a
+    // click or a deliberate Tab to the confirming button.
+    no->setDefault(true);
+    no->setFocus(Qt::OtherFocusReason);
     return dialog.exec() == QDialog::Accepted;
 }
 

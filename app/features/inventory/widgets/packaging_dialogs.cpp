@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <memory>
 
 namespace orvo {
@@ -28,12 +29,13 @@ namespace {
 constexpr char16_t kPackagingDialogIcon = 0xe1a1;  // inventory_2
 constexpr char16_t kPackagingCheckIcon = 0xe5ca;    // check
 
-// The whole number of at least 1 that `text` reads as, else nothing.
+// The whole number from 1 to what the server keeps (32 bits) that `text`
+// reads as, else nothing.
 std::optional<qint64> wholeQuantity(const QString& text)
 {
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
-    return ok && n >= 1 ? std::optional(n) : std::nullopt;
+    return ok && n >= 1 && n <= std::numeric_limits<qint32>::max() ? std::optional(n) : std::nullopt;
 }
 
 void refuseQuantity(QDialog* dialog)

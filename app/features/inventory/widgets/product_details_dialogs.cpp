@@ -337,7 +337,10 @@ void ProductDetailsDialogs::confirm(QWidget* page, const QString& title, const Q
     cancel->setProperty("variant", QStringLiteral("text"));
     auto* yes = new QPushButton(acceptLabel, dialog);
     yes->setObjectName(QStringLiteral("product_question_accept"));
-    yes->setDefault(true);
+    // A filled answer (archive, delete) changes what the business keeps:
+    // Enter on the open question is Cancel. A plain one (OK) is the default.
+    (acceptFill.isValid() ? cancel : yes)->setDefault(true);
+    if (acceptFill.isValid()) cancel->setFocus(Qt::OtherFocusReason);
     if (acceptFill.isValid())
         yes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }").arg(acceptFill.name()));
     row->addWidget(cancel);

@@ -10,6 +10,7 @@
 #include "app/models/business_rule_error.h"
 
 #include <cmath>
+#include <limits>
 
 namespace orvo {
 
@@ -137,7 +138,9 @@ qint64 PackagingService::createPackage(const QString& packageProductId, const QS
     try {
         if (packageProductId == baseProductId)
             throw BusinessRuleError(QStringLiteral("A product cannot be a package of itself"));
-        if (quantity < 1) throw BusinessRuleError(QStringLiteral("Please enter a valid quantity"));
+        // The server keeps the units per package as a 32-bit integer: more would never go up.
+        if (quantity < 1 || quantity > std::numeric_limits<qint32>::max())
+            throw BusinessRuleError(QStringLiteral("Please enter a valid quantity"));
         if (isPackedInto(baseProductId, packageProductId))
             throw BusinessRuleError(QStringLiteral("A package cannot be made of its own package"));
         sql::Transaction tx(db_.connection());

@@ -1,5 +1,7 @@
 #include "app/features/pos/services/cart_editor.h"
 
+#include "app/models/business_rule_error.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,9 @@ bool CartEditor::inActiveCart(const CartLine& line) const
 void CartEditor::addProduct(const Product& product, const std::vector<Product>& allProducts,
                             const std::vector<SelectedAttributeOption>& options, int units)
 {
+    // All the packs or none: a line past what the server's stock counts is refused before any goes in.
+    if (!CartService::unitsFit(tabs_.activeCart(), product, allProducts, options, packages_, units))
+        throw BusinessRuleError(QString::fromLatin1(CartService::kTooManyUnits));
     for (int i = 0; i < units; ++i)
         CartService::addToCartWithPackageHandling(tabs_.activeCart(), product, allProducts, options, packages_);
     tabs_.scheduleSave();

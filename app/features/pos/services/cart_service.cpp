@@ -4,6 +4,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/models/business_rule_error.h"
 #include "base/sqlite/connection.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ PackageLookup CartService::packageLookup(AppDatabase& db)
                 {productId});
             if (rows.empty()) return std::nullopt;
             return PackageOfProduct{rows.front().value(QStringLiteral("base_product_id")).text(),
-                                    static_cast<int>(rows.front().value(QStringLiteral("quantity")).integer())};
+                                    rows.front().value(QStringLiteral("quantity")).integer()};
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error getting base product for package"), error);
             return std::nullopt;
@@ -87,7 +88,11 @@ std::optional<std::pair<PackageOfProduct, Product>> knownPackage(const Product& 
     while (const std::optional<PackageOfProduct> inner = packages(package->baseProductId)) {
         if (inner->quantity <= 0 || seen.contains(package->baseProductId)) return std::nullopt;
         seen.insert(package->baseProductId);
-        package = PackageOfProduct{inner->baseProductId, package->quantity * inner->quantity};
+        // Past the bound the chain's units stop growing: such a pack never fits a line.
+        const qint64 units = package->quantity > CartService::kLargestLineUnits / inner->quantity
+                                 ? CartService::kLargestLineUnits + 1
+                                 : package->quantity * inner->quantity;
+        package = PackageOfProduct{inner->baseProductId, units};
     }
     const auto base = std::find_if(allProducts.begin(), allProducts.end(),
                                    [&](const Product& p) { return p.id == package->baseProductId; });
@@ -104,18 +109,37 @@ std::optional<Product> CartService::packageBase(const Product& product, const st
     return known ? std::optional<Product>(known->second) : std::nullopt;
 }
 
+bool CartService::unitsFit(const CartLines& cart, const Product& product, const std::vector<Product>& allProducts,
+                           const std::vector<SelectedAttributeOption>& options, const PackageLookup& packages,
+                           qint64 packs)
+{
+    const auto known = knownPackage(product, allProducts, packages);
+    const qint64 perPack = known ? known->first.quantity : 1;
+    if (packs < 0 || perPack > kLargestLineUnits || (packs > 0 && perPack > kLargestLineUnits / packs)) return false;
+    const auto line = std::find_if(cart.begin(), cart.end(), [&](const CartLine& l) {
+        return known ? l->packageProductId == product.id && l->product.id == known->second.id
+                           && sameAttributes(l->selectedAttributes, options)
+                     : !l->packageProductId && isSameProduct(l->product, product)
+                           && sameAttributes(l->selectedAttributes, options);
+    });
+    const qint64 held = line != cart.end() ? (*line)->quantity : 0;
+    return held + packs * perPack <= kLargestLineUnits;
+}
+
 bool CartService::addToCartWithPackageHandling(CartLines& cart, const Product& product,
                                                const std::vector<Product>& allProducts,
                                                const std::vector<SelectedAttributeOption>& options,
                                                const PackageLookup& packages)
 {
+    if (!unitsFit(cart, product, allProducts, options, packages, 1))
+        throw BusinessRuleError(QString::fromLatin1(kTooManyUnits));
     const auto known = knownPackage(product, allProducts, packages);
     if (!known) {
         addToCart(cart, product, options);
         return false;
     }
     const Product* base = &known->second;
-    const int n = known->first.quantity;
+    const int n = static_cast<int>(known->first.quantity);
     // A pack's options are its units' (asked for the base product): each unit
     // is priced with them, and only packs of the same options share a line.
     const auto line = std::find_if(cart.begin(), cart.end(), [&](const CartLine& l) {
@@ -156,7 +180,7 @@ void CartService::addToCart(CartLines& cart, const Product& product, const std::
 void CartService::incrementQuantity(CartLines& cart, const Product& product)
 {
     const auto it = firstOfProduct(cart, product);
-    if (it != cart.end()) ++(*it)->quantity;
+    if (it != cart.end() && (*it)->quantity < kLargestLineUnits) ++(*it)->quantity;
 }
 
 void CartService::decrementQuantity(CartLines& cart, const Product& product)

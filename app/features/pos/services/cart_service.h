@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -21,7 +22,7 @@ class AppDatabase;
 // the base product.
 struct PackageOfProduct {
     QString baseProductId;
-    int quantity = 0;
+    qint64 quantity = 0;
 };
 // The package relation whose package product has this id, or nothing.
 using PackageLookup = std::function<std::optional<PackageOfProduct>(const QString& productId)>;
@@ -40,6 +41,16 @@ public:
     // A package product whose base product is among `allProducts` becomes
     // packs of that base product on the line of that package (true);
     // anything else is added as itself by addToCart (false).
+    // The most units one line may hold: the server keeps stock figures and
+    // line quantities as 32-bit integers (WarehouseStockService::kLargestFigure).
+    static constexpr qint64 kLargestLineUnits = std::numeric_limits<qint32>::max();
+    static constexpr const char* kTooManyUnits = "A line cannot hold more than 2,147,483,647 units. Sell fewer packs.";
+    // Whether adding `packs` of `product` (a package: its units; else that many
+    // units) leaves every line within kLargestLineUnits.
+    [[nodiscard]] static bool unitsFit(const CartLines& cart, const Product& product,
+                                       const std::vector<Product>& allProducts,
+                                       const std::vector<SelectedAttributeOption>& options,
+                                       const PackageLookup& packages, qint64 packs);
     static bool addToCartWithPackageHandling(CartLines& cart, const Product& product,
                                              const std::vector<Product>& allProducts,
                                              const std::vector<SelectedAttributeOption>& options,

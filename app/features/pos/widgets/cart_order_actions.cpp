@@ -126,6 +126,10 @@ QToolButton* CartOrderActions::roundButton(const QString& name, char16_t icon, c
 
 void CartOrderActions::rebuild()
 {
+    // The buttons are made anew: a focus on them or on the menu stays with the actions.
+    const QWidget* focused = window()->focusWidget();
+    const bool hadFocus = focused && (isAncestorOf(focused) || (menu_ && menu_->isAncestorOf(focused)));
+    trigger_ = nullptr;
     while (QLayoutItem* item = row_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -147,6 +151,7 @@ void CartOrderActions::rebuild()
                                       : tillText("Order actions", "إجراءات الطلب"));
         connect(trigger, &QToolButton::clicked, this, [this] { setMenuOpen(!menuOpen_); });
         row_->addWidget(trigger);
+        trigger_ = trigger;
     }
     if (isDiscountActive()) {
         auto* b = roundButton(QStringLiteral("orderDiscountButton"), till_icon::percent,
@@ -171,6 +176,16 @@ void CartOrderActions::rebuild()
     keepTabPlace(this);
     rebuildMenu();
     shown_ = shownState();
+    if (!hadFocus) return;
+    // An opened menu takes the focus on its first entry; a closed one gives it back to the plus.
+    const auto entries = menuOpen_ && menu_ ? menu_->findChildren<QPushButton*>() : QList<QPushButton*>();
+    if (!entries.isEmpty()) {
+        entries.front()->setFocus(Qt::TabFocusReason);
+    } else if (trigger_) {
+        // Shown now rather than by its layout's later turn: a hidden button takes no focus.
+        trigger_->show();
+        trigger_->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void CartOrderActions::rebuildMenu()
@@ -211,6 +226,12 @@ void CartOrderActions::rebuildMenu()
         const QColor tertiary = scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
         addEntry(QStringLiteral("orderActionsDiscount"), till_icon::percent, tertiary, tillText("Discount", "الخصم"),
                  &CartOrderActions::startDiscount);
+    }
+    // The menu sits on the window, last in its Tab order: its entries follow the plus instead.
+    QWidget* previous = trigger_;
+    for (QPushButton* entry : menu->findChildren<QPushButton*>()) {
+        if (previous) QWidget::setTabOrder(previous, entry);
+        previous = entry;
     }
     menu->adjustSize();
     // Above the bar, on the trigger's side.
@@ -292,8 +313,9 @@ void CartOrderActions::confirmRemoveTime()
                                 QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("removeScheduledTimeBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->addButton(tillText("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    QPushButton* keep = box->addButton(tillText("Cancel", "إلغاء"), QMessageBox::RejectRole);
     QPushButton* remove = box->addButton(tillText("Remove", "إزالة"), QMessageBox::AcceptRole);
+    box->setDefaultButton(keep);  // Enter on the open question keeps the time
     remove->setObjectName(QStringLiteral("removeScheduledTime"));
     QPointer<CartOrderActions> self(this);
     connect(remove, &QPushButton::clicked, this, [self] {

@@ -86,6 +86,7 @@ private:
     QString shown_;
     QHBoxLayout* row_ = nullptr;
     QPointer<QWidget> menu_;
+    QPointer<QToolButton> trigger_;
 };
 
 }  // namespace orvo

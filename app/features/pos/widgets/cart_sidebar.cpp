@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace orvo {
 
@@ -212,7 +213,9 @@ void CartSidebar::refreshLines()
             if (self) self->openNoteDialog(line);
         };
         act.onPlus = [self, line] {
-            if (self) invokeInput(self->inputs_.onChangeItemQuantity, line, line->quantity + 1);
+            // A line at the most units the server counts takes no more.
+            if (self && line->quantity < std::numeric_limits<int>::max())
+                invokeInput(self->inputs_.onChangeItemQuantity, line, line->quantity + 1);
         };
         act.onMinus = [self, line] {
             if (!self) return;

@@ -23,6 +23,7 @@
 #include "app/features/pos/widgets/till_keys_help.h"
 #include "app/widgets/plain_tool_tip.h"
 #include "app/widgets/till_text.h"
+#include "app/models/business_rule_error.h"
 #include "app/l10n/bidi_text.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
@@ -569,7 +570,17 @@ void TillPage::registerShortcuts()
 
 void TillPage::changeCart(const std::function<void()>& change)
 {
-    change();
+    try {
+        change();
+    } catch (const BusinessRuleError& refused) {
+        // The cart stays as it was (an add past what a line can hold).
+        const bool units = QString::fromUtf8(refused.what()) == QLatin1String(CartService::kTooManyUnits);
+        EnhancedSnackBar::showWarning(this, units ? tillText(CartService::kTooManyUnits,
+                                                             "لا يمكن أن يحمل السطر أكثر من 2,147,483,647 وحدة. "
+                                                             "بع عبوات أقل.")
+                                                  : QString::fromUtf8(refused.what()));
+        return;
+    }
     refresh();
     emit cartChanged();
 }

@@ -60,7 +60,8 @@ public:
                  std::function<void(bool)> answered) override
     {
         auto* box = makeBox(page, title, text);
-        box->addButton(contactText("Cancel", "إلغاء"), QMessageBox::RejectRole);
+        // Enter on the open question is Cancel: the answer (delete, remove) takes a click.
+        box->setDefaultButton(box->addButton(contactText("Cancel", "إلغاء"), QMessageBox::RejectRole));
         auto* accept = box->addButton(literalAmpersands(acceptLabel), QMessageBox::DestructiveRole);
         accept->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
         QObject::connect(box, &QMessageBox::finished, box, [box, accept, answered] { answered(box->clickedButton() == accept); });

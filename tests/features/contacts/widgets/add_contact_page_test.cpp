@@ -663,5 +663,30 @@ TEST(ContactUnsavedDialogTest, EachButtonAnswersAndSaveAndExitShowsTheSaveGlyph)
     }
 }
 
+// Delete Contact, Delete Note and the school's deletions ask through this one
+// question: Enter on it as it opens is Cancel, the answer takes a click.
+TEST(ContactPromptsDialogs, EnterOnADeleteQuestionIsCancel)
+{
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter" : "Delete clicked");
+        QWidget host;
+        host.show();
+        std::optional<bool> answered;
+        ContactPrompts::dialogs()->confirm(&host, QStringLiteral("Delete Contact"), QStringLiteral("Delete Nadia?"),
+                                           QStringLiteral("Delete"), [&](bool yes) { answered = yes; });
+        auto* box = host.findChild<QMessageBox*>();
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }, 5000));
+        if (enter) {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            for (auto* b : box->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Delete")) b->click();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered.has_value(); }, 5000));
+        EXPECT_EQ(*answered, !enter);
+    }
+}
+
 }  // namespace
 }  // namespace orvo::test

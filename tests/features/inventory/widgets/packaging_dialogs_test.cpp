@@ -53,7 +53,7 @@ TEST(PackagingDialogs, AQuantityThatIsNoWholeNumberIsRefusedWithTheErrorNotice)
     water.name = QStringLiteral("Water");
     water.price = 1.0;
     for (const char* dialogName : {"create", "base"}) {
-        for (const char* text : {"0", "-3", "2.5", "abc", "", "6"}) {
+        for (const char* text : {"0", "-3", "2.5", "abc", "", "3000000000", "6"}) {
             SCOPED_TRACE(std::string(dialogName) + " '" + text + "'");
             QWidget window;
             window.resize(900, 640);

@@ -1784,6 +1784,27 @@ TEST(ProductQuestionDialogs, ConfirmFillsItsAcceptWithTheAskedColour)
     }
 }
 
+// Enter on a question whose answer archives or deletes (filled) is Cancel;
+// on a plain one (OK) it is the answer.
+TEST(ProductQuestionDialogs, EnterOnAnArchiveOrDeleteQuestionIsCancel)
+{
+    for (const QColor& fill : {appColors().error, appColors().warning, QColor()}) {
+        SCOPED_TRACE(fill.isValid() ? fill.name().toStdString() : std::string("plain"));
+        QWidget window;
+        window.show();
+        ProductDetailsDialogs dialogs;
+        std::optional<bool> answer;
+        dialogs.confirm(&window, QStringLiteral("Delete Package"), QStringLiteral("Sure?"), QStringLiteral("Delete"), fill,
+                        [&](bool yes) { answer = yes; });
+        auto* dialog = window.findChild<QDialog*>();
+        ASSERT_TRUE(dialog);
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+        QTest::keyClick(dialog, Qt::Key_Return);
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 5000);
+        EXPECT_EQ(*answer, !fill.isValid());
+    }
+}
+
 namespace {
 
 QStringList suggestionTexts(const QListWidget* list)

@@ -8,9 +8,12 @@
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/cart_totals.h"
 #include "app/features/pos/services/draft_cart_service.h"
+#include "app/models/business_rule_error.h"
 #include "app/models/money_settings.h"
 
 #include <QTemporaryDir>
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +129,65 @@ TEST(CartServiceTest, PackageProductsBecomePacksOfTheirBaseProductAndSingleUnits
     CartLines other;
     EXPECT_FALSE(CartService::addToCartWithPackageHandling(other, sixPack, {sixPack}, {}, packages));
     EXPECT_EQ(other[0]->product.id, QStringLiteral("six"));
+}
+
+// The server counts a line's units and stock in 32 bits: a pack that would take
+// a line past 2,147,483,647 units is refused whole, the cart as it was.
+TEST_F(CartMoneyTest, APackThatTakesALinePastTheServersFiguresIsRefusedAndNothingChanges)
+{
+    // "big" is a pack of a billion grains; "crate" is 100,000 "box" of 100,000 grains.
+    const PackageLookup packages = [](const QString& id) -> std::optional<PackageOfProduct> {
+        if (id == QLatin1String("big")) return PackageOfProduct{QStringLiteral("grain"), 1'000'000'000};
+        if (id == QLatin1String("crate")) return PackageOfProduct{QStringLiteral("box"), 100'000};
+        if (id == QLatin1String("box")) return PackageOfProduct{QStringLiteral("grain"), 100'000};
+        return std::nullopt;
+    };
+    const Product grain = product("grain", 0.001), big = product("big", 1), box = product("box", 1),
+                  crate = product("crate", 1);
+    const std::vector<Product> all{grain, big, box, crate};
+    struct Case {
+        const char* name;
+        Product pack;
+        int before;  // packs added first, one by one
+        int packs;   // then this many at once
+        bool fits;
+    };
+    const Case cases[] = {
+        {"two billion-packs", big, 0, 2, true},
+        {"a third billion-pack", big, 2, 1, false},
+        {"three billion-packs at once", big, 0, 3, false},
+        {"a crate of ten billion grains", crate, 0, 1, false},
+        {"a box of 100,000", box, 0, 21'474, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DraftCartService drafts(QStringLiteral("unused.db"));
+        CartTabs tabs(drafts);
+        CartEditor editor(tabs, packages);
+        tabs.createNewSession();
+        for (int i = 0; i < c.before; ++i) editor.addProduct(c.pack, all);
+        const auto lines = [&] {
+            std::vector<std::pair<int, int>> out;
+            for (const CartLine& l : tabs.activeCart()) out.emplace_back(l->quantity, l->packCount);
+            return out;
+        };
+        const auto was = lines();
+        if (c.fits) {
+            editor.addProduct(c.pack, all, {}, c.packs);
+            ASSERT_EQ(tabs.activeCart().size(), 1u);
+            EXPECT_GT(tabs.activeCart().front()->quantity, 0);
+            continue;
+        }
+        EXPECT_THROW(editor.addProduct(c.pack, all, {}, c.packs), BusinessRuleError);
+        EXPECT_EQ(lines(), was) << "nothing added";
+        if (c.packs > 1) continue;
+        CartLines direct = tabs.activeCart();
+        EXPECT_THROW(CartService::addToCartWithPackageHandling(direct, c.pack, all, {}, packages), BusinessRuleError);
+    }
+    // A line at the bound takes no more units from the product's own "+".
+    CartLines cart{CartItem::make(grain, std::numeric_limits<int>::max())};
+    CartService::incrementQuantity(cart, grain);
+    EXPECT_EQ(cart.front()->quantity, std::numeric_limits<int>::max());
 }
 
 // A pack of a product with options carries the options picked for its

@@ -21,6 +21,7 @@
 #include "tests/support/readability.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/try_wait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -383,6 +385,70 @@ TEST_F(CartSidebarTest, OrderButtonFollowsThePlacingRuleAndDropsALapsedTime)
     EXPECT_EQ(till.calls.join(','), "schedule cleared,quick");
     EXPECT_FALSE(till.scheduled.has_value());
     (void)button;
+}
+
+// The order actions by keys: Space on the plus opens the menu with the focus
+// on its first entry, Tab walks its entries, Escape closes it and gives the
+// focus back to the plus. The menu sat last in the window's Tab order.
+TEST_F(CartSidebarTest, TheOrderActionsMenuIsWalkedByKeys)
+{
+    SidebarTill till;
+    till.sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&till.sidebar, 30000));
+    auto* actions = till.sidebar.findChild<CartOrderActions*>();
+    ASSERT_TRUE(actions);
+    // Made anew at each change; the one before waits hidden for its deletion.
+    const auto plus = [&]() -> QToolButton* {
+        for (QToolButton* b : actions->findChildren<QToolButton*>(QStringLiteral("orderActionsTrigger")))
+            if (!b->isHidden()) return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(plus());
+    plus()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(plus(), Qt::Key_Space);
+    ASSERT_TRUE(actions->isMenuOpen());
+    QWidget* focused = till.sidebar.focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->objectName(), QStringLiteral("orderActionsAddNote"));
+    QTest::keyClick(focused, Qt::Key_Tab);
+    ASSERT_TRUE(till.sidebar.focusWidget());
+    EXPECT_EQ(till.sidebar.focusWidget()->objectName(), QStringLiteral("orderActionsSchedule"));
+    QTest::keyClick(till.sidebar.focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(till.sidebar.focusWidget());
+    EXPECT_EQ(till.sidebar.focusWidget()->objectName(), QStringLiteral("orderActionsDiscount"));
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(till.sidebar.handleKey(escape));
+    EXPECT_FALSE(actions->isMenuOpen());
+    EXPECT_EQ(till.sidebar.focusWidget(), plus()) << "the keys go back to the plus";
+}
+
+// Enter on "Remove Scheduled Time" as it opens keeps the time; Remove takes it away.
+TEST_F(CartSidebarTest, EnterOnRemoveScheduledTimeKeepsTheTime)
+{
+    SidebarTill till;
+    till.sidebar.show();
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter" : "Remove");
+        till.calls.clear();
+        till.scheduled = QDateTime::currentDateTime().addSecs(7200);
+        till.redraw();
+        auto* actions = till.sidebar.findChild<CartOrderActions*>();
+        ASSERT_TRUE(actions);
+        ASSERT_TRUE(actions->isTimeActive());
+        actions->startSchedule();
+        QMessageBox* box = nullptr;
+        ORVO_TRY_VERIFY_WITH_TIMEOUT((box = till.sidebar.findChild<QMessageBox*>(QStringLiteral("removeScheduledTimeBox"))) &&
+                                         box->isVisible(),
+                                     5000);
+        if (enter)
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            box->findChild<QAbstractButton*>(QStringLiteral("removeScheduledTime"))->click();
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(!till.sidebar.findChild<QMessageBox*>(QStringLiteral("removeScheduledTimeBox")), 5000);
+        EXPECT_EQ(till.scheduled.has_value(), enter);
+        EXPECT_EQ(till.calls.join(','), enter ? QString() : QStringLiteral("schedule cleared"));
+    }
 }
 
 // A line's unit price ("x ($3.50)/unit") reads on its row in every theme:
