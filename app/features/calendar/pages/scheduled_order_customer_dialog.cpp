@@ -38,6 +38,7 @@ QWidget* infoRow(char16_t icon, const QString& name, const std::optional<QString
     caption->setFont(small);
     texts->addWidget(caption);
     auto* shown = new QLabel(value && !value->isEmpty() ? *value : QStringLiteral("-"));
+    shown->setTextFormat(Qt::PlainText);  // as typed, never as markup
     shown->setObjectName(objectName);
     shown->setWordWrap(true);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -63,6 +64,7 @@ ScheduledOrderCustomerDialog::ScheduledOrderCustomerDialog(const Contact& custom
     head->addWidget(iconLabel(MaterialIcons::person, scheduled_palette::primary(), 28));
     auto* name = new QLabel(customer.name);
     name->setObjectName(QStringLiteral("customerName"));
+    name->setTextFormat(Qt::PlainText);
     name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
     head->addWidget(name, 1);
     auto* close = new QToolButton;

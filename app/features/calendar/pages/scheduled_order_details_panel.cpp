@@ -36,9 +36,11 @@ constexpr char16_t kNote = 0xe06f;
 
 QString tx(bool ar, const char* en, const char* arabic) { return ar ? QString::fromUtf8(arabic) : QString::fromUtf8(en); }
 
+// Plain: names and notes are shown as typed, never as markup.
 QLabel* label(const QString& text, const QString& style = {})
 {
     auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     if (!style.isEmpty()) l->setStyleSheet(style);
     return l;
@@ -203,6 +205,7 @@ QWidget* ScheduledOrderDetailsPanel::buildHead(bool arabic, const QDateTime& now
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(ScheduledOrderFormats::displayTitle(order_.title));
     title->setObjectName(QStringLiteral("panelTitle"));
+    title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
     titleRow->addWidget(title);
     titleRow->addWidget(badgeChip(ScheduledOrderFormats::badge(order_, now), arabic));

@@ -247,12 +247,8 @@ void ScheduledOrdersPage::buildHeader(QHBoxLayout* row)
     selectAll_ = new QToolButton;
     selectAll_->setObjectName(QStringLiteral("selectAll"));
     connect(selectAll_, &QToolButton::clicked, this, [this] {
-        if (selectedIds_.size() == int(proxy_->filtered().size())) {
-            selectedIds_.clear();
-            refreshCards();
-        } else {
-            selectAllVisible();
-        }
+        if (selectedIds_.size() == int(proxy_->filtered().size())) deselectAll();
+        else selectAllVisible();
     });
     row->addWidget(selectAll_);
     row->addStretch();
@@ -271,14 +267,10 @@ void ScheduledOrdersPage::buildHeader(QHBoxLayout* row)
     searchToggle_->setIconSize(QSize(22, 22));
     searchToggle_->setAutoRaise(true);
     connect(searchToggle_, &QToolButton::clicked, this, [this] {
-        if (search_->isHidden()) {
-            search_->show();
-            search_->setFocus();
-        } else {
-            search_->hide();
-            search_->clear();
-        }
+        showSearch_ = !showSearch_;
+        if (!showSearch_) search_->clear();
         refreshChrome();
+        if (showSearch_) search_->setFocus();
     });
     row->addWidget(searchToggle_);
     filterButton_ = new QToolButton;
@@ -374,13 +366,14 @@ void ScheduledOrdersPage::refreshHeaderControls()
     selectAll_->setToolTip(allSelected ? t("Deselect All", "إلغاء تحديد الكل") : t("Select All", "تحديد الكل"));
     search_->setPlaceholderText(t("Search orders...", "البحث في الطلبات..."));
     searchToggle_->setVisible(!multiSelect_);
-    searchToggle_->setToolTip(search_->isHidden() ? t("Search", "بحث") : t("Close Search", "إغلاق البحث"));
+    searchToggle_->setToolTip(showSearch_ ? t("Close Search", "إغلاق البحث") : t("Search", "بحث"));
     const QColor ink = AppTheme::current().scheme.onSurface;
-    searchToggle_->setIcon(MaterialIcons::icon(search_->isHidden() ? 0xe8b6 : 0xe5cd, ink, 22));  // search, close
+    searchToggle_->setIcon(MaterialIcons::icon(showSearch_ ? 0xe5cd : 0xe8b6, ink, 22));  // close, search
     filterButton_->setIcon(MaterialIcons::icon(0xe429, ink, 22));                                 // tune
     filterButton_->setVisible(!multiSelect_);
     filterButton_->setToolTip(t("Filter", "تصفية"));
-    if (multiSelect_) search_->hide();
+    // Hidden while selecting, and back after it with the text that still narrows the list.
+    search_->setVisible(showSearch_ && !multiSelect_);
 }
 
 // One chip per status with its count; the chosen one filled.
@@ -572,6 +565,12 @@ void ScheduledOrdersPage::toggleOrderSelection(const QString& id)
 void ScheduledOrdersPage::selectAllVisible()
 {
     for (int i : proxy_->filtered()) selectedIds_.insert(proxy_->orders()[i].id);
+    refreshChrome();
+}
+
+void ScheduledOrdersPage::deselectAll()
+{
+    selectedIds_.clear();
     refreshChrome();
 }
 

@@ -74,6 +74,8 @@ public:
     void exitMultiSelectMode();
     void toggleOrderSelection(const QString& id);
     void selectAllVisible();
+    // Clears the selection; the mode stays on.
+    void deselectAll();
     void setStatusKey(const QString& key);
     void printOrder(const OrderEvent& order);
     void completeOrder(const OrderEvent& order);
@@ -147,6 +149,8 @@ private:
     QPointer<QWidget> popup_;
     bool loading_ = false;
     bool multiSelect_ = false;
+    // The search field is open; it is hidden only while selecting.
+    bool showSearch_ = false;
     QSet<QString> selectedIds_;
     QSet<QString> busyIds_;
     std::optional<OrderEvent> selectedOrder_;

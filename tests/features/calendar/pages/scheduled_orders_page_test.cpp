@@ -853,6 +853,95 @@ TEST_F(ScheduledOrdersPageTest, TheCustomerChipOpensTheStoredCustomerWithDashesF
     }
 }
 
+// Names, notes and addresses typed with markup in them read as typed wherever
+// the page shows them in a label: the panel, the customer's card, the note
+// prompt's heading and a confirmation's detail (they showed as bold, italics
+// or an image box).
+TEST_F(ScheduledOrdersPageTest, TypedMarkupReadsAsTypedInThePanelDialogsAndPrompts)
+{
+    const QString product = QStringLiteral("<b>Tea</b> & milk");
+    const QString itemNote = QStringLiteral("<i>no</i> sugar");
+    const QString orderNote = QStringLiteral("<u>Ring</u> twice");
+    const QString name = QStringLiteral("<b>Sara</b>");
+    const QString address = QStringLiteral("<img src=\"x.png\"> Hamra 12");
+    Product marked = tea;
+    marked.name = product;
+    Contact who;
+    who.name = name;
+    who.address = address;
+    who.id = ds().contacts().addContact(who);
+    OrderEvent o;
+    o.title = QStringLiteral("POS Order #001 - ") + name;
+    o.dateTime = QDateTime::currentDateTime().addSecs(3600);
+    o.items = {CartItem::make(marked, 1)};
+    o.items[0]->notes = itemNote;
+    o.customer = who;
+    o.notes = orderNote;
+    const qint64 id = CalendarService(*db).addOrderEvent(o).id;
+    open();
+    page->openOrder(listed(id));
+    QApplication::processEvents();
+    const auto shownIn = [](const QWidget* root) {
+        QStringList shown;
+        for (const QLabel* l : root->findChildren<QLabel*>()) shown << test::shownText(l);
+        return shown;
+    };
+    const QStringList panel = shownIn(page.get());
+    for (const QString& typed : {product, itemNote, orderNote}) EXPECT_TRUE(panel.contains(typed)) << typed.toStdString();
+
+    page->findChild<QPushButton*>(QStringLiteral("customerChip"))->click();
+    QDialog* card = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        card = page->findChild<QDialog*>(QStringLiteral("scheduledOrderCustomerDialog"));
+        return card && card->isVisible();
+    }, 5000));
+    const QStringList customer = shownIn(card);
+    EXPECT_TRUE(customer.contains(name));
+    EXPECT_TRUE(customer.contains(address));
+    card->close();
+
+    // The program's own prompts, read while they are open.
+    struct Prompt {
+        const char* name;
+        std::function<void(QWidget*)> ask;
+        QString typed;
+    };
+    ScheduledOrdersPrompts::Confirmation q;
+    q.title = QStringLiteral("Complete Scheduled Order");
+    q.message = QStringLiteral("Are you sure?");
+    q.detail = QStringLiteral("Payment Method: <b>Card</b>");
+    q.cancelLabel = QStringLiteral("Cancel");
+    q.confirmLabel = QStringLiteral("Complete Order");
+    q.confirmColor = QColor(0x4CAF50);
+    const Prompt prompts[] = {
+        {"item note heading",
+         [&](QWidget* parent) {
+             ScheduledOrdersPrompts().noteText(parent, QStringLiteral("Item Note"), product, QStringLiteral("hint"), QString(),
+                                               [](std::optional<QString>) {});
+         },
+         product},
+        {"confirmation detail", [&](QWidget* parent) { ScheduledOrdersPrompts().confirm(parent, q, [](int) {}); }, q.detail},
+    };
+    for (const Prompt& c : prompts) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        parent.show();
+        QStringList shown;
+        QTimer look;
+        look.setInterval(10);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            look.stop();
+            shown = shownIn(dialog);
+            dialog->reject();
+        });
+        look.start();
+        c.ask(&parent);
+        EXPECT_TRUE(shown.contains(c.typed)) << shown.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 // The note dialogs of the program: the order's field is three lines high,
 // an item's (headed by its product) two; Save gives the text back.
 TEST_F(ScheduledOrdersPageTest, TheItemNoteFieldIsTwoLinesAndTheOrderNoteThree)
@@ -881,6 +970,45 @@ TEST_F(ScheduledOrdersPageTest, TheItemNoteFieldIsTwoLinesAndTheOrderNoteThree)
         EXPECT_EQ(height, lineSpacing * c.lines + 16) << c.lines;
         EXPECT_EQ(answer, std::optional<QString>(QStringLiteral("no onions")));
     }
+}
+
+// Through multi-select the header says what is in force: Deselect All leaves
+// the counter at none with Select All and no bulk buttons (they stayed at
+// "4 / 4" with the buttons shown), and a search open before the selection is
+// shown again after it (the list stayed narrowed under a hidden field).
+TEST_F(ScheduledOrdersPageTest, TheHeaderFollowsDeselectAllAndASearchOutlivesTheSelection)
+{
+    seed();
+    open();
+    auto* toggle = page->findChild<QPushButton*>(QStringLiteral("multiSelectToggle"));
+    auto* selectAll = page->findChild<QToolButton*>(QStringLiteral("selectAll"));
+    ASSERT_TRUE(toggle && selectAll);
+    toggle->click();
+    selectAll->click();
+    QApplication::processEvents();
+    EXPECT_EQ(toggle->text(), QStringLiteral("4 / 4"));
+    EXPECT_EQ(selectAll->toolTip(), QStringLiteral("Deselect All"));
+    EXPECT_NE(page->findChild<QToolButton*>(QStringLiteral("bulkComplete")), nullptr);
+    selectAll->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(page->isMultiSelectMode()) << "the mode stays on";
+    EXPECT_TRUE(page->selectedOrderIds().isEmpty());
+    EXPECT_EQ(toggle->text(), QStringLiteral("0 / 4"));
+    EXPECT_EQ(selectAll->toolTip(), QStringLiteral("Select All"));
+    EXPECT_EQ(page->findChild<QToolButton*>(QStringLiteral("bulkComplete")), nullptr);
+    toggle->click();
+
+    auto* field = page->findChild<QLineEdit*>(QStringLiteral("searchField"));
+    page->findChild<QToolButton*>(QStringLiteral("searchToggle"))->click();
+    QTest::keyClicks(field, QStringLiteral("lina"));
+    ASSERT_EQ(page->proxy().filtered().size(), 1u);
+    toggle->click();
+    EXPECT_TRUE(field->isHidden()) << "hidden while selecting";
+    toggle->click();
+    ASSERT_FALSE(page->isMultiSelectMode());
+    EXPECT_FALSE(field->isHidden()) << "the search narrowing the list is shown with it";
+    EXPECT_EQ(field->text(), QStringLiteral("lina"));
+    EXPECT_EQ(page->proxy().filtered().size(), 1u);
 }
 
 // The header's controls: the search opens, narrows and on closing lists all
