@@ -5,6 +5,7 @@
 #include "app/features/pos/services/scheduled_order_totals.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/readable_tone.h"
+#include "app/l10n/bidi_text.h"
 #include "app/widgets/literal_text.h"
 #include "app/widgets/theme_change.h"
 #include "app/widgets/material_icons.h"
@@ -195,7 +196,8 @@ QWidget* ScheduledOrderDetailsPanel::buildHead(bool arabic, const QDateTime& now
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     if (order_.customer) {
-        auto* chip = new QPushButton(literalAmpersands(order_.customer->name));
+        // The name in its own direction, so a Latin name's marks stay where they were typed.
+        auto* chip = new QPushButton(textInLine(literalAmpersands(order_.customer->name), arabic));
         chip->setObjectName(QStringLiteral("customerChip"));
         chip->setStyleSheet(QStringLiteral("text-align: start; border: 1px solid %1; border-radius: 12px; padding: 4px 10px;")
                                 .arg(pal::border().name()));

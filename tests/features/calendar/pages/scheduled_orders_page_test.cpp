@@ -20,6 +20,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/theme/theme_style_sheet.h"
 #include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/english_left.h"
 #include "tests/support/line_breaks.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
@@ -830,7 +831,10 @@ TEST_F(ScheduledOrdersPageTest, TheCustomerChipOpensTheStoredCustomerWithDashesF
         QApplication::processEvents();
         auto* chip = page->findChild<QPushButton*>(QStringLiteral("customerChip"));
         ASSERT_NE(chip, nullptr);
-        EXPECT_EQ(test::shownText(chip), c.name) << "the name as typed";
+        QString onChip = test::shownText(chip);
+        onChip.remove(QChar(0x2068));  // isolated in its own direction on the Arabic page
+        onChip.remove(QChar(0x2069));
+        EXPECT_EQ(onChip, c.name) << "the name as typed";
         chip->click();
         QDialog* dialog = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -940,6 +944,54 @@ TEST_F(ScheduledOrdersPageTest, TypedMarkupReadsAsTypedInThePanelDialogsAndPromp
         c.ask(&parent);
         EXPECT_TRUE(shown.contains(c.typed)) << shown.join(QLatin1Char('|')).toStdString();
     }
+}
+
+// On the Arabic page a Latin name or note that opens or ends with a bracket
+// or a sign reads as typed: its marks stay in their places instead of moving
+// to the far end, mirrored ("(VIP) Sara" read "VIP) Sara)"). Each is drawn as
+// one left-to-right run on the card and on the panel's customer chip.
+TEST_F(ScheduledOrdersPageTest, LatinNamesAndNotesKeepTheirMarksOnTheArabicCard)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    const QString name = QStringLiteral("(VIP) Sara");
+    const QString note = QStringLiteral("<call> first!");
+    Contact who;
+    who.name = name;
+    who.id = ds().contacts().addContact(who);
+    OrderEvent o;
+    o.title = QStringLiteral("POS Order #001 - ") + name;
+    o.dateTime = QDateTime::currentDateTime().addSecs(3600);
+    o.items = {CartItem::make(tea, 1)};
+    o.customer = who;
+    o.notes = note;
+    const qint64 id = CalendarService(*db).addOrderEvent(o).id;
+    open();
+    const auto oneRun = [](const QStringList& runs, const QString& text) {
+        return std::any_of(runs.begin(), runs.end(), [&](QString run) {
+            run.remove(QChar(0x2068));
+            run.remove(QChar(0x2069));
+            return run.contains(text);
+        });
+    };
+    QApplication::processEvents();
+    // Drawn as the page draws them, from the right.
+    const auto paintedRtl = [](QWidget* widget) {
+        test::detail::TextRecordingDevice device(widget->size());
+        QPainter painter(&device);
+        painter.setLayoutDirection(Qt::RightToLeft);
+        widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        return device.texts();
+    };
+    const QStringList card = paintedRtl(page->listView()->viewport());
+    for (const QString& typed : {name, note})
+        EXPECT_TRUE(oneRun(card, typed)) << typed.toStdString() << " drawn as " << card.join(QLatin1Char('|')).toStdString();
+    page->openOrder(listed(id));
+    QApplication::processEvents();
+    auto* chip = page->findChild<QPushButton*>(QStringLiteral("customerChip"));
+    ASSERT_NE(chip, nullptr);
+    const QStringList onChip = paintedRtl(chip);
+    EXPECT_TRUE(oneRun(onChip, name)) << onChip.join(QLatin1Char('|')).toStdString();
 }
 
 // The note dialogs of the program: the order's field is three lines high,
