@@ -846,6 +846,21 @@ TEST_F(ScheduledOrdersPageTest, TheCustomerChipOpensTheStoredCustomerWithDashesF
         EXPECT_EQ(text("customerPosition"), QStringLiteral("-"));
         EXPECT_EQ(text("customerPhone"), *who.phoneNumber);
         EXPECT_EQ(text("customerAddress"), c.address.value_or(QStringLiteral("-"))) << c.language;
+        // Each value starts where its caption does: from the right on the Arabic card, whatever its script
+        // (a Latin phone or "-" sat at the far left under right-hand captions).
+        const bool ar = QByteArray(c.language) == "ar";
+        for (const char* value : {"customerPosition", "customerPhone", "customerAddress"}) {
+            QLabel* shownValue = dialog->findChild<QLabel*>(QString::fromLatin1(value));
+            const QImage image = shownValue->grab().toImage();
+            const QColor ground = image.pixelColor(image.width() / 2, 0);
+            int left = image.width(), right = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) != ground) left = std::min(left, x), right = std::max(right, x);
+            ASSERT_GE(right, 0) << value;
+            const int fromStart = ar ? image.width() - 1 - right : left;
+            EXPECT_LE(fromStart, 6) << value << " in " << c.language << ": its text starts away from its caption's side";
+        }
         QStringList shown;
         for (const QLabel* l : dialog->findChildren<QLabel*>()) shown << l->text();
         for (const QString& label : c.labels) EXPECT_TRUE(shown.contains(label)) << label.toStdString();
