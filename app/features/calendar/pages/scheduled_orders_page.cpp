@@ -12,6 +12,7 @@
 #include "app/features/calendar/pages/scheduled_orders_proxy.h"
 #include "app/features/pos/services/calendar_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -643,8 +644,10 @@ void ScheduledOrdersPage::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void ScheduledOrdersPage::showMessage(const QString& text, const QColor& color)
+void ScheduledOrdersPage::showMessage(const QString& message, const QColor& color)
 {
+    // An Arabic notice reads from the right also when a Latin label opens it ("POS Order ... تم إكماله").
+    const QString text = sentenceStart(arabic()) + message;
     emit messageShown(text, color);
     if (color == pal::error()) EnhancedSnackBar::showError(this, text);
     else if (color == pal::success()) EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), text);

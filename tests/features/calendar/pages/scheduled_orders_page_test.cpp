@@ -678,6 +678,23 @@ TEST_F(ScheduledOrdersPageTest, BulkCompletionAsksAboutActionableOrdersAndNamesF
     EXPECT_EQ(documents(), 2);
 }
 
+// The Arabic completion notice opens with the order type's Latin label; it still
+// reads as an Arabic sentence from the right (it was laid out from the left,
+// its closing mark at the start of the second line).
+TEST_F(ScheduledOrdersPageTest, TheArabicCompletionNoticeReadsFromTheRight)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    const qint64 id = store(QStringLiteral("Sara"), QDateTime::currentDateTime().addDays(1));
+    open();
+    QString message;
+    QObject::connect(page.get(), &ScheduledOrdersPage::messageShown, page.get(),
+                     [&](const QString& text, const QColor&) { message = text; });
+    page->completeOrder(listed(id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 20000));
+    EXPECT_TRUE(message.contains(QStringLiteral("تم إكماله بنجاح")));
+    EXPECT_TRUE(message.isRightToLeft()) << "laid out from the left: " << message.toStdString();
+}
+
 TEST_F(ScheduledOrdersPageTest, APurchaseOrderIncreasesStockInItsTextsAndPrintsOnRequest)
 {
     const qint64 id = store(QStringLiteral("Supplier"), QDateTime::currentDateTime().addDays(1), OrderType::purchaseOrder);
