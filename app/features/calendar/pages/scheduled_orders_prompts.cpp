@@ -85,6 +85,8 @@ void ScheduledOrdersPrompts::confirm(QWidget* parent, const Confirmation& q, std
     auto* message = new QLabel(q.message);
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
+    // Room at its sides for a letter's tail past the line's end (a final "م" lost its tail at the edge).
+    message->setContentsMargins(4, 0, 4, 0);
     layout->addWidget(message);
     if (!q.detail.isEmpty()) {
         auto* detail = new QLabel(q.detail);

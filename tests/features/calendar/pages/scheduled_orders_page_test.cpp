@@ -1336,6 +1336,54 @@ TEST(ScheduledOrdersPromptsTest, EscapeAsksBeforeDroppingATypedNoteOrAMovedTime)
     }
 }
 
+// An Arabic question wraps with its words whole: the last letter of a line
+// (the tail of "يوم") is not cut off at the label's edge.
+TEST(ScheduledOrdersPromptsTest, AnArabicQuestionKeepsTheTailsOfItsLetters)
+{
+    const test::AppLookGuard look;
+    test::applyTheme(AppTheme::lightTheme());
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QWidget parent;
+    parent.setLayoutDirection(Qt::RightToLeft);
+    parent.show();
+    ScheduledOrdersPrompts::Confirmation q;
+    q.title = QStringLiteral("تأجيل الطلب");
+    q.message = QStringLiteral("هل أنت متأكد من تأجيل \"POS Order #AB68-001\" إلى يوم مختلف؟");
+    q.detail = QStringLiteral("سيتم إنشاء طلب جديد وتمييز الأصلي كمؤجل");
+    q.cancelLabel = QStringLiteral("إلغاء");
+    q.confirmLabel = QStringLiteral("تأجيل");
+    q.confirmColor = AppTheme::current().colors.warning;
+    QStringList cut;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll.stop();
+        const QImage image = dialog->grab().toImage();
+        const qreal dpr = image.devicePixelRatio();
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (!label->wordWrap()) continue;
+            const QRect r = label->geometry();
+            const QColor ground = image.pixelColor(int((r.center().x()) * dpr), int((r.top() + 1) * dpr));
+            // Ink in a label's outermost columns is a letter cut by its edge.
+            for (const int x : {r.left(), r.right()})
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    const QColor c = image.pixelColor(int(x * dpr), int(y * dpr));
+                    if (std::abs(c.lightness() - ground.lightness()) > 60) {
+                        cut << label->text();
+                        y = r.bottom();
+                    }
+                }
+        }
+        dialog->reject();
+    });
+    poll.start();
+    ScheduledOrdersPrompts().confirm(&parent, q, [](int) {});
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
 // A confirmation's way back ("Keep Order", "Cancel") is a text button beside the
 // coloured action; it was filled in the primary, taller and darker than the action.
 TEST(ScheduledOrdersPromptsTest, TheConfirmationsWayBackIsATextButton)
