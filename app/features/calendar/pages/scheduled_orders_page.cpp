@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -185,7 +186,21 @@ ScheduledOrdersPage::ScheduledOrdersPage(AppDatabase& db, ScheduledOrdersPageOpt
     refreshChrome();
     // Icons, chips and the empty view take their colours from the theme: drawn again on a switch.
     ThemeChange::whenApplied(this, [this] { refreshChrome(); });
+    watchOrders();
     reload();
+}
+
+void ScheduledOrdersPage::watchOrders()
+{
+    // Several writes in a row (a pull's batch, an action's own) make one quiet read.
+    ordersChanged_ = new QTimer(this);
+    ordersChanged_->setSingleShot(true);
+    ordersChanged_->setInterval(0);
+    connect(ordersChanged_, &QTimer::timeout, this, [this] { load(true); });
+    const QPointer<ScheduledOrdersPage> self(this);
+    ordersWatch_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
+        if (self && tables.contains(QStringLiteral("order_events"))) self->ordersChanged_->start();
+    }));
 }
 
 ScheduledOrdersPage::~ScheduledOrdersPage()
@@ -201,10 +216,14 @@ QString ScheduledOrdersPage::t(const char* en, const char* ar) const
     return arabic() ? QString::fromUtf8(ar) : QString::fromUtf8(en);
 }
 
-void ScheduledOrdersPage::reload()
+void ScheduledOrdersPage::reload() { load(false); }
+
+void ScheduledOrdersPage::load(bool quiet)
 {
-    loading_ = true;
-    refreshChrome();
+    if (!quiet) {
+        loading_ = true;
+        refreshChrome();
+    }
     const QString path = db_.connection().path();
     QFuture<std::vector<OrderEvent>> future = QtConcurrent::run(orvo::workerPool(), [path] {
         // Its own connection: the UI thread's stays free meanwhile.
@@ -216,16 +235,22 @@ void ScheduledOrdersPage::reload()
     const QPointer<ScheduledOrdersPage> self(this);
     // The page may be closed while the worker reads: then nothing below runs.
     whileAlive(this, future)
-        .then([self](std::vector<OrderEvent> orders) {
+        .then([self, quiet](std::vector<OrderEvent> orders) {
             if (!self) return;
+            // A quiet read while a full one runs leaves the loading view to it.
+            if (quiet && self->loading_) return;
+            QScrollBar* bar = self->list_->verticalScrollBar();
+            const int scrolled = bar->value();
             self->loading_ = false;
             self->proxy_->setOrders(std::move(orders));
             self->refreshChrome();
+            if (quiet) bar->setValue(scrolled);
             emit self->loaded();
         })
-        .onFailed([self](const std::exception& error) {
+        .onFailed([self, quiet](const std::exception& error) {
             if (!self) return;
             AppLogger::e(QStringLiteral("Error loading scheduled orders"), error);
+            if (quiet && self->loading_) return;
             self->loading_ = false;
             self->refreshChrome();
             emit self->loaded();

@@ -40,6 +40,9 @@ class AppDatabase;
 class ScheduledOrdersProxy;
 class ScheduledOrderDetailsPanel;
 class ScheduledOrdersPrompts;
+namespace sql {
+class ChangeSubscription;
+}
 
 struct ScheduledOrdersPageOptions {
     // The open cash session, read at each completion and passed on to the
@@ -124,6 +127,10 @@ private:
     void runBulk(const QString& verb, std::vector<OrderEvent> orders, const std::function<void(const OrderEvent&)>& step,
                  bool ordersChanged, const std::function<QString(int)>& message, const QColor& color);
     void updatePinnedHeader();
+    // Reads the orders on a worker; a quiet load keeps the list in sight and where it was scrolled.
+    void load(bool quiet);
+    // Orders written elsewhere (a sync pull, another page) are listed as they are now.
+    void watchOrders();
 
     AppDatabase& db_;
     ScheduledOrdersPageOptions options_;
@@ -156,6 +163,8 @@ private:
     std::optional<OrderEvent> selectedOrder_;
     int pinnedGroup_ = -1;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<sql::ChangeSubscription> ordersWatch_;
+    QTimer* ordersChanged_ = nullptr;
 };
 
 }  // namespace orvo

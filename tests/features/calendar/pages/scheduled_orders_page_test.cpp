@@ -695,6 +695,31 @@ TEST_F(ScheduledOrdersPageTest, TheArabicCompletionNoticeReadsFromTheRight)
     EXPECT_TRUE(message.isRightToLeft()) << "laid out from the left: " << message.toStdString();
 }
 
+// An order cancelled on another till arrives by a sync pull: the page lists it
+// as cancelled without being reloaded by hand, the list staying where it was
+// scrolled (it stayed open with Complete on, which only answered "Error
+// completing order").
+TEST_F(ScheduledOrdersPageTest, AnOrderChangedElsewhereIsListedAsItIsNow)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 12; ++i) (void)store(QStringLiteral("Guest %1").arg(i), now.addDays(1 + i));
+    const qint64 id = store(QStringLiteral("Sara"), now.addDays(2));
+    open();
+    page->resize(1280, 420);
+    QApplication::processEvents();
+    ASSERT_TRUE(listed(id).isPending());
+    QScrollBar* bar = page->listView()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+    // The write a pull makes on this device's file, as the sync engine announces it.
+    CalendarService(*db).markOrderAsCancelled(id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed(id).isCancelled; }, 20000)) << "still listed as open";
+    EXPECT_EQ(page->proxy().countFor(QStringLiteral("cancelled")), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), scrolled) << "the list jumped back to its top";
+}
+
 TEST_F(ScheduledOrdersPageTest, APurchaseOrderIncreasesStockInItsTextsAndPrintsOnRequest)
 {
     const qint64 id = store(QStringLiteral("Supplier"), QDateTime::currentDateTime().addDays(1), OrderType::purchaseOrder);
