@@ -3,6 +3,7 @@
 #include "app/features/calendar/pages/scheduled_order_palette.h"
 #include "app/features/calendar/pages/scheduled_orders_proxy.h"
 #include "app/features/calendar/services/scheduled_order_formats.h"
+#include "app/l10n/bidi_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
@@ -306,14 +307,16 @@ void paintInfoLines(QPainter* p, const CardCursor& at, int middleWidth, const Or
         }
         const QString shown = p->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, middleWidth - used));
         const int width = p->fontMetrics().horizontalAdvance(shown);
-        p->drawText(at.place(width + 1, 40, 20).translated(rtl ? -used : used, 0), start | Qt::AlignVCenter, shown);
+        // The customer's name in its own direction: a Latin name's opening bracket stayed at the far end, mirrored.
+        p->drawText(at.place(width + 1, 40, 20).translated(rtl ? -used : used, 0), start | Qt::AlignVCenter,
+                    icon == 0 ? textInLine(shown, rtl) : shown);
         used += width + 14;
     }
     if (order.notes && !order.notes->isEmpty()) {
         drawIcon(p, at.place(14, 64, 20), kNoteIcon, pal::secondaryText(), 14);
         p->setFont(pixelSized(p->font(), 12, QFont::Normal, true));
         p->drawText(at.place(middleWidth - 18, 64, 20).translated(rtl ? -18 : 18, 0), start | Qt::AlignVCenter,
-                    p->fontMetrics().elidedText(*order.notes, Qt::ElideRight, middleWidth - 18));
+                    textInLine(p->fontMetrics().elidedText(*order.notes, Qt::ElideRight, middleWidth - 18), rtl));
     }
 }
 

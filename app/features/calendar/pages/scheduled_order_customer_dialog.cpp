@@ -25,7 +25,8 @@ QLabel* iconLabel(char16_t code, const QColor& color, int size)
 }
 
 // An icon, the label small and grey, the value under it.
-QWidget* infoRow(char16_t icon, const QString& name, const std::optional<QString>& value, const QString& objectName)
+QWidget* infoRow(char16_t icon, const QString& name, const std::optional<QString>& value, const QString& objectName,
+                 bool arabic)
 {
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
@@ -38,8 +39,12 @@ QWidget* infoRow(char16_t icon, const QString& name, const std::optional<QString
     caption->setFont(small);
     texts->addWidget(caption);
     auto* shown = new QLabel(value && !value->isEmpty() ? *value : QStringLiteral("-"));
+    shown->setTextFormat(Qt::PlainText);  // as typed, never as markup
     shown->setObjectName(objectName);
     shown->setWordWrap(true);
+    // Under its caption: a wrapped label lays a Latin value (a phone, an address) out from the left even on
+    // the Arabic card.
+    shown->setAlignment((arabic ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(shown);
     h->addLayout(texts, 1);
@@ -63,6 +68,7 @@ ScheduledOrderCustomerDialog::ScheduledOrderCustomerDialog(const Contact& custom
     head->addWidget(iconLabel(MaterialIcons::person, scheduled_palette::primary(), 28));
     auto* name = new QLabel(customer.name);
     name->setObjectName(QStringLiteral("customerName"));
+    name->setTextFormat(Qt::PlainText);
     name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
     head->addWidget(name, 1);
     auto* close = new QToolButton;
@@ -73,9 +79,9 @@ ScheduledOrderCustomerDialog::ScheduledOrderCustomerDialog(const Contact& custom
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     head->addWidget(close);
     layout->addLayout(head);
-    layout->addWidget(infoRow(kWork, t("Position", "المنصب"), customer.position, QStringLiteral("customerPosition")));
-    layout->addWidget(infoRow(kPhone, t("Phone", "الهاتف"), customer.phoneNumber, QStringLiteral("customerPhone")));
-    layout->addWidget(infoRow(kPlace, t("Address", "العنوان"), customer.address, QStringLiteral("customerAddress")));
+    layout->addWidget(infoRow(kWork, t("Position", "المنصب"), customer.position, QStringLiteral("customerPosition"), arabic));
+    layout->addWidget(infoRow(kPhone, t("Phone", "الهاتف"), customer.phoneNumber, QStringLiteral("customerPhone"), arabic));
+    layout->addWidget(infoRow(kPlace, t("Address", "العنوان"), customer.address, QStringLiteral("customerAddress"), arabic));
 }
 
 }  // namespace orvo

@@ -5,6 +5,7 @@
 #include "app/features/pos/services/scheduled_order_totals.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/readable_tone.h"
+#include "app/l10n/bidi_text.h"
 #include "app/widgets/literal_text.h"
 #include "app/widgets/theme_change.h"
 #include "app/widgets/material_icons.h"
@@ -36,9 +37,11 @@ constexpr char16_t kNote = 0xe06f;
 
 QString tx(bool ar, const char* en, const char* arabic) { return ar ? QString::fromUtf8(arabic) : QString::fromUtf8(en); }
 
+// Plain: names and notes are shown as typed, never as markup.
 QLabel* label(const QString& text, const QString& style = {})
 {
     auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     if (!style.isEmpty()) l->setStyleSheet(style);
     return l;
@@ -193,7 +196,8 @@ QWidget* ScheduledOrderDetailsPanel::buildHead(bool arabic, const QDateTime& now
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     if (order_.customer) {
-        auto* chip = new QPushButton(literalAmpersands(order_.customer->name));
+        // The name in its own direction, so a Latin name's marks stay where they were typed.
+        auto* chip = new QPushButton(textInLine(literalAmpersands(order_.customer->name), arabic));
         chip->setObjectName(QStringLiteral("customerChip"));
         chip->setStyleSheet(QStringLiteral("text-align: start; border: 1px solid %1; border-radius: 12px; padding: 4px 10px;")
                                 .arg(pal::border().name()));
@@ -203,6 +207,7 @@ QWidget* ScheduledOrderDetailsPanel::buildHead(bool arabic, const QDateTime& now
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(ScheduledOrderFormats::displayTitle(order_.title));
     title->setObjectName(QStringLiteral("panelTitle"));
+    title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
     titleRow->addWidget(title);
     titleRow->addWidget(badgeChip(ScheduledOrderFormats::badge(order_, now), arabic));

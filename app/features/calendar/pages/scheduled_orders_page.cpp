@@ -12,6 +12,7 @@
 #include "app/features/calendar/pages/scheduled_orders_proxy.h"
 #include "app/features/pos/services/calendar_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -184,7 +186,21 @@ ScheduledOrdersPage::ScheduledOrdersPage(AppDatabase& db, ScheduledOrdersPageOpt
     refreshChrome();
     // Icons, chips and the empty view take their colours from the theme: drawn again on a switch.
     ThemeChange::whenApplied(this, [this] { refreshChrome(); });
+    watchOrders();
     reload();
+}
+
+void ScheduledOrdersPage::watchOrders()
+{
+    // Several writes in a row (a pull's batch, an action's own) make one quiet read.
+    ordersChanged_ = new QTimer(this);
+    ordersChanged_->setSingleShot(true);
+    ordersChanged_->setInterval(0);
+    connect(ordersChanged_, &QTimer::timeout, this, [this] { load(true); });
+    const QPointer<ScheduledOrdersPage> self(this);
+    ordersWatch_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
+        if (self && tables.contains(QStringLiteral("order_events"))) self->ordersChanged_->start();
+    }));
 }
 
 ScheduledOrdersPage::~ScheduledOrdersPage()
@@ -200,10 +216,14 @@ QString ScheduledOrdersPage::t(const char* en, const char* ar) const
     return arabic() ? QString::fromUtf8(ar) : QString::fromUtf8(en);
 }
 
-void ScheduledOrdersPage::reload()
+void ScheduledOrdersPage::reload() { load(false); }
+
+void ScheduledOrdersPage::load(bool quiet)
 {
-    loading_ = true;
-    refreshChrome();
+    if (!quiet) {
+        loading_ = true;
+        refreshChrome();
+    }
     const QString path = db_.connection().path();
     QFuture<std::vector<OrderEvent>> future = QtConcurrent::run(orvo::workerPool(), [path] {
         // Its own connection: the UI thread's stays free meanwhile.
@@ -215,16 +235,22 @@ void ScheduledOrdersPage::reload()
     const QPointer<ScheduledOrdersPage> self(this);
     // The page may be closed while the worker reads: then nothing below runs.
     whileAlive(this, future)
-        .then([self](std::vector<OrderEvent> orders) {
+        .then([self, quiet](std::vector<OrderEvent> orders) {
             if (!self) return;
+            // A quiet read while a full one runs leaves the loading view to it.
+            if (quiet && self->loading_) return;
+            QScrollBar* bar = self->list_->verticalScrollBar();
+            const int scrolled = bar->value();
             self->loading_ = false;
             self->proxy_->setOrders(std::move(orders));
             self->refreshChrome();
+            if (quiet) bar->setValue(scrolled);
             emit self->loaded();
         })
-        .onFailed([self](const std::exception& error) {
+        .onFailed([self, quiet](const std::exception& error) {
             if (!self) return;
             AppLogger::e(QStringLiteral("Error loading scheduled orders"), error);
+            if (quiet && self->loading_) return;
             self->loading_ = false;
             self->refreshChrome();
             emit self->loaded();
@@ -247,12 +273,8 @@ void ScheduledOrdersPage::buildHeader(QHBoxLayout* row)
     selectAll_ = new QToolButton;
     selectAll_->setObjectName(QStringLiteral("selectAll"));
     connect(selectAll_, &QToolButton::clicked, this, [this] {
-        if (selectedIds_.size() == int(proxy_->filtered().size())) {
-            selectedIds_.clear();
-            refreshCards();
-        } else {
-            selectAllVisible();
-        }
+        if (selectedIds_.size() == int(proxy_->filtered().size())) deselectAll();
+        else selectAllVisible();
     });
     row->addWidget(selectAll_);
     row->addStretch();
@@ -271,14 +293,10 @@ void ScheduledOrdersPage::buildHeader(QHBoxLayout* row)
     searchToggle_->setIconSize(QSize(22, 22));
     searchToggle_->setAutoRaise(true);
     connect(searchToggle_, &QToolButton::clicked, this, [this] {
-        if (search_->isHidden()) {
-            search_->show();
-            search_->setFocus();
-        } else {
-            search_->hide();
-            search_->clear();
-        }
+        showSearch_ = !showSearch_;
+        if (!showSearch_) search_->clear();
         refreshChrome();
+        if (showSearch_) search_->setFocus();
     });
     row->addWidget(searchToggle_);
     filterButton_ = new QToolButton;
@@ -374,13 +392,14 @@ void ScheduledOrdersPage::refreshHeaderControls()
     selectAll_->setToolTip(allSelected ? t("Deselect All", "إلغاء تحديد الكل") : t("Select All", "تحديد الكل"));
     search_->setPlaceholderText(t("Search orders...", "البحث في الطلبات..."));
     searchToggle_->setVisible(!multiSelect_);
-    searchToggle_->setToolTip(search_->isHidden() ? t("Search", "بحث") : t("Close Search", "إغلاق البحث"));
+    searchToggle_->setToolTip(showSearch_ ? t("Close Search", "إغلاق البحث") : t("Search", "بحث"));
     const QColor ink = AppTheme::current().scheme.onSurface;
-    searchToggle_->setIcon(MaterialIcons::icon(search_->isHidden() ? 0xe8b6 : 0xe5cd, ink, 22));  // search, close
+    searchToggle_->setIcon(MaterialIcons::icon(showSearch_ ? 0xe5cd : 0xe8b6, ink, 22));  // close, search
     filterButton_->setIcon(MaterialIcons::icon(0xe429, ink, 22));                                 // tune
     filterButton_->setVisible(!multiSelect_);
     filterButton_->setToolTip(t("Filter", "تصفية"));
-    if (multiSelect_) search_->hide();
+    // Hidden while selecting, and back after it with the text that still narrows the list.
+    search_->setVisible(showSearch_ && !multiSelect_);
 }
 
 // One chip per status with its count; the chosen one filled.
@@ -575,6 +594,12 @@ void ScheduledOrdersPage::selectAllVisible()
     refreshChrome();
 }
 
+void ScheduledOrdersPage::deselectAll()
+{
+    selectedIds_.clear();
+    refreshChrome();
+}
+
 std::vector<OrderEvent> ScheduledOrdersPage::selectedActionableOrders() const
 {
     std::vector<OrderEvent> out;
@@ -644,8 +669,10 @@ void ScheduledOrdersPage::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void ScheduledOrdersPage::showMessage(const QString& text, const QColor& color)
+void ScheduledOrdersPage::showMessage(const QString& message, const QColor& color)
 {
+    // An Arabic notice reads from the right also when a Latin label opens it ("POS Order ... تم إكماله").
+    const QString text = sentenceStart(arabic()) + message;
     emit messageShown(text, color);
     if (color == pal::error()) EnhancedSnackBar::showError(this, text);
     else if (color == pal::success()) EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), text);

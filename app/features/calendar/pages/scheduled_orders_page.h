@@ -40,6 +40,9 @@ class AppDatabase;
 class ScheduledOrdersProxy;
 class ScheduledOrderDetailsPanel;
 class ScheduledOrdersPrompts;
+namespace sql {
+class ChangeSubscription;
+}
 
 struct ScheduledOrdersPageOptions {
     // The open cash session, read at each completion and passed on to the
@@ -74,6 +77,8 @@ public:
     void exitMultiSelectMode();
     void toggleOrderSelection(const QString& id);
     void selectAllVisible();
+    // Clears the selection; the mode stays on.
+    void deselectAll();
     void setStatusKey(const QString& key);
     void printOrder(const OrderEvent& order);
     void completeOrder(const OrderEvent& order);
@@ -122,6 +127,10 @@ private:
     void runBulk(const QString& verb, std::vector<OrderEvent> orders, const std::function<void(const OrderEvent&)>& step,
                  bool ordersChanged, const std::function<QString(int)>& message, const QColor& color);
     void updatePinnedHeader();
+    // Reads the orders on a worker; a quiet load keeps the list in sight and where it was scrolled.
+    void load(bool quiet);
+    // Orders written elsewhere (a sync pull, another page) are listed as they are now.
+    void watchOrders();
 
     AppDatabase& db_;
     ScheduledOrdersPageOptions options_;
@@ -147,11 +156,15 @@ private:
     QPointer<QWidget> popup_;
     bool loading_ = false;
     bool multiSelect_ = false;
+    // The search field is open; it is hidden only while selecting.
+    bool showSearch_ = false;
     QSet<QString> selectedIds_;
     QSet<QString> busyIds_;
     std::optional<OrderEvent> selectedOrder_;
     int pinnedGroup_ = -1;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<sql::ChangeSubscription> ordersWatch_;
+    QTimer* ordersChanged_ = nullptr;
 };
 
 }  // namespace orvo

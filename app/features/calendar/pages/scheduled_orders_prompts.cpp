@@ -80,11 +80,17 @@ void ScheduledOrdersPrompts::confirm(QWidget* parent, const Confirmation& q, std
     auto* title = new QLabel(q.title);
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600;"));
     layout->addWidget(title);
+    // Plain: a question carries typed names and payment methods, shown as typed.
+    title->setTextFormat(Qt::PlainText);
     auto* message = new QLabel(q.message);
+    message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
+    // Room at its sides for a letter's tail past the line's end (a final "م" lost its tail at the edge).
+    message->setContentsMargins(4, 0, 4, 0);
     layout->addWidget(message);
     if (!q.detail.isEmpty()) {
         auto* detail = new QLabel(q.detail);
+        detail->setTextFormat(Qt::PlainText);
         detail->setWordWrap(true);
         detail->setStyleSheet(QStringLiteral("border: 1px solid #E0E0E0; border-radius: 6px; padding: 8px;"));
         layout->addWidget(detail);
@@ -161,6 +167,7 @@ void ScheduledOrdersPrompts::noteText(QWidget* parent, const QString& title, con
     auto* layout = new QVBoxLayout(&dialog);
     if (!heading.isEmpty()) {
         auto* h = new QLabel(heading);
+        h->setTextFormat(Qt::PlainText);  // the product's name as typed
         h->setStyleSheet(QStringLiteral("font-weight: 700;"));
         layout->addWidget(h);
     }

@@ -228,12 +228,14 @@ void DeliveryOrderDetailsDialog::buildCustomerCard(QVBoxLayout* column)
     lines->setSpacing(2);
     const Contact& c = form_.customer();
     auto* name = new QLabel(c.name, card);
+    name->setTextFormat(Qt::PlainText);  // the customer's texts as typed, never as markup
     // Wrapped like the address: a long name would widen the form past its width.
     name->setWordWrap(true);
     name->setProperty("textStyle", QStringLiteral("titleMedium"));
     lines->addWidget(name);
     const auto secondary = [card, lines](const QString& text) {
         auto* label = new QLabel(text, card);
+        label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setProperty("textStyle", QStringLiteral("bodyMedium"));
         lines->addWidget(label);
@@ -337,8 +339,9 @@ void DeliveryOrderDetailsDialog::buildContactFields(QVBoxLayout* body)
     });
     bags_ = new QLineEdit(form_.bags);
     bags_->setObjectName(QStringLiteral("deliveryBags"));
-    // Digits only: a count cannot be typed that would be dropped unread.
-    bags_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), bags_));
+    // Digits only, an Arabic keyboard's too: a count cannot be typed that would be dropped unread.
+    bags_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]{0,3}")), bags_));
     bags_->setFixedWidth(64);
     connect(bags_, &QLineEdit::textChanged, this, [this](const QString& text) { form_.bags = text; });
     grid->addWidget(phone, 1, 0);

@@ -1,5 +1,7 @@
 #include "app/features/pos/widgets/delivery_order_details_form.h"
 
+#include "app/l10n/bidi_text.h"
+
 #include <algorithm>
 
 namespace orvo {
@@ -121,7 +123,7 @@ std::optional<qint64> DeliveryOrderDetailsForm::numberOfBags() const
 {
     if (bags.isEmpty()) return std::nullopt;
     bool ok = false;
-    const qint64 value = bags.toLongLong(&ok);
+    const qint64 value = westernDigits(bags).toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 

@@ -20,6 +20,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/theme/theme_style_sheet.h"
 #include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/english_left.h"
 #include "tests/support/line_breaks.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
@@ -677,6 +678,48 @@ TEST_F(ScheduledOrdersPageTest, BulkCompletionAsksAboutActionableOrdersAndNamesF
     EXPECT_EQ(documents(), 2);
 }
 
+// The Arabic completion notice opens with the order type's Latin label; it still
+// reads as an Arabic sentence from the right (it was laid out from the left,
+// its closing mark at the start of the second line).
+TEST_F(ScheduledOrdersPageTest, TheArabicCompletionNoticeReadsFromTheRight)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    const qint64 id = store(QStringLiteral("Sara"), QDateTime::currentDateTime().addDays(1));
+    open();
+    QString message;
+    QObject::connect(page.get(), &ScheduledOrdersPage::messageShown, page.get(),
+                     [&](const QString& text, const QColor&) { message = text; });
+    page->completeOrder(listed(id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 20000));
+    EXPECT_TRUE(message.contains(QStringLiteral("تم إكماله بنجاح")));
+    EXPECT_TRUE(message.isRightToLeft()) << "laid out from the left: " << message.toStdString();
+}
+
+// An order cancelled on another till arrives by a sync pull: the page lists it
+// as cancelled without being reloaded by hand, the list staying where it was
+// scrolled (it stayed open with Complete on, which only answered "Error
+// completing order").
+TEST_F(ScheduledOrdersPageTest, AnOrderChangedElsewhereIsListedAsItIsNow)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 12; ++i) (void)store(QStringLiteral("Guest %1").arg(i), now.addDays(1 + i));
+    const qint64 id = store(QStringLiteral("Sara"), now.addDays(2));
+    open();
+    page->resize(1280, 420);
+    QApplication::processEvents();
+    ASSERT_TRUE(listed(id).isPending());
+    QScrollBar* bar = page->listView()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+    // The write a pull makes on this device's file, as the sync engine announces it.
+    CalendarService(*db).markOrderAsCancelled(id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed(id).isCancelled; }, 20000)) << "still listed as open";
+    EXPECT_EQ(page->proxy().countFor(QStringLiteral("cancelled")), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), scrolled) << "the list jumped back to its top";
+}
+
 TEST_F(ScheduledOrdersPageTest, APurchaseOrderIncreasesStockInItsTextsAndPrintsOnRequest)
 {
     const qint64 id = store(QStringLiteral("Supplier"), QDateTime::currentDateTime().addDays(1), OrderType::purchaseOrder);
@@ -830,7 +873,10 @@ TEST_F(ScheduledOrdersPageTest, TheCustomerChipOpensTheStoredCustomerWithDashesF
         QApplication::processEvents();
         auto* chip = page->findChild<QPushButton*>(QStringLiteral("customerChip"));
         ASSERT_NE(chip, nullptr);
-        EXPECT_EQ(test::shownText(chip), c.name) << "the name as typed";
+        QString onChip = test::shownText(chip);
+        onChip.remove(QChar(0x2068));  // isolated in its own direction on the Arabic page
+        onChip.remove(QChar(0x2069));
+        EXPECT_EQ(onChip, c.name) << "the name as typed";
         chip->click();
         QDialog* dialog = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -842,6 +888,21 @@ TEST_F(ScheduledOrdersPageTest, TheCustomerChipOpensTheStoredCustomerWithDashesF
         EXPECT_EQ(text("customerPosition"), QStringLiteral("-"));
         EXPECT_EQ(text("customerPhone"), *who.phoneNumber);
         EXPECT_EQ(text("customerAddress"), c.address.value_or(QStringLiteral("-"))) << c.language;
+        // Each value starts where its caption does: from the right on the Arabic card, whatever its script
+        // (a Latin phone or "-" sat at the far left under right-hand captions).
+        const bool ar = QByteArray(c.language) == "ar";
+        for (const char* value : {"customerPosition", "customerPhone", "customerAddress"}) {
+            QLabel* shownValue = dialog->findChild<QLabel*>(QString::fromLatin1(value));
+            const QImage image = shownValue->grab().toImage();
+            const QColor ground = image.pixelColor(image.width() / 2, 0);
+            int left = image.width(), right = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) != ground) left = std::min(left, x), right = std::max(right, x);
+            ASSERT_GE(right, 0) << value;
+            const int fromStart = ar ? image.width() - 1 - right : left;
+            EXPECT_LE(fromStart, 6) << value << " in " << c.language << ": its text starts away from its caption's side";
+        }
         QStringList shown;
         for (const QLabel* l : dialog->findChildren<QLabel*>()) shown << l->text();
         for (const QString& label : c.labels) EXPECT_TRUE(shown.contains(label)) << label.toStdString();
@@ -851,6 +912,143 @@ TEST_F(ScheduledOrdersPageTest, TheCustomerChipOpensTheStoredCustomerWithDashesF
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM order_events"), rowsBefore);
         page.reset();
     }
+}
+
+// Names, notes and addresses typed with markup in them read as typed wherever
+// the page shows them in a label: the panel, the customer's card, the note
+// prompt's heading and a confirmation's detail (they showed as bold, italics
+// or an image box).
+TEST_F(ScheduledOrdersPageTest, TypedMarkupReadsAsTypedInThePanelDialogsAndPrompts)
+{
+    const QString product = QStringLiteral("<b>Tea</b> & milk");
+    const QString itemNote = QStringLiteral("<i>no</i> sugar");
+    const QString orderNote = QStringLiteral("<u>Ring</u> twice");
+    const QString name = QStringLiteral("<b>Sara</b>");
+    const QString address = QStringLiteral("<img src=\"x.png\"> Hamra 12");
+    Product marked = tea;
+    marked.name = product;
+    Contact who;
+    who.name = name;
+    who.address = address;
+    who.id = ds().contacts().addContact(who);
+    OrderEvent o;
+    o.title = QStringLiteral("POS Order #001 - ") + name;
+    o.dateTime = QDateTime::currentDateTime().addSecs(3600);
+    o.items = {CartItem::make(marked, 1)};
+    o.items[0]->notes = itemNote;
+    o.customer = who;
+    o.notes = orderNote;
+    const qint64 id = CalendarService(*db).addOrderEvent(o).id;
+    open();
+    page->openOrder(listed(id));
+    QApplication::processEvents();
+    const auto shownIn = [](const QWidget* root) {
+        QStringList shown;
+        for (const QLabel* l : root->findChildren<QLabel*>()) shown << test::shownText(l);
+        return shown;
+    };
+    const QStringList panel = shownIn(page.get());
+    for (const QString& typed : {product, itemNote, orderNote}) EXPECT_TRUE(panel.contains(typed)) << typed.toStdString();
+
+    page->findChild<QPushButton*>(QStringLiteral("customerChip"))->click();
+    QDialog* card = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        card = page->findChild<QDialog*>(QStringLiteral("scheduledOrderCustomerDialog"));
+        return card && card->isVisible();
+    }, 5000));
+    const QStringList customer = shownIn(card);
+    EXPECT_TRUE(customer.contains(name));
+    EXPECT_TRUE(customer.contains(address));
+    card->close();
+
+    // The program's own prompts, read while they are open.
+    struct Prompt {
+        const char* name;
+        std::function<void(QWidget*)> ask;
+        QString typed;
+    };
+    ScheduledOrdersPrompts::Confirmation q;
+    q.title = QStringLiteral("Complete Scheduled Order");
+    q.message = QStringLiteral("Are you sure?");
+    q.detail = QStringLiteral("Payment Method: <b>Card</b>");
+    q.cancelLabel = QStringLiteral("Cancel");
+    q.confirmLabel = QStringLiteral("Complete Order");
+    q.confirmColor = QColor(0x4CAF50);
+    const Prompt prompts[] = {
+        {"item note heading",
+         [&](QWidget* parent) {
+             ScheduledOrdersPrompts().noteText(parent, QStringLiteral("Item Note"), product, QStringLiteral("hint"), QString(),
+                                               [](std::optional<QString>) {});
+         },
+         product},
+        {"confirmation detail", [&](QWidget* parent) { ScheduledOrdersPrompts().confirm(parent, q, [](int) {}); }, q.detail},
+    };
+    for (const Prompt& c : prompts) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        parent.show();
+        QStringList shown;
+        QTimer look;
+        look.setInterval(10);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            look.stop();
+            shown = shownIn(dialog);
+            dialog->reject();
+        });
+        look.start();
+        c.ask(&parent);
+        EXPECT_TRUE(shown.contains(c.typed)) << shown.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// On the Arabic page a Latin name or note that opens or ends with a bracket
+// or a sign reads as typed: its marks stay in their places instead of moving
+// to the far end, mirrored ("(VIP) Sara" read "VIP) Sara)"). Each is drawn as
+// one left-to-right run on the card and on the panel's customer chip.
+TEST_F(ScheduledOrdersPageTest, LatinNamesAndNotesKeepTheirMarksOnTheArabicCard)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    const QString name = QStringLiteral("(VIP) Sara");
+    const QString note = QStringLiteral("<call> first!");
+    Contact who;
+    who.name = name;
+    who.id = ds().contacts().addContact(who);
+    OrderEvent o;
+    o.title = QStringLiteral("POS Order #001 - ") + name;
+    o.dateTime = QDateTime::currentDateTime().addSecs(3600);
+    o.items = {CartItem::make(tea, 1)};
+    o.customer = who;
+    o.notes = note;
+    const qint64 id = CalendarService(*db).addOrderEvent(o).id;
+    open();
+    const auto oneRun = [](const QStringList& runs, const QString& text) {
+        return std::any_of(runs.begin(), runs.end(), [&](QString run) {
+            run.remove(QChar(0x2068));
+            run.remove(QChar(0x2069));
+            return run.contains(text);
+        });
+    };
+    QApplication::processEvents();
+    // Drawn as the page draws them, from the right.
+    const auto paintedRtl = [](QWidget* widget) {
+        test::detail::TextRecordingDevice device(widget->size());
+        QPainter painter(&device);
+        painter.setLayoutDirection(Qt::RightToLeft);
+        widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        return device.texts();
+    };
+    const QStringList card = paintedRtl(page->listView()->viewport());
+    for (const QString& typed : {name, note})
+        EXPECT_TRUE(oneRun(card, typed)) << typed.toStdString() << " drawn as " << card.join(QLatin1Char('|')).toStdString();
+    page->openOrder(listed(id));
+    QApplication::processEvents();
+    auto* chip = page->findChild<QPushButton*>(QStringLiteral("customerChip"));
+    ASSERT_NE(chip, nullptr);
+    const QStringList onChip = paintedRtl(chip);
+    EXPECT_TRUE(oneRun(onChip, name)) << onChip.join(QLatin1Char('|')).toStdString();
 }
 
 // The note dialogs of the program: the order's field is three lines high,
@@ -881,6 +1079,45 @@ TEST_F(ScheduledOrdersPageTest, TheItemNoteFieldIsTwoLinesAndTheOrderNoteThree)
         EXPECT_EQ(height, lineSpacing * c.lines + 16) << c.lines;
         EXPECT_EQ(answer, std::optional<QString>(QStringLiteral("no onions")));
     }
+}
+
+// Through multi-select the header says what is in force: Deselect All leaves
+// the counter at none with Select All and no bulk buttons (they stayed at
+// "4 / 4" with the buttons shown), and a search open before the selection is
+// shown again after it (the list stayed narrowed under a hidden field).
+TEST_F(ScheduledOrdersPageTest, TheHeaderFollowsDeselectAllAndASearchOutlivesTheSelection)
+{
+    seed();
+    open();
+    auto* toggle = page->findChild<QPushButton*>(QStringLiteral("multiSelectToggle"));
+    auto* selectAll = page->findChild<QToolButton*>(QStringLiteral("selectAll"));
+    ASSERT_TRUE(toggle && selectAll);
+    toggle->click();
+    selectAll->click();
+    QApplication::processEvents();
+    EXPECT_EQ(toggle->text(), QStringLiteral("4 / 4"));
+    EXPECT_EQ(selectAll->toolTip(), QStringLiteral("Deselect All"));
+    EXPECT_NE(page->findChild<QToolButton*>(QStringLiteral("bulkComplete")), nullptr);
+    selectAll->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(page->isMultiSelectMode()) << "the mode stays on";
+    EXPECT_TRUE(page->selectedOrderIds().isEmpty());
+    EXPECT_EQ(toggle->text(), QStringLiteral("0 / 4"));
+    EXPECT_EQ(selectAll->toolTip(), QStringLiteral("Select All"));
+    EXPECT_EQ(page->findChild<QToolButton*>(QStringLiteral("bulkComplete")), nullptr);
+    toggle->click();
+
+    auto* field = page->findChild<QLineEdit*>(QStringLiteral("searchField"));
+    page->findChild<QToolButton*>(QStringLiteral("searchToggle"))->click();
+    QTest::keyClicks(field, QStringLiteral("lina"));
+    ASSERT_EQ(page->proxy().filtered().size(), 1u);
+    toggle->click();
+    EXPECT_TRUE(field->isHidden()) << "hidden while selecting";
+    toggle->click();
+    ASSERT_FALSE(page->isMultiSelectMode());
+    EXPECT_FALSE(field->isHidden()) << "the search narrowing the list is shown with it";
+    EXPECT_EQ(field->text(), QStringLiteral("lina"));
+    EXPECT_EQ(page->proxy().filtered().size(), 1u);
 }
 
 // The header's controls: the search opens, narrows and on closing lists all
@@ -1122,6 +1359,54 @@ TEST(ScheduledOrdersPromptsTest, EscapeAsksBeforeDroppingATypedNoteOrAMovedTime)
         EXPECT_EQ(stayedOpen, c.asks) << "Escape closed over a typed edit, or stayed open over none";
         EXPECT_TRUE(answered && empty) << "a dismissed prompt answers nothing";
     }
+}
+
+// An Arabic question wraps with its words whole: the last letter of a line
+// (the tail of "يوم") is not cut off at the label's edge.
+TEST(ScheduledOrdersPromptsTest, AnArabicQuestionKeepsTheTailsOfItsLetters)
+{
+    const test::AppLookGuard look;
+    test::applyTheme(AppTheme::lightTheme());
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QWidget parent;
+    parent.setLayoutDirection(Qt::RightToLeft);
+    parent.show();
+    ScheduledOrdersPrompts::Confirmation q;
+    q.title = QStringLiteral("تأجيل الطلب");
+    q.message = QStringLiteral("هل أنت متأكد من تأجيل \"POS Order #AB68-001\" إلى يوم مختلف؟");
+    q.detail = QStringLiteral("سيتم إنشاء طلب جديد وتمييز الأصلي كمؤجل");
+    q.cancelLabel = QStringLiteral("إلغاء");
+    q.confirmLabel = QStringLiteral("تأجيل");
+    q.confirmColor = AppTheme::current().colors.warning;
+    QStringList cut;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll.stop();
+        const QImage image = dialog->grab().toImage();
+        const qreal dpr = image.devicePixelRatio();
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (!label->wordWrap()) continue;
+            const QRect r = label->geometry();
+            const QColor ground = image.pixelColor(int((r.center().x()) * dpr), int((r.top() + 1) * dpr));
+            // Ink in a label's outermost columns is a letter cut by its edge.
+            for (const int x : {r.left(), r.right()})
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    const QColor c = image.pixelColor(int(x * dpr), int(y * dpr));
+                    if (std::abs(c.lightness() - ground.lightness()) > 60) {
+                        cut << label->text();
+                        y = r.bottom();
+                    }
+                }
+        }
+        dialog->reject();
+    });
+    poll.start();
+    ScheduledOrdersPrompts().confirm(&parent, q, [](int) {});
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
 // A confirmation's way back ("Keep Order", "Cancel") is a text button beside the

@@ -6,6 +6,7 @@
 #include "app/features/pos/widgets/scroll_edge_hints.h"
 #include "app/l10n/locale_service.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/try_wait.h"
 
@@ -208,6 +209,28 @@ TEST_F(DeliveryDetailsDialogTest, BlankTextsAndTheDigitsOnlyBagsField)
               (std::vector{DeliveryAttention::dontUpside, DeliveryAttention::sensitive}));
 }
 
+// An Arabic keyboard types the count in its own digits: read as the figure it is
+// (the field refused them, so no count could be typed there).
+TEST_F(DeliveryDetailsDialogTest, BagsTypedInArabicIndicDigitsAreTheirFigure)
+{
+    struct Case {
+        QString typed;
+        qint64 bags;
+    };
+    const Case cases[] = {{QStringLiteral("٣"), 3}, {QStringLiteral("١٢"), 12}, {QStringLiteral("۴"), 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bags);
+        QLineEdit* bags = line("deliveryBags");
+        bags->clear();
+        // Typed key by key as the keyboard sends them: no key code, the digit as text.
+        for (const QChar ch : c.typed) QTest::sendKeyEvent(QTest::Click, bags, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        EXPECT_EQ(bags->text(), c.typed);
+        const auto result = create();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->deliveryOrder.numberOfBags, c.bags);
+    }
+}
+
 TEST_F(DeliveryDetailsDialogTest, AnEmptyBagsFieldMeansNoBags)
 {
     line("deliveryBags")->clear();
@@ -363,6 +386,28 @@ TEST(DeliveryDetailsLookTest, ALongCustomerWrapsWithinTheForm)
         EXPECT_LE((*at)->geometry().right(), card->width());
         EXPECT_GE((*at)->height(), (*at)->heightForWidth((*at)->width())) << "every line of it shows";
     }
+}
+
+// A customer's name, address and phone typed with markup read as typed on the
+// form's customer card (they showed as bold text or an image box).
+TEST(DeliveryDetailsLookTest, TheCustomerCardShowsTypedMarkupAsTyped)
+{
+    test::applyTheme();
+    QWidget host;
+    host.resize(900, 800);
+    host.show();
+    Contact c = addressedCustomer();
+    c.name = QStringLiteral("<b>Rana</b> & Sons");
+    c.address = QStringLiteral("<img src=\"x.png\"> Palm Street");
+    c.phoneNumber = QStringLiteral("<i>03</i> 123");
+    DeliveryOrderDetailsDialog dialog(c, &host);
+    dialog.show();
+    QApplication::processEvents();
+    QStringList shown;
+    for (const QLabel* l : dialog.findChild<QWidget*>(QStringLiteral("deliveryCustomerCard"))->findChildren<QLabel*>())
+        shown << test::shownText(l);
+    for (const QString& typed : {c.name, *c.address, QStringLiteral("Phone: ") + *c.phoneNumber})
+        EXPECT_TRUE(shown.contains(typed)) << typed.toStdString() << " in " << shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(DeliveryDetailsLanguageTest, StaysEnglishAndLeftToRightUnderArabic)
