@@ -5,11 +5,13 @@
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/focus_ring.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/theme_change.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -70,6 +72,10 @@ CalendarMonthView::CalendarMonthView(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("monthView"));
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
+    // Keys of its own: taken as one button, Enter pressed whatever lay in its middle.
+    setFocusPolicy(Qt::StrongFocus);
+    FocusRing::setDrawsOwnFocus(this);
+    setAccessibleName(inProgramLanguage("Month", "الشهر"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     header_ = new QWidget(this);
@@ -86,6 +92,9 @@ CalendarMonthView::CalendarMonthView(QWidget* parent) : QWidget(parent)
     row->addWidget(next);
     column->addWidget(header_);
     column->addStretch(1);
+    // The month's chevrons come before its days, as they stand above them.
+    setTabOrder(previous, next);
+    setTabOrder(next, this);
     connect(previous, &QToolButton::clicked, this, [this] {
         setMonth(calendar_month::previousMonth(month_));
         emit monthChanged(month_);
@@ -107,6 +116,10 @@ void CalendarMonthView::setMonth(const QDate& day)
     const QDate first(day.year(), day.month(), 1);
     if (first != month_) scroll_.clear();
     month_ = first;
+    if (!keyDay_.isValid() || keyDay_.year() != first.year() || keyDay_.month() != first.month()) {
+        keyDay_ = today_.year() == first.year() && today_.month() == first.month() ? today_ : first;
+        keyPill_ = -1;
+    }
     days_ = calendar_month::gridDays(month_);
     cells_.assign(days_.size(), std::nullopt);
     refreshTitle();
@@ -209,6 +222,14 @@ void CalendarMonthView::paintEvent(QPaintEvent*)
     const QRectF grid = gridRect();
     paintWeekdays(painter, QRectF(0, grid.top() - kWeekdayRow, width(), kWeekdayRow));
     for (int i = 0; i < int(days_.size()); ++i) paintCell(painter, i);
+    const int keyed = indexOf(keyDay_);
+    if (!hasFocus() || keyed < 0) return;
+    const QRectF cell = cellRect(keyed);
+    QRectF item = cell;
+    const std::vector<PlacedPill> pills = pillsOf(keyed);
+    if (keyPill_ >= 0 && keyPill_ < int(pills.size())) item = pills[std::size_t(keyPill_)].rect.intersected(entryArea(keyed));
+    FocusRing::paintCurrentItem(painter, item.toAlignedRect(),
+                                {theme.cardColor, theme.colors.surfaceVariant, theme.colors.info, theme.pageBackground});
 }
 
 void CalendarMonthView::paintWeekdays(QPainter& painter, const QRectF& row) const
@@ -346,6 +367,8 @@ void CalendarMonthView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton) return;
     const int index = cellAt(event->position());
     if (index < 0) return;
+    keyDay_ = days_[std::size_t(index)];
+    keyPill_ = -1;
     if (entryArea(index).contains(event->position()))
         for (const PlacedPill& pill : pillsOf(index))
             if (pill.rect.contains(event->position())) {
@@ -385,6 +408,99 @@ void CalendarMonthView::wheelEvent(QWheelEvent* event)
     const double content = count * (layout.height + calendar_month::kPillGap) - calendar_month::kPillGap;
     const double limit = std::max(0.0, content - entryArea(index).height());
     scroll_[index] = std::clamp(scroll_.value(index, 0) - event->angleDelta().y() / 4.0, 0.0, limit);
+    update();
+}
+
+int CalendarMonthView::indexOf(const QDate& day) const
+{
+    const auto at = std::find(days_.begin(), days_.end(), day);
+    return at == days_.end() ? -1 : int(at - days_.begin());
+}
+
+void CalendarMonthView::keyTo(const QDate& day)
+{
+    if (!day.isValid()) return;
+    keyPill_ = -1;
+    const bool otherMonth = day.year() != month_.year() || day.month() != month_.month();
+    keyDay_ = day;
+    if (otherMonth) {
+        setMonth(day);
+        emit monthChanged(month_);
+    }
+    update();
+}
+
+void CalendarMonthView::showKeyPill()
+{
+    const int index = indexOf(keyDay_);
+    if (index < 0 || keyPill_ < 0 || !pillLayoutOf(index).scrolls) return update();
+    const std::vector<PlacedPill> pills = pillsOf(index);
+    if (keyPill_ >= int(pills.size())) return update();
+    const QRectF area = entryArea(index);
+    const QRectF pill = pills[std::size_t(keyPill_)].rect;
+    double offset = scroll_.value(index, 0);
+    if (pill.top() < area.top()) offset -= area.top() - pill.top();
+    else if (pill.bottom() > area.bottom()) offset += pill.bottom() - area.bottom();
+    scroll_[index] = std::max(0.0, offset);
+    update();
+}
+
+void CalendarMonthView::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QWidget::keyPressEvent(event);
+    const int forward = isRightToLeft() ? Qt::Key_Left : Qt::Key_Right;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: return keyTo(keyDay_.addDays(event->key() == forward ? 1 : -1));
+    case Qt::Key_Up: return keyTo(keyDay_.addDays(-7));
+    case Qt::Key_Down: return keyTo(keyDay_.addDays(7));
+    case Qt::Key_PageUp: return keyTo(keyDay_.addMonths(-1));
+    case Qt::Key_PageDown: return keyTo(keyDay_.addMonths(1));
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: {
+        const std::vector<OrderEvent>& entries = entriesOf(indexOf(keyDay_));
+        if (keyPill_ >= 0 && keyPill_ < int(entries.size())) emit entryActivated(entries[std::size_t(keyPill_)]);
+        else emit addTaskRequested(keyDay_);
+        return;
+    }
+    case Qt::Key_Escape:
+        if (keyPill_ < 0) return QWidget::keyPressEvent(event);
+        keyPill_ = -1;  // back from the pills to their day
+        return update();
+    default: return QWidget::keyPressEvent(event);
+    }
+}
+
+bool CalendarMonthView::focusNextPrevChild(bool next)
+{
+    // Tab goes through the keyed day's pills before it leaves the grid.
+    const int count = int(entriesOf(indexOf(keyDay_)).size());
+    if (hasFocus() && next && keyPill_ + 1 < count) {
+        ++keyPill_;
+        showKeyPill();
+        return true;
+    }
+    if (hasFocus() && !next && keyPill_ >= 0) {
+        --keyPill_;
+        showKeyPill();
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void CalendarMonthView::focusInEvent(QFocusEvent* event)
+{
+    // Tab comes in on the day, Shift+Tab on its last pill, to walk back through them.
+    if (event->reason() == Qt::TabFocusReason) keyPill_ = -1;
+    if (event->reason() == Qt::BacktabFocusReason) keyPill_ = int(entriesOf(indexOf(keyDay_)).size()) - 1;
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CalendarMonthView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
     update();
 }
 

@@ -4,6 +4,7 @@
 #include "app/features/calendar/pages/calendar_page.h"
 
 #include "app/features/calendar/services/calendar_choice.h"
+#include "app/features/calendar/services/calendar_management_service.h"
 #include "app/features/calendar/services/calendar_page_actions.h"
 #include "app/features/pos/services/calendar_service.h"
 #include "app/features/calendar/services/task_service.h"
@@ -163,6 +164,72 @@ TEST(CalendarMonthViewTest, PillsFitTheirCellAndTapsSayWhatWasHit)
     ASSERT_EQ(added.count(), 1);
     EXPECT_EQ(added[0][0].toDate(), QDate(2021, 7, 26));  // a day of the previous month
     EXPECT_EQ(view.title(), "August 2021");
+}
+
+// The month grid by keys: arrows move a day cursor (mirrored right to left)
+// and turn the month at its edge, Page Up and Down step a month, Tab goes
+// through the day's pills and Enter acts as a tap on what the keys reached.
+// Before, Enter "pressed" the grid as one button: whatever lay in its middle.
+TEST(CalendarMonthViewTest, KeysMoveADayCursorAndEnterActsOnWhatTheyReached)
+{
+    CalendarMonthView view;
+    view.resize(980, 760);
+    view.setMonth(QDate(2021, 8, 10));
+    const QDateTime busy(QDate(2021, 8, 3), QTime(10, 0));
+    view.setEntries([&](const QDate& day) {
+        std::vector<OrderEvent> entries;
+        if (day == busy.date()) entries = {entry("first", busy), entry("second", busy.addSecs(3600))};
+        return entries;
+    });
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(view.hasFocus());
+    QSignalSpy opened(&view, &CalendarMonthView::entryActivated);
+    QSignalSpy added(&view, &CalendarMonthView::addTaskRequested);
+    QSignalSpy turned(&view, &CalendarMonthView::monthChanged);
+    EXPECT_EQ(view.keyDay(), QDate(2021, 8, 1)) << "a month other than today's starts on its first day";
+
+    const struct {
+        Qt::Key key;
+        QDate day;
+    } steps[] = {{Qt::Key_Right, {2021, 8, 2}}, {Qt::Key_Down, {2021, 8, 9}}, {Qt::Key_Up, {2021, 8, 2}},
+                 {Qt::Key_Left, {2021, 8, 1}},  {Qt::Key_Left, {2021, 7, 31}}, {Qt::Key_PageDown, {2021, 8, 31}},
+                 {Qt::Key_Right, {2021, 9, 1}}, {Qt::Key_PageUp, {2021, 8, 1}}};
+    for (const auto& step : steps) {
+        QTest::keyClick(&view, step.key);
+        EXPECT_EQ(view.keyDay(), step.day) << QTest::toString(step.key);
+        EXPECT_EQ(view.month(), QDate(step.day.year(), step.day.month(), 1));
+    }
+    EXPECT_EQ(turned.count(), 4);
+    view.setLayoutDirection(Qt::RightToLeft);
+    QTest::keyClick(&view, Qt::Key_Left);
+    EXPECT_EQ(view.keyDay(), QDate(2021, 8, 2)) << "left is forward right to left";
+    view.setLayoutDirection(Qt::LeftToRight);
+
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added[0][0].toDate(), QDate(2021, 8, 2));
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Tab);
+    EXPECT_EQ(view.keyPill(), 0);
+    QTest::keyClick(&view, Qt::Key_Tab);
+    EXPECT_EQ(view.keyPill(), 1);
+    QTest::keyClick(&view, Qt::Key_Space);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened[0][0].value<OrderEvent>().id, "second");
+    QTest::keyClick(&view, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(view.keyPill(), 0);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(view.keyPill(), -1) << "Escape goes back from the pills to their day";
+    QTest::keyClick(&view, Qt::Key_Enter);
+    ASSERT_EQ(added.count(), 2);
+    EXPECT_EQ(added[1][0].toDate(), QDate(2021, 8, 3));
+    EXPECT_EQ(opened.count(), 1);
+    QTest::keyClick(&view, Qt::Key_Tab);
+    QTest::keyClick(&view, Qt::Key_Tab);
+    QTest::keyClick(&view, Qt::Key_Tab);
+    EXPECT_FALSE(view.hasFocus()) << "after the day's last pill Tab leaves the grid";
 }
 
 class CalendarPageTest : public test::DataServiceFixture {
@@ -1105,6 +1172,52 @@ TEST_F(CalendarPageTest, TheTaskQuestionsWayBackIsATextButton)
         EXPECT_NE(middle(answer).rgb(), ground.rgb()) << "the answer filled";
         asked->reject();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !asked->isVisible(); }));
+    }
+}
+
+// A calendar name or task title typed with angle brackets reads as typed in the
+// drop-down, the overdue list and the questions that quote it: as markup,
+// "<b>Rent</b>" showed a bold "Rent".
+TEST_F(CalendarPageTest, TypedNamesReadAsTypedNeverAsMarkup)
+{
+    CalendarManagementService(*db).createCalendar(QStringLiteral("<i>Home</i>"), std::nullopt, 0xFF2196F3, std::nullopt);
+    addTask("<b>Rent</b>", QDateTime(QDate::currentDate().addDays(-3), QTime(8, 0)));
+    open();
+    const auto expectPlain = [](QWidget* holder, const QString& typed) {
+        const QList<QLabel*> labels = holder->findChildren<QLabel*>();
+        const auto shown = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text().contains(typed); });
+        ASSERT_NE(shown, labels.end()) << typed.toStdString();
+        EXPECT_EQ((*shown)->textFormat(), Qt::PlainText) << (*shown)->text().toStdString();
+    };
+    QWidget* dropdown = page->showCalendarDropdown();
+    ASSERT_NE(dropdown, nullptr);
+    expectPlain(dropdown, QStringLiteral("<i>Home</i>"));
+    dropdown->close();
+    for (const char* question : {"cancelTaskDialog", "postponeDialog"}) {
+        SCOPED_TRACE(question);
+        QWidget* overdue = page->showOverdueItems();
+        ASSERT_NE(overdue, nullptr);
+        expectPlain(overdue, QStringLiteral("<b>Rent</b>"));
+        QPushButton* start = nullptr;
+        const QString words = QLatin1String(question) == QLatin1String("cancelTaskDialog") ? QStringLiteral("Cancel")
+                                                                                           : QStringLiteral("Postpone");
+        for (QWidget* card : overdue->findChildren<QWidget*>(QStringLiteral("overdueCard"))) {
+            const QList<QLabel*> labels = card->findChildren<QLabel*>();
+            if (std::none_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "<b>Rent</b>"; })) continue;
+            for (QPushButton* button : card->findChildren<QPushButton*>())
+                if (!start && button->text() == words) start = button;
+        }
+        ASSERT_NE(start, nullptr);
+        start->click();
+        QDialog* asked = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String(question) && w->isVisible()) asked = static_cast<QDialog*>(w);
+            return asked != nullptr;
+        }, 5000));
+        ASSERT_NE(asked, nullptr);
+        expectPlain(asked, QStringLiteral("\"<b>Rent</b>\""));
+        asked->reject();
     }
 }
 
