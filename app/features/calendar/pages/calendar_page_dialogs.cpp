@@ -406,6 +406,7 @@ void CalendarPage::notify(const QString& text, CalendarActionOutcome::Tone tone)
     if (tone == CalendarActionOutcome::Tone::info) fill = QColor::fromRgba(0xFF2196F3);
     auto* snack = new QLabel(text, this);
     snack->setObjectName(QStringLiteral("calendarSnackbar"));
+    snack->setTextFormat(Qt::PlainText);  // it may quote a typed title
     snack->setWordWrap(true);
     // The meaning's colour, deepened until the white text reads on it.
     snack->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 10px 16px;")

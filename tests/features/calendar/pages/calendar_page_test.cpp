@@ -1193,7 +1193,7 @@ TEST_F(CalendarPageTest, TypedNamesReadAsTypedNeverAsMarkup)
     ASSERT_NE(dropdown, nullptr);
     expectPlain(dropdown, QStringLiteral("<i>Home</i>"));
     dropdown->close();
-    for (const char* question : {"cancelTaskDialog", "postponeDialog"}) {
+    for (const char* question : {"postponeDialog", "cancelTaskDialog"}) {
         SCOPED_TRACE(question);
         QWidget* overdue = page->showOverdueItems();
         ASSERT_NE(overdue, nullptr);
@@ -1217,7 +1217,13 @@ TEST_F(CalendarPageTest, TypedNamesReadAsTypedNeverAsMarkup)
         }, 5000));
         ASSERT_NE(asked, nullptr);
         expectPlain(asked, QStringLiteral("\"<b>Rent</b>\""));
-        asked->reject();
+        if (QLatin1String(question) == QLatin1String("postponeDialog")) {
+            asked->reject();
+            continue;
+        }
+        asked->accept();  // the notice quotes the title too
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->findChild<QLabel*>(QStringLiteral("calendarSnackbar")) != nullptr; }));
+        expectPlain(page.get(), QStringLiteral("Task \"<b>Rent</b>\" cancelled"));
     }
 }
 
