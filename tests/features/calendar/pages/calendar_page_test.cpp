@@ -642,6 +642,52 @@ TEST(CalendarEntryCardTest, AHistoryLineKeepsItsStampInFrontOnAnArabicCard)
     EXPECT_EQ(CalendarEntryCardDelegate::descriptionShown(history, Qt::LeftToRight), history);
 }
 
+// On an Arabic card a cut Latin title ends in its ellipsis, so its first ink
+// at the left is a letter; the row's direction put the ellipsis first
+// ("…A very long").
+TEST_F(CalendarPageTest, ACutLatinCardTitleEndsInItsEllipsisOnAnArabicPage)
+{
+    addTask("Restock the front shelves with the new autumn catalogue, then count what is left in the back room",
+            QDateTime(QDate::currentDate().addDays(4), QTime(10, 0)));
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    open();
+    page->sidebar()->modeButton(CalendarViewMode::allTasks)->click();
+    QApplication::processEvents();
+    QListView* list = page->taskList();
+    auto* model = static_cast<CalendarTaskListModel*>(list->model());
+    QString id;
+    for (const Task& t : page->controller().allTasks())
+        if (t.title.startsWith(QLatin1String("Restock"))) id = "TASK_" + QString::number(t.id);
+    const QModelIndex row = model->indexOf(id);
+    ASSERT_TRUE(row.isValid());
+    list->scrollTo(row);
+    QApplication::processEvents();
+    QStyleOptionViewItem option;
+    option.rect = list->visualRect(row);
+    option.direction = list->layoutDirection();
+    option.font = list->font();
+    const QRect title = page->taskCards()->titleRect(option, row);
+    ASSERT_FALSE(title.isEmpty());
+    const QImage shot = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal dpr = shot.devicePixelRatio();
+    const QRgb ground = shot.pixel(int((title.left() + 1) * dpr), int((title.top() + 1) * dpr));
+    const auto inkAt = [&](int x) {
+        int inked = 0;
+        for (int y = int(title.top() * dpr); y < int(title.bottom() * dpr); ++y)
+            if (std::abs(qGray(shot.pixel(x, y)) - qGray(ground)) > 60) ++inked;
+        return inked;
+    };
+    int first = -1;
+    for (int x = int(title.left() * dpr); x < int(title.right() * dpr) && first < 0; ++x)
+        if (inkAt(x)) first = x;
+    ASSERT_GE(first, 0) << "the title is drawn";
+    int tallest = 0;
+    for (int x = first; x < first + int(3 * dpr); ++x) tallest = std::max(tallest, inkAt(x));
+    EXPECT_GE(tallest, int(8 * dpr)) << "the title's first ink is " << tallest << " px tall, an ellipsis";
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(CalendarPageTest, TaskCardsExpandOnATapAndTheirButtonsAct)
 {
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
@@ -828,6 +874,33 @@ TEST_F(CalendarPageTest, ReturnOnTheSidebarsMonthPicksTheDayTheArrowsReached)
     QTest::keyClick(days, Qt::Key_Return);
     ASSERT_EQ(picked.count(), 1) << "Return on the month picked no day";
     EXPECT_EQ(picked.front().front().toDate(), from.addDays(1));
+}
+
+// The month's empty cells (days of the months around it, not drawn) react to
+// nothing: a click below the last week chose the hidden next-month day and
+// turned the sidebar and the page to that month.
+TEST_F(CalendarPageTest, AClickOnTheSidebarsEmptyCellChoosesNothing)
+{
+    open();
+    QCalendarWidget* month = page->sidebar()->calendar();
+    auto* days = month->findChild<QAbstractItemView*>();
+    ASSERT_NE(days, nullptr);
+    QApplication::processEvents();
+    QSignalSpy picked(page->sidebar(), &CalendarSidebar::daySelected);
+    const QDate shown(month->yearShown(), month->monthShown(), 1);
+    const QDate selected = month->selectedDate();
+    // The grid's last cell: after the month's last day whatever weekday it ends on.
+    const QModelIndex last = days->model()->index(days->model()->rowCount() - 1, days->model()->columnCount() - 1);
+    const QPoint empty = days->visualRect(last).center();
+    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, empty);
+    QApplication::processEvents();
+    EXPECT_EQ(picked.count(), 0);
+    EXPECT_EQ(QDate(month->yearShown(), month->monthShown(), 1), shown);
+    EXPECT_EQ(month->selectedDate(), selected);
+    // A day of the month still picks it.
+    const QModelIndex first = days->indexAt(days->viewport()->rect().center());
+    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(first).center());
+    EXPECT_EQ(picked.count(), 1);
 }
 
 // The chosen segment's fill comes in over 150 ms while the one left fades.
