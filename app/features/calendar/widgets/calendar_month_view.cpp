@@ -72,9 +72,9 @@ CalendarMonthView::CalendarMonthView(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("monthView"));
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
-    // Keys of its own: taken as one button, Enter pressed whatever lay in its middle.
+    // Keys of its own: taken as one button, Enter pressed whatever lay in its middle. The program's ring
+    // frames the grid; the keyed day or pill carries a ring of its own.
     setFocusPolicy(Qt::StrongFocus);
-    FocusRing::setDrawsOwnFocus(this);
     setAccessibleName(inProgramLanguage("Month", "الشهر"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -92,9 +92,6 @@ CalendarMonthView::CalendarMonthView(QWidget* parent) : QWidget(parent)
     row->addWidget(next);
     column->addWidget(header_);
     column->addStretch(1);
-    // The month's chevrons come before its days, as they stand above them.
-    setTabOrder(previous, next);
-    setTabOrder(next, this);
     connect(previous, &QToolButton::clicked, this, [this] {
         setMonth(calendar_month::previousMonth(month_));
         emit monthChanged(month_);
@@ -452,8 +449,8 @@ void CalendarMonthView::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right: return keyTo(keyDay_.addDays(event->key() == forward ? 1 : -1));
-    case Qt::Key_Up: return keyTo(keyDay_.addDays(-7));
-    case Qt::Key_Down: return keyTo(keyDay_.addDays(7));
+    case Qt::Key_Up: return keyUp();
+    case Qt::Key_Down: return keyDown();
     case Qt::Key_PageUp: return keyTo(keyDay_.addMonths(-1));
     case Qt::Key_PageDown: return keyTo(keyDay_.addMonths(1));
     case Qt::Key_Return:
@@ -472,28 +469,30 @@ void CalendarMonthView::keyPressEvent(QKeyEvent* event)
     }
 }
 
-bool CalendarMonthView::focusNextPrevChild(bool next)
+// Down goes through the keyed day's pills, then on to the same weekday a week later; Up comes back the
+// same way, into the last pill of the day above. Tab leaves the grid.
+void CalendarMonthView::keyDown()
 {
-    // Tab goes through the keyed day's pills before it leaves the grid.
-    const int count = int(entriesOf(indexOf(keyDay_)).size());
-    if (hasFocus() && next && keyPill_ + 1 < count) {
+    if (keyPill_ + 1 < int(entriesOf(indexOf(keyDay_)).size())) {
         ++keyPill_;
-        showKeyPill();
-        return true;
+        return showKeyPill();
     }
-    if (hasFocus() && !next && keyPill_ >= 0) {
+    keyTo(keyDay_.addDays(7));
+}
+
+void CalendarMonthView::keyUp()
+{
+    if (keyPill_ >= 0) {
         --keyPill_;
-        showKeyPill();
-        return true;
+        return showKeyPill();
     }
-    return QWidget::focusNextPrevChild(next);
+    keyTo(keyDay_.addDays(-7));
+    keyPill_ = int(entriesOf(indexOf(keyDay_)).size()) - 1;
+    showKeyPill();
 }
 
 void CalendarMonthView::focusInEvent(QFocusEvent* event)
 {
-    // Tab comes in on the day, Shift+Tab on its last pill, to walk back through them.
-    if (event->reason() == Qt::TabFocusReason) keyPill_ = -1;
-    if (event->reason() == Qt::BacktabFocusReason) keyPill_ = int(entriesOf(indexOf(keyDay_)).size()) - 1;
     QWidget::focusInEvent(event);
     update();
 }

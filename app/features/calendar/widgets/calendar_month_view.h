@@ -3,7 +3,7 @@
 // list the day's entries as pills. A tap on a pill hands its entry to the
 // page; a tap elsewhere in a cell asks for a new task that day. By keys the
 // arrows move a day cursor (across months too), Page Up and Down step a
-// month, Tab goes through the day's pills and Enter acts as the tap would.
+// month, Up and Down also go through the day's pills and Enter acts as the tap would.
 // Shows what the page gives and stores nothing. UI thread; owned by the page.
 #pragma once
 
@@ -53,7 +53,7 @@ public:
     // The entry under a point, if any, and the cell index under it (-1 outside).
     [[nodiscard]] int cellAt(const QPointF& point) const;
     [[nodiscard]] QString title() const;
-    // The keyboard's day and, when Tab has gone into it, its pill (-1: the day itself).
+    // The keyboard's day and, when the keys have gone into it, its pill (-1: the day itself).
     [[nodiscard]] QDate keyDay() const { return keyDay_; }
     [[nodiscard]] int keyPill() const { return keyPill_; }
 
@@ -70,7 +70,6 @@ protected:
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -92,6 +91,8 @@ private:
     [[nodiscard]] int indexOf(const QDate& day) const;
     // Moves the day cursor, turning the month when the day lies outside it.
     void keyTo(const QDate& day);
+    void keyDown();
+    void keyUp();
     // Scrolls a crowded day so that its keyed pill is in sight.
     void showKeyPill();
 

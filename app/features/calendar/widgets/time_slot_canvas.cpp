@@ -325,7 +325,8 @@ void TimeSlotCanvas::focusInEvent(QFocusEvent* event)
 void TimeSlotCanvas::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
-    updateCell(keyed_);
+    // Without asking the view: the focus also leaves while the view is being destroyed.
+    update();
 }
 
 }  // namespace orvo

@@ -167,8 +167,9 @@ TEST(CalendarMonthViewTest, PillsFitTheirCellAndTapsSayWhatWasHit)
 }
 
 // The month grid by keys: arrows move a day cursor (mirrored right to left)
-// and turn the month at its edge, Page Up and Down step a month, Tab goes
-// through the day's pills and Enter acts as a tap on what the keys reached.
+// and turn the month at its edge, Page Up and Down step a month, Up and Down
+// also go through the day's pills and Enter acts as a tap on what the keys
+// reached; Tab leaves the grid.
 // Before, Enter "pressed" the grid as one button: whatever lay in its middle.
 TEST(CalendarMonthViewTest, KeysMoveADayCursorAndEnterActsOnWhatTheyReached)
 {
@@ -211,14 +212,14 @@ TEST(CalendarMonthViewTest, KeysMoveADayCursorAndEnterActsOnWhatTheyReached)
     ASSERT_EQ(added.count(), 1);
     EXPECT_EQ(added[0][0].toDate(), QDate(2021, 8, 2));
     QTest::keyClick(&view, Qt::Key_Right);
-    QTest::keyClick(&view, Qt::Key_Tab);
+    QTest::keyClick(&view, Qt::Key_Down);
     EXPECT_EQ(view.keyPill(), 0);
-    QTest::keyClick(&view, Qt::Key_Tab);
+    QTest::keyClick(&view, Qt::Key_Down);
     EXPECT_EQ(view.keyPill(), 1);
     QTest::keyClick(&view, Qt::Key_Space);
     ASSERT_EQ(opened.count(), 1);
     EXPECT_EQ(opened[0][0].value<OrderEvent>().id, "second");
-    QTest::keyClick(&view, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_Up);
     EXPECT_EQ(view.keyPill(), 0);
     QTest::keyClick(&view, Qt::Key_Escape);
     EXPECT_EQ(view.keyPill(), -1) << "Escape goes back from the pills to their day";
@@ -226,10 +227,13 @@ TEST(CalendarMonthViewTest, KeysMoveADayCursorAndEnterActsOnWhatTheyReached)
     ASSERT_EQ(added.count(), 2);
     EXPECT_EQ(added[1][0].toDate(), QDate(2021, 8, 3));
     EXPECT_EQ(opened.count(), 1);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(view.keyDay(), QDate(2021, 8, 10)) << "past the last pill Down goes on a week";
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(view.keyDay(), QDate(2021, 8, 3));
+    EXPECT_EQ(view.keyPill(), 1) << "Up comes back into the day's last pill";
     QTest::keyClick(&view, Qt::Key_Tab);
-    QTest::keyClick(&view, Qt::Key_Tab);
-    QTest::keyClick(&view, Qt::Key_Tab);
-    EXPECT_FALSE(view.hasFocus()) << "after the day's last pill Tab leaves the grid";
+    EXPECT_FALSE(view.hasFocus()) << "Tab leaves the grid";
 }
 
 class CalendarPageTest : public test::DataServiceFixture {
