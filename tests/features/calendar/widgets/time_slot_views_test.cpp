@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QToolButton>
@@ -331,7 +332,13 @@ TEST_F(TimeSlotViewsTest, KeysMoveACellCursorAndEnterAddsATaskThere)
     ASSERT_EQ(createdAt.size(), 1u);
     EXPECT_EQ(createdAt.back(), at(v.days()[6], 0, 30));
 
-    // Tab goes on from the slots to the items on them; Enter opens one.
+    // Tab goes on from the slots to the items on them, a chip a reload made too (it stood at the end of the
+    // window's order, here after a field made before it); Enter opens one.
+    auto* later = new QLineEdit(&v);
+    later->show();
+    addTask(at(wednesday, 11), 30, QStringLiteral("Call"));
+    v.setInputs(inputs(v.inputs().selectedDate));
+    canvas->setFocus(Qt::TabFocusReason);
     QTest::keyClick(canvas, Qt::Key_Tab);
     auto* chip = qobject_cast<InteractiveTaskChip*>(QApplication::focusWidget());
     ASSERT_NE(chip, nullptr);
@@ -339,6 +346,10 @@ TEST_F(TimeSlotViewsTest, KeysMoveACellCursorAndEnterAddsATaskThere)
     QTest::keyClick(chip, Qt::Key_Return);
     ASSERT_EQ(openedTasks.size(), 1u);
     EXPECT_EQ(openedTasks.back(), visit);
+    QTest::keyClick(chip, Qt::Key_Tab);
+    auto* next = qobject_cast<InteractiveTaskChip*>(QApplication::focusWidget());
+    ASSERT_NE(next, nullptr) << "Tab went to " << QApplication::focusWidget()->metaObject()->className();
+    EXPECT_EQ(next->accessibleName(), "Call");
 }
 
 TEST_F(TimeSlotViewsTest, WeekViewAcrossAClockChange)
