@@ -184,7 +184,9 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
         const bool keyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                               reason == Qt::ShortcutFocusReason || byKeyboard_;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && keyboard && widget == QApplication::focusWidget()) scrollIntoView(widget);
+        // A widget that marks its own current item brings that item into sight itself (a day's slots are
+        // taller than their view: shown whole from the top, they jumped to midnight).
+        if (widget && keyboard && widget == QApplication::focusWidget() && !drawsOwnFocus(widget)) scrollIntoView(widget);
         if (widget && keyboard && ringsWidget(widget)) follow(widget);
         else if (widget && widget == QApplication::focusWidget()) hide();
         break;

@@ -30,6 +30,17 @@ namespace orvo {
 
 namespace {
 
+// One cut line laid out in its own direction at the row's side: on an Arabic row a cut Latin title ends in
+// its ellipsis ("A very long ti…"), where the row's direction put the ellipsis first ("…A very long ti").
+void drawCutLine(QPainter* painter, const QRect& rect, Qt::Alignment align, const QString& text, const QFontMetrics& metrics)
+{
+    const QString cut = metrics.elidedText(text, Qt::ElideRight, rect.width());
+    const Qt::LayoutDirection row = painter->layoutDirection();
+    painter->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    painter->drawText(rect, align | Qt::AlignAbsolute, cut);
+    painter->setLayoutDirection(row);
+}
+
 constexpr int kPad = 12;
 constexpr int kGapBelow = 12;
 constexpr int kDateWidth = 64;
@@ -281,8 +292,7 @@ void CalendarEntryCardDelegate::paintHeader(QPainter* painter, const QRect& rect
     painter->drawPixmap(icon, MaterialIcons::pixmap(groupIcon(name), primary, 16, painter->device()->devicePixelRatioF()));
     const QRect text = QStyle::visualRect(dir, band, QRect(band.left() + 36, band.top(), band.width() - 56 - pillWidth, band.height()));
     painter->setPen(primary);
-    painter->drawText(text, Qt::AlignVCenter | QStyle::visualAlignment(dir, Qt::AlignLeading),
-                      QFontMetrics(bold).elidedText(name, Qt::ElideRight, text.width()));
+    drawCutLine(painter, text, Qt::AlignVCenter | QStyle::visualAlignment(dir, Qt::AlignLeading), name, QFontMetrics(bold));
 }
 
 void CalendarEntryCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem& option,
@@ -325,8 +335,7 @@ void CalendarEntryCardDelegate::paintCard(QPainter* painter, const QStyleOptionV
     painter->setFont(titleFont);
     painter->setPen(state.overdue ? colors.errorDark : theme.scheme.onSurface);
     const QRect title = l.visual(l.title);
-    painter->drawText(title, l.align(Qt::AlignLeading) | Qt::AlignVCenter,
-                      QFontMetrics(titleFont).elidedText(entry.title, Qt::ElideRight, title.width()));
+    drawCutLine(painter, title, l.align(Qt::AlignLeading) | Qt::AlignVCenter, entry.title, QFontMetrics(titleFont));
     const QFont textFont = pointSized(option.font, 12);
     painter->setFont(textFont);
     painter->setPen(colors.textSecondary);
@@ -347,8 +356,7 @@ void CalendarEntryCardDelegate::paintCard(QPainter* painter, const QStyleOptionV
             painter->drawPixmap(l.visual(QRect(logical.left(), logical.top() + (lineHeight - 14) / 2, 14, 14)),
                                 MaterialIcons::pixmap(glyph, colors.textSecondary, 14, dpr));
             const QRect shown = l.visual(logical.adjusted(18, 0, 0, 0));
-            painter->drawText(shown, l.align(Qt::AlignLeading) | Qt::AlignVCenter,
-                              metrics.elidedText(text, Qt::ElideRight, shown.width()));
+            drawCutLine(painter, shown, l.align(Qt::AlignLeading) | Qt::AlignVCenter, text, metrics);
         };
         const int n = int(entry.items.size());
         // English in both languages; the mark keeps the count before its word on a right-to-left card.
@@ -438,8 +446,7 @@ void CalendarEntryCardDelegate::paintExpanded(QPainter* painter, const Layout& l
     painter->setFont(pointSized(painter->font(), 11, QFont::Normal, true));
     painter->setPen(colors.textSecondary);
     const QRect text = QStyle::visualRect(l.direction, note, QRect(note.left() + 34, note.top(), note.width() - 44, note.height()));
-    painter->drawText(text, Qt::AlignVCenter | l.align(Qt::AlignLeading),
-                      QFontMetrics(painter->font()).elidedText(assignee, Qt::ElideRight, text.width()));
+    drawCutLine(painter, text, Qt::AlignVCenter | l.align(Qt::AlignLeading), assignee, QFontMetrics(painter->font()));
 }
 
 std::vector<CalendarEntryCardDelegate::Label> CalendarEntryCardDelegate::labelsOf(const Layout& l, const QFont& font,
@@ -479,6 +486,14 @@ std::vector<CalendarEntryCardDelegate::Label> CalendarEntryCardDelegate::labelsO
         x += w + 8;
     }
     return labels;
+}
+
+QRect CalendarEntryCardDelegate::titleRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const OrderEvent* entry = model_->entryAt(index.row());
+    if (!entry) return {};
+    const Layout l = layoutOf(option, *entry);
+    return l.visual(l.title);
 }
 
 std::vector<QRect> CalendarEntryCardDelegate::labelRects(const QStyleOptionViewItem& option, const QModelIndex& index) const

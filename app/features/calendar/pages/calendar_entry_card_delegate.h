@@ -62,6 +62,8 @@ public:
     [[nodiscard]] QRect actionRect(const QStyleOptionViewItem& option, const QModelIndex& index, Action action) const;
     // A task card's status badge, then (while expanded) its chips: where each sits for `option.rect`.
     [[nodiscard]] std::vector<QRect> labelRects(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // Where an entry card's title is drawn, for `option.rect` of its row.
+    [[nodiscard]] QRect titleRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // The tooltip a hovered action button shows, in the active language.
     [[nodiscard]] QString actionTip(Action action) const;
 

@@ -74,6 +74,7 @@ QPushButton* selectorEntry(const QColor& colour, const QString& label, bool sele
     icon->setPixmap(dot(colour, 20, glyph));
     auto* text = new QLabel(label, button);
     text->setObjectName(QStringLiteral("entryLabel"));
+    text->setTextFormat(Qt::PlainText);  // a calendar's typed name, never markup
     // Its own colour: the flat button's link-like colour would otherwise reach every label.
     text->setStyleSheet(QStringLiteral("font-weight: %1; color: %2;").arg(selected ? 700 : 400).arg(labelColour.name()));
     // Beside its dot in either direction: a Latin calendar name took its own direction's edge, across the row
@@ -231,6 +232,7 @@ QWidget* CalendarPage::showOverdueItems()
         auto* icon = new QLabel(card);
         icon->setPixmap(MaterialIcons::icon(isTask ? 0xe85d : 0xe8cc, theme.colors.errorDark, 20).pixmap(20, 20));
         auto* name = new QLabel(item.title, card);
+        name->setTextFormat(Qt::PlainText);  // a typed title, never markup
         name->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;")
                                 .arg(readableTone(theme.colors.errorDark, theme.colors.errorBackground).name()));
         auto* badge = new QLabel(t("OVERDUE", "متأخر"), card);
@@ -404,6 +406,7 @@ void CalendarPage::notify(const QString& text, CalendarActionOutcome::Tone tone)
     if (tone == CalendarActionOutcome::Tone::info) fill = QColor::fromRgba(0xFF2196F3);
     auto* snack = new QLabel(text, this);
     snack->setObjectName(QStringLiteral("calendarSnackbar"));
+    snack->setTextFormat(Qt::PlainText);  // it may quote a typed title
     snack->setWordWrap(true);
     // The meaning's colour, deepened until the white text reads on it.
     snack->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 10px 16px;")
@@ -434,6 +437,7 @@ void CalendarPage::confirmCancel(const QString& itemId)
                                                       "the task as cancelled.")
                                            .arg(task.title),
                             box);
+    text->setTextFormat(Qt::PlainText);  // it quotes the typed title
     text->setWordWrap(true);
     column->addWidget(text);
     auto* buttons = new QDialogButtonBox(box);
@@ -463,7 +467,10 @@ void CalendarPage::askPostpone(const QString& itemId)
     auto* heading = new QLabel(QStringLiteral("Postpone Task"), box);
     heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 700;"));
     column->addWidget(heading);
-    column->addWidget(new QLabel(QStringLiteral("Are you sure you want to postpone \"%1\"?").arg(task.title), box));
+    auto* question = new QLabel(QStringLiteral("Are you sure you want to postpone \"%1\"?").arg(task.title), box);
+    question->setObjectName(QStringLiteral("postponeQuestion"));
+    question->setTextFormat(Qt::PlainText);  // it quotes the typed title
+    column->addWidget(question);
     auto* when = new QDateTimeEdit(box);
     when->setObjectName(QStringLiteral("postponeWhen"));
     when->setCalendarPopup(true);

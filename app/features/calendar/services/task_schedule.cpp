@@ -1,5 +1,7 @@
 #include "app/features/calendar/services/task_schedule.h"
 
+#include "app/utils/search_text.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -93,20 +95,23 @@ QDateTime TaskSchedule::initialStart(const QDateTime& initial, const QDateTime& 
 int TaskSchedule::occurrenceCount(const QString& text)
 {
     bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
+    // Typed on an Arabic or Persian keyboard the digits are the same number.
+    const int n = latinNumberText(text.trimmed()).toInt(&ok);
     return ok && n >= 1 ? n : 1;
 }
 
 int TaskSchedule::customDuration(const QString& hours, const QString& minutes)
 {
-    bool ok = false;
-    int h = hours.trimmed().toInt(&ok);
-    if (!ok) h = 0;
-    int m = minutes.trimmed().toInt(&ok);
-    if (!ok) m = 0;
+    // Read wide, in any of the keyboards' digits: "١" hours read as nothing,
+    // and hours past the int's range as none, which the bound made one minute.
+    const auto wide = [](const QString& text) {
+        bool ok = false;
+        const qint64 n = latinNumberText(text.trimmed()).toLongLong(&ok);
+        return ok ? std::clamp<qint64>(n, -1'000'000'000LL, 1'000'000'000LL) : 0;
+    };
     // Summed wide and held in range: huge hours wrapped past the int into a
     // negative figure, which the duration bound then made one minute.
-    const qint64 total = qint64(h) * 60 + m;
+    const qint64 total = wide(hours) * 60 + wide(minutes);
     return int(std::clamp<qint64>(total, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 

@@ -5,11 +5,13 @@
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/focus_ring.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/theme_change.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -70,6 +72,10 @@ CalendarMonthView::CalendarMonthView(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("monthView"));
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
+    // Keys of its own: taken as one button, Enter pressed whatever lay in its middle. The program's ring
+    // frames the grid; the keyed day or pill carries a ring of its own.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(inProgramLanguage("Month", "الشهر"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     header_ = new QWidget(this);
@@ -107,6 +113,10 @@ void CalendarMonthView::setMonth(const QDate& day)
     const QDate first(day.year(), day.month(), 1);
     if (first != month_) scroll_.clear();
     month_ = first;
+    if (!keyDay_.isValid() || keyDay_.year() != first.year() || keyDay_.month() != first.month()) {
+        keyDay_ = today_.year() == first.year() && today_.month() == first.month() ? today_ : first;
+        keyPill_ = -1;
+    }
     days_ = calendar_month::gridDays(month_);
     cells_.assign(days_.size(), std::nullopt);
     refreshTitle();
@@ -209,6 +219,14 @@ void CalendarMonthView::paintEvent(QPaintEvent*)
     const QRectF grid = gridRect();
     paintWeekdays(painter, QRectF(0, grid.top() - kWeekdayRow, width(), kWeekdayRow));
     for (int i = 0; i < int(days_.size()); ++i) paintCell(painter, i);
+    const int keyed = indexOf(keyDay_);
+    if (!hasFocus() || keyed < 0) return;
+    const QRectF cell = cellRect(keyed);
+    QRectF item = cell;
+    const std::vector<PlacedPill> pills = pillsOf(keyed);
+    if (keyPill_ >= 0 && keyPill_ < int(pills.size())) item = pills[std::size_t(keyPill_)].rect.intersected(entryArea(keyed));
+    FocusRing::paintCurrentItem(painter, item.toAlignedRect(),
+                                {theme.cardColor, theme.colors.surfaceVariant, theme.colors.info, theme.pageBackground});
 }
 
 void CalendarMonthView::paintWeekdays(QPainter& painter, const QRectF& row) const
@@ -346,6 +364,8 @@ void CalendarMonthView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton) return;
     const int index = cellAt(event->position());
     if (index < 0) return;
+    keyDay_ = days_[std::size_t(index)];
+    keyPill_ = -1;
     if (entryArea(index).contains(event->position()))
         for (const PlacedPill& pill : pillsOf(index))
             if (pill.rect.contains(event->position())) {
@@ -385,6 +405,101 @@ void CalendarMonthView::wheelEvent(QWheelEvent* event)
     const double content = count * (layout.height + calendar_month::kPillGap) - calendar_month::kPillGap;
     const double limit = std::max(0.0, content - entryArea(index).height());
     scroll_[index] = std::clamp(scroll_.value(index, 0) - event->angleDelta().y() / 4.0, 0.0, limit);
+    update();
+}
+
+int CalendarMonthView::indexOf(const QDate& day) const
+{
+    const auto at = std::find(days_.begin(), days_.end(), day);
+    return at == days_.end() ? -1 : int(at - days_.begin());
+}
+
+void CalendarMonthView::keyTo(const QDate& day)
+{
+    if (!day.isValid()) return;
+    keyPill_ = -1;
+    const bool otherMonth = day.year() != month_.year() || day.month() != month_.month();
+    keyDay_ = day;
+    if (otherMonth) {
+        setMonth(day);
+        emit monthChanged(month_);
+    }
+    update();
+}
+
+void CalendarMonthView::showKeyPill()
+{
+    const int index = indexOf(keyDay_);
+    if (index < 0 || keyPill_ < 0 || !pillLayoutOf(index).scrolls) return update();
+    const std::vector<PlacedPill> pills = pillsOf(index);
+    if (keyPill_ >= int(pills.size())) return update();
+    const QRectF area = entryArea(index);
+    const QRectF pill = pills[std::size_t(keyPill_)].rect;
+    double offset = scroll_.value(index, 0);
+    if (pill.top() < area.top()) offset -= area.top() - pill.top();
+    else if (pill.bottom() > area.bottom()) offset += pill.bottom() - area.bottom();
+    scroll_[index] = std::max(0.0, offset);
+    update();
+}
+
+void CalendarMonthView::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QWidget::keyPressEvent(event);
+    const int forward = isRightToLeft() ? Qt::Key_Left : Qt::Key_Right;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: return keyTo(keyDay_.addDays(event->key() == forward ? 1 : -1));
+    case Qt::Key_Up: return keyUp();
+    case Qt::Key_Down: return keyDown();
+    case Qt::Key_PageUp: return keyTo(keyDay_.addMonths(-1));
+    case Qt::Key_PageDown: return keyTo(keyDay_.addMonths(1));
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: {
+        const std::vector<OrderEvent>& entries = entriesOf(indexOf(keyDay_));
+        if (keyPill_ >= 0 && keyPill_ < int(entries.size())) emit entryActivated(entries[std::size_t(keyPill_)]);
+        else emit addTaskRequested(keyDay_);
+        return;
+    }
+    case Qt::Key_Escape:
+        if (keyPill_ < 0) return QWidget::keyPressEvent(event);
+        keyPill_ = -1;  // back from the pills to their day
+        return update();
+    default: return QWidget::keyPressEvent(event);
+    }
+}
+
+// Down goes through the keyed day's pills, then on to the same weekday a week later; Up comes back the
+// same way, into the last pill of the day above. Tab leaves the grid.
+void CalendarMonthView::keyDown()
+{
+    if (keyPill_ + 1 < int(entriesOf(indexOf(keyDay_)).size())) {
+        ++keyPill_;
+        return showKeyPill();
+    }
+    keyTo(keyDay_.addDays(7));
+}
+
+void CalendarMonthView::keyUp()
+{
+    if (keyPill_ >= 0) {
+        --keyPill_;
+        return showKeyPill();
+    }
+    keyTo(keyDay_.addDays(-7));
+    keyPill_ = int(entriesOf(indexOf(keyDay_)).size()) - 1;
+    showKeyPill();
+}
+
+void CalendarMonthView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CalendarMonthView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
     update();
 }
 

@@ -1,8 +1,10 @@
 // The calendar page's month mode: a header with the month's name and its
 // chevrons, the weekday names from Monday, and six painted weeks whose cells
 // list the day's entries as pills. A tap on a pill hands its entry to the
-// page; a tap elsewhere in a cell asks for a new task that day. Shows what
-// the page gives and stores nothing. UI thread; owned by the page.
+// page; a tap elsewhere in a cell asks for a new task that day. By keys the
+// arrows move a day cursor (across months too), Page Up and Down step a
+// month, Up and Down also go through the day's pills and Enter acts as the tap would.
+// Shows what the page gives and stores nothing. UI thread; owned by the page.
 #pragma once
 
 #include "app/features/pos/services/order_event.h"
@@ -51,6 +53,9 @@ public:
     // The entry under a point, if any, and the cell index under it (-1 outside).
     [[nodiscard]] int cellAt(const QPointF& point) const;
     [[nodiscard]] QString title() const;
+    // The keyboard's day and, when the keys have gone into it, its pill (-1: the day itself).
+    [[nodiscard]] QDate keyDay() const { return keyDay_; }
+    [[nodiscard]] int keyPill() const { return keyPill_; }
 
 signals:
     void monthChanged(const QDate& firstOfMonth);
@@ -64,6 +69,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     [[nodiscard]] QRectF gridRect() const;
@@ -80,6 +88,13 @@ private:
     // up again for measuring and for drawing.
     [[nodiscard]] QFont pillFont(double pointSize, QFont::Weight weight, bool strikeOut) const;
     void refreshTitle();
+    [[nodiscard]] int indexOf(const QDate& day) const;
+    // Moves the day cursor, turning the month when the day lies outside it.
+    void keyTo(const QDate& day);
+    void keyDown();
+    void keyUp();
+    // Scrolls a crowded day so that its keyed pill is in sight.
+    void showKeyPill();
 
     QDate month_;
     QDate today_ = QDate::currentDate();
@@ -97,6 +112,8 @@ private:
     mutable QFont pillFontsOf_;
     mutable std::vector<PillFont> pillFonts_;
     mutable TextLayoutCache pillTexts_;
+    QDate keyDay_;
+    int keyPill_ = -1;
     int hoveredCell_ = -1;
     QString hoveredPill_;
     QWidget* header_ = nullptr;

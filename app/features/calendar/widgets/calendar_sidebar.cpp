@@ -103,6 +103,11 @@ protected:
         if (view_ && watched == view_->viewport()) {
             if (event->type() == QEvent::MouseMove) hover(dayAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
             else if (event->type() == QEvent::Leave) hover({});
+            // An empty cell (a day of the month before or after) reacts to nothing: a click there chose that
+            // hidden day and turned the page to its month.
+            const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+                               event->type() == QEvent::MouseButtonDblClick;
+            if (press && !dayAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid()) return true;
         }
         return QCalendarWidget::eventFilter(watched, event);
     }

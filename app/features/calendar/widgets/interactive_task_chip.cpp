@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -40,6 +41,9 @@ InteractiveTaskChip::InteractiveTaskChip(TaskChipConfig config, TaskChipCallback
     : QWidget(parent), config_(std::move(config)), callbacks_(std::move(callbacks)), compact_(compact)
 {
     setObjectName(QStringLiteral("taskChip"));
+    // Tab reaches the items after their slots; the keys could open none before.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(config_.task.title);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     tempDuration_ = config_.durationMinutes;
@@ -73,6 +77,7 @@ void InteractiveTaskChip::setConfig(TaskChipConfig config)
     const bool wasHighlighted = config_.isHighlighted;
     const int oldDuration = config_.durationMinutes;
     config_ = std::move(config);
+    setAccessibleName(config_.task.title);
     if (config_.durationMinutes != oldDuration && !resizing_) tempDuration_ = config_.durationMinutes;
     updatePulse(wasHighlighted);
     update();
@@ -270,6 +275,14 @@ void InteractiveTaskChip::mouseReleaseEvent(QMouseEvent* event)
     }
     if (wasPressed && !longPressed_ && rect().contains(event->position().toPoint()) && callbacks_.onTap)
         callbacks_.onTap();
+}
+
+void InteractiveTaskChip::keyPressEvent(QKeyEvent* event)
+{
+    const bool opens = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (!opens || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !callbacks_.onTap)
+        return QWidget::keyPressEvent(event);
+    callbacks_.onTap();
 }
 
 void InteractiveTaskChip::enterEvent(QEnterEvent* event)

@@ -33,6 +33,8 @@ namespace {
 QLabel* label(const QString& text, int px, bool bold, const QColor& colour, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
+    // Titles, names and notes are typed: "<b>Sale</b>" reads as typed, never as markup.
+    l->setTextFormat(Qt::PlainText);
     l->setStyleSheet(QStringLiteral("font-size: %1px; %2 color: %3;")
                          .arg(px)
                          .arg(bold ? QStringLiteral("font-weight: 600;") : QString())

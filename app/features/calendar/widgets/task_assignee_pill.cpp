@@ -31,6 +31,7 @@ TaskAssigneePill::TaskAssigneePill(const QColor& colour, char16_t icon, const QS
     h->addWidget(picture);
     auto* text = new QLabel;
     text->setObjectName(QStringLiteral("pillLabel"));
+    text->setTextFormat(Qt::PlainText);  // a contact's or student's typed name
     text->setText(text->fontMetrics().elidedText(label, Qt::ElideRight, 120));
     // The words in the pill's hue, shaded until they read on its tint over
     // either ground the dialog has (light green on its own tint was 2:1).

@@ -103,6 +103,7 @@ QWidget* infoRow(Qt::LayoutDirection direction, char16_t icon, const QString& la
     auto* l = new QLabel(label);
     l->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(mutedInk()));
     auto* v = new QLabel(value);
+    v->setTextFormat(Qt::PlainText);  // a typed category or date, never markup
     v->setWordWrap(true);
     // Under its caption on the reading side: a wrapped Latin value ("MEDIUM")
     // stood at the left of an Arabic row.
@@ -211,6 +212,8 @@ QWidget* TaskDetailsDialog::buildHeader()
     h->addWidget(icon);
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(task_.title);
+    title->setObjectName(QStringLiteral("taskTitle"));
+    title->setTextFormat(Qt::PlainText);  // "Call<br>supplier" reads as typed, not on two lines
     title->setWordWrap(true);
     title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;%1")
                              .arg(task_.isCompleted ? QStringLiteral("text-decoration:line-through;") : QString()));
@@ -243,6 +246,7 @@ QWidget* TaskDetailsDialog::buildBody()
     if (!conflicts.isEmpty()) {
         auto* notice = new QLabel(conflicts.join(QLatin1Char('\n')));
         notice->setObjectName(QStringLiteral("taskConflicts"));
+        notice->setTextFormat(Qt::PlainText);  // it quotes typed values
         notice->setWordWrap(true);
         notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
         notice->setStyleSheet(QStringLiteral("background:#FEF3C7;color:#78350F;border-radius:8px;padding:10px;"));
@@ -262,6 +266,7 @@ QWidget* TaskDetailsDialog::buildBody()
         v->addWidget(heading(0xe889, taskText("Changes", "التغييرات")));
         auto* box = new QLabel(TaskDetailsFormat::sortDescriptionRecords(task_.description));
         box->setObjectName(QStringLiteral("changes"));
+        box->setTextFormat(Qt::PlainText);
         box->setWordWrap(true);
         box->setTextInteractionFlags(Qt::TextSelectableByMouse);
         box->setStyleSheet(QStringLiteral("background:#F5F5F5;border-radius:8px;padding:10px;"));
@@ -291,6 +296,7 @@ QWidget* TaskDetailsDialog::buildAttachments()
         h->addWidget(icon);
         auto* texts = new QVBoxLayout;
         auto* name = new QLabel;
+        name->setTextFormat(Qt::PlainText);  // a file's own name
         name->setText(name->fontMetrics().elidedText(task_.attachmentNames->at(i), Qt::ElideRight, 300));
         auto* hint = new QLabel(taskText("Tap to download", "انقر للتنزيل"));
         hint->setStyleSheet(QStringLiteral("color:#757575;font-size:12px;"));

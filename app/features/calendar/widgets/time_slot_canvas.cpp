@@ -1,12 +1,17 @@
 #include "app/features/calendar/widgets/time_slot_canvas.h"
 
 #include "app/features/calendar/widgets/task_drag_data.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/focus_ring.h"
 #include "app/widgets/material_icons.h"
 
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,6 +39,10 @@ TimeSlotCanvas::TimeSlotCanvas(TimeSlotCanvasView& view, QWidget* parent) : QWid
     setMouseTracking(true);
     setAcceptDrops(true);
     setCursor(Qt::PointingHandCursor);
+    // Keys of its own: taken as one button, Enter added a task at whatever slot lay in its middle.
+    setFocusPolicy(Qt::StrongFocus);
+    FocusRing::setDrawsOwnFocus(this);
+    setAccessibleName(inProgramLanguage("Time slots", "الفترات الزمنية"));
 }
 
 QRect TimeSlotCanvas::labelRect() const
@@ -76,6 +85,9 @@ void TimeSlotCanvas::paintEvent(QPaintEvent* event)
     p.fillRect(rect(), theme.isDark() ? theme.cardColor : QColor(Qt::white));
     for (int c = 0; c < int(view_.days().size()); ++c) paintColumn(p, c);
     paintLabels(p);
+    if (hasFocus() && keyed_)
+        FocusRing::paintCurrentItem(p, view_.cellRect(keyed_->first, keyed_->second),
+                                    {theme.isDark() ? theme.cardColor : QColor(Qt::white), theme.scheme.primary});
 }
 
 void TimeSlotCanvas::paintColumn(QPainter& p, int column) const
@@ -253,6 +265,68 @@ void TimeSlotCanvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     view_.canvasResized();
+}
+
+void TimeSlotCanvas::keyTo(int column, int slot)
+{
+    const int columns = int(view_.days().size());
+    const int slotCount = int(view_.timeSlots().size());
+    if (columns == 0 || slotCount == 0) return;
+    updateCell(keyed_);
+    keyed_ = std::make_pair(std::clamp(column, 0, columns - 1), std::clamp(slot, 0, slotCount - 1));
+    updateCell(keyed_);
+    const QRect cell = view_.cellRect(keyed_->first, keyed_->second);
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(up);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(this)) continue;
+        QScrollBar* bar = area->verticalScrollBar();
+        const int top = mapTo(area->widget(), cell.topLeft()).y();
+        const int seen = area->viewport()->height();
+        if (top < bar->value()) bar->setValue(top);
+        else if (top + cell.height() > bar->value() + seen) bar->setValue(top + cell.height() - seen);
+        break;
+    }
+}
+
+void TimeSlotCanvas::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !keyed_) return QWidget::keyPressEvent(event);
+    const auto [column, slot] = *keyed_;
+    const int forward = isRightToLeft() ? Qt::Key_Left : Qt::Key_Right;
+    switch (event->key()) {
+    case Qt::Key_Up: return keyTo(column, slot - 1);
+    case Qt::Key_Down: return keyTo(column, slot + 1);
+    case Qt::Key_Left:
+    case Qt::Key_Right: return keyTo(column + (event->key() == forward ? 1 : -1), slot);
+    case Qt::Key_Home: return keyTo(column, 0);
+    case Qt::Key_End: return keyTo(column, int(view_.timeSlots().size()) - 1);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        return view_.createTaskAtSlot(view_.days()[std::size_t(column)], view_.timeSlots()[std::size_t(slot)]);
+    default: return QWidget::keyPressEvent(event);
+    }
+}
+
+void TimeSlotCanvas::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    const int columns = int(view_.days().size());
+    const int slotCount = int(view_.timeSlots().size());
+    if (keyed_ && keyed_->first < columns && keyed_->second < slotCount) return keyTo(keyed_->first, keyed_->second);
+    // The keys start on today's column (else the first) at the first slot in sight.
+    const auto today = std::find(view_.days().begin(), view_.days().end(), view_.now().date());
+    const int column = today == view_.days().end() ? 0 : int(today - view_.days().begin());
+    const int top = visibleRegion().boundingRect().top();
+    const int height = std::max(1, view_.geometry().slotHeight);
+    keyTo(column, (top + height - 1) / height);
+}
+
+void TimeSlotCanvas::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    // Without asking the view: the focus also leaves while the view is being destroyed.
+    update();
 }
 
 }  // namespace orvo

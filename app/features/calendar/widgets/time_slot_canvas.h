@@ -1,7 +1,9 @@
 // The scrolling block of a time-slot view: paints the time labels and the
 // slot cells of every day column (current slot, hover, drag-over), takes
-// dropped items and taps on empty cells, and holds the item chips. Internal
-// to TimeSlotGridView, which owns it. UI thread.
+// dropped items and taps on empty cells, and holds the item chips. By keys
+// the arrows move a cell cursor (days mirrored right to left) and Enter adds
+// a task there, as a tap does. Internal to TimeSlotGridView, which owns it.
+// UI thread.
 #pragma once
 
 #include "app/features/calendar/models/time_slot.h"
@@ -48,6 +50,8 @@ public:
     [[nodiscard]] QRect labelRect() const;
     [[nodiscard]] std::optional<std::pair<int, int>> hoveredCell() const { return hovered_; }
     [[nodiscard]] std::optional<std::pair<int, int>> dragOverCell() const { return dragOver_; }
+    // The keyboard's cell (column, slot), none before the canvas first took the focus.
+    [[nodiscard]] std::optional<std::pair<int, int>> keyedCell() const { return keyed_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,8 +64,13 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Moves the keyboard's cell, kept inside the grid, and scrolls it into sight.
+    void keyTo(int column, int slot);
     void updateCell(const std::optional<std::pair<int, int>>& cell);
     // Moves a mark (the hovered cell, the drop target) to `cell`, redrawing the cell it leaves and the one it takes.
     void moveMark(std::optional<std::pair<int, int>>& mark, const std::optional<std::pair<int, int>>& cell);
@@ -71,6 +80,7 @@ private:
     TimeSlotCanvasView& view_;
     std::optional<std::pair<int, int>> hovered_;
     std::optional<std::pair<int, int>> dragOver_;
+    std::optional<std::pair<int, int>> keyed_;
     std::optional<QPoint> pressAt_;
     QRect paintRect_;
 };

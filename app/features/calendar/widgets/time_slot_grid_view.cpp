@@ -360,6 +360,7 @@ void TimeSlotGridView::relayout()
     pills_.clear();
     layouts_.clear();
     const auto minutes = [this](const Task& item) { return shownMinutes(item); };
+    std::vector<QPointer<InteractiveTaskChip>> inOrder;
     for (int c = 0; c < int(days_.size()); ++c) {
         const QDate day = days_[std::size_t(c)];
         const QRect col = canvas_->columnRect(c);
@@ -369,6 +370,7 @@ void TimeSlotGridView::relayout()
         for (const ItemPlacement& placement : layout.placements) {
             const QString key = QString::number(c) + QLatin1Char('/') + itemKey(placement.task);
             kept[key] = placeChip(day, col, placement, key);
+            inOrder.push_back(kept[key]);
         }
         if (layout.overflow) addOverflowPill(c, col, layout.hiddenLanes);
     }
@@ -379,6 +381,14 @@ void TimeSlotGridView::relayout()
         }
     }
     chips_ = std::move(kept);
+    // Tab goes from the slots on through the items, day by day: a chip made by a reload stood at the end of
+    // the window's order, after the sidebar.
+    QWidget* before = canvas_;
+    for (const QPointer<InteractiveTaskChip>& chip : inOrder) {
+        if (!chip) continue;
+        QWidget::setTabOrder(before, chip);
+        before = chip;
+    }
     canvas_->update();
     updateTasksAboveIndicator();
     emit laidOut();

@@ -4,6 +4,7 @@
 #include "app/features/calendar/pages/calendar_page.h"
 
 #include "app/features/calendar/services/calendar_choice.h"
+#include "app/features/calendar/services/calendar_management_service.h"
 #include "app/features/calendar/services/calendar_page_actions.h"
 #include "app/features/pos/services/calendar_service.h"
 #include "app/features/calendar/services/task_service.h"
@@ -163,6 +164,76 @@ TEST(CalendarMonthViewTest, PillsFitTheirCellAndTapsSayWhatWasHit)
     ASSERT_EQ(added.count(), 1);
     EXPECT_EQ(added[0][0].toDate(), QDate(2021, 7, 26));  // a day of the previous month
     EXPECT_EQ(view.title(), "August 2021");
+}
+
+// The month grid by keys: arrows move a day cursor (mirrored right to left)
+// and turn the month at its edge, Page Up and Down step a month, Up and Down
+// also go through the day's pills and Enter acts as a tap on what the keys
+// reached; Tab leaves the grid.
+// Before, Enter "pressed" the grid as one button: whatever lay in its middle.
+TEST(CalendarMonthViewTest, KeysMoveADayCursorAndEnterActsOnWhatTheyReached)
+{
+    CalendarMonthView view;
+    view.resize(980, 760);
+    view.setMonth(QDate(2021, 8, 10));
+    const QDateTime busy(QDate(2021, 8, 3), QTime(10, 0));
+    view.setEntries([&](const QDate& day) {
+        std::vector<OrderEvent> entries;
+        if (day == busy.date()) entries = {entry("first", busy), entry("second", busy.addSecs(3600))};
+        return entries;
+    });
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(view.hasFocus());
+    QSignalSpy opened(&view, &CalendarMonthView::entryActivated);
+    QSignalSpy added(&view, &CalendarMonthView::addTaskRequested);
+    QSignalSpy turned(&view, &CalendarMonthView::monthChanged);
+    EXPECT_EQ(view.keyDay(), QDate(2021, 8, 1)) << "a month other than today's starts on its first day";
+
+    const struct {
+        Qt::Key key;
+        QDate day;
+    } steps[] = {{Qt::Key_Right, {2021, 8, 2}}, {Qt::Key_Down, {2021, 8, 9}}, {Qt::Key_Up, {2021, 8, 2}},
+                 {Qt::Key_Left, {2021, 8, 1}},  {Qt::Key_Left, {2021, 7, 31}}, {Qt::Key_PageDown, {2021, 8, 31}},
+                 {Qt::Key_Right, {2021, 9, 1}}, {Qt::Key_PageUp, {2021, 8, 1}}};
+    for (const auto& step : steps) {
+        QTest::keyClick(&view, step.key);
+        EXPECT_EQ(view.keyDay(), step.day) << QTest::toString(step.key);
+        EXPECT_EQ(view.month(), QDate(step.day.year(), step.day.month(), 1));
+    }
+    EXPECT_EQ(turned.count(), 4);
+    view.setLayoutDirection(Qt::RightToLeft);
+    QTest::keyClick(&view, Qt::Key_Left);
+    EXPECT_EQ(view.keyDay(), QDate(2021, 8, 2)) << "left is forward right to left";
+    view.setLayoutDirection(Qt::LeftToRight);
+
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added[0][0].toDate(), QDate(2021, 8, 2));
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(view.keyPill(), 0);
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(view.keyPill(), 1);
+    QTest::keyClick(&view, Qt::Key_Space);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened[0][0].value<OrderEvent>().id, "second");
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(view.keyPill(), 0);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(view.keyPill(), -1) << "Escape goes back from the pills to their day";
+    QTest::keyClick(&view, Qt::Key_Enter);
+    ASSERT_EQ(added.count(), 2);
+    EXPECT_EQ(added[1][0].toDate(), QDate(2021, 8, 3));
+    EXPECT_EQ(opened.count(), 1);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(view.keyDay(), QDate(2021, 8, 10)) << "past the last pill Down goes on a week";
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(view.keyDay(), QDate(2021, 8, 3));
+    EXPECT_EQ(view.keyPill(), 1) << "Up comes back into the day's last pill";
+    QTest::keyClick(&view, Qt::Key_Tab);
+    EXPECT_FALSE(view.hasFocus()) << "Tab leaves the grid";
 }
 
 class CalendarPageTest : public test::DataServiceFixture {
@@ -575,6 +646,52 @@ TEST(CalendarEntryCardTest, AHistoryLineKeepsItsStampInFrontOnAnArabicCard)
     EXPECT_EQ(CalendarEntryCardDelegate::descriptionShown(history, Qt::LeftToRight), history);
 }
 
+// On an Arabic card a cut Latin title ends in its ellipsis, so its first ink
+// at the left is a letter; the row's direction put the ellipsis first
+// ("…A very long").
+TEST_F(CalendarPageTest, ACutLatinCardTitleEndsInItsEllipsisOnAnArabicPage)
+{
+    addTask("Restock the front shelves with the new autumn catalogue, then count what is left in the back room",
+            QDateTime(QDate::currentDate().addDays(4), QTime(10, 0)));
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    open();
+    page->sidebar()->modeButton(CalendarViewMode::allTasks)->click();
+    QApplication::processEvents();
+    QListView* list = page->taskList();
+    auto* model = static_cast<CalendarTaskListModel*>(list->model());
+    QString id;
+    for (const Task& t : page->controller().allTasks())
+        if (t.title.startsWith(QLatin1String("Restock"))) id = "TASK_" + QString::number(t.id);
+    const QModelIndex row = model->indexOf(id);
+    ASSERT_TRUE(row.isValid());
+    list->scrollTo(row);
+    QApplication::processEvents();
+    QStyleOptionViewItem option;
+    option.rect = list->visualRect(row);
+    option.direction = list->layoutDirection();
+    option.font = list->font();
+    const QRect title = page->taskCards()->titleRect(option, row);
+    ASSERT_FALSE(title.isEmpty());
+    const QImage shot = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal dpr = shot.devicePixelRatio();
+    const QRgb ground = shot.pixel(int((title.left() + 1) * dpr), int((title.top() + 1) * dpr));
+    const auto inkAt = [&](int x) {
+        int inked = 0;
+        for (int y = int(title.top() * dpr); y < int(title.bottom() * dpr); ++y)
+            if (std::abs(qGray(shot.pixel(x, y)) - qGray(ground)) > 60) ++inked;
+        return inked;
+    };
+    int first = -1;
+    for (int x = int(title.left() * dpr); x < int(title.right() * dpr) && first < 0; ++x)
+        if (inkAt(x)) first = x;
+    ASSERT_GE(first, 0) << "the title is drawn";
+    int tallest = 0;
+    for (int x = first; x < first + int(3 * dpr); ++x) tallest = std::max(tallest, inkAt(x));
+    EXPECT_GE(tallest, int(8 * dpr)) << "the title's first ink is " << tallest << " px tall, an ellipsis";
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(CalendarPageTest, TaskCardsExpandOnATapAndTheirButtonsAct)
 {
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
@@ -761,6 +878,33 @@ TEST_F(CalendarPageTest, ReturnOnTheSidebarsMonthPicksTheDayTheArrowsReached)
     QTest::keyClick(days, Qt::Key_Return);
     ASSERT_EQ(picked.count(), 1) << "Return on the month picked no day";
     EXPECT_EQ(picked.front().front().toDate(), from.addDays(1));
+}
+
+// The month's empty cells (days of the months around it, not drawn) react to
+// nothing: a click below the last week chose the hidden next-month day and
+// turned the sidebar and the page to that month.
+TEST_F(CalendarPageTest, AClickOnTheSidebarsEmptyCellChoosesNothing)
+{
+    open();
+    QCalendarWidget* month = page->sidebar()->calendar();
+    auto* days = month->findChild<QAbstractItemView*>();
+    ASSERT_NE(days, nullptr);
+    QApplication::processEvents();
+    QSignalSpy picked(page->sidebar(), &CalendarSidebar::daySelected);
+    const QDate shown(month->yearShown(), month->monthShown(), 1);
+    const QDate selected = month->selectedDate();
+    // The grid's last cell: after the month's last day whatever weekday it ends on.
+    const QModelIndex last = days->model()->index(days->model()->rowCount() - 1, days->model()->columnCount() - 1);
+    const QPoint empty = days->visualRect(last).center();
+    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, empty);
+    QApplication::processEvents();
+    EXPECT_EQ(picked.count(), 0);
+    EXPECT_EQ(QDate(month->yearShown(), month->monthShown(), 1), shown);
+    EXPECT_EQ(month->selectedDate(), selected);
+    // A day of the month still picks it.
+    const QModelIndex first = days->indexAt(days->viewport()->rect().center());
+    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(first).center());
+    EXPECT_EQ(picked.count(), 1);
 }
 
 // The chosen segment's fill comes in over 150 ms while the one left fades.
@@ -1105,6 +1249,58 @@ TEST_F(CalendarPageTest, TheTaskQuestionsWayBackIsATextButton)
         EXPECT_NE(middle(answer).rgb(), ground.rgb()) << "the answer filled";
         asked->reject();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !asked->isVisible(); }));
+    }
+}
+
+// A calendar name or task title typed with angle brackets reads as typed in the
+// drop-down, the overdue list and the questions that quote it: as markup,
+// "<b>Rent</b>" showed a bold "Rent".
+TEST_F(CalendarPageTest, TypedNamesReadAsTypedNeverAsMarkup)
+{
+    CalendarManagementService(*db).createCalendar(QStringLiteral("<i>Home</i>"), std::nullopt, 0xFF2196F3, std::nullopt);
+    addTask("<b>Rent</b>", QDateTime(QDate::currentDate().addDays(-3), QTime(8, 0)));
+    open();
+    const auto expectPlain = [](QWidget* holder, const QString& typed) {
+        const QList<QLabel*> labels = holder->findChildren<QLabel*>();
+        const auto shown = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text().contains(typed); });
+        ASSERT_NE(shown, labels.end()) << typed.toStdString();
+        EXPECT_EQ((*shown)->textFormat(), Qt::PlainText) << (*shown)->text().toStdString();
+    };
+    QWidget* dropdown = page->showCalendarDropdown();
+    ASSERT_NE(dropdown, nullptr);
+    expectPlain(dropdown, QStringLiteral("<i>Home</i>"));
+    dropdown->close();
+    for (const char* question : {"postponeDialog", "cancelTaskDialog"}) {
+        SCOPED_TRACE(question);
+        QWidget* overdue = page->showOverdueItems();
+        ASSERT_NE(overdue, nullptr);
+        expectPlain(overdue, QStringLiteral("<b>Rent</b>"));
+        QPushButton* start = nullptr;
+        const QString words = QLatin1String(question) == QLatin1String("cancelTaskDialog") ? QStringLiteral("Cancel")
+                                                                                           : QStringLiteral("Postpone");
+        for (QWidget* card : overdue->findChildren<QWidget*>(QStringLiteral("overdueCard"))) {
+            const QList<QLabel*> labels = card->findChildren<QLabel*>();
+            if (std::none_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "<b>Rent</b>"; })) continue;
+            for (QPushButton* button : card->findChildren<QPushButton*>())
+                if (!start && button->text() == words) start = button;
+        }
+        ASSERT_NE(start, nullptr);
+        start->click();
+        QDialog* asked = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String(question) && w->isVisible()) asked = static_cast<QDialog*>(w);
+            return asked != nullptr;
+        }, 5000));
+        ASSERT_NE(asked, nullptr);
+        expectPlain(asked, QStringLiteral("\"<b>Rent</b>\""));
+        if (QLatin1String(question) == QLatin1String("postponeDialog")) {
+            asked->reject();
+            continue;
+        }
+        asked->accept();  // the notice quotes the title too
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->findChild<QLabel*>(QStringLiteral("calendarSnackbar")) != nullptr; }));
+        expectPlain(page.get(), QStringLiteral("Task \"<b>Rent</b>\" cancelled"));
     }
 }
 

@@ -130,8 +130,12 @@ TEST(TaskScheduleTest, DialogStartAndTypedNumbers)
     const struct {
         const char* text;
         int count;
-    } counts[] = {{" 7 ", 7}, {"abc", 1}, {"0", 1}, {"-3", 1}, {"", 1}};
-    for (const auto& c : counts) EXPECT_EQ(TaskSchedule::occurrenceCount(QString::fromLatin1(c.text)), c.count) << c.text;
+    } counts[] = {{" 7 ", 7}, {"abc", 1}, {"0", 1}, {"-3", 1}, {"", 1}, {"\u0661\u0662", 12}, {"\u06F8", 8}};
+    for (const auto& c : counts) EXPECT_EQ(TaskSchedule::occurrenceCount(QString::fromUtf8(c.text)), c.count) << c.text;
+    // Hours and minutes typed on an Arabic or Persian keyboard.
+    EXPECT_EQ(TaskSchedule::customDuration(QStringLiteral("\u0661"), QStringLiteral("\u06F3\u06F0")), 90);
+    EXPECT_EQ(TaskSchedule::boundedDuration(TaskSchedule::customDuration(QStringLiteral("99999999999"), QStringLiteral("0"))),
+              24 * 60) << "hours past the int's range are the longest duration, not one minute";
 
     EXPECT_EQ(TaskSchedule::customDuration(QStringLiteral("1"), QStringLiteral("30")), 90);
     EXPECT_EQ(TaskSchedule::customDuration(QStringLiteral("abc"), QStringLiteral("45")), 45);

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
 
 #include <QLabel>
@@ -90,6 +91,29 @@ TEST_F(OrderDetailsDialogTest, BadgeAndRescheduleButtonByState)
         OrderDetailsDialog dialog(*db, order, [] {});
         EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("orderReschedule")) != nullptr, c.button);
         EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("discountBadge"))->text(), "-13%");
+    }
+}
+
+// A title, customer, product or note typed with angle brackets reads as typed:
+// drawn as markup, "<b>Sale</b>" showed a bold "Sale" and "A<br>B" two lines.
+TEST_F(OrderDetailsDialogTest, TypedTextsReadAsTypedNeverAsMarkup)
+{
+    OrderEvent order = exampleOrder();
+    order.title = QStringLiteral("<b>Sale</b>");
+    Contact customer;
+    customer.name = QStringLiteral("<i>Ann</i>");
+    customer.position = QStringLiteral("A<br>B");
+    order.customer = customer;
+    order.notes = QStringLiteral("<u>ring</u> twice");
+    order.items.front()->product.name = QStringLiteral("<s>Beans</s>");
+    order.items.front()->notes = QStringLiteral("<font color=red>hot</font>");
+    OrderDetailsDialog dialog(*db, order, [] {});
+    for (const char* typed : {"<b>Sale</b>", "<i>Ann</i>", "A<br>B", "<u>ring</u> twice", "<s>Beans</s>",
+                              "<font color=red>hot</font>"}) {
+        const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+        const auto shown = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == typed; });
+        ASSERT_NE(shown, labels.end()) << typed;
+        EXPECT_EQ((*shown)->textFormat(), Qt::PlainText) << typed;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -104,6 +105,33 @@ TEST_F(TaskDetailsDialogTest, ShowsTheTaskAndRunsItsActions)
     EXPECT_EQ(changed, 1);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(TaskService(*db).getAllTasks().empty());
+}
+
+// A title, category, change record, file or contact name typed with angle
+// brackets reads as typed: as markup "Call<br>supplier" stood on two lines.
+TEST_F(TaskDetailsDialogTest, TypedTextsReadAsTypedNeverAsMarkup)
+{
+    db->connection().execute("INSERT INTO contacts (id, name) VALUES ('c2', '<i>Maya</i>')");
+    Task t;
+    t.title = QStringLiteral("Call<br>supplier");
+    t.description = QStringLiteral("<b>bring</b> samples");
+    t.dateTime = QDateTime::currentDateTime().addDays(2);
+    t.category = QStringLiteral("<u>misc</u>");
+    Contact c;
+    c.id = QStringLiteral("c2");
+    t.assignedContacts = {c};
+    t.attachmentNames = QStringList{QStringLiteral("<s>a</s>.pdf")};
+    t.attachmentData = QStringList{QStringLiteral("JVBERg==")};
+    t.attachmentTypes = QStringList{QStringLiteral("application/pdf")};
+    TaskService(*db).addTask(t);
+    TaskDetailsDialog dialog(*db, TaskService(*db).getAllTasks().front(), [] {});
+    dialog.show();
+    const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+    for (const char* typed : {"Call<br>supplier", "<b>bring</b> samples", "<s>a</s>.pdf", "<i>Maya</i>"}) {
+        const auto shown = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == typed; });
+        ASSERT_NE(shown, labels.end()) << typed;
+        EXPECT_EQ((*shown)->textFormat(), Qt::PlainText) << typed;
+    }
 }
 
 // Each confirmation names its own two buttons; postponing shows where the

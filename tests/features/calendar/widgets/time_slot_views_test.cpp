@@ -6,15 +6,19 @@
 #include "app/core/preferences.h"
 #include "app/features/calendar/services/time_slot_settings_service.h"
 #include "app/features/calendar/widgets/interactive_task_chip.h"
+#include "app/features/calendar/widgets/time_slot_canvas.h"
 #include "tests/features/nursery/local_zone.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
+#include "app/widgets/focus_ring.h"
 #include "app/widgets/theme_change.h"
 #include "app/theme/app_theme.h"
 #include "tests/pages/page_test_theme.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QToolButton>
@@ -280,6 +284,72 @@ TEST_F(TimeSlotViewsTest, WeekViewShowsMondayToSundayAndScrollsToTheEarliestOpen
     v.findChild<QToolButton*>(QStringLiteral("previousWeek"))->click();
     EXPECT_EQ(requestedDates.back(), at(sunday.addDays(-7), 18));
     test::grabToPng(&v, QStringLiteral("week_view_en"));
+}
+
+// The slots by keys: the arrows move a cell cursor (days mirrored right to
+// left), Home and End go to the day's first and last slot and scroll it into
+// sight, and Enter adds a task at the cell as a tap does. Before, Enter
+// "pressed" the canvas as one button, adding a task at whatever slot lay in
+// its middle.
+TEST_F(TimeSlotViewsTest, KeysMoveACellCursorAndEnterAddsATaskThere)
+{
+    const QDate wednesday = aheadWednesday();
+    const qint64 visit = addTask(at(wednesday, 10), 30, QStringLiteral("Visit"));
+    auto& v = open<WeeklyTimeSlotView>(at(wednesday, 10), at(wednesday.addDays(-30), 9));
+    auto* canvas = static_cast<TimeSlotCanvas*>(v.canvas());
+    auto* area = v.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    FocusRing::install(*qApp);
+    ASSERT_TRUE(scrolledTo(20 * 40));
+    canvas->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(canvas->hasFocus());
+    EXPECT_EQ(area->verticalScrollBar()->value(), 20 * 40) << "taking the keys leaves the slots where they were, not at midnight";
+    ASSERT_TRUE(canvas->keyedCell());
+    const int first = canvas->keyedCell()->second;
+    EXPECT_EQ(canvas->keyedCell()->first, 0) << "another week than today's starts on its Monday";
+    EXPECT_GE(first * 40, area->verticalScrollBar()->value()) << "the keys start on a slot in sight";
+
+    QTest::keyClick(canvas, Qt::Key_Down);
+    QTest::keyClick(canvas, Qt::Key_Right);
+    QTest::keyClick(canvas, Qt::Key_Right);
+    EXPECT_EQ(canvas->keyedCell(), std::make_pair(2, first + 1));
+    QTest::keyClick(canvas, Qt::Key_Left);
+    EXPECT_EQ(canvas->keyedCell(), std::make_pair(1, first + 1));
+    canvas->setLayoutDirection(Qt::RightToLeft);
+    QTest::keyClick(canvas, Qt::Key_Left);
+    EXPECT_EQ(canvas->keyedCell(), std::make_pair(2, first + 1)) << "left is the next day right to left";
+    canvas->setLayoutDirection(Qt::LeftToRight);
+    QTest::keyClick(canvas, Qt::Key_End);
+    EXPECT_EQ(canvas->keyedCell(), std::make_pair(2, 47));
+    EXPECT_EQ(area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
+    QTest::keyClick(canvas, Qt::Key_Home);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    for (int i = 0; i < 9; ++i) QTest::keyClick(canvas, Qt::Key_Right);
+    EXPECT_EQ(canvas->keyedCell(), std::make_pair(6, 0)) << "held inside the week";
+
+    QTest::keyClick(canvas, Qt::Key_Down);
+    QTest::keyClick(canvas, Qt::Key_Return);
+    ASSERT_EQ(createdAt.size(), 1u);
+    EXPECT_EQ(createdAt.back(), at(v.days()[6], 0, 30));
+
+    // Tab goes on from the slots to the items on them, a chip a reload made too (it stood at the end of the
+    // window's order, here after a field made before it); Enter opens one.
+    auto* later = new QLineEdit(&v);
+    later->show();
+    addTask(at(wednesday, 11), 30, QStringLiteral("Call"));
+    v.setInputs(inputs(v.inputs().selectedDate));
+    canvas->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(canvas, Qt::Key_Tab);
+    auto* chip = qobject_cast<InteractiveTaskChip*>(QApplication::focusWidget());
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->accessibleName(), "Visit");
+    QTest::keyClick(chip, Qt::Key_Return);
+    ASSERT_EQ(openedTasks.size(), 1u);
+    EXPECT_EQ(openedTasks.back(), visit);
+    QTest::keyClick(chip, Qt::Key_Tab);
+    auto* next = qobject_cast<InteractiveTaskChip*>(QApplication::focusWidget());
+    ASSERT_NE(next, nullptr) << "Tab went to " << QApplication::focusWidget()->metaObject()->className();
+    EXPECT_EQ(next->accessibleName(), "Call");
 }
 
 TEST_F(TimeSlotViewsTest, WeekViewAcrossAClockChange)
