@@ -58,7 +58,7 @@ QLabel* iconTile(const QColor& colour, char16_t icon, int side, QWidget* parent)
 
 QLabel* small(const QString& text, QWidget* parent)
 {
-    auto* l = new QLabel(text, parent);
+    QLabel* l = typedText(text, parent);
     l->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 11px; background: transparent; }")
                          .arg(AppTheme::current().colors.textSecondary.name()));
     return l;
@@ -76,7 +76,7 @@ QWidget* styledField(const QColor& colour, char16_t icon, const QString& label, 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(small(label, box));
-    auto* shown = new QLabel(box);
+    QLabel* shown = typedText(QString(), box);
     shown->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: 600; background: transparent; }")
                              .arg(readableTone(colour, AppTheme::current().scheme.surface).name()));
     shown->setText(shown->fontMetrics().elidedText(value, Qt::ElideRight, 180));
@@ -103,7 +103,7 @@ QWidget* miniStat(const QColor& colour, char16_t icon, const QString& label, con
     head->addWidget(iconTile(colour, icon, 24, card));
     head->addWidget(small(label, card), 1);
     v->addLayout(head);
-    auto* figure = new QLabel(value, card);
+    QLabel* figure = typedText(value, card);
     figure->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 20px; font-weight: bold; background: transparent; }")
                               .arg(readableTone(colour, AppTheme::current().scheme.surface).name()));
     v->addWidget(figure);
@@ -123,7 +123,7 @@ QWidget* infoRow(char16_t icon, const QString& label, const QString& value, QWid
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(small(label, box));
-    auto* shown = new QLabel(value, box);
+    QLabel* shown = typedText(value, box);
     shown->setWordWrap(true);
     texts->addWidget(shown);
     row->addLayout(texts, 1);

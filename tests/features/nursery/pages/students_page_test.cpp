@@ -37,6 +37,7 @@
 #include "tests/features/nursery/school_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/try_wait.h"
+#include "tests/features/nursery/typed_markup.h"
 
 #include <algorithm>
 #include <utility>
@@ -1088,6 +1089,26 @@ TEST_F(StudentsPageScreenTest, GroupsShowCountsAgainstCapacityAndRefuseDeletingA
     EXPECT_EQ(page->filteredGroups().size(), 3u);
     ASSERT_TRUE(page->selectedGroup());
     EXPECT_EQ(page->selectedGroup()->id, single);
+}
+
+// A class, its teacher and a student typed with markup in them read as typed
+// in the class rows and the class panel.
+TEST_F(StudentsPageScreenTest, TypedMarkupInAClassReadsAsTyped)
+{
+    GroupValues v;
+    v.name = QStringLiteral("<b>Bees</b>");
+    v.teacherName = QStringLiteral("<i>Ana</i>");
+    v.description = QStringLiteral("<u>Mornings</u>");
+    v.ageRange = QStringLiteral("<s>3-4</s>");
+    const qint64 bees = StudentGroupService(*db).createGroup(v);
+    enrol(QStringLiteral("<b>Sam</b>"), QStringLiteral("active"), bees);
+    open();
+    page->showTab(1);
+    page->selectGroup(bees);
+    ORVO_TRY_VERIFY(page->groupPanel() && labelsShowing(page->groupPanel(), {QStringLiteral("<b>Sam</b>")}) == 1);
+    const QStringList typed{v.name, *v.teacherName, *v.description, *v.ageRange, QStringLiteral("<b>Sam</b>")};
+    EXPECT_GE(labelsShowing(page.get(), typed), 5);
+    EXPECT_EQ(labelsReadingMarkup(page.get(), typed).join(QLatin1Char('|')).toStdString(), "");
 }
 
 TEST_F(StudentsPageScreenTest, TheClassesLandWithTheStudentsAndNameTheFirstCards)
