@@ -16,6 +16,13 @@ inline QLabel* typedText(const QString& text, QWidget* parent = nullptr)
     return l;
 }
 
+// A label's text starts at its page's start side whatever its script: a
+// Latin name on an Arabic page sat at the far side, away from its caption.
+inline void alignToStart(QLabel* label)
+{
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (label->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+}
+
 // A wrapped label in the side panels' print: `pointSize` points, semi-bold when asked. `Label` is QLabel or a
 // panel's own kind of it. Its text is plain: the panels show typed names and notes.
 template <typename Label = QLabel>
@@ -29,6 +36,7 @@ QLabel* panelText(const QString& text, QWidget* parent, int pointSize = 10, bool
     if (bold) f.setWeight(QFont::DemiBold);
     l->setFont(f);
     l->setWordWrap(true);
+    alignToStart(l);
     return l;
 }
 

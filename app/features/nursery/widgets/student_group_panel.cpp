@@ -59,6 +59,7 @@ QLabel* iconTile(const QColor& colour, char16_t icon, int side, QWidget* parent)
 QLabel* small(const QString& text, QWidget* parent)
 {
     QLabel* l = typedText(text, parent);
+    alignToStart(l);
     l->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 11px; background: transparent; }")
                          .arg(AppTheme::current().colors.textSecondary.name()));
     return l;
@@ -77,6 +78,7 @@ QWidget* styledField(const QColor& colour, char16_t icon, const QString& label, 
     texts->setSpacing(0);
     texts->addWidget(small(label, box));
     QLabel* shown = typedText(QString(), box);
+    alignToStart(shown);
     shown->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: 600; background: transparent; }")
                              .arg(readableTone(colour, AppTheme::current().scheme.surface).name()));
     shown->setText(shown->fontMetrics().elidedText(value, Qt::ElideRight, 180));
@@ -125,6 +127,7 @@ QWidget* infoRow(char16_t icon, const QString& label, const QString& value, QWid
     texts->addWidget(small(label, box));
     QLabel* shown = typedText(value, box);
     shown->setWordWrap(true);
+    alignToStart(shown);
     texts->addWidget(shown);
     row->addLayout(texts, 1);
     return box;
