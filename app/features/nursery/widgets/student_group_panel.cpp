@@ -395,8 +395,8 @@ QWidget* StudentGroupPanel::memberRow(const db::Student& s, QWidget* parent)
     line->addWidget(avatar);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
+    // Wrapped: on one line a long name widened the whole panel past its edge.
     auto* name = panelText(s.firstName + QLatin1Char(' ') + s.lastName, row, 10, true);
-    name->setWordWrap(false);
     name->setStyleSheet(QStringLiteral("color: %1;").arg((s.deletedAt ? theme.colors.textSecondary : theme.colors.textStrong).name()));
     names->addWidget(name);
     if (s.studentId && !s.studentId->isEmpty()) {

@@ -60,6 +60,7 @@
 #include <QSignalSpy>
 #include <QCheckBox>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -1132,6 +1133,21 @@ TEST_F(StudentsPageScreenTest, TheClassPanelsLatinTextsStartAtTheRightOnAnArabic
         EXPECT_EQ(label->alignment() & (Qt::AlignAbsolute | Qt::AlignHorizontal_Mask), Qt::AlignAbsolute | Qt::AlignRight);
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// A member with a long name on a narrow window: the class panel keeps its
+// width and its cards stay whole instead of running past its edge.
+TEST_F(StudentsPageScreenTest, ALongMemberNameKeepsTheClassPanelInsideItsWidth)
+{
+    const qint64 bees = addClass(QStringLiteral("Bees"), 20, QStringLiteral("Anastasia"));
+    enrol(QStringLiteral("Alexandra-Elisabeth Montgomery-Smith"), QStringLiteral("active"), bees);
+    open(options(), 960);
+    page->showTab(1);
+    page->selectGroup(bees);
+    ORVO_TRY_VERIFY(page->groupPanel() && page->groupPanel()->findChild<QScrollArea*>());
+    auto* scroll = page->groupPanel()->findChild<QScrollArea*>();
+    ORVO_TRY_VERIFY(scroll->widget() && labelsShowing(scroll->widget(), {QStringLiteral("Montgomery")}) == 1);
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width());
 }
 
 TEST_F(StudentsPageScreenTest, TheClassesLandWithTheStudentsAndNameTheFirstCards)
