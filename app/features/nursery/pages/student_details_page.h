@@ -129,8 +129,8 @@ private:
     QWidget* buildProfilePhoto(QWidget* card);
     void addProfileName(QVBoxLayout* v, QWidget* card);
     // The student's name as a flat button that starts editing the first name,
-    // cut with an ellipsis to `maxTextWidth` when that is given.
-    QPushButton* nameButton(QWidget* card, const char* objectName, const QString& styleSheet, int maxTextWidth = 0);
+    // its text cut with an ellipsis so the button is at most `maxWidth` wide when that is given.
+    QPushButton* nameButton(QWidget* card, const char* objectName, const QString& styleSheet, int maxWidth = 0);
     QPushButton* buildStatusBadge(QWidget* card);
     QHBoxLayout* buildRoleBadges(QWidget* card);
     void addProfileFacts(QVBoxLayout* v, QWidget* card);

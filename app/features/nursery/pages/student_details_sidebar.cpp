@@ -32,8 +32,9 @@ namespace orvo {
 
 namespace {
 
-// The widest line of text in the 280 px sidebar: less its margins, the card's and a button's padding.
-constexpr int kSidebarTextWidth = 280 - 28 - 24 - 20;
+// The room inside a card of the 280 px sidebar: less its margins (12 and 16),
+// a vertical scroll bar's 10 and the card's 1 px frame on each side.
+constexpr int kSidebarCardWidth = 280 - 28 - 10 - 2;
 
 // A light wash of a chip's tone as its background.
 QString tintOfTone(const QColor& tone)
@@ -177,7 +178,7 @@ QWidget* StudentDetailsPage::buildProfilePhoto(QWidget* card)
 }
 
 // The name (its two fields in edit mode) and the class under it.
-QPushButton* StudentDetailsPage::nameButton(QWidget* card, const char* objectName, const QString& styleSheet, int maxTextWidth)
+QPushButton* StudentDetailsPage::nameButton(QWidget* card, const char* objectName, const QString& styleSheet, int maxWidth)
 {
     const QString full = current_.firstName + QLatin1Char(' ') + current_.lastName;
     auto* name = new QPushButton(card);
@@ -187,9 +188,13 @@ QPushButton* StudentDetailsPage::nameButton(QWidget* card, const char* objectNam
     // A long name is cut with an ellipsis where the column is narrow: at its
     // full width it pushed the sidebar's cards past the window's edge.
     name->ensurePolished();
-    const QString shown = maxTextWidth > 0 ? name->fontMetrics().elidedText(full, Qt::ElideRight, maxTextWidth) : full;
-    name->setText(literalAmpersands(shown));
-    if (shown != full) name->setToolTip(plainToolTip(full));
+    name->setText(literalAmpersands(full));
+    if (maxWidth > 0 && name->sizeHint().width() > maxWidth) {
+        // The button's own padding and frame, around its text.
+        const int around = name->sizeHint().width() - name->fontMetrics().horizontalAdvance(full);
+        name->setText(literalAmpersands(name->fontMetrics().elidedText(full, Qt::ElideRight, maxWidth - around)));
+        name->setToolTip(plainToolTip(full));
+    }
     connect(name, &QPushButton::clicked, this, [this] { enableEditing(QStringLiteral("firstName")); });
     return name;
 }
@@ -201,7 +206,10 @@ void StudentDetailsPage::addProfileName(QVBoxLayout* v, QWidget* card)
         v->addWidget(textField(QStringLiteral("firstName"), inProgramLanguage("First Name", "الاسم الأول"), &values_.firstName));
         v->addWidget(textField(QStringLiteral("lastName"), inProgramLanguage("Last Name", "اسم العائلة"), &values_.lastName));
     } else {
-        v->addWidget(nameButton(card, "profileName", QStringLiteral("font-size: 17px; font-weight: bold;"), kSidebarTextWidth), 0,
+        const QMargins inCard = v->contentsMargins();
+        v->addWidget(nameButton(card, "profileName", QStringLiteral("font-size: 17px; font-weight: bold;"),
+                                kSidebarCardWidth - inCard.left() - inCard.right()),
+                     0,
                      Qt::AlignHCenter);
     }
     if (groupName_) {
@@ -209,7 +217,8 @@ void StudentDetailsPage::addProfileName(QVBoxLayout* v, QWidget* card)
         group->setObjectName(QStringLiteral("profileGroup"));
         group->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name()));
         group->ensurePolished();
-        group->setText(group->fontMetrics().elidedText(*groupName_, Qt::ElideRight, kSidebarTextWidth));
+        const QMargins inCard = v->contentsMargins();
+        group->setText(group->fontMetrics().elidedText(*groupName_, Qt::ElideRight, kSidebarCardWidth - inCard.left() - inCard.right()));
         if (group->text() != *groupName_) group->setToolTip(plainToolTip(*groupName_));
         v->addWidget(group, 0, Qt::AlignHCenter);
     }

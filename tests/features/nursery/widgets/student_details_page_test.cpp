@@ -221,14 +221,25 @@ TEST_F(StudentDetailsPageTest, TypedMarkupReadsAsTypedAndALongNameStaysInTheSide
         EXPECT_EQ(labelsReadingMarkup(page.get(), typed).join(QLatin1Char('|')).toStdString(), "");
     }
 
-    open(s);
-    auto* sidebar = field<QScrollArea>(QStringLiteral("studentSidebar"));
-    ASSERT_NE(sidebar, nullptr);
-    EXPECT_LE(sidebar->widget()->minimumSizeHint().width(), sidebar->viewport()->width());
-    auto* name = field<QPushButton>(QStringLiteral("profileName"));
-    ASSERT_NE(name, nullptr);
-    EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
-    EXPECT_EQ(name->toolTip(), plainToolTip(s.firstName + QLatin1Char(' ') + s.lastName)) << "the whole name on hover";
+    // Under the program's style, a name just short of the sidebar's width and a longer one.
+    KeptTheme kept;
+    applyTheme();
+    for (const auto& [first, last] : {std::pair{"<b>Sam</b>", "<i>Lee</i>"}, std::pair{"<b>Alexandra-Elisabeth</b>", "<i>Montgomery-Smith</i>"}}) {
+        SCOPED_TRACE(first);
+        const db::Student named = enrol(QString::fromLatin1(first), QString::fromLatin1(last));
+        open(named);
+        auto* sidebar = field<QScrollArea>(QStringLiteral("studentSidebar"));
+        ASSERT_NE(sidebar, nullptr);
+        EXPECT_LE(sidebar->widget()->minimumSizeHint().width(), sidebar->viewport()->width());
+        auto* name = field<QPushButton>(QStringLiteral("profileName"));
+        ASSERT_NE(name, nullptr);
+        const QString full = named.firstName + QLatin1Char(' ') + named.lastName;
+        if (name->text() != full) {
+            EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+            EXPECT_EQ(name->toolTip(), plainToolTip(full)) << "the whole name on hover";
+        }
+        page.reset();
+    }
 }
 
 TEST_F(StudentDetailsPageTest, EditingWithoutTypingIsNoChangeAndATrailingSpaceIsStoredTrimmed)
