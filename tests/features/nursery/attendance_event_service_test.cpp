@@ -9,6 +9,7 @@
 #include "app/models/business_rule_error.h"
 #include "tests/features/nursery/local_zone.h"
 #include "tests/features/nursery/school_fixture.h"
+#include "tests/support/log_capture.h"
 
 #include <QTemporaryDir>
 
@@ -234,6 +235,30 @@ TEST_F(AttendanceEventServiceTest, ReadsNeverThrow)
     EXPECT_EQ(service().getFirstEventOccurrenceFromDate(id, QDate(2025, 3, 3)), std::nullopt);
     EXPECT_TRUE(service().getRecurringEventInstances(id, QDate(2025, 3, 1), QDate(2025, 3, 31)).empty());
     EXPECT_THROW(service().createEvent(fullValues()), std::exception) << "writes report their failure";
+}
+
+// Pages read events on every refresh: a read adds nothing to the log while it
+// works, a failed one says which event and why, and a write is one line.
+TEST_F(AttendanceEventServiceTest, ReadsKeepTheLogQuietAndWritesTakeOneLine)
+{
+    test::LogCapture log;
+    ASSERT_TRUE(log.isValid());
+    const QString before = log.text();
+    const qint64 id = service().createEvent(fullValues());
+    EXPECT_EQ(log.text().mid(before.size()).count(QLatin1Char('\n')), 1) << log.text().mid(before.size()).toStdString();
+
+    const QString written = log.text();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(service().getEventById(id));
+        ASSERT_EQ(service().getAllEvents().size(), 1u);
+    }
+    EXPECT_EQ(log.text(), written) << log.text().mid(written.size()).toStdString();
+
+    db->connection().execute("ALTER TABLE attendance_events RENAME TO attendance_events_gone");
+    EXPECT_EQ(service().getEventById(id), std::nullopt);
+    const QString failure = log.text().mid(written.size());
+    EXPECT_TRUE(failure.contains(QStringLiteral("Error getting event %1").arg(id))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("attendance_events"))) << "the cause: " << failure.toStdString();
 }
 
 TEST_F(AttendanceEventServiceTest, FirstOccurrenceFromToday)

@@ -130,14 +130,18 @@ StudentCardDelegate::Action StudentCardDelegate::actionAt(const QRect& card, boo
 
 QString StudentCardDelegate::infoLine(const db::Student& s, const QHash<qint64, QString>& groupNames)
 {
+    // On an Arabic page each part keeps its own direction: a Latin class name
+    // beside the date ran into one left-to-right run that moved its brackets
+    // and the date out of their places.
+    const bool arabic = programIsArabic();
     QStringList parts;
-    if (s.studentId && !s.studentId->isEmpty()) parts << inProgramLanguage("ID: ", "الرقم: ") + figureInLine(*s.studentId, programIsArabic());
+    if (s.studentId && !s.studentId->isEmpty()) parts << inProgramLanguage("ID: ", "الرقم: ") + figureInLine(*s.studentId, arabic);
     if (s.classGroupId) {
         const auto it = groupNames.find(*s.classGroupId);
-        if (it != groupNames.end()) parts << *it;
+        if (it != groupNames.end()) parts << textInLine(*it, arabic);
     }
     const QDate born = s.dateOfBirth.toQDateTime().toLocalTime().date();
-    parts << QStringLiteral("%1/%2/%3").arg(born.day()).arg(born.month()).arg(born.year());
+    parts << figureInLine(QStringLiteral("%1/%2/%3").arg(born.day()).arg(born.month()).arg(born.year()), arabic);
     return parts.join(QStringLiteral(" \u2022 "));
 }
 

@@ -9,6 +9,7 @@
 #include "app/features/nursery/services/student_profile_service.h"
 #include "app/features/nursery/widgets/student_details_values.h"
 #include "app/features/nursery/widgets/student_photo.h"
+#include "app/features/nursery/widgets/panel_text.h"
 #include "app/l10n/locale_service.h"
 #include "app/l10n/program_language.h"
 #include "app/pages/screen_parts.h"
@@ -185,7 +186,7 @@ void StudentContactForm::refreshContactLink()
         auto* row = new QHBoxLayout;
         row->addWidget(ScreenParts::avatar(linked->image, 0xe7fd, 32, link_,
                                               linked->name.isEmpty() ? QStringLiteral("?") : linked->name.left(1).toUpper()));
-        auto* name = new QLabel(linked->name + (linked->phoneNumber ? QStringLiteral("\n") + figureInLine(*linked->phoneNumber, link_->isRightToLeft())
+        auto* name = typedText(linked->name + (linked->phoneNumber ? QStringLiteral("\n") + figureInLine(*linked->phoneNumber, link_->isRightToLeft())
                                                                       : QString()),
                                 link_);
         name->setObjectName(QStringLiteral("linkedContactName"));

@@ -7,6 +7,7 @@
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/features/nursery/widgets/student_notes_tab.h"
 #include "app/features/nursery/widgets/student_status_sheet.h"
+#include "app/features/nursery/widgets/panel_text.h"
 #include "app/l10n/bidi_text.h"
 #include "app/l10n/program_language.h"
 #include "app/pages/screen_parts.h"
@@ -181,8 +182,8 @@ QWidget* StudentDetailsPage::buildHeaderCard()
     } else {
         text->addWidget(nameButton(card, "headerName", QStringLiteral("font-size: 18px; font-weight: bold; text-align: left;")));
         if (current_.studentId && !current_.studentId->isEmpty())
-            text->addWidget(new QLabel(inProgramLanguage("ID: ", "الرقم: ") + figureInLine(*current_.studentId, programIsArabic()), card));
-        if (groupName_) text->addWidget(new QLabel(inProgramLanguage("Class: ", "الصف: ") + *groupName_, card));
+            text->addWidget(typedText(inProgramLanguage("ID: ", "الرقم: ") + figureInLine(*current_.studentId, programIsArabic()), card));
+        if (groupName_) text->addWidget(typedText(inProgramLanguage("Class: ", "الصف: ") + *groupName_, card));
     }
     row->addLayout(text, 1);
     return card;
@@ -217,7 +218,7 @@ QWidget* StudentDetailsPage::fieldBox(const QString& label, QWidget* value, char
 
 QWidget* StudentDetailsPage::readOnlyField(const QString& label, const QString& value)
 {
-    auto* text = new QLabel(value.trimmed().isEmpty() ? QStringLiteral("-") : value);
+    auto* text = typedText(value.trimmed().isEmpty() ? QStringLiteral("-") : value);
     text->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 8px;")
                             .arg(AppTheme::current().colors.surfaceVariant.name()));
     return fieldBox(label, text, MaterialIcons::lock);
@@ -430,7 +431,7 @@ void StudentDetailsPage::viewLinkedContact()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(linkedContact_->name);
     auto* v = new QVBoxLayout(dialog);
-    auto* title = new QLabel(linkedContact_->name, dialog);
+    auto* title = typedText(linkedContact_->name, dialog);
     title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
     v->addWidget(title);
     const auto& theme = AppTheme::current();
@@ -440,7 +441,7 @@ void StudentDetailsPage::viewLinkedContact()
         if (!value) continue;
         auto* row = new QHBoxLayout;
         row->addWidget(ScreenParts::icon(icon, theme.colors.textSecondary, 16, dialog));
-        row->addWidget(new QLabel(*value, dialog), 1);
+        row->addWidget(typedText(*value, dialog), 1);
         v->addLayout(row);
     }
     auto* close = new QPushButton(inProgramLanguage("Close", "إغلاق"), dialog);

@@ -128,8 +128,9 @@ private:
     QWidget* buildProfileCard();
     QWidget* buildProfilePhoto(QWidget* card);
     void addProfileName(QVBoxLayout* v, QWidget* card);
-    // The student's name as a flat button that starts editing the first name.
-    QPushButton* nameButton(QWidget* card, const char* objectName, const QString& styleSheet);
+    // The student's name as a flat button that starts editing the first name,
+    // its text cut with an ellipsis so the button is at most `maxWidth` wide when that is given.
+    QPushButton* nameButton(QWidget* card, const char* objectName, const QString& styleSheet, int maxWidth = 0);
     QPushButton* buildStatusBadge(QWidget* card);
     QHBoxLayout* buildRoleBadges(QWidget* card);
     void addProfileFacts(QVBoxLayout* v, QWidget* card);

@@ -4,6 +4,7 @@
 #include "app/features/nursery/pages/student_details_page.h"
 
 #include "app/features/nursery/widgets/student_details_values.h"
+#include "app/features/nursery/widgets/panel_text.h"
 #include "app/l10n/bidi_text.h"
 #include "app/widgets/literal_text.h"
 #include "app/l10n/program_language.h"
@@ -30,6 +31,10 @@
 namespace orvo {
 
 namespace {
+
+// The room inside a card of the 280 px sidebar: less its margins (12 and 16),
+// a vertical scroll bar's 10 and the card's 1 px frame on each side.
+constexpr int kSidebarCardWidth = 280 - 28 - 10 - 2;
 
 // A light wash of a chip's tone as its background.
 QString tintOfTone(const QColor& tone)
@@ -173,12 +178,23 @@ QWidget* StudentDetailsPage::buildProfilePhoto(QWidget* card)
 }
 
 // The name (its two fields in edit mode) and the class under it.
-QPushButton* StudentDetailsPage::nameButton(QWidget* card, const char* objectName, const QString& styleSheet)
+QPushButton* StudentDetailsPage::nameButton(QWidget* card, const char* objectName, const QString& styleSheet, int maxWidth)
 {
-    auto* name = new QPushButton(literalAmpersands(current_.firstName + QLatin1Char(' ') + current_.lastName), card);
+    const QString full = current_.firstName + QLatin1Char(' ') + current_.lastName;
+    auto* name = new QPushButton(card);
     name->setObjectName(QLatin1String(objectName));
     name->setFlat(true);
     name->setStyleSheet(styleSheet);
+    // A long name is cut with an ellipsis where the column is narrow: at its
+    // full width it pushed the sidebar's cards past the window's edge.
+    name->ensurePolished();
+    name->setText(literalAmpersands(full));
+    if (maxWidth > 0 && name->sizeHint().width() > maxWidth) {
+        // The button's own padding and frame, around its text.
+        const int around = name->sizeHint().width() - name->fontMetrics().horizontalAdvance(full);
+        name->setText(literalAmpersands(name->fontMetrics().elidedText(full, Qt::ElideRight, maxWidth - around)));
+        name->setToolTip(plainToolTip(full));
+    }
     connect(name, &QPushButton::clicked, this, [this] { enableEditing(QStringLiteral("firstName")); });
     return name;
 }
@@ -190,12 +206,20 @@ void StudentDetailsPage::addProfileName(QVBoxLayout* v, QWidget* card)
         v->addWidget(textField(QStringLiteral("firstName"), inProgramLanguage("First Name", "الاسم الأول"), &values_.firstName));
         v->addWidget(textField(QStringLiteral("lastName"), inProgramLanguage("Last Name", "اسم العائلة"), &values_.lastName));
     } else {
-        v->addWidget(nameButton(card, "profileName", QStringLiteral("font-size: 17px; font-weight: bold;")), 0,
+        const QMargins inCard = v->contentsMargins();
+        v->addWidget(nameButton(card, "profileName", QStringLiteral("font-size: 17px; font-weight: bold;"),
+                                kSidebarCardWidth - inCard.left() - inCard.right()),
+                     0,
                      Qt::AlignHCenter);
     }
     if (groupName_) {
-        auto* group = new QLabel(*groupName_, card);
+        QLabel* group = typedText(QString(), card);
+        group->setObjectName(QStringLiteral("profileGroup"));
         group->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name()));
+        group->ensurePolished();
+        const QMargins inCard = v->contentsMargins();
+        group->setText(group->fontMetrics().elidedText(*groupName_, Qt::ElideRight, kSidebarCardWidth - inCard.left() - inCard.right()));
+        if (group->text() != *groupName_) group->setToolTip(plainToolTip(*groupName_));
         v->addWidget(group, 0, Qt::AlignHCenter);
     }
 }
@@ -258,7 +282,7 @@ void StudentDetailsPage::addProfileFacts(QVBoxLayout* v, QWidget* card)
     const auto fact = [&](char16_t icon, const QString& text) {
         auto* line = new QHBoxLayout;
         line->addWidget(ScreenParts::icon(icon, theme.colors.textSecondary, 16, card));
-        auto* label = new QLabel(card);
+        QLabel* label = typedText(QString(), card);
         label->setObjectName(QStringLiteral("profileFact"));
         // One line: a long value is cut with an ellipsis, its whole text in the tooltip.
         label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 280 - 24 - 16 - 48));
@@ -327,7 +351,7 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
     face->setPixmap(contactAvatar(*profileContact_, 36, devicePixelRatioF(), theme.colors.success));
     who->addWidget(face);
     auto* names = new QVBoxLayout;
-    auto* nameLabel = new QLabel(name, card);
+    QLabel* nameLabel = typedText(name, card);
     nameLabel->setObjectName(QStringLiteral("profileContactName"));
     nameLabel->setStyleSheet(QStringLiteral("font-weight: 600;"));
     names->addWidget(nameLabel);

@@ -12,6 +12,7 @@
 #include "app/features/nursery/services/students_page_reads.h"
 #include "app/features/nursery/widgets/group_admin_selection_dialog.h"
 #include "app/features/nursery/widgets/student_group_panel.h"
+#include "app/features/nursery/widgets/panel_text.h"
 #include "app/l10n/program_language.h"
 #include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
@@ -69,7 +70,7 @@ QVBoxLayout* classRowTexts(const db::StudentGroup& g, const QString& status, con
     texts->setSpacing(2);
     auto* line = new QHBoxLayout;
     line->setSpacing(6);
-    auto* name = new QLabel(card);
+    QLabel* name = typedText(QString(), card);
     name->setObjectName(QStringLiteral("groupRowName"));
     name->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px;"));
     name->setText(name->fontMetrics().elidedText(g.name, Qt::ElideRight, 260));
@@ -87,7 +88,7 @@ QVBoxLayout* classRowTexts(const db::StudentGroup& g, const QString& status, con
     }
     line->addStretch(1);
     texts->addLayout(line);
-    auto* detail = new QLabel(card);
+    QLabel* detail = typedText(QString(), card);
     detail->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(theme.colors.textSecondary.name()));
     detail->setText(detail->fontMetrics().elidedText(secondLine, Qt::ElideRight, 420));
     texts->addWidget(detail);

@@ -17,8 +17,6 @@
 namespace orvo {
 namespace {
 
-const QString kClosingLine(50, QLatin1Char('='));
-
 // A date-time that was given but does not exist is refused: storing none
 // would lose the event's day while the save reports success.
 std::optional<sql::DateTime> toSql(const std::optional<QDateTime>& value, const char* what)
@@ -32,16 +30,6 @@ std::optional<QDateTime> fromSql(const std::optional<sql::DateTime>& value)
 {
     if (!value) return std::nullopt;
     return value->toQDateTime();
-}
-
-QString shown(const std::optional<QDateTime>& value)
-{
-    return value ? value->toString(Qt::ISODateWithMs) : QStringLiteral("null");
-}
-
-QString shown(const std::optional<sql::DateTime>& value)
-{
-    return value ? value->toString() : QStringLiteral("null");
 }
 
 // Per-day hours live in the stored recurrence pattern (its custom part, key
@@ -137,17 +125,6 @@ db::AttendanceEventsCompanion archiveMark(qint64 id, std::optional<sql::DateTime
 
 }  // namespace
 
-void AttendanceEventService::logValues(const AttendanceEventValues& values) const
-{
-    const std::optional<TimeConstraint>& hours = values.timeConstraint;
-    AppLogger::i(QStringLiteral("eventDate parameter: ") + shown(values.eventDate));
-    AppLogger::i(QStringLiteral("startTime parameter: ") + shown(hours ? hours->startTime : std::nullopt));
-    AppLogger::i(QStringLiteral("endTime parameter: ") + shown(hours ? hours->endTime : std::nullopt));
-    AppLogger::i(QStringLiteral("isOpenTime parameter: ") +
-                 QLatin1String(hours && hours->isOpenTime ? "true" : "false"));
-    AppLogger::i(QStringLiteral("eventType: ") + eventTypeName(values.eventType));
-}
-
 void AttendanceEventService::notifySync() const
 {
 }
@@ -155,15 +132,8 @@ void AttendanceEventService::notifySync() const
 qint64 AttendanceEventService::createEvent(const AttendanceEventValues& values)
 {
     return logFailure(QStringLiteral("Error creating attendance event"), [&] {
-        AppLogger::i(QStringLiteral("Creating attendance event: ") + values.name);
-        AppLogger::i(QStringLiteral("=== CREATING EVENT IN DB ==="));
-        logValues(values);
-        const db::AttendanceEventsCompanion row = companionOf(values);
-        AppLogger::i(QStringLiteral("EventCompanion eventDate: ") + shown(row.eventDate.value()));
-        AppLogger::i(QStringLiteral("EventCompanion startTime: ") + shown(row.startTime.value()));
-        const qint64 id = db_.attendanceEvents().insert(row);
-        AppLogger::i(QStringLiteral("✅ Successfully created attendance event with ID: %1").arg(id));
-        AppLogger::i(kClosingLine);
+        const qint64 id = db_.attendanceEvents().insert(companionOf(values));
+        AppLogger::i(QStringLiteral("Created attendance event %1 (%2)").arg(id).arg(eventTypeName(values.eventType)));
         notifySync();
         return id;
     });
@@ -172,21 +142,14 @@ qint64 AttendanceEventService::createEvent(const AttendanceEventValues& values)
 bool AttendanceEventService::updateEvent(qint64 id, const AttendanceEventValues& values)
 {
     return logFailure(QStringLiteral("Error updating attendance event with ID: %1").arg(id), [&] {
-        AppLogger::i(QStringLiteral("=== UPDATING EVENT IN DB (ID: %1) ===").arg(id));
-        logValues(values);
         db::AttendanceEventsCompanion row = companionOf(values);
         row.id = id;
         row.updatedAt = sql::DateTime::currentDateTime();
-        AppLogger::i(QStringLiteral("EventCompanion eventDate: ") + shown(row.eventDate.value()));
-        AppLogger::i(QStringLiteral("EventCompanion startTime: ") + shown(row.startTime.value()));
-        AppLogger::i(QStringLiteral("Note: eventDate is ") +
-                     QLatin1String(row.eventDate.value() ? "SET" : "NULL/ABSENT"));
         if (db_.attendanceEvents().updateByKey(row) == 0) {
-            AppLogger::w(QStringLiteral("⚠️ Update returned 0 rows for event ID: %1").arg(id));
+            AppLogger::w(QStringLiteral("No attendance event with ID %1 to update").arg(id));
             return false;
         }
-        AppLogger::i(QStringLiteral("✅ Successfully updated attendance event with ID: %1").arg(id));
-        AppLogger::i(kClosingLine);
+        AppLogger::i(QStringLiteral("Updated attendance event %1").arg(id));
         notifySync();
         return true;
     });
@@ -195,9 +158,8 @@ bool AttendanceEventService::updateEvent(qint64 id, const AttendanceEventValues&
 bool AttendanceEventService::deleteEvent(qint64 id)
 {
     return logFailure(QStringLiteral("Error deleting attendance event with ID: %1").arg(id), [&] {
-        AppLogger::i(QStringLiteral("Deleting attendance event with ID: %1").arg(id));
         if (db_.attendanceEvents().updateByKey(archiveMark(id, sql::DateTime::currentDateTime())) == 0) return false;
-        AppLogger::i(QStringLiteral("Successfully deleted attendance event with ID: %1").arg(id));
+        AppLogger::i(QStringLiteral("Archived attendance event %1").arg(id));
         notifySync();
         return true;
     });
@@ -206,9 +168,8 @@ bool AttendanceEventService::deleteEvent(qint64 id)
 bool AttendanceEventService::restoreEvent(qint64 id)
 {
     return logFailure(QStringLiteral("Error restoring attendance event with ID: %1").arg(id), [&] {
-        AppLogger::i(QStringLiteral("Restoring attendance event with ID: %1").arg(id));
         if (db_.attendanceEvents().updateByKey(archiveMark(id, std::nullopt)) == 0) return false;
-        AppLogger::i(QStringLiteral("Successfully restored attendance event with ID: %1").arg(id));
+        AppLogger::i(QStringLiteral("Restored attendance event %1").arg(id));
         notifySync();
         return true;
     });
@@ -219,20 +180,7 @@ std::optional<AttendanceEvent> AttendanceEventService::getEventById(qint64 id) c
     return readOrEmpty(QStringLiteral("Error getting event %1").arg(id), [&]() -> std::optional<AttendanceEvent> {
         const std::optional<db::AttendanceEvent> row = db_.attendanceEvents().findByKey(id);
         if (!row) return std::nullopt;
-        AppLogger::i(QStringLiteral("=== GETTING EVENT FROM DB (ID: %1) ===").arg(id));
-        AppLogger::i(QStringLiteral("Raw DB eventDate: ") + shown(row->eventDate));
-        AppLogger::i(QStringLiteral("Raw DB startTime: ") + shown(row->startTime));
-        AppLogger::i(QStringLiteral("Raw DB endTime: ") + shown(row->endTime));
-        AppLogger::i(QStringLiteral("Raw DB isOpenTime: ") + QLatin1String(row->isOpenTime ? "true" : "false"));
-        AppLogger::i(QStringLiteral("Raw DB eventType: ") + row->eventType);
-        AppLogger::i(QStringLiteral("Raw DB recurrenceStartDate: ") + shown(row->recurrenceStartDate));
-        AppLogger::i(QStringLiteral("Raw DB recurrenceEndDate: ") + shown(row->recurrenceEndDate));
-        AttendanceEvent event = _toDomainModel(*row);
-        AppLogger::i(QStringLiteral("Domain model eventDate: ") + shown(event.eventDate));
-        AppLogger::i(QStringLiteral("Domain model startTime: ") +
-                     shown(event.timeConstraint ? event.timeConstraint->startTime : std::nullopt));
-        AppLogger::i(kClosingLine);
-        return event;
+        return _toDomainModel(*row);
     });
 }
 
@@ -342,13 +290,6 @@ bool AttendanceEventService::occursOn(const AttendanceEvent& event, QDate day)
 
 AttendanceEvent AttendanceEventService::_toDomainModel(const db::AttendanceEvent& row)
 {
-    AppLogger::i(QStringLiteral("=== CONVERTING DB MODEL TO DOMAIN MODEL ==="));
-    AppLogger::i(QStringLiteral("data.eventDate (raw): ") + shown(row.eventDate));
-    AppLogger::i(QStringLiteral("data.startTime (raw): ") + shown(row.startTime));
-    AppLogger::i(QStringLiteral("data.endTime (raw): ") + shown(row.endTime));
-    AppLogger::i(QStringLiteral("data.isOpenTime (raw): ") + QLatin1String(row.isOpenTime ? "true" : "false"));
-    AppLogger::i(QStringLiteral("data.eventType (raw): ") + row.eventType);
-
     AttendanceEvent event;
     event.id = row.id;
     event.remoteId = row.remoteId;
@@ -358,16 +299,12 @@ AttendanceEvent AttendanceEventService::_toDomainModel(const db::AttendanceEvent
     if (row.locationType)
         event.location = Location{locationTypeFromName(*row.locationType), row.locationName, row.locationAddress,
                                   row.locationUrl};
-    if (!row.startTime && !row.endTime && !row.isOpenTime) {
-        AppLogger::i(QStringLiteral("No timeConstraint created (all null)"));
-    } else {
+    if (row.startTime || row.endTime || row.isOpenTime) {
         TimeConstraint hours;
         hours.isOpenTime = row.isOpenTime;
         hours.startTime = fromSql(row.startTime);
         hours.endTime = fromSql(row.endTime);
         event.timeConstraint = hours;
-        AppLogger::i(QStringLiteral("Created timeConstraint - startTime: ") + shown(hours.startTime) +
-                     QStringLiteral(", endTime: ") + shown(hours.endTime));
     }
     event.capacity = row.capacity;
     event.requiresCheckout = row.requiresCheckout;
@@ -383,10 +320,6 @@ AttendanceEvent AttendanceEventService::_toDomainModel(const db::AttendanceEvent
     event.isPushed = row.isPushed;
     event.color = row.color;
 
-    AppLogger::i(QStringLiteral("Domain model eventDate: ") + shown(event.eventDate));
-    AppLogger::i(QStringLiteral("Domain model timeConstraint.startTime: ") +
-                 shown(event.timeConstraint ? event.timeConstraint->startTime : std::nullopt));
-    AppLogger::i(kClosingLine);
     return event;
 }
 

@@ -76,7 +76,6 @@ public:
     [[nodiscard]] static AttendanceEvent _toDomainModel(const db::AttendanceEvent& row);
 
 private:
-    void logValues(const AttendanceEventValues& values) const;
     void notifySync() const;
 
     db::AppDatabaseBase& db_;

@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/features/nursery/services/student_profile_service.h"
+#include "app/utils/search_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -92,8 +93,9 @@ QString StudentsPageReads::capacityText(qint64 count, std::optional<qint64> capa
 
 std::optional<qint64> StudentsPageReads::parseCapacity(const QString& text)
 {
+    // An Arabic keyboard types Arabic-Indic digits: the same count.
     bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
+    const qint64 value = latinNumberText(text.trimmed()).toLongLong(&ok);
     if (!ok) return std::nullopt;
     return value;
 }

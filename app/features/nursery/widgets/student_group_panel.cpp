@@ -58,7 +58,8 @@ QLabel* iconTile(const QColor& colour, char16_t icon, int side, QWidget* parent)
 
 QLabel* small(const QString& text, QWidget* parent)
 {
-    auto* l = new QLabel(text, parent);
+    QLabel* l = typedText(text, parent);
+    alignToStart(l);
     l->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 11px; background: transparent; }")
                          .arg(AppTheme::current().colors.textSecondary.name()));
     return l;
@@ -76,7 +77,8 @@ QWidget* styledField(const QColor& colour, char16_t icon, const QString& label, 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(small(label, box));
-    auto* shown = new QLabel(box);
+    QLabel* shown = typedText(QString(), box);
+    alignToStart(shown);
     shown->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: 600; background: transparent; }")
                              .arg(readableTone(colour, AppTheme::current().scheme.surface).name()));
     shown->setText(shown->fontMetrics().elidedText(value, Qt::ElideRight, 180));
@@ -103,7 +105,7 @@ QWidget* miniStat(const QColor& colour, char16_t icon, const QString& label, con
     head->addWidget(iconTile(colour, icon, 24, card));
     head->addWidget(small(label, card), 1);
     v->addLayout(head);
-    auto* figure = new QLabel(value, card);
+    QLabel* figure = typedText(value, card);
     figure->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 20px; font-weight: bold; background: transparent; }")
                               .arg(readableTone(colour, AppTheme::current().scheme.surface).name()));
     v->addWidget(figure);
@@ -123,8 +125,9 @@ QWidget* infoRow(char16_t icon, const QString& label, const QString& value, QWid
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(small(label, box));
-    auto* shown = new QLabel(value, box);
+    QLabel* shown = typedText(value, box);
     shown->setWordWrap(true);
+    alignToStart(shown);
     texts->addWidget(shown);
     row->addLayout(texts, 1);
     return box;
@@ -392,8 +395,8 @@ QWidget* StudentGroupPanel::memberRow(const db::Student& s, QWidget* parent)
     line->addWidget(avatar);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
+    // Wrapped: on one line a long name widened the whole panel past its edge.
     auto* name = panelText(s.firstName + QLatin1Char(' ') + s.lastName, row, 10, true);
-    name->setWordWrap(false);
     name->setStyleSheet(QStringLiteral("color: %1;").arg((s.deletedAt ? theme.colors.textSecondary : theme.colors.textStrong).name()));
     names->addWidget(name);
     if (s.studentId && !s.studentId->isEmpty()) {

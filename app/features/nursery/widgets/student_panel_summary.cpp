@@ -251,6 +251,7 @@ void StudentPanelSummary::drawLine(QPainter& p, const QRect& r, const QFont* fon
     auto it = lines_.find(key);
     if (it == lines_.end()) {
         QStaticText laid(QFontMetrics(*font).elidedText(text, Qt::ElideRight, r.width()));
+        laid.setTextFormat(Qt::PlainText);  // typed names, never markup
         QTextOption option;
         option.setTextDirection(layoutDirection());
         option.setWrapMode(QTextOption::NoWrap);

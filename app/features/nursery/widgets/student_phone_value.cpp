@@ -1,6 +1,7 @@
 #include "app/features/nursery/widgets/student_phone_value.h"
 
 #include "app/utils/phone_number_utils.h"
+#include "app/utils/search_text.h"
 
 #include <QRegularExpression>
 
@@ -32,7 +33,9 @@ StudentPhoneValue StudentPhoneValue::fromStored(const std::optional<QString>& st
 QString StudentPhoneValue::sanitize(const QString& text)
 {
     static const QRegularExpression unwanted(QStringLiteral("[^\\d+]"));
-    QString result = text;
+    // Digits typed on an Arabic or Persian keyboard are kept as their ASCII
+    // ones: stored as typed, the number could be neither parsed nor dialled.
+    QString result = latinNumberText(text);
     result.remove(unwanted);
     if (!result.startsWith(QLatin1Char('+')))
         result.remove(QLatin1Char('+'));

@@ -185,6 +185,9 @@ TEST(StudentsPageRules, ClassTextsFieldsAndSearch)
     EXPECT_EQ(StudentsPageReads::parseCapacity(QStringLiteral("abc")), std::nullopt);
     EXPECT_EQ(StudentsPageReads::parseCapacity(QString()), std::nullopt);
     EXPECT_EQ(StudentsPageReads::parseCapacity(QStringLiteral("-5")), -5);
+    EXPECT_EQ(StudentsPageReads::parseCapacity(QStringLiteral("\u0661\u0662")), 12) << "Arabic-Indic digits";
+    EXPECT_EQ(StudentsPageReads::parseCapacity(QStringLiteral("\u06F2\u06F0")), 20) << "Persian keyboard digits";
+    EXPECT_EQ(StudentsPageReads::parseCapacity(QStringLiteral("\u0661\u066B\u0665")), std::nullopt) << "1.5";
     EXPECT_EQ(StudentsPageReads::deleteRefusal(1, false),
               QStringLiteral("Cannot delete group with 1 students. Please reassign them first."));
     EXPECT_EQ(StudentsPageReads::deleteRefusal(0, false), std::nullopt);

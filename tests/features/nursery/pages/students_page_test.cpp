@@ -37,6 +37,7 @@
 #include "tests/features/nursery/school_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/try_wait.h"
+#include "tests/features/nursery/typed_markup.h"
 
 #include <algorithm>
 #include <utility>
@@ -59,6 +60,7 @@
 #include <QSignalSpy>
 #include <QCheckBox>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -1090,6 +1092,64 @@ TEST_F(StudentsPageScreenTest, GroupsShowCountsAgainstCapacityAndRefuseDeletingA
     EXPECT_EQ(page->selectedGroup()->id, single);
 }
 
+// A class, its teacher and a student typed with markup in them read as typed
+// in the class rows and the class panel.
+TEST_F(StudentsPageScreenTest, TypedMarkupInAClassReadsAsTyped)
+{
+    GroupValues v;
+    v.name = QStringLiteral("<b>Bees</b>");
+    v.teacherName = QStringLiteral("<i>Ana</i>");
+    v.description = QStringLiteral("<u>Mornings</u>");
+    v.ageRange = QStringLiteral("<s>3-4</s>");
+    const qint64 bees = StudentGroupService(*db).createGroup(v);
+    enrol(QStringLiteral("<b>Sam</b>"), QStringLiteral("active"), bees);
+    open();
+    page->showTab(1);
+    page->selectGroup(bees);
+    ORVO_TRY_VERIFY(page->groupPanel() && labelsShowing(page->groupPanel(), {QStringLiteral("<b>Sam</b>")}) == 1);
+    const QStringList typed{v.name, *v.teacherName, *v.description, *v.ageRange, QStringLiteral("<b>Sam</b>")};
+    EXPECT_GE(labelsShowing(page.get(), typed), 5);
+    EXPECT_EQ(labelsReadingMarkup(page.get(), typed).join(QLatin1Char('|')).toStdString(), "");
+}
+
+// On an Arabic page the class panel's Latin texts (a teacher, a member's
+// name) start at the panel's right, beside their captions and avatars.
+TEST_F(StudentsPageScreenTest, TheClassPanelsLatinTextsStartAtTheRightOnAnArabicPage)
+{
+    const qint64 bees = addClass(QStringLiteral("Bees"), 20, QStringLiteral("Anastasia"));
+    enrol(QStringLiteral("Ali"), QStringLiteral("active"), bees);
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    open();
+    page->showTab(1);
+    page->selectGroup(bees);
+    ORVO_TRY_VERIFY(page->groupPanel() && labelsShowing(page->groupPanel(), {QStringLiteral("Ali Haddad")}) == 1);
+    for (const QString& text : {QStringLiteral("Ali Haddad"), QStringLiteral("Anastasia")}) {
+        SCOPED_TRACE(text.toStdString());
+        const QLabel* label = nullptr;
+        for (const QLabel* l : page->groupPanel()->findChildren<QLabel*>())
+            if (l->text() == text) label = l;
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->alignment() & (Qt::AlignAbsolute | Qt::AlignHorizontal_Mask), Qt::AlignAbsolute | Qt::AlignRight);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// A member with a long name on a narrow window: the class panel keeps its
+// width and its cards stay whole instead of running past its edge.
+TEST_F(StudentsPageScreenTest, ALongMemberNameKeepsTheClassPanelInsideItsWidth)
+{
+    const qint64 bees = addClass(QStringLiteral("Bees"), 20, QStringLiteral("Anastasia"));
+    enrol(QStringLiteral("Alexandra-Elisabeth Montgomery-Smith"), QStringLiteral("active"), bees);
+    open(options(), 960);
+    page->showTab(1);
+    page->selectGroup(bees);
+    ORVO_TRY_VERIFY(page->groupPanel() && page->groupPanel()->findChild<QScrollArea*>());
+    auto* scroll = page->groupPanel()->findChild<QScrollArea*>();
+    ORVO_TRY_VERIFY(scroll->widget() && labelsShowing(scroll->widget(), {QStringLiteral("Montgomery")}) == 1);
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width());
+}
+
 TEST_F(StudentsPageScreenTest, TheClassesLandWithTheStudentsAndNameTheFirstCards)
 {
     const qint64 bees = addClass(QStringLiteral("Bees"));
@@ -1100,6 +1160,20 @@ TEST_F(StudentsPageScreenTest, TheClassesLandWithTheStudentsAndNameTheFirstCards
     ASSERT_EQ(page->model().rowCount(), 1);
     EXPECT_TRUE(StudentCardDelegate::infoLine(page->model().students().front(), page->model().groupNames())
                     .contains(QStringLiteral("Bees")));
+}
+
+// On an Arabic page a card's class and date are each isolated in their own
+// direction, so "(Bees)" keeps its brackets and the date its place.
+TEST_F(StudentsPageScreenTest, AnArabicCardLineIsolatesTheClassAndTheDate)
+{
+    const qint64 bees = addClass(QStringLiteral("<Bees>"));
+    db::Student s = *db->students().selectOne(QStringLiteral("WHERE id = ?"), {enrol(QStringLiteral("Ali"), QStringLiteral("active"), bees)});
+    s.studentId = QStringLiteral("7");
+    const QHash<qint64, QString> names{{bees, QStringLiteral("<Bees>")}};
+    EXPECT_EQ(StudentCardDelegate::infoLine(s, names), QStringLiteral("ID: 7 \u2022 <Bees> \u2022 5/3/2020"));
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    EXPECT_EQ(StudentCardDelegate::infoLine(s, names),
+              QStringLiteral("الرقم: \u20667\u2069 \u2022 \u2068<Bees>\u2069 \u2022 \u20665/3/2020\u2069"));
 }
 
 // The Active switch is the edit form's alone and carries the class's state

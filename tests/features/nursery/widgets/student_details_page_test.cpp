@@ -15,10 +15,12 @@
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
+#include "app/widgets/plain_tool_tip.h"
 #include "tests/support/readability.h"
 #include "tests/features/contacts/widgets/scripted_contact_prompts.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/features/nursery/school_fixture.h"
+#include "tests/features/nursery/typed_markup.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/stand_in_contact_screens.h"
 #include "tests/support/temp_preferences.h"
@@ -195,6 +197,49 @@ TEST_F(StudentDetailsPageTest, ANameWithAnAmpersandShowsAsTyped)
         }
     }
     EXPECT_GE(shown, 1);
+}
+
+// What was typed with markup in it reads as typed in both layouts, and a
+// long name is cut in the wide layout's sidebar rather than pushing its cards
+// past the window's edge.
+TEST_F(StudentDetailsPageTest, TypedMarkupReadsAsTypedAndALongNameStaysInTheSidebar)
+{
+    db->connection().execute("INSERT INTO student_groups (name) VALUES ('<b>Bold Class</b>')");
+    NewStudent pupil = ann();
+    pupil.firstName = QStringLiteral("<b>Alexandra-Elisabeth</b>");
+    pupil.lastName = QStringLiteral("<i>Montgomery-Smith</i>");
+    pupil.classGroupId = db->connection().lastInsertRowId();
+    pupil.allergies = QStringLiteral("<u>peanuts</u>");
+    const qint64 id = StudentProfileService(*db).createStudent(pupil);
+    db->connection().execute("UPDATE students SET student_id = '<s>7</s>' WHERE id = ?", {id});
+    const db::Student s = reread(id);
+    const QStringList typed{QStringLiteral("<b>Bold Class</b>"), QStringLiteral("<u>peanuts</u>"), QStringLiteral("<s>7</s>")};
+    for (const int width : {1200, 700}) {
+        SCOPED_TRACE(width);
+        open(s, std::nullopt, std::nullopt, StudentDetailsPage::overviewTab, width);
+        EXPECT_GE(labelsShowing(page.get(), typed), 2);
+        EXPECT_EQ(labelsReadingMarkup(page.get(), typed).join(QLatin1Char('|')).toStdString(), "");
+    }
+
+    // Under the program's style, a name just short of the sidebar's width and a longer one.
+    KeptTheme kept;
+    applyTheme();
+    for (const auto& [first, last] : {std::pair{"<b>Sam</b>", "<i>Lee</i>"}, std::pair{"<b>Alexandra-Elisabeth</b>", "<i>Montgomery-Smith</i>"}}) {
+        SCOPED_TRACE(first);
+        const db::Student named = enrol(QString::fromLatin1(first), QString::fromLatin1(last));
+        open(named);
+        auto* sidebar = field<QScrollArea>(QStringLiteral("studentSidebar"));
+        ASSERT_NE(sidebar, nullptr);
+        EXPECT_LE(sidebar->widget()->minimumSizeHint().width(), sidebar->viewport()->width());
+        auto* name = field<QPushButton>(QStringLiteral("profileName"));
+        ASSERT_NE(name, nullptr);
+        const QString full = named.firstName + QLatin1Char(' ') + named.lastName;
+        if (name->text() != full) {
+            EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+            EXPECT_EQ(name->toolTip(), plainToolTip(full)) << "the whole name on hover";
+        }
+        page.reset();
+    }
 }
 
 TEST_F(StudentDetailsPageTest, EditingWithoutTypingIsNoChangeAndATrailingSpaceIsStoredTrimmed)

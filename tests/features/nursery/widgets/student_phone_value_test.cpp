@@ -1,5 +1,6 @@
 // The enrolment form's phone fields as values: the default country, typed
-// numbers, and stored numbers kept exactly while untouched.
+// numbers (Arabic-Indic and Persian digits as their ASCII ones), and stored
+// numbers kept exactly while untouched.
 #include "app/features/nursery/widgets/student_phone_value.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,12 @@ TEST(StudentPhoneValueTest, TypedNumbers)
         {"12+3", "LB", "123", "+961 123"},
         {"03 12-34", "LB", "031234", "+961 031234"},
         {"+", "LB", "+", "+"},
+        {"\u0660\u0663 \u0661\u0662\u0663\u0664\u0665\u0666", "LB", "03123456", "+961 03123456"},
+        {"+\u0664\u0664\u06F7\u06F9\u0661\u0661\u0661\u0662\u0663\u0664\u0665\u0666", "GB", "7911123456", "+44 7911123456"},
     };
     for (const auto& c : cases) {
         StudentPhoneValue value;
-        value.setTypedText(QString::fromLatin1(c.typed));
+        value.setTypedText(QString::fromUtf8(c.typed));
         EXPECT_EQ(value.isoCode(), QString::fromLatin1(c.iso)) << c.typed;
         EXPECT_EQ(value.text(), QString::fromLatin1(c.text)) << c.typed;
         EXPECT_EQ(value.composed(), QString::fromLatin1(c.composed)) << c.typed;
