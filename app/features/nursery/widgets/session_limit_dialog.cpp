@@ -3,6 +3,7 @@
 
 #include "app/data/app_database.h"
 #include "app/core/app_logger.h"
+#include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/features/recurring/services/subscription_service.h"
 #include "app/l10n/app_localizations.h"
@@ -73,6 +74,7 @@ SessionLimitDialog::SessionLimitDialog(AppDatabase& db, Request request, QWidget
     actions->addStretch();
     actions->addWidget(cancel_);
     column->addLayout(actions);
+    if (const QString refusal = bonusRefusal(); !refusal.isEmpty()) refuseBonus(refusal);
     // Both options spend something (a session, an invoice): the keys open on
     // Cancel, so a Return pressed by habit after Check In spends nothing.
     cancel_->setDefault(true);
@@ -110,7 +112,7 @@ bool SessionLimitDialog::run(const std::function<QString()>& action, const QStri
     if (!self) return false;
     running_ = false;
     if (!failure.isEmpty()) {
-        bonus_->setEnabled(true);
+        bonus_->setEnabled(!bonusRefused_);
         renew_->setEnabled(true);
         EnhancedSnackBar::showError(this, failure);
         return false;
@@ -121,8 +123,37 @@ bool SessionLimitDialog::run(const std::function<QString()>& action, const QStri
     return true;
 }
 
+QString SessionLimitDialog::bonusRefusal() const
+{
+    // Read now: the event may have been archived elsewhere (another window, a
+    // sync run) while this dialog was open.
+    const std::optional<AttendanceEvent> event = AttendanceEventService(db_).getEventById(request_.eventId);
+    if (!event)
+        return limitWords("This event has been deleted. Attendance can no longer be taken for it.",
+                          "تم حذف هذه الفعالية. لم يعد من الممكن تسجيل الحضور لها.");
+    if (event->deletedAt)
+        return limitWords("This event has been archived. Restore it to take attendance.",
+                          "تمت أرشفة هذه الفعالية. استعدها لتسجيل الحضور.");
+    return {};
+}
+
+void SessionLimitDialog::refuseBonus(const QString& reason)
+{
+    bonusRefused_ = true;
+    bonus_->setEnabled(false);
+    bonus_->setToolTip(reason);
+    if (cancel_) cancel_->setFocus();
+}
+
 void SessionLimitDialog::handleBonusSession()
 {
+    if (running_ || bonusRefused_) return;
+    // A renewal makes no attendance, so it stays offered for an archived event.
+    if (const QString refusal = bonusRefusal(); !refusal.isEmpty()) {
+        refuseBonus(refusal);
+        EnhancedSnackBar::showError(this, refusal);
+        return;
+    }
     run(
         [this] {
             GenericAttendanceService(db_).checkInWithBonusSession(request_.eventId, request_.subjectId, request_.date);

@@ -1157,6 +1157,57 @@ TEST_F(SessionLimitDialogTest, RenewTappedTwiceMakesOneInvoiceAndBonusChecksInUn
               1);
 }
 
+// The dialog was opened on a live event, then the event was archived or
+// deleted elsewhere (another window, a sync run): the bonus check-in is
+// refused with the reason, nothing is stored, and renewing still works.
+TEST_F(SessionLimitDialogTest, AnEventArchivedElsewhereTakesNoBonusCheckIn)
+{
+    const qint64 swim = event(today);
+    const UsedUp rana = usedUpSubscriber(swim);
+    struct Case {
+        const char* name;
+        std::function<void(qint64)> goAway;
+        const char* refusal;
+    };
+    const std::vector<Case> cases{
+        {"archived", [&](qint64 id) { ASSERT_TRUE(AttendanceEventService(*db).deleteEvent(id)); },
+         "This event has been archived. Restore it to take attendance."},
+        {"deleted", [&](qint64 id) { db->connection().execute("DELETE FROM attendance_events WHERE id = ?", {id}); },
+         "This event has been deleted. Attendance can no longer be taken for it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 gym = event(today, true, {}, QStringLiteral("Gym %1").arg(QLatin1String(c.name)));
+        const auto records = [&] { return count("SELECT COUNT(*) FROM attendance_records WHERE event_id = ?", {gym}); };
+        SessionLimitDialog dialog(*db, {rana.subscription, gym, rana.subject, tomorrow.startOfDay(), rana.usage});
+        dialog.show();
+        ASSERT_TRUE(dialog.bonusButton()->isEnabled());
+        c.goAway(gym);
+        dialog.handleBonusSession();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(records(), 0);
+        ASSERT_TRUE(EnhancedSnackBar::current());
+        EXPECT_EQ(EnhancedSnackBar::current()->message(), QLatin1String(c.refusal));
+        EXPECT_FALSE(dialog.bonusButton()->isEnabled());
+        EXPECT_EQ(dialog.bonusButton()->toolTip(), QLatin1String(c.refusal));
+        EXPECT_TRUE(dialog.renewButton()->isEnabled());
+
+        // Opened again on the gone event, the option is greyed from the start.
+        SessionLimitDialog again(*db, {rana.subscription, gym, rana.subject, tomorrow.startOfDay(), rana.usage});
+        EXPECT_FALSE(again.bonusButton()->isEnabled());
+        again.bonusButton()->click();
+        again.handleBonusSession();
+        EXPECT_EQ(records(), 0);
+    }
+    // A live event still takes the bonus check-in (the refusal is the event's, not the dialog's).
+    SessionLimitDialog live(*db, {rana.subscription, swim, rana.subject, tomorrow.startOfDay(), rana.usage});
+    live.show();
+    live.bonusButton()->click();
+    EXPECT_EQ(live.result(), QDialog::Accepted);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records WHERE event_id = ? AND is_bonus_session = 1", {swim}), 1);
+}
+
 TEST_F(SessionLimitDialogTest, AReturnSpendsNothingAndTheKeysReachEveryOption)
 {
     // A Return meant for the list behind, or pressed by habit, must not grant a
