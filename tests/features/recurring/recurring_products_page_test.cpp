@@ -305,7 +305,10 @@ TEST_F(RecurringProductsPageTest, AddPriceSheetValidatesAndReportsRefusals)
     };
     for (const Case& c : {Case{"0", "5", "Invalid", ""}, Case{"-1", "5", "Invalid", ""}, Case{"1.5", "5", "Invalid", ""},
                           Case{"", "5", "Required", ""}, Case{"1", "0", "", "Please enter a valid price"},
-                          Case{"1", "abc", "", "Please enter a valid price"}, Case{"1", "", "", "Please enter a price"}}) {
+                          Case{"1", "abc", "", "Please enter a valid price"}, Case{"1", "", "", "Please enter a price"},
+                          // The toolkit reads these as numbers; no invoice can charge them.
+                          Case{"1", "inf", "", "Please enter a valid price"}, Case{"1", "nan", "", "Please enter a valid price"},
+                          Case{"١٫٥", "٥", "Invalid", ""}, Case{"٠", "٥", "Invalid", ""}, Case{"١", "٠", "", "Please enter a valid price"}}) {
         sheet.periodValueField()->setText(QString::fromUtf8(c.period));
         sheet.priceField()->setText(QString::fromUtf8(c.price));
         sheet.savePrice();
@@ -334,6 +337,20 @@ TEST_F(RecurringProductsPageTest, AddPriceSheetValidatesAndReportsRefusals)
     const auto saved = plans().getRecurringPricesForProduct(product);
     EXPECT_TRUE(std::any_of(saved.begin(), saved.end(),
                             [](const RecurringPrice& p) { return p.periodUnit == QLatin1String("years") && !p.notes; }));
+
+    // Typed on an Arabic keyboard: Arabic-Indic digits and the Arabic decimal separator.
+    AddPriceSheet arabic(*db, product);
+    arabic.show();
+    arabic.periodValueField()->setText(QStringLiteral("٣"));
+    arabic.priceField()->setText(QStringLiteral("١٢٫٥"));
+    arabic.savePrice();
+    EXPECT_EQ(arabic.errorOf(QStringLiteral("Period Value")), QString());
+    EXPECT_EQ(arabic.errorOf(QStringLiteral("Price")), QString());
+    EXPECT_EQ(arabic.result(), QDialog::Accepted);
+    const auto withArabic = plans().getRecurringPricesForProduct(product);
+    EXPECT_TRUE(std::any_of(withArabic.begin(), withArabic.end(), [](const RecurringPrice& p) {
+        return p.periodValue == 3 && p.periodUnit == QLatin1String("months") && p.price == 12.5;
+    }));
 }
 
 TEST_F(RecurringProductsPageTest, PricePlansDialogEndsWithWhetherAPlanWasAdded)
@@ -431,7 +448,8 @@ TEST_F(RecurringProductsPageTest, SubscribeDialogChoosesAndRefuses)
         dialog->confirm(true);
         EXPECT_EQ(snack(), QStringLiteral("Quantity must be at least 1")) << quantity;
     }
-    dialog->quantityField()->setText(QStringLiteral("2"));
+    // Two, typed on an Arabic keyboard.
+    dialog->quantityField()->setText(QStringLiteral("٢"));
     dialog->pickEndDay(dialog->startDate().date().addDays(-1));
     dialog->confirm(true);
     EXPECT_EQ(snack(), QStringLiteral("End date cannot be before the start date"));
@@ -447,6 +465,7 @@ TEST_F(RecurringProductsPageTest, SubscribeDialogChoosesAndRefuses)
                               "AND amount_paid >= total")
                   ->integer(),
               1);
+    EXPECT_EQ(db->connection().queryValue("SELECT quantity FROM subscriptions WHERE customer_id = ?", {*omar.id})->integer(), 2);
 
     // The same again: the service refuses and the form does not come back.
     page->showSubscribeDialog();
