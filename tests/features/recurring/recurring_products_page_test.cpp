@@ -230,6 +230,38 @@ TEST_F(RecurringProductsPageTest, ARenewalMadeElsewhereTakesRenewNowOffTheOpenPa
     EXPECT_EQ(invoices(), before + 1);
 }
 
+// Names, price lists and notes are shown as typed: a "<b>" in one is text,
+// not bold (nor a hidden tag) in the details panel and the price plans dialog.
+TEST_F(RecurringProductsPageTest, MarkupTypedInNamesIsShownAsTyped)
+{
+    const QString gym = QStringLiteral("<b>Gym</b> & Co");
+    db->connection().execute("UPDATE products SET name = ? WHERE id = ?", {gym, product});
+    db->connection().execute("UPDATE contacts SET name = '<i>Rana</i>' WHERE id = ?", {*rana.id});
+    (void)plans().addRecurringPrice(product, 2, QStringLiteral("weeks"), QStringLiteral("<u>VIP</u>"), 12.0);
+    NewSubscription r = request(now);
+    r.notes = QStringLiteral("<h1>call first</h1>");
+    const qint64 id = subscriptions().createSubscription(r);
+    const auto expectPlain = [](QWidget* where, const char* what) {
+        int marked = 0;
+        for (const QLabel* label : where->findChildren<QLabel*>()) {
+            if (!label->text().contains(QLatin1Char('<'))) continue;
+            ++marked;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << what << ": " << label->text().toStdString();
+        }
+        EXPECT_GT(marked, 0) << what;
+    };
+    open();
+    page->selectSubscription(id);
+    EXPECT_EQ(page->detailsPanel()->valueOf(QStringLiteral("Name")), QStringLiteral("<i>Rana</i>"));
+    expectPlain(page->detailsPanel(), "details panel");
+    page->setTab(RecurringProductsPage::kProductsTab);
+    page->openPricesDialog(0);
+    auto* dialog = waitFor<PricePlansDialog>();
+    ASSERT_NE(dialog, nullptr);
+    expectPlain(dialog, "price plans");
+    dialog->reject();
+}
+
 // Without an invoice to read what it was sold at (one brought by a sync
 // alone), the panel shows the product's own price in the main currency, as a
 // renewal would bill it, not its stored dollars.
