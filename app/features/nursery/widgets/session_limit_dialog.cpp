@@ -8,6 +8,7 @@
 #include "app/features/recurring/services/subscription_service.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -88,10 +89,17 @@ QPushButton* SessionLimitDialog::option(char16_t icon, const QColor& color, cons
     button->setObjectName(QLatin1String(name));
     button->setIcon(MaterialIcons::icon(icon, color, 24));
     button->setIconSize(QSize(24, 24));
+    // The text in a shade of the option's tone that reads on its tint (the
+    // success green on its own tint was 2.4:1); a refused option in the
+    // secondary text colour, so it reads as unavailable.
+    const QColor tint(color.red(), color.green(), color.blue(), 26);
+    const QColor ground = toneOver(tint, AppTheme::current().components.dialog.background);
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; color: %1; background: %2; "
-                                         "border: 1px solid %3; border-radius: 8px; }")
-                              .arg(color.name(), QColor(color.red(), color.green(), color.blue(), 26).name(QColor::HexArgb),
-                                   QColor(color.red(), color.green(), color.blue(), 77).name(QColor::HexArgb)));
+                                         "border: 1px solid %3; border-radius: 8px; }"
+                                         "QPushButton:disabled { color: %4; }")
+                              .arg(readableTone(color, ground).name(), tint.name(QColor::HexArgb),
+                                   QColor(color.red(), color.green(), color.blue(), 77).name(QColor::HexArgb),
+                                   readableTone(appColors().textSecondary, ground).name()));
     return button;
 }
 

@@ -27,6 +27,7 @@
 #include "app/theme/app_theme.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/features/nursery/attendance_day_fixture.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QAbstractItemView>
@@ -1155,6 +1156,30 @@ TEST_F(SessionLimitDialogTest, RenewTappedTwiceMakesOneInvoiceAndBonusChecksInUn
                     "status = 'present' AND is_bonus_session = 1",
                     {subject, tomorrow.startOfDay().toSecsSinceEpoch()}),
               1);
+}
+
+// Each option's words read on its tinted ground in both looks (the renewal's
+// success green on its own tint was 2.4:1).
+TEST_F(SessionLimitDialogTest, TheOptionsReadOnTheirTintInBothLooks)
+{
+    test::KeptTheme kept;
+    const qint64 swim = event(today);
+    const UsedUp rana = usedUpSubscriber(swim);
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        SessionLimitDialog dialog(*db, {rana.subscription, swim, rana.subject, tomorrow.startOfDay(), rana.usage});
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const QImage drawn = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = drawn.devicePixelRatio();
+        for (QPushButton* option : {dialog.bonusButton(), dialog.renewButton()}) {
+            // Inside the border; the words, not the icon, are the darkest ink.
+            const QRect inside(option->mapTo(&dialog, QPoint(4, 4)), option->size() - QSize(8, 8));
+            EXPECT_GE(test::textContrast(drawn, QRect(inside.topLeft() * scale, inside.size() * scale)), 4.5)
+                << option->objectName().toStdString();
+        }
+    }
 }
 
 // The dialog was opened on a live event, then the event was archived or
