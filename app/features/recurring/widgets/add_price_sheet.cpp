@@ -129,6 +129,10 @@ AddPriceSheet::AddPriceSheet(AppDatabase& db, QString productId, bool english, Q
     connect(add_, &QPushButton::clicked, this, &AddPriceSheet::savePrice);
     column->addWidget(add_);
     loadPriceLists();
+    // The keys start in the first field, its "1" selected so a typed period
+    // replaces it (they began on the header's close button).
+    periodValue_->setFocus();
+    periodValue_->selectAll();
     EscapeKeepsEdits::install(
         this,
         [this, opened = QStringList{periodValue_->text(), price_->text(), notes_->toPlainText()}] {
