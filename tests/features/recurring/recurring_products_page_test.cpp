@@ -710,6 +710,32 @@ TEST_F(RecurringProductsPageTest, ArabicSwitchTextsAndRightToLeftLayout)
     EXPECT_TRUE(stored(id).isActive);
 }
 
+// On a right-to-left page a Latin name that opens with a sign reads as typed:
+// the card draws the same whichever way its painter runs (the "<" of
+// "<i>Rana</i>" and the "+" of "+Gym" stood at the far end).
+TEST_F(RecurringProductsPageTest, NamesOpeningWithASignReadAsTypedRightToLeft)
+{
+    db->connection().execute("UPDATE contacts SET name = '<i>Rana</i> (VIP)' WHERE id = ?", {*rana.id});
+    db->connection().execute("UPDATE products SET name = '+Gym' WHERE id = ?", {product});
+    const qint64 id = subscriptions().createSubscription(request(now));
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    open();
+    SubscriptionListView* list = page->subscriptionList();
+    const int row = list->rowOfSubscription(id);
+    ASSERT_GE(row, 0);
+    const QModelIndex index = list->model()->index(row, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.direction = Qt::RightToLeft;
+    option.rect = QRect(QPoint(0, 0), list->visualRect(index).size());
+    option.font = list->font();
+    const auto drawn = [&](Qt::LayoutDirection painterDirection) {
+        return test::paintedItem(*list->itemDelegate(), option, index, painterDirection);
+    };
+    EXPECT_TRUE(drawn(Qt::LeftToRight) == drawn(Qt::RightToLeft));
+}
+
 // The price plans dialog, its add-price sheet and the subscribe dialog over an
 // Arabic page keep no English but the stored names (product, customer, price
 // list) and the plan's period, which reads the same in both languages; their
