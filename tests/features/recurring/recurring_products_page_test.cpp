@@ -733,7 +733,20 @@ TEST_F(RecurringProductsPageTest, NamesOpeningWithASignReadAsTypedRightToLeft)
     const auto drawn = [&](Qt::LayoutDirection painterDirection) {
         return test::paintedItem(*list->itemDelegate(), option, index, painterDirection);
     };
-    EXPECT_TRUE(drawn(Qt::LeftToRight) == drawn(Qt::RightToLeft));
+    EXPECT_TRUE(drawn(Qt::LeftToRight) == drawn(Qt::RightToLeft)) << "subscription card";
+    // The product's card on the other tab likewise.
+    page->setTab(RecurringProductsPage::kProductsTab);
+    RecurringProductGrid* grid = page->productGrid();
+    const QModelIndex card = grid->model()->index(0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->visualRect(card).isEmpty(); }));
+    option.initFrom(grid->viewport());
+    option.direction = Qt::RightToLeft;
+    option.rect = QRect(QPoint(0, 0), grid->visualRect(card).size());
+    option.font = grid->font();
+    const auto drawnCard = [&](Qt::LayoutDirection painterDirection) {
+        return test::paintedItem(*grid->itemDelegate(), option, card, painterDirection);
+    };
+    EXPECT_TRUE(drawnCard(Qt::LeftToRight) == drawnCard(Qt::RightToLeft)) << "product card";
 }
 
 // The price plans dialog, its add-price sheet and the subscribe dialog over an
