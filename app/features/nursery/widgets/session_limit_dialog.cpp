@@ -76,6 +76,7 @@ SessionLimitDialog::SessionLimitDialog(AppDatabase& db, Request request, QWidget
     actions->addWidget(cancel_);
     column->addLayout(actions);
     if (const QString refusal = bonusRefusal(); !refusal.isEmpty()) refuseBonus(refusal);
+    if (const QString refusal = renewRefusal(); !refusal.isEmpty()) refuseRenew(refusal);
     // Both options spend something (a session, an invoice): the keys open on
     // Cancel, so a Return pressed by habit after Check In spends nothing.
     cancel_->setDefault(true);
@@ -121,7 +122,7 @@ bool SessionLimitDialog::run(const std::function<QString()>& action, const QStri
     running_ = false;
     if (!failure.isEmpty()) {
         bonus_->setEnabled(!bonusRefused_);
-        renew_->setEnabled(true);
+        renew_->setEnabled(!renewRefused_);
         EnhancedSnackBar::showError(this, failure);
         return false;
     }
@@ -170,8 +171,33 @@ void SessionLimitDialog::handleBonusSession()
         limitWords("Error checking in: ", "خطأ في تسجيل الحضور: "));
 }
 
+QString SessionLimitDialog::renewRefusal() const
+{
+    // Read now: another device's sync may have cancelled, paused or ended it
+    // while this dialog was open; a renewal would bill a subscription that
+    // no longer runs.
+    for (const Subscription& s : SubscriptionService(db_).getAllSubscriptions())
+        if (s.id == request_.subscriptionId && s.isCurrentlyActive() && !s.pausedAt) return {};
+    return limitWords("This subscription is no longer active: it was cancelled, paused or ended elsewhere.",
+                      "لم يعد هذا الاشتراك نشطاً: تم إلغاؤه أو إيقافه مؤقتاً أو انتهى في مكان آخر.");
+}
+
+void SessionLimitDialog::refuseRenew(const QString& reason)
+{
+    renewRefused_ = true;
+    renew_->setEnabled(false);
+    renew_->setToolTip(reason);
+    if (cancel_) cancel_->setFocus();
+}
+
 void SessionLimitDialog::handleRenewSubscription()
 {
+    if (running_ || renewRefused_) return;
+    if (const QString refusal = renewRefusal(); !refusal.isEmpty()) {
+        refuseRenew(refusal);
+        EnhancedSnackBar::showError(this, refusal);
+        return;
+    }
     run(
         [this] {
             const qint64 invoice = SubscriptionService(db_).renewSubscription(request_.subscriptionId);

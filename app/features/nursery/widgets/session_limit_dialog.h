@@ -3,7 +3,8 @@
 // invoice and period, no attendance). Accepted after either succeeded; a
 // failure keeps it open with the error. Both options are disabled while one
 // runs, so a double tap makes one invoice. An event archived or deleted
-// elsewhere takes no bonus check-in (read again at the tap); renewing stays.
+// elsewhere takes no bonus check-in, and a subscription cancelled, paused or
+// ended elsewhere no renewal (both read again at the tap).
 // UI thread; modal over the page.
 #pragma once
 
@@ -46,6 +47,9 @@ private:
     [[nodiscard]] QString bonusRefusal() const;
     // Greys the bonus option, its tooltip saying why.
     void refuseBonus(const QString& reason);
+    // Why the subscription takes no renewal (no longer currently active), or empty.
+    [[nodiscard]] QString renewRefusal() const;
+    void refuseRenew(const QString& reason);
 
     AppDatabase& db_;
     Request request_;
@@ -54,6 +58,7 @@ private:
     QPushButton* cancel_ = nullptr;
     bool running_ = false;
     bool bonusRefused_ = false;
+    bool renewRefused_ = false;
 };
 
 }  // namespace orvo

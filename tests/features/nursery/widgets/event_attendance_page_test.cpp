@@ -21,6 +21,7 @@
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 #include "app/features/nursery/widgets/group_threshold_config_dialog.h"
 #include "app/features/nursery/widgets/session_limit_dialog.h"
+#include "app/features/recurring/services/subscription_service.h"
 #include "app/features/nursery/widgets/subject_attendance_card.h"
 #include "app/features/nursery/widgets/subject_card_list.h"
 #include "app/l10n/app_localizations.h"
@@ -1231,6 +1232,43 @@ TEST_F(SessionLimitDialogTest, AnEventArchivedElsewhereTakesNoBonusCheckIn)
     live.bonusButton()->click();
     EXPECT_EQ(live.result(), QDialog::Accepted);
     EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records WHERE event_id = ? AND is_bonus_session = 1", {swim}), 1);
+}
+
+// Cancelled or paused elsewhere (another device's sync) while the dialog was
+// open: the renewal is refused with the reason and bills nothing.
+TEST_F(SessionLimitDialogTest, ASubscriptionEndedElsewhereTakesNoRenewal)
+{
+    const qint64 swim = event(today);
+    const char* refusal = "This subscription is no longer active: it was cancelled, paused or ended elsewhere.";
+    struct Case {
+        const char* name;
+        std::function<void(qint64)> end;
+    };
+    const std::vector<Case> cases{
+        {"cancelled", [&](qint64 id) { SubscriptionService(*db).cancelSubscription(id); }},
+        {"paused", [&](qint64 id) { db->connection().execute("UPDATE subscriptions SET paused_at = 1 WHERE id = ?", {id}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UsedUp who = usedUpSubscriber(swim, QString::fromLatin1(c.name));
+        const auto invoices = [&] { return count("SELECT COUNT(*) FROM invoices"); };
+        const qint64 before = invoices();
+        SessionLimitDialog dialog(*db, {who.subscription, swim, who.subject, tomorrow.startOfDay(), who.usage});
+        dialog.show();
+        ASSERT_TRUE(dialog.renewButton()->isEnabled());
+        c.end(who.subscription);
+        dialog.handleRenewSubscription();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(invoices(), before);
+        ASSERT_TRUE(EnhancedSnackBar::current());
+        EXPECT_EQ(EnhancedSnackBar::current()->message(), QLatin1String(refusal));
+        EXPECT_FALSE(dialog.renewButton()->isEnabled());
+        EXPECT_EQ(dialog.renewButton()->toolTip(), QLatin1String(refusal));
+        SessionLimitDialog again(*db, {who.subscription, swim, who.subject, tomorrow.startOfDay(), who.usage});
+        EXPECT_FALSE(again.renewButton()->isEnabled());
+        again.handleRenewSubscription();
+        EXPECT_EQ(invoices(), before);
+    }
 }
 
 TEST_F(SessionLimitDialogTest, AReturnSpendsNothingAndTheKeysReachEveryOption)
