@@ -125,9 +125,12 @@ TEST_F(AddPriceSheetKeysTest, EscapeAsksOnceAPriceWasTypedAndEnterAdds)
     const std::size_t before = plansNow();
     AddPriceSheet sheet(*db, product);
     sheet.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
-    sheet.periodValueField()->selectAll();
-    QTest::keyClicks(sheet.periodValueField(), QStringLiteral("3"));  // the fixture has a monthly plan
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    // The keys start in the period, its "1" taken over by what is typed.
+    ASSERT_EQ(QApplication::focusWidget(), sheet.periodValueField());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));  // the fixture has a monthly plan
+    EXPECT_EQ(sheet.periodValueField()->text(), QStringLiteral("3"));
     QTest::keyClicks(sheet.priceField(), QStringLiteral("45"));
     QTest::keyClick(sheet.priceField(), Qt::Key_Escape);
     ASSERT_TRUE(sheet.isVisible()) << "Escape dropped the typed price without asking";

@@ -230,6 +230,38 @@ TEST_F(RecurringProductsPageTest, ARenewalMadeElsewhereTakesRenewNowOffTheOpenPa
     EXPECT_EQ(invoices(), before + 1);
 }
 
+// Names, price lists and notes are shown as typed: a "<b>" in one is text,
+// not bold (nor a hidden tag) in the details panel and the price plans dialog.
+TEST_F(RecurringProductsPageTest, MarkupTypedInNamesIsShownAsTyped)
+{
+    const QString gym = QStringLiteral("<b>Gym</b> & Co");
+    db->connection().execute("UPDATE products SET name = ? WHERE id = ?", {gym, product});
+    db->connection().execute("UPDATE contacts SET name = '<i>Rana</i>' WHERE id = ?", {*rana.id});
+    (void)plans().addRecurringPrice(product, 2, QStringLiteral("weeks"), QStringLiteral("<u>VIP</u>"), 12.0);
+    NewSubscription r = request(now);
+    r.notes = QStringLiteral("<h1>call first</h1>");
+    const qint64 id = subscriptions().createSubscription(r);
+    const auto expectPlain = [](QWidget* where, const char* what) {
+        int marked = 0;
+        for (const QLabel* label : where->findChildren<QLabel*>()) {
+            if (!label->text().contains(QLatin1Char('<'))) continue;
+            ++marked;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << what << ": " << label->text().toStdString();
+        }
+        EXPECT_GT(marked, 0) << what;
+    };
+    open();
+    page->selectSubscription(id);
+    EXPECT_EQ(page->detailsPanel()->valueOf(QStringLiteral("Name")), QStringLiteral("<i>Rana</i>"));
+    expectPlain(page->detailsPanel(), "details panel");
+    page->setTab(RecurringProductsPage::kProductsTab);
+    page->openPricesDialog(0);
+    auto* dialog = waitFor<PricePlansDialog>();
+    ASSERT_NE(dialog, nullptr);
+    expectPlain(dialog, "price plans");
+    dialog->reject();
+}
+
 // Without an invoice to read what it was sold at (one brought by a sync
 // alone), the panel shows the product's own price in the main currency, as a
 // renewal would bill it, not its stored dollars.
@@ -305,7 +337,10 @@ TEST_F(RecurringProductsPageTest, AddPriceSheetValidatesAndReportsRefusals)
     };
     for (const Case& c : {Case{"0", "5", "Invalid", ""}, Case{"-1", "5", "Invalid", ""}, Case{"1.5", "5", "Invalid", ""},
                           Case{"", "5", "Required", ""}, Case{"1", "0", "", "Please enter a valid price"},
-                          Case{"1", "abc", "", "Please enter a valid price"}, Case{"1", "", "", "Please enter a price"}}) {
+                          Case{"1", "abc", "", "Please enter a valid price"}, Case{"1", "", "", "Please enter a price"},
+                          // The toolkit reads these as numbers; no invoice can charge them.
+                          Case{"1", "inf", "", "Please enter a valid price"}, Case{"1", "nan", "", "Please enter a valid price"},
+                          Case{"١٫٥", "٥", "Invalid", ""}, Case{"٠", "٥", "Invalid", ""}, Case{"١", "٠", "", "Please enter a valid price"}}) {
         sheet.periodValueField()->setText(QString::fromUtf8(c.period));
         sheet.priceField()->setText(QString::fromUtf8(c.price));
         sheet.savePrice();
@@ -334,6 +369,20 @@ TEST_F(RecurringProductsPageTest, AddPriceSheetValidatesAndReportsRefusals)
     const auto saved = plans().getRecurringPricesForProduct(product);
     EXPECT_TRUE(std::any_of(saved.begin(), saved.end(),
                             [](const RecurringPrice& p) { return p.periodUnit == QLatin1String("years") && !p.notes; }));
+
+    // Typed on an Arabic keyboard: Arabic-Indic digits and the Arabic decimal separator.
+    AddPriceSheet arabic(*db, product);
+    arabic.show();
+    arabic.periodValueField()->setText(QStringLiteral("٣"));
+    arabic.priceField()->setText(QStringLiteral("١٢٫٥"));
+    arabic.savePrice();
+    EXPECT_EQ(arabic.errorOf(QStringLiteral("Period Value")), QString());
+    EXPECT_EQ(arabic.errorOf(QStringLiteral("Price")), QString());
+    EXPECT_EQ(arabic.result(), QDialog::Accepted);
+    const auto withArabic = plans().getRecurringPricesForProduct(product);
+    EXPECT_TRUE(std::any_of(withArabic.begin(), withArabic.end(), [](const RecurringPrice& p) {
+        return p.periodValue == 3 && p.periodUnit == QLatin1String("months") && p.price == 12.5;
+    }));
 }
 
 TEST_F(RecurringProductsPageTest, PricePlansDialogEndsWithWhetherAPlanWasAdded)
@@ -431,7 +480,8 @@ TEST_F(RecurringProductsPageTest, SubscribeDialogChoosesAndRefuses)
         dialog->confirm(true);
         EXPECT_EQ(snack(), QStringLiteral("Quantity must be at least 1")) << quantity;
     }
-    dialog->quantityField()->setText(QStringLiteral("2"));
+    // Two, typed on an Arabic keyboard.
+    dialog->quantityField()->setText(QStringLiteral("٢"));
     dialog->pickEndDay(dialog->startDate().date().addDays(-1));
     dialog->confirm(true);
     EXPECT_EQ(snack(), QStringLiteral("End date cannot be before the start date"));
@@ -447,6 +497,7 @@ TEST_F(RecurringProductsPageTest, SubscribeDialogChoosesAndRefuses)
                               "AND amount_paid >= total")
                   ->integer(),
               1);
+    EXPECT_EQ(db->connection().queryValue("SELECT quantity FROM subscriptions WHERE customer_id = ?", {*omar.id})->integer(), 2);
 
     // The same again: the service refuses and the form does not come back.
     page->showSubscribeDialog();
@@ -657,6 +708,45 @@ TEST_F(RecurringProductsPageTest, ArabicSwitchTextsAndRightToLeftLayout)
     EXPECT_EQ(box->windowTitle(), QStringLiteral("إلغاء تنشيط الاشتراك"));
     box->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
     EXPECT_TRUE(stored(id).isActive);
+}
+
+// On a right-to-left page a Latin name that opens with a sign reads as typed:
+// the card draws the same whichever way its painter runs (the "<" of
+// "<i>Rana</i>" and the "+" of "+Gym" stood at the far end).
+TEST_F(RecurringProductsPageTest, NamesOpeningWithASignReadAsTypedRightToLeft)
+{
+    db->connection().execute("UPDATE contacts SET name = '<i>Rana</i> (VIP)' WHERE id = ?", {*rana.id});
+    db->connection().execute("UPDATE products SET name = '+Gym' WHERE id = ?", {product});
+    const qint64 id = subscriptions().createSubscription(request(now));
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    open();
+    SubscriptionListView* list = page->subscriptionList();
+    const int row = list->rowOfSubscription(id);
+    ASSERT_GE(row, 0);
+    const QModelIndex index = list->model()->index(row, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.direction = Qt::RightToLeft;
+    option.rect = QRect(QPoint(0, 0), list->visualRect(index).size());
+    option.font = list->font();
+    const auto drawn = [&](Qt::LayoutDirection painterDirection) {
+        return test::paintedItem(*list->itemDelegate(), option, index, painterDirection);
+    };
+    EXPECT_TRUE(drawn(Qt::LeftToRight) == drawn(Qt::RightToLeft)) << "subscription card";
+    // The product's card on the other tab likewise.
+    page->setTab(RecurringProductsPage::kProductsTab);
+    RecurringProductGrid* grid = page->productGrid();
+    const QModelIndex card = grid->model()->index(0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->visualRect(card).isEmpty(); }));
+    option.initFrom(grid->viewport());
+    option.direction = Qt::RightToLeft;
+    option.rect = QRect(QPoint(0, 0), grid->visualRect(card).size());
+    option.font = grid->font();
+    const auto drawnCard = [&](Qt::LayoutDirection painterDirection) {
+        return test::paintedItem(*grid->itemDelegate(), option, card, painterDirection);
+    };
+    EXPECT_TRUE(drawnCard(Qt::LeftToRight) == drawnCard(Qt::RightToLeft)) << "product card";
 }
 
 // The price plans dialog, its add-price sheet and the subscribe dialog over an

@@ -31,6 +31,14 @@ protected:
                                  {on.value_or(subject), sql::DateTime::fromQDateTime(at), QString::fromUtf8(status),
                                   bonus, deleted ? sql::SqlValue(sql::DateTime::fromQDateTime(now)) : sql::SqlValue()});
     }
+    // As the attendance page stores a check-in: the day's start, and the moment of arrival.
+    void checkIn(const QDateTime& at)
+    {
+        db->connection().execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, "
+                                 "check_in_time, status) VALUES (1, ?, ?, ?, 'present')",
+                                 {subject, sql::DateTime::fromQDateTime(at.date().startOfDay()),
+                                  sql::DateTime::fromQDateTime(at)});
+    }
     void attendTimes(int n)
     {
         for (int i = 0; i < n; ++i) attend(now.addSecs(-60 * (i + 1)));
@@ -132,6 +140,29 @@ TEST_F(SessionUsageTest, SessionsAttendedWhileTheRenewalIsDueCountUntilItIsRenew
     const auto lastDay = usage().getSessionUsage(id);
     ASSERT_TRUE(lastDay);
     EXPECT_EQ(lastDay->usedSessions, 2);
+}
+
+// The limit reached, the session-limit dialog renews: the fresh period takes
+// the sessions checked in from that moment, not those of the same morning
+// (which kept the limit reached after every renewal, each one a new invoice).
+TEST_F(SessionUsageTest, ARenewalOnTheDayTheLimitIsReachedOpensAFreshPeriod)
+{
+    now = local(2025, 7, 15, 18);  // due since 10:00
+    for (int hour = 8; hour < 18; ++hour) checkIn(local(2025, 7, 15, hour));
+    ASSERT_TRUE(usage().canCheckIn(id).limitReached);
+    (void)subscriptions().renewSubscription(id);
+    const SessionCheckResult renewed = usage().canCheckIn(id);
+    ASSERT_TRUE(renewed.usage);
+    EXPECT_EQ(renewed.usage->usedSessions, 0);
+    EXPECT_FALSE(renewed.limitReached);
+    now = local(2025, 7, 15, 18, 30);
+    checkIn(now);
+    const auto after = usage().getSessionUsage(id);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->usedSessions, 1);
+    // A record with no check-in time is counted by its day, as before.
+    attend(local(2025, 7, 15));
+    EXPECT_EQ(usage().getSessionUsage(id)->usedSessions, 2);
 }
 
 TEST_F(SessionUsageTest, BillingPeriodsStartAtLocalMidnightAndRefuseABackwardEnd)

@@ -3,10 +3,12 @@
 
 #include "app/data/app_database.h"
 #include "app/core/app_logger.h"
+#include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/features/recurring/services/subscription_service.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -73,6 +75,8 @@ SessionLimitDialog::SessionLimitDialog(AppDatabase& db, Request request, QWidget
     actions->addStretch();
     actions->addWidget(cancel_);
     column->addLayout(actions);
+    if (const QString refusal = bonusRefusal(); !refusal.isEmpty()) refuseBonus(refusal);
+    if (const QString refusal = renewRefusal(); !refusal.isEmpty()) refuseRenew(refusal);
     // Both options spend something (a session, an invoice): the keys open on
     // Cancel, so a Return pressed by habit after Check In spends nothing.
     cancel_->setDefault(true);
@@ -86,10 +90,17 @@ QPushButton* SessionLimitDialog::option(char16_t icon, const QColor& color, cons
     button->setObjectName(QLatin1String(name));
     button->setIcon(MaterialIcons::icon(icon, color, 24));
     button->setIconSize(QSize(24, 24));
+    // The text in a shade of the option's tone that reads on its tint (the
+    // success green on its own tint was 2.4:1); a refused option in the
+    // secondary text colour, so it reads as unavailable.
+    const QColor tint(color.red(), color.green(), color.blue(), 26);
+    const QColor ground = toneOver(tint, AppTheme::current().components.dialog.background);
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; color: %1; background: %2; "
-                                         "border: 1px solid %3; border-radius: 8px; }")
-                              .arg(color.name(), QColor(color.red(), color.green(), color.blue(), 26).name(QColor::HexArgb),
-                                   QColor(color.red(), color.green(), color.blue(), 77).name(QColor::HexArgb)));
+                                         "border: 1px solid %3; border-radius: 8px; }"
+                                         "QPushButton:disabled { color: %4; }")
+                              .arg(readableTone(color, ground).name(), tint.name(QColor::HexArgb),
+                                   QColor(color.red(), color.green(), color.blue(), 77).name(QColor::HexArgb),
+                                   readableTone(appColors().textSecondary, ground).name()));
     return button;
 }
 
@@ -110,8 +121,8 @@ bool SessionLimitDialog::run(const std::function<QString()>& action, const QStri
     if (!self) return false;
     running_ = false;
     if (!failure.isEmpty()) {
-        bonus_->setEnabled(true);
-        renew_->setEnabled(true);
+        bonus_->setEnabled(!bonusRefused_);
+        renew_->setEnabled(!renewRefused_);
         EnhancedSnackBar::showError(this, failure);
         return false;
     }
@@ -121,8 +132,37 @@ bool SessionLimitDialog::run(const std::function<QString()>& action, const QStri
     return true;
 }
 
+QString SessionLimitDialog::bonusRefusal() const
+{
+    // Read now: the event may have been archived elsewhere (another window, a
+    // sync run) while this dialog was open.
+    const std::optional<AttendanceEvent> event = AttendanceEventService(db_).getEventById(request_.eventId);
+    if (!event)
+        return limitWords("This event has been deleted. Attendance can no longer be taken for it.",
+                          "تم حذف هذه الفعالية. لم يعد من الممكن تسجيل الحضور لها.");
+    if (event->deletedAt)
+        return limitWords("This event has been archived. Restore it to take attendance.",
+                          "تمت أرشفة هذه الفعالية. استعدها لتسجيل الحضور.");
+    return {};
+}
+
+void SessionLimitDialog::refuseBonus(const QString& reason)
+{
+    bonusRefused_ = true;
+    bonus_->setEnabled(false);
+    bonus_->setToolTip(reason);
+    if (cancel_) cancel_->setFocus();
+}
+
 void SessionLimitDialog::handleBonusSession()
 {
+    if (running_ || bonusRefused_) return;
+    // A renewal makes no attendance, so it stays offered for an archived event.
+    if (const QString refusal = bonusRefusal(); !refusal.isEmpty()) {
+        refuseBonus(refusal);
+        EnhancedSnackBar::showError(this, refusal);
+        return;
+    }
     run(
         [this] {
             GenericAttendanceService(db_).checkInWithBonusSession(request_.eventId, request_.subjectId, request_.date);
@@ -131,8 +171,33 @@ void SessionLimitDialog::handleBonusSession()
         limitWords("Error checking in: ", "خطأ في تسجيل الحضور: "));
 }
 
+QString SessionLimitDialog::renewRefusal() const
+{
+    // Read now: another device's sync may have cancelled, paused or ended it
+    // while this dialog was open; a renewal would bill a subscription that
+    // no longer runs.
+    for (const Subscription& s : SubscriptionService(db_).getAllSubscriptions())
+        if (s.id == request_.subscriptionId && s.isCurrentlyActive() && !s.pausedAt) return {};
+    return limitWords("This subscription is no longer active: it was cancelled, paused or ended elsewhere.",
+                      "لم يعد هذا الاشتراك نشطاً: تم إلغاؤه أو إيقافه مؤقتاً أو انتهى في مكان آخر.");
+}
+
+void SessionLimitDialog::refuseRenew(const QString& reason)
+{
+    renewRefused_ = true;
+    renew_->setEnabled(false);
+    renew_->setToolTip(reason);
+    if (cancel_) cancel_->setFocus();
+}
+
 void SessionLimitDialog::handleRenewSubscription()
 {
+    if (running_ || renewRefused_) return;
+    if (const QString refusal = renewRefusal(); !refusal.isEmpty()) {
+        refuseRenew(refusal);
+        EnhancedSnackBar::showError(this, refusal);
+        return;
+    }
     run(
         [this] {
             const qint64 invoice = SubscriptionService(db_).renewSubscription(request_.subscriptionId);

@@ -2,7 +2,10 @@
 // of the billing period; a bonus check-in (not counted) or a renewal (a new
 // invoice and period, no attendance). Accepted after either succeeded; a
 // failure keeps it open with the error. Both options are disabled while one
-// runs, so a double tap makes one invoice. UI thread; modal over the page.
+// runs, so a double tap makes one invoice. An event archived or deleted
+// elsewhere takes no bonus check-in, and a subscription cancelled, paused or
+// ended elsewhere no renewal (both read again at the tap).
+// UI thread; modal over the page.
 #pragma once
 
 #include "app/features/recurring/services/session_usage_service.h"
@@ -40,6 +43,13 @@ private:
                                       const QString& description, const char* name);
     // Runs one option with both disabled; true when it succeeded.
     bool run(const std::function<QString()>& action, const QString& errorPrefix);
+    // Why the event takes no bonus check-in (archived or deleted), or empty.
+    [[nodiscard]] QString bonusRefusal() const;
+    // Greys the bonus option, its tooltip saying why.
+    void refuseBonus(const QString& reason);
+    // Why the subscription takes no renewal (no longer currently active), or empty.
+    [[nodiscard]] QString renewRefusal() const;
+    void refuseRenew(const QString& reason);
 
     AppDatabase& db_;
     Request request_;
@@ -47,6 +57,8 @@ private:
     QPushButton* renew_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool running_ = false;
+    bool bonusRefused_ = false;
+    bool renewRefused_ = false;
 };
 
 }  // namespace orvo

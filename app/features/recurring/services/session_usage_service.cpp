@@ -80,22 +80,24 @@ std::optional<BillingPeriod> SessionUsageService::calculateBillingPeriod(const S
     // session attended while the renewal waited (or on a covered
     // subscription's last day) go uncounted, so the limit never stopped anyone.
     if (now >= end) end = now.toLocalTime().date().addDays(1).startOfDay(Qt::LocalTime);
-    return BillingPeriod{start, end};
+    return BillingPeriod{start, end, s.lastInvoiceDate};
 }
 
 qint64 SessionUsageService::countSessionsInBillingPeriod(qint64 subscriptionId, const QDateTime& start,
-                                                         const QDateTime& end) const
+                                                         const QDateTime& end,
+                                                         const std::optional<QDateTime>& invoicedAt) const
 {
     try {
         // Stored whole seconds: at or after start, before end.
         const qint64 from = (start.toMSecsSinceEpoch() + 999) / 1000;
         const qint64 to = (end.toMSecsSinceEpoch() + 999) / 1000;
+        const sql::SqlValue opened = invoicedAt ? sql::SqlValue(invoicedAt->toSecsSinceEpoch()) : sql::SqlValue();
         const auto value = db_.connection().queryValue(
             "SELECT COUNT(*) FROM attendance_records r JOIN attendance_subjects j ON j.id = r.subject_id "
             "WHERE j.subscription_id = ? AND j.deleted_at IS NULL AND r.deleted_at IS NULL "
             "AND r.status = 'present' AND r.is_bonus_session = 0 AND r.attendance_date >= ? "
-            "AND r.attendance_date < ?",
-            {subscriptionId, from, to});
+            "AND r.attendance_date < ? AND (? IS NULL OR r.check_in_time IS NULL OR r.check_in_time >= ?)",
+            {subscriptionId, from, to, opened, opened});
         return value ? value->integer() : 0;
     } catch (const std::exception& error) {
         AppLogger::e(
@@ -137,7 +139,8 @@ std::optional<SessionUsageInfo> SessionUsageService::getSessionUsage(qint64 subs
             AppLogger::w(QStringLiteral("Could not calculate billing period for subscription %1").arg(subscriptionId));
             return std::nullopt;
         }
-        return usageOf(countSessionsInBillingPeriod(subscriptionId, period->start, period->end), *limit);
+        return usageOf(countSessionsInBillingPeriod(subscriptionId, period->start, period->end, period->invoicedAt),
+                       *limit);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error getting session usage for subscription %1").arg(subscriptionId), error);
         return std::nullopt;

@@ -35,6 +35,10 @@ struct SessionCheckResult {
 struct BillingPeriod {
     QDateTime start;
     QDateTime end;
+    // The invoice that opened the period: a session checked in before it on
+    // the period's first day belongs to the period before (a renewal made
+    // when the limit was reached left that day's sessions counted).
+    std::optional<QDateTime> invoicedAt;
 };
 
 class SessionUsageService {
@@ -47,8 +51,10 @@ public:
     // Above 0, or none: unlimited. An override of 0 or below falls back to the plan.
     [[nodiscard]] std::optional<qint64> getEffectiveSessionLimit(qint64 subscriptionId) const;
     // "present" records, not bonus, not deleted, of the live subjects standing for the subscription.
+    // With `invoicedAt`, a record whose check-in time is known and earlier is left out.
     [[nodiscard]] qint64 countSessionsInBillingPeriod(qint64 subscriptionId, const QDateTime& start,
-                                                      const QDateTime& end) const;
+                                                      const QDateTime& end,
+                                                      const std::optional<QDateTime>& invoicedAt = std::nullopt) const;
     [[nodiscard]] static std::optional<BillingPeriod> calculateBillingPeriod(const Subscription& subscription);
     [[nodiscard]] static SessionUsageInfo usageOf(qint64 used, qint64 limit);
 

@@ -4,6 +4,7 @@
 #include "app/features/recurring/widgets/in_language.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/bottom_sheet_place.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/escape_keeps_edits.h"
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvo {
 
@@ -127,6 +129,10 @@ AddPriceSheet::AddPriceSheet(AppDatabase& db, QString productId, bool english, Q
     connect(add_, &QPushButton::clicked, this, &AddPriceSheet::savePrice);
     column->addWidget(add_);
     loadPriceLists();
+    // The keys start in the first field, its "1" selected so a typed period
+    // replaces it (they began on the header's close button).
+    periodValue_->setFocus();
+    periodValue_->selectAll();
     EscapeKeepsEdits::install(
         this,
         [this, opened = QStringList{periodValue_->text(), price_->text(), notes_->toPlainText()}] {
@@ -181,7 +187,8 @@ bool AddPriceSheet::validate()
         label->setVisible(!message.isEmpty());
         return message.isEmpty();
     };
-    const QString value = periodValue_->text().trimmed();
+    // Digits as an Arabic or Persian keyboard types them read as their Western ones.
+    const QString value = latinNumberText(periodValue_->text().trimmed());
     bool whole = false;
     const qint64 periods = value.toLongLong(&whole);
     bool ok = show(periodError_, value.isEmpty()              ? words("Required", "مطلوب")
@@ -190,11 +197,13 @@ bool AddPriceSheet::validate()
     ok = show(priceListError_, priceList_->currentText().trimmed().isEmpty()
                                    ? words("Please select a price list", "يرجى اختيار قائمة أسعار")
                                    : QString()) && ok;
-    const QString priceText = price_->text().trimmed();
+    const QString priceText = latinNumberText(price_->text().trimmed());
     bool number = false;
     const double amount = priceText.toDouble(&number);
-    ok = show(priceError_, priceText.isEmpty()                     ? words("Please enter a price", "يرجى إدخال السعر")
-                           : (!number || !(amount > 0))            ? words("Please enter a valid price", "يرجى إدخال سعر صالح")
+    // "inf" reads as a number to the toolkit; no invoice can charge it.
+    ok = show(priceError_, priceText.isEmpty() ? words("Please enter a price", "يرجى إدخال السعر")
+                           : (!number || !std::isfinite(amount) || !(amount > 0))
+                               ? words("Please enter a valid price", "يرجى إدخال سعر صالح")
                                                                    : QString()) && ok;
     return ok;
 }
@@ -208,8 +217,9 @@ void AddPriceSheet::savePrice()
     const QString notes = notes_->toPlainText().trimmed();
     try {
         (void)RecurringPriceService(db_).addRecurringPrice(
-            productId_, periodValue_->text().trimmed().toLongLong(), periodUnit_->currentData().toString(),
-            list.isEmpty() ? QStringLiteral("Standard") : list, price_->text().trimmed().toDouble(),
+            productId_, latinNumberText(periodValue_->text().trimmed()).toLongLong(),
+            periodUnit_->currentData().toString(), list.isEmpty() ? QStringLiteral("Standard") : list,
+            latinNumberText(price_->text().trimmed()).toDouble(),
             notes.isEmpty() ? std::nullopt : std::optional<QString>(notes));
         accept();
         return;

@@ -44,6 +44,7 @@ PricePlansDialog::PricePlansDialog(AppDatabase& db, Product product, std::vector
     title->setFont(bold);
     titles->addWidget(title);
     auto* name = new QLabel(this);
+    name->setTextFormat(Qt::PlainText);  // a typed name, shown as typed
     name->setText(name->fontMetrics().elidedText(product_.name, Qt::ElideRight, 340));
     name->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(colors.textSecondary.name()));
     name->setObjectName(QStringLiteral("productName"));
@@ -120,6 +121,7 @@ void PricePlansDialog::rebuildRows()
         texts->addWidget(period);
         if (!plan.priceList.isEmpty()) {
             auto* list = new QLabel(plan.priceList, row);
+            list->setTextFormat(Qt::PlainText);
             list->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(colors.textSecondary.name()));
             list->setObjectName(QStringLiteral("planList"));
             list->setAlignment(readingSide());

@@ -2,6 +2,7 @@
 
 #include "app/features/recurring/services/recurrence_period.h"
 #include "app/features/recurring/services/recurring_page_filters.h"
+#include "app/l10n/bidi_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -101,7 +102,8 @@ private:
         QRect nameBox(rect.left() + 12, rect.center().y() - 6, rect.width() - 24, 36);
         p->setPen(option().palette.color(QPalette::Text));
         p->drawText(nameBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                    p->fontMetrics().elidedText(product.name, Qt::ElideRight, nameBox.width() * 2));
+                    textInLine(p->fontMetrics().elidedText(product.name, Qt::ElideRight, nameBox.width() * 2),
+                               grid_->layoutDirection() == Qt::RightToLeft));
         p->setPen(colors.textSecondary);
         p->drawText(QRect(rect.left(), rect.center().y() + 34, rect.width(), 20), Qt::AlignCenter,
                     QStringLiteral("No pricing configured"));
@@ -146,7 +148,11 @@ private:
         p->setPen(option().palette.color(QPalette::Text));
         const QRect nameBox(rect.left() + 12, top, rect.width() - 24, std::max(16, chip.top() - top - 2));
         const QString elided = QFontMetrics(name).elidedText(product.name, Qt::ElideRight, nameBox.width() * 2 - 8);
-        p->drawText(nameBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, elided);
+        // The stored name in its own direction, from the card's start side: on
+        // a right-to-left page "<b>Swim</b>" showed as "b>Swim</b><".
+        const bool rtl = grid_->layoutDirection() == Qt::RightToLeft;
+        p->drawText(nameBox, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextWordWrap,
+                    textInLine(elided, rtl));
         QFont small = name;
         small.setPixelSize(12);
         small.setWeight(QFont::Medium);

@@ -11,6 +11,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/day_picker_dialog.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/enter_activates.h"
@@ -539,8 +540,10 @@ void SubscribeDialog::confirm(bool paid)
         return;
     }
     bool number = false;
-    const qint64 quantity = quantity_->text().trimmed().isEmpty() ? 1 : quantity_->text().trimmed().toLongLong(&number);
-    if (!quantity_->text().trimmed().isEmpty() && !number) {
+    // Digits as an Arabic or Persian keyboard types them read as their Western ones.
+    const QString typed = latinNumberText(quantity_->text().trimmed());
+    const qint64 quantity = typed.isEmpty() ? 1 : typed.toLongLong(&number);
+    if (!typed.isEmpty() && !number) {
         quantity_->setText(QStringLiteral("1"));
     } else if (quantity < 1) {
         // Zero or fewer would bill nothing or a negative amount.

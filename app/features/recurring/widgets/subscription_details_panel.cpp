@@ -104,6 +104,7 @@ void SubscriptionDetailsPanel::addSection(const QString& title, const std::vecto
         auto* name = new QLabel(label + QLatin1Char(':'), box);
         name->setStyleSheet(QStringLiteral("color:%1;").arg(secondary.name()));
         auto* shown = new QLabel(value, box);
+        shown->setTextFormat(Qt::PlainText);  // names and notes as typed, never as markup
         shown->setObjectName(QStringLiteral("value:") + label);
         // At the row's far end in either direction (a bare right alignment
         // kept it against its label on a right-to-left panel).
@@ -172,6 +173,7 @@ void SubscriptionDetailsPanel::showSubscription(const SubscriptionWithDetails& e
         heading->setFont(bold);
         sections_->addWidget(heading);
         auto* notes = new QLabel(*s.notes);
+        notes->setTextFormat(Qt::PlainText);
         notes->setObjectName(QStringLiteral("value:Notes"));
         notes->setWordWrap(true);
         notes->setMargin(12);

@@ -1,5 +1,6 @@
 #include "app/features/recurring/widgets/subscription_list_view.h"
 
+#include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
@@ -128,7 +129,7 @@ public:
         p->setPen(view_->palette().color(QPalette::Text));
         const QString key = QFontMetrics(title).elidedText(row.key, Qt::ElideRight, text.width());
         const int keyWidth = QFontMetrics(title).horizontalAdvance(key);
-        p->drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, key);
+        p->drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, textInLine(key, rtl));
         p->setFont(countFont);
         p->setPen(theme.colors.textSecondary);
         const QRect countBox = rtl ? QRect(text.right() - keyWidth - countWidth, inner.top(), countWidth, inner.height())
@@ -199,7 +200,10 @@ public:
         p->setPen(view_->palette().color(QPalette::Text));
         const QString shown = QFontMetrics(name).elidedText(title, Qt::ElideRight, std::max(20, line1.width() - badges));
         const int nameWidth = QFontMetrics(name).horizontalAdvance(shown);
-        p->drawText(line1, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, shown);
+        // A stored name in its own direction: right to left, a Latin name
+        // opening with a sign ("<", "(", "+") showed that sign at its far end.
+        p->drawText(line1, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
+                    textInLine(shown, rtl));
         QRect room = rtl ? line1.adjusted(0, 0, -(nameWidth + 8), 0) : line1.adjusted(nameWidth + 8, 0, 0, 0);
         paintBadge(p, room, status, s.isActive ? colors.success : colors.textSecondary,
                    s.isActive ? colors.successBackground : colors.surfaceVariant, rtl);
@@ -213,7 +217,7 @@ public:
         if (s.nextInvoiceDate) detail += QStringLiteral(" • Next: ") + dateText(*s.nextInvoiceDate);
         const QRect line2(text.left(), line1.bottom() + 4, text.width(), 20);
         p->drawText(line2, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
-                    QFontMetrics(second).elidedText(detail, Qt::ElideRight, line2.width()));
+                    textInLine(QFontMetrics(second).elidedText(detail, Qt::ElideRight, line2.width()), rtl));
     }
 
     void paintAvatar(QPainter* p, const QRect& box, const SubscriptionWithDetails& d) const

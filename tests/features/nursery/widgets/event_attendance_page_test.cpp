@@ -21,12 +21,14 @@
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 #include "app/features/nursery/widgets/group_threshold_config_dialog.h"
 #include "app/features/nursery/widgets/session_limit_dialog.h"
+#include "app/features/recurring/services/subscription_service.h"
 #include "app/features/nursery/widgets/subject_attendance_card.h"
 #include "app/features/nursery/widgets/subject_card_list.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/features/nursery/attendance_day_fixture.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QAbstractItemView>
@@ -1155,6 +1157,118 @@ TEST_F(SessionLimitDialogTest, RenewTappedTwiceMakesOneInvoiceAndBonusChecksInUn
                     "status = 'present' AND is_bonus_session = 1",
                     {subject, tomorrow.startOfDay().toSecsSinceEpoch()}),
               1);
+}
+
+// Each option's words read on its tinted ground in both looks (the renewal's
+// success green on its own tint was 2.4:1).
+TEST_F(SessionLimitDialogTest, TheOptionsReadOnTheirTintInBothLooks)
+{
+    test::KeptTheme kept;
+    const qint64 swim = event(today);
+    const UsedUp rana = usedUpSubscriber(swim);
+    for (const test::NamedLook& look : test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        SessionLimitDialog dialog(*db, {rana.subscription, swim, rana.subject, tomorrow.startOfDay(), rana.usage});
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const QImage drawn = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = drawn.devicePixelRatio();
+        for (QPushButton* option : {dialog.bonusButton(), dialog.renewButton()}) {
+            // Inside the border; the words, not the icon, are the darkest ink.
+            const QRect inside(option->mapTo(&dialog, QPoint(4, 4)), option->size() - QSize(8, 8));
+            EXPECT_GE(test::textContrast(drawn, QRect(inside.topLeft() * scale, inside.size() * scale)), 4.5)
+                << option->objectName().toStdString();
+        }
+    }
+}
+
+// The dialog was opened on a live event, then the event was archived or
+// deleted elsewhere (another window, a sync run): the bonus check-in is
+// refused with the reason, nothing is stored, and renewing still works.
+TEST_F(SessionLimitDialogTest, AnEventArchivedElsewhereTakesNoBonusCheckIn)
+{
+    const qint64 swim = event(today);
+    const UsedUp rana = usedUpSubscriber(swim);
+    struct Case {
+        const char* name;
+        std::function<void(qint64)> goAway;
+        const char* refusal;
+    };
+    const std::vector<Case> cases{
+        {"archived", [&](qint64 id) { ASSERT_TRUE(AttendanceEventService(*db).deleteEvent(id)); },
+         "This event has been archived. Restore it to take attendance."},
+        {"deleted", [&](qint64 id) { db->connection().execute("DELETE FROM attendance_events WHERE id = ?", {id}); },
+         "This event has been deleted. Attendance can no longer be taken for it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 gym = event(today, true, {}, QStringLiteral("Gym %1").arg(QLatin1String(c.name)));
+        const auto records = [&] { return count("SELECT COUNT(*) FROM attendance_records WHERE event_id = ?", {gym}); };
+        SessionLimitDialog dialog(*db, {rana.subscription, gym, rana.subject, tomorrow.startOfDay(), rana.usage});
+        dialog.show();
+        ASSERT_TRUE(dialog.bonusButton()->isEnabled());
+        c.goAway(gym);
+        dialog.handleBonusSession();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(records(), 0);
+        ASSERT_TRUE(EnhancedSnackBar::current());
+        EXPECT_EQ(EnhancedSnackBar::current()->message(), QLatin1String(c.refusal));
+        EXPECT_FALSE(dialog.bonusButton()->isEnabled());
+        EXPECT_EQ(dialog.bonusButton()->toolTip(), QLatin1String(c.refusal));
+        EXPECT_TRUE(dialog.renewButton()->isEnabled());
+
+        // Opened again on the gone event, the option is greyed from the start.
+        SessionLimitDialog again(*db, {rana.subscription, gym, rana.subject, tomorrow.startOfDay(), rana.usage});
+        EXPECT_FALSE(again.bonusButton()->isEnabled());
+        again.bonusButton()->click();
+        again.handleBonusSession();
+        EXPECT_EQ(records(), 0);
+    }
+    // A live event still takes the bonus check-in (the refusal is the event's, not the dialog's).
+    SessionLimitDialog live(*db, {rana.subscription, swim, rana.subject, tomorrow.startOfDay(), rana.usage});
+    live.show();
+    live.bonusButton()->click();
+    EXPECT_EQ(live.result(), QDialog::Accepted);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records WHERE event_id = ? AND is_bonus_session = 1", {swim}), 1);
+}
+
+// Cancelled or paused elsewhere (another device's sync) while the dialog was
+// open: the renewal is refused with the reason and bills nothing.
+TEST_F(SessionLimitDialogTest, ASubscriptionEndedElsewhereTakesNoRenewal)
+{
+    const qint64 swim = event(today);
+    const char* refusal = "This subscription is no longer active: it was cancelled, paused or ended elsewhere.";
+    struct Case {
+        const char* name;
+        std::function<void(qint64)> end;
+    };
+    const std::vector<Case> cases{
+        {"cancelled", [&](qint64 id) { SubscriptionService(*db).cancelSubscription(id); }},
+        {"paused", [&](qint64 id) { db->connection().execute("UPDATE subscriptions SET paused_at = 1 WHERE id = ?", {id}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UsedUp who = usedUpSubscriber(swim, QString::fromLatin1(c.name));
+        const auto invoices = [&] { return count("SELECT COUNT(*) FROM invoices"); };
+        const qint64 before = invoices();
+        SessionLimitDialog dialog(*db, {who.subscription, swim, who.subject, tomorrow.startOfDay(), who.usage});
+        dialog.show();
+        ASSERT_TRUE(dialog.renewButton()->isEnabled());
+        c.end(who.subscription);
+        dialog.handleRenewSubscription();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(invoices(), before);
+        ASSERT_TRUE(EnhancedSnackBar::current());
+        EXPECT_EQ(EnhancedSnackBar::current()->message(), QLatin1String(refusal));
+        EXPECT_FALSE(dialog.renewButton()->isEnabled());
+        EXPECT_EQ(dialog.renewButton()->toolTip(), QLatin1String(refusal));
+        SessionLimitDialog again(*db, {who.subscription, swim, who.subject, tomorrow.startOfDay(), who.usage});
+        EXPECT_FALSE(again.renewButton()->isEnabled());
+        again.handleRenewSubscription();
+        EXPECT_EQ(invoices(), before);
+    }
 }
 
 TEST_F(SessionLimitDialogTest, AReturnSpendsNothingAndTheKeysReachEveryOption)
