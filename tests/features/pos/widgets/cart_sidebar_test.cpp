@@ -1264,7 +1264,7 @@ TEST_F(CartSidebarTest, ArabicTotalsDrawEachAmountAsWritten)
 // On the Arabic till a Latin customer name or product name with markup signs
 // reads as typed: plain text, drawn as one left-to-right run, so its brackets
 // stay where they were typed (the "<" of "<i>Omar</i> & Sons" stood at the far
-// end, mirrored) on the customer chip and on the cart's line.
+// end, mirrored) on the customer chip, on the cart's line and in its note.
 TEST_F(CartSidebarTest, LatinNamesWithSignsReadAsTypedOnTheArabicTill)
 {
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));
@@ -1278,7 +1278,9 @@ TEST_F(CartSidebarTest, LatinNamesWithSignsReadAsTypedOnTheArabicTill)
     omar.id = QStringLiteral("c1");
     omar.name = customer;
     panel.customer = omar;
+    const QString note = QStringLiteral("(No ice) & <cold>");
     panel.cart = {CartItem::make(sidebarProduct("tea", "<b>Tea</b> (hot)", 3.5), 1)};
+    panel.cart.front()->notes = note;
     ASSERT_TRUE(panel.shownIn(till, 420));
     // Drawn from the right, as the Arabic till draws; a text split into runs of
     // different directions had some of its signs moved.
@@ -1304,4 +1306,11 @@ TEST_F(CartSidebarTest, LatinNamesWithSignsReadAsTypedOnTheArabicTill)
     QApplication::sendEvent(rows.front(), &enter);
     const QStringList onRow = painted(rows.front());
     EXPECT_TRUE(oneRun(onRow, product)) << onRow.join(QLatin1Char('|')).toStdString();
+    // The open line's note, "&" and all.
+    panel.sidebar.toggleLine(panel.cart.front());
+    QApplication::processEvents();
+    auto* noteChip = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartLineNoteChip"));
+    ASSERT_TRUE(noteChip);
+    const QStringList onNote = painted(noteChip);
+    EXPECT_TRUE(oneRun(onNote, note)) << onNote.join(QLatin1Char('|')).toStdString();
 }
