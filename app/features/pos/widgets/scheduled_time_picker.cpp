@@ -53,7 +53,7 @@ ScheduledTimePicker::ScheduledTimePicker(const std::optional<QDateTime>& initial
     timeEdit_->setObjectName(QStringLiteral("scheduledClock"));
     // A 24-hour clock, hours first: the box lays its sections out by its locale and
     // direction when the format is set, so both come first (the Arabic dialog showed
-    // 12:18 as "١٨:١٢" and kept a typed 20:30 as 30 past 8 the wrong way round).
+    // 12:18 as "١٨:١٢" and a typed 20:30 as "٣٠:٢٠").
     timeEdit_->setLocale(QLocale(QLocale::English));
     timeEdit_->setLayoutDirection(Qt::LeftToRight);
     timeEdit_->setDisplayFormat(QStringLiteral("HH:mm"));
