@@ -7,6 +7,8 @@
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/material_icons.h"
 #include "app/theme/muted_ink.h"
+#include "app/l10n/bidi_text.h"
+#include "app/widgets/literal_text.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -144,7 +146,9 @@ void CartLineEditor::refresh()
 
     const CartLine line = state_.line();
     const bool hasNote = line->notes && !line->notes->isEmpty();
-    noteChip_->setText(hasNote ? *line->notes : (arabic ? QString::fromUtf8("أضف ملاحظة...") : QStringLiteral("Add note...")));
+    // A note as typed: "&" shown, and in its own direction on an Arabic page.
+    noteChip_->setText(hasNote ? literalAmpersands(textInLine(*line->notes, arabic))
+                               : (arabic ? QString::fromUtf8("أضف ملاحظة...") : QStringLiteral("Add note...")));
     noteChip_->setIcon(MaterialIcons::icon(till_icon::notes, palette().color(QPalette::Highlight), 16));
     noteChip_->setStyleSheet(hasNote ? QStringLiteral("QToolButton { font-size: 11px; border-radius: 6px;"
                                                       " background: rgba(59,130,246,0.18); }")

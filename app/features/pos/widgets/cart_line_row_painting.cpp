@@ -4,6 +4,7 @@
 
 #include "app/features/pos/widgets/cart_line_row_parts.h"
 #include "app/widgets/till_icons.h"
+#include "app/l10n/bidi_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/card_frame_cache.h"
@@ -96,7 +97,9 @@ int CartLineRow::paintTitle(QPainter& p, const QRect& r, int x, int textWidth)
     const int titleHeight = tm.height();
     p.setPen(pal.color(QPalette::WindowText));
     const int nameWidth = tm.horizontalAdvance(shownName);
-    p.drawText(cart_row::placeRun(rtl, r.width(), x, nameWidth + 1, titleTop, titleHeight), Qt::AlignVCenter, shownName);
+    // Each run in its own direction: on an Arabic row a Latin name's brackets and signs stay where typed.
+    p.drawText(cart_row::placeRun(rtl, r.width(), x, nameWidth + 1, titleTop, titleHeight), Qt::AlignVCenter,
+               textInLine(shownName, rtl));
     if (!options.isEmpty() && nameWidth < textWidth) {
         QFont small = title;
         small.setPixelSize(title.pixelSize() - 3);
@@ -107,7 +110,7 @@ int CartLineRow::paintTitle(QPainter& p, const QRect& r, int x, int textWidth)
         const QString shown = sm.elidedText(options, Qt::ElideRight, textWidth - nameWidth);
         p.setPen(line_->productUnavailable ? cart_row::kRowError.darker(115) : pal.color(QPalette::Highlight));
         p.drawText(cart_row::placeRun(rtl, r.width(), x + nameWidth, sm.horizontalAdvance(shown) + 1, titleTop, titleHeight),
-                   Qt::AlignVCenter, shown);
+                   Qt::AlignVCenter, textInLine(shown, rtl));
     }
     return titleTop + titleHeight;
 }
@@ -272,7 +275,7 @@ void CartLineRow::paintSlim(QPainter& p, const QRect& r)
     }
     QString text = line_->packageProductId ? line_->displayName() : line_->product.name;
     p.drawText(box(0, right), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
-               QFontMetrics(f).elidedText(text + titleOptions(), Qt::ElideRight, right * 2));
+               textInLine(QFontMetrics(f).elidedText(text + titleOptions(), Qt::ElideRight, right * 2), rtl));
 }
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 
 #include "app/features/pos/widgets/cart_line_row_parts.h"
 #include "app/widgets/till_icons.h"
+#include "app/l10n/bidi_text.h"
 #include "app/widgets/material_icons.h"
 
 #include <QPainter>
@@ -45,7 +46,7 @@ void CartRemovedLineCard::paintEvent(QPaintEvent*)
     p.setPen(cart_row::kRowError);
     const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
     p.drawText(text.adjusted(0, 0, 0, -height() / 2 + 2), side | Qt::AlignBottom,
-               QFontMetrics(f).elidedText(snapshot_.productName, Qt::ElideRight, text.width()));
+               textInLine(QFontMetrics(f).elidedText(snapshot_.productName, Qt::ElideRight, text.width()), rtl));
     f.setStrikeOut(false);
     f.setItalic(true);
     f.setWeight(QFont::Normal);

@@ -17,6 +17,7 @@
 #include "app/theme/muted_ink.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/literal_text.h"
+#include "app/l10n/bidi_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -328,11 +329,13 @@ void CartSidebar::refreshHeader()
         customer_->setIcon(QIcon(avatar_));
         customer_->setIconSize(compact ? QSize(24, 24) : QSize(22, 22));
         showDropArrow(customer_, !compact);
-        // The mark of the name's own direction keeps a cut Latin name's
-        // ellipsis after it on an Arabic page ("Rania H…", not "…Rania H").
+        // The name in its own direction: on an Arabic page a Latin name is isolated, so
+        // its signs stay where typed ("<i>Omar</i> & Sons" drew its "<" at the far end)
+        // and a cut name keeps its ellipsis after it ("Rania H…", not "…Rania H").
         const QString& name = inputs_.customer->name;
-        customer_->setText(literalAmpersands(customer_->fontMetrics().elidedText(name, Qt::ElideRight, compact ? 64 : 160))
-                           + QChar(name.isRightToLeft() ? 0x200F : 0x200E));
+        const QString shown = customer_->fontMetrics().elidedText(name, Qt::ElideRight, compact ? 64 : 160);
+        customer_->setText(literalAmpersands(ar ? textInLine(shown, true)
+                                                : shown + QChar(name.isRightToLeft() ? 0x200F : 0x200E)));
         // The theme's primary, a little stronger on a dark panel.
         QColor tint = primary;
         tint.setAlphaF(AppTheme::current().isDark() ? 0.20f : 0.12f);

@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/scheduled_time_picker.h"
 
 #include "app/features/pos/services/twelve_hour_clock.h"
+#include "app/l10n/calendar_locale.h"
 #include "app/widgets/open_dialog.h"
 #include "app/widgets/till_dialog_parts.h"
 
@@ -37,7 +38,11 @@ ScheduledTimePicker::ScheduledTimePicker(const std::optional<QDateTime>& initial
     auto* column = new QVBoxLayout(this);
     calendar_ = new QCalendarWidget(this);
     calendar_->setObjectName(QStringLiteral("scheduledDay"));
-    calendar_->setLocale(scheduleLocale());
+    // As the scheduled orders page's picker: Arabic month and day names with the
+    // Western digits the program writes, weeks from Monday (a locale brings its
+    // own first weekday, so Monday is set after it).
+    calendar_->setLocale(calendarLocale(!tillIsArabic()));
+    calendar_->setFirstDayOfWeek(Qt::Monday);
     calendar_->setMinimumDate(now.date());
     calendar_->setMaximumDate(now.date().addDays(365));
     const bool inRange = initial && initial->date() >= now.date() && initial->date() <= now.date().addDays(365);
@@ -46,6 +51,11 @@ ScheduledTimePicker::ScheduledTimePicker(const std::optional<QDateTime>& initial
 
     timeEdit_ = new QTimeEdit(this);
     timeEdit_->setObjectName(QStringLiteral("scheduledClock"));
+    // A 24-hour clock, hours first: the box lays its sections out by its locale and
+    // direction when the format is set, so both come first (the Arabic dialog showed
+    // 12:18 as "١٨:١٢" and a typed 20:30 as "٣٠:٢٠").
+    timeEdit_->setLocale(QLocale(QLocale::English));
+    timeEdit_->setLayoutDirection(Qt::LeftToRight);
     timeEdit_->setDisplayFormat(QStringLiteral("HH:mm"));
     const QTime start = initial ? initial->time() : now.time();
     timeEdit_->setTime(QTime(start.hour(), start.minute()));

@@ -18,6 +18,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/theme_change.h"
 #include "tests/support/drawn_order.h"
+#include "tests/support/english_left.h"
 #include "tests/support/readability.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
@@ -26,6 +27,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QEnterEvent>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -804,9 +807,14 @@ TEST_F(CartSidebarTest, ACutNameEndsInItsEllipsisInEitherDirection)
         QTextLine line = layout.createLine();
         line.setLineWidth(1000);
         layout.endLayout();
-        // The ellipsis stands on the far side of the first letter, as the name reads.
-        const qreal first = line.cursorToX(0);
-        const qreal afterDots = line.cursorToX(dots + 1);
+        // The ellipsis stands on the far side of the first letter, as the name reads
+        // (glyphs compared: the marks that isolate the name have no place of their own).
+        const qsizetype letter = shown.indexOf(QString::fromUtf8(c.name).left(1));
+        const QList<QGlyphRun> letterRuns = layout.glyphRuns(int(letter), 1);
+        const QList<QGlyphRun> dotRuns = layout.glyphRuns(dots, 1);
+        ASSERT_FALSE(letterRuns.isEmpty() || dotRuns.isEmpty()) << where;
+        const qreal first = letterRuns.front().boundingRect().center().x();
+        const qreal afterDots = dotRuns.front().boundingRect().center().x();
         if (c.nameRtl)
             EXPECT_LT(afterDots, first) << where;
         else
@@ -1251,4 +1259,58 @@ TEST_F(CartSidebarTest, ArabicTotalsDrawEachAmountAsWritten)
     const QString firstLine = shown.grandTotal + QString::fromUtf8(" • ") + shown.secondaryTotal;  // as the order button draws it
     for (const char* amount : {"403,000 LBP", "$4.50"})
         EXPECT_TRUE(test::drawnAsWritten(firstLine, QString::fromLatin1(amount))) << amount;
+}
+
+// On the Arabic till a Latin customer name or product name with markup signs
+// reads as typed: plain text, drawn as one left-to-right run, so its brackets
+// stay where they were typed (the "<" of "<i>Omar</i> & Sons" stood at the far
+// end, mirrored) on the customer chip, on the cart's line and in its note.
+TEST_F(CartSidebarTest, LatinNamesWithSignsReadAsTypedOnTheArabicTill)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    QWidget till;  // before the panel, whose sidebar it holds while shown
+    till.resize(1024, 600);
+    SidebarTill panel;
+    const QString customer = QStringLiteral("<i>Omar</i> & Sons");
+    const QString product = QStringLiteral("<b>Tea</b> (hot)");
+    Contact omar;
+    omar.id = QStringLiteral("c1");
+    omar.name = customer;
+    panel.customer = omar;
+    const QString note = QStringLiteral("(No ice) & <cold>");
+    panel.cart = {CartItem::make(sidebarProduct("tea", "<b>Tea</b> (hot)", 3.5), 1)};
+    panel.cart.front()->notes = note;
+    ASSERT_TRUE(panel.shownIn(till, 420));
+    // Drawn from the right, as the Arabic till draws; a text split into runs of
+    // different directions had some of its signs moved.
+    const auto painted = [](QWidget* widget) {
+        test::detail::TextRecordingDevice device(widget->size());
+        QPainter painter(&device);
+        painter.setLayoutDirection(Qt::RightToLeft);
+        widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        return device.texts();
+    };
+    const auto oneRun = [](const QStringList& runs, const QString& text) {
+        return std::any_of(runs.begin(), runs.end(), [&](const QString& run) { return run.contains(text); });
+    };
+    auto* chip = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartCustomerField"));
+    ASSERT_TRUE(chip);
+    const QStringList onChip = painted(chip);
+    EXPECT_TRUE(oneRun(onChip, customer)) << onChip.join(QLatin1Char('|')).toStdString();
+    const QList<CartLineRow*> rows = panel.sidebar.findChildren<CartLineRow*>();
+    ASSERT_FALSE(rows.isEmpty());
+    // Under the pointer a row paints itself directly, not from its cached picture.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(rows.front(), &enter);
+    const QStringList onRow = painted(rows.front());
+    EXPECT_TRUE(oneRun(onRow, product)) << onRow.join(QLatin1Char('|')).toStdString();
+    // The open line's note, "&" and all.
+    panel.sidebar.toggleLine(panel.cart.front());
+    QApplication::processEvents();
+    auto* noteChip = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartLineNoteChip"));
+    ASSERT_TRUE(noteChip);
+    const QStringList onNote = painted(noteChip);
+    EXPECT_TRUE(oneRun(onNote, note)) << onNote.join(QLatin1Char('|')).toStdString();
 }

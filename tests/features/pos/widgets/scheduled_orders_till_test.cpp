@@ -29,6 +29,7 @@
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -504,6 +505,38 @@ TEST(ScheduledTimePickerTest, TheClockTakesATimeTypedWholeFromItsHoursOrIntoItsM
         ASSERT_TRUE(picker.result().has_value()) << picker.errorText().toStdString();
         EXPECT_EQ(*picker.result(), QDateTime(tomorrow, c.expected));
     }
+}
+
+// On the Arabic till the picker's clock reads hours first in Western digits,
+// as the scheduled orders page's does, and a typed time is stored as typed
+// (12:18 showed "١٨:١٢" and a typed 20:30 read "٣٠:٢٠"); its month starts on
+// Monday with Western day numbers in both languages.
+TEST(ScheduledTimePickerTest, TheArabicClockReadsAndStoresHoursFirst)
+{
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        ScheduledTimePicker picker(QDateTime(tomorrow, QTime(12, 18)));
+        picker.show();
+        auto* clock = picker.findChild<QTimeEdit*>(QStringLiteral("scheduledClock"));
+        auto* days = picker.findChild<QCalendarWidget*>(QStringLiteral("scheduledDay"));
+        ASSERT_TRUE(clock && days);
+        EXPECT_EQ(clock->text(), QStringLiteral("12:18"));
+        EXPECT_EQ(days->firstDayOfWeek(), Qt::Monday);
+        EXPECT_EQ(days->locale().toString(17), QStringLiteral("17")) << "Western day numbers";
+        clock->setFocus();
+        QCoreApplication::processEvents();
+        auto* line = clock->findChild<QLineEdit*>();
+        ASSERT_TRUE(line);
+        line->selectAll();
+        for (const QChar k : QStringLiteral("20:30")) QTest::keyClick(clock, k.toLatin1());
+        EXPECT_EQ(clock->text(), QStringLiteral("20:30"));
+        picker.confirm();
+        ASSERT_TRUE(picker.result().has_value()) << picker.errorText().toStdString();
+        EXPECT_EQ(*picker.result(), QDateTime(tomorrow, QTime(20, 30)));
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 }  // namespace
