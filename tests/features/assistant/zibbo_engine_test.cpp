@@ -120,6 +120,50 @@ TEST_F(ZibboEngineTest, TheKindHoldingTheBestResultLeadsAndCountsAddUp)
     }
 }
 
+// What Enter takes first: a line that is a page's own name (a whole word of
+// its title, or one of its keywords) opens that page before any record that
+// merely mentions the word; other lines keep the records first. "POS" led
+// with the POS order, and "sales" (a question word) found no page at all.
+TEST_F(ZibboEngineTest, APageNamedByTheLineLeadsTheRecordsThatMentionIt)
+{
+    addContact({"c1", "Walk-in Customer"});
+    addDocument({.customerId = "c1", .id = 12});
+    addDocument({.customerId = "c1", .orderType = "salesOrder", .id = 13});
+    addProduct({"p1", "Coffee beans"});
+    addProduct({"p2", "Invicta watch"});
+    const auto first = [this](const char* query) -> QString {
+        const ZibboResponse response = engine.process(QString::fromUtf8(query), context());
+        if (response.groups.empty() || response.groups[0].results.empty()) return QStringLiteral("nothing");
+        const ZibboResult& result = response.groups[0].results[0];
+        if (const auto* action = std::get_if<ZibboActionResult>(&result)) return action->action.id;
+        if (const auto* found = std::get_if<ZibboSearchResult>(&result))
+            return found->searchResult.entityType + ':' + found->searchResult.id;
+        return QStringLiteral("an answer");
+    };
+    const struct {
+        const char* query;
+        const char* first;
+    } cases[] = {
+        {"POS", "nav_pos"},
+        {"pos", "nav_pos"},
+        {"  Pos ", "nav_pos"},
+        {"Sales", "nav_orders"},
+        {"sale", "nav_pos"},
+        {"stock", "nav_inventory"},
+        {"settings", "nav_settings"},
+        {"calendar", "nav_calendar"},
+        {"/pos", "nav_pos"},
+        {"pos order", "invoice:12"},    // names the record's kind, not a page
+        {"sales order", "invoice:13"},
+        {"12", "invoice:12"},
+        {"coffee", "product:p1"},
+        {"inv", "product:p2"},          // part of a word: a plain search
+        {"sales today", "an answer"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(first(c.query), QString::fromUtf8(c.first)) << c.query;
+    EXPECT_EQ(titles("inv").constLast(), "Actions") << "a plain search lists its actions last";
+}
+
 TEST_F(ZibboEngineTest, AResultOfAKindWithoutAdapterFailsTheWholeQuery)
 {
     struct Stray : Searchable {

@@ -10,7 +10,9 @@
 #include "app/features/settings/widgets/section_flash_overlay.h"
 #include "app/features/settings/widgets/settings_highlight_notifier.h"
 #include "app/l10n/app_localizations.h"
+#include "app/widgets/accessible_names.h"
 #include "app/widgets/enter_presses_button.h"
+#include "app/widgets/focus_ring.h"
 #include "app/widgets/modal_barrier.h"
 #include "tests/features/settings/settings_test_support.h"
 #include "tests/pages/page_test_theme.h"
@@ -517,6 +519,60 @@ TEST_F(SettingsMainPageTest, ArabicGrabs)
     tapCategory(0);
     grabToPng(&h, QStringLiteral("settings_guard_ar"));
     answer("cancelButton");
+}
+
+// The results are reached and opened by keys alone: Tab from the search
+// field and Down reach the first card, Up and Down walk the cards and Up
+// from the first goes back to the field; Enter or Space opens the card with
+// the keys, which carries the focus ring (the card was no Tab stop, and only
+// a click opened it).
+TEST_F(SettingsMainPageTest, TheResultsAreReachedAndOpenedByKeys)
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    AccessibleNames::install(*app);
+    FocusRing::install(*app);
+    const auto focusedTitle = [] {
+        auto* card = qobject_cast<SettingsResultCard*>(QApplication::focusWidget());
+        return card ? card->title() : QStringLiteral("<not a card>");
+    };
+    for (const Qt::Key open : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(open == Qt::Key_Return ? "Enter" : "Space");
+        auto& h = this->open();
+        QApplication::setActiveWindow(hub.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(hub.get()));
+        h.searchField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(h.searchField(), QStringLiteral("logo"));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(visibleResultCards().size(), 3);
+
+        QTest::keyClick(h.searchField(), Qt::Key_Tab);
+        EXPECT_EQ(focusedTitle(), QStringLiteral("Logo"));
+        EXPECT_NE(FocusRing::shown(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(focusedTitle(), QStringLiteral("Company Details"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(focusedTitle(), QStringLiteral("Sign Out"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // the last stays
+        EXPECT_EQ(focusedTitle(), QStringLiteral("Sign Out"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        EXPECT_EQ(focusedTitle(), QStringLiteral("Logo"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        EXPECT_EQ(QApplication::focusWidget(), h.searchField());
+        QTest::keyClick(h.searchField(), Qt::Key_Down);
+        EXPECT_EQ(focusedTitle(), QStringLiteral("Logo"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        ASSERT_EQ(focusedTitle(), QStringLiteral("Company Details"));
+
+        QTest::keyClick(QApplication::focusWidget(), open);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(h.isSearching());
+        EXPECT_EQ(h.selectedCategory(), 1);
+        clock.advance(SettingsMainPage::kHighlightDelayMs);
+        EXPECT_EQ(h.notifier().highlightedSection(), QStringLiteral("Company Details"));
+        clock.advance(2000);
+        hub.reset();
+    }
 }
 
 }  // namespace

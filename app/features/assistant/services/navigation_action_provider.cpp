@@ -76,6 +76,16 @@ double NavigationActionProvider::keywordScore(const ZibboAction& action, const Q
     return value;
 }
 
+bool NavigationActionProvider::namesAction(const ZibboAction& action, const QString& lowerQuery)
+{
+    if (lowerQuery.isEmpty()) return false;
+    if (action.keywords.contains(lowerQuery)) return true;
+    for (const QString& title : {action.title.toLower(), assistant::shownAction(action, true).title}) {
+        if (title == lowerQuery || title.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(lowerQuery)) return true;
+    }
+    return false;
+}
+
 std::optional<ZibboActionMatch> NavigationActionProvider::matchQuery(const QString& query) const
 {
     if (query.trimmed().isEmpty()) return std::nullopt;
@@ -93,7 +103,7 @@ std::optional<ZibboActionMatch> NavigationActionProvider::matchQuery(const QStri
     auto [action, score] = best(&titleScore);
     if (!action) std::tie(action, score) = best(&keywordScore);
     if (!action || score <= 0.3) return std::nullopt;
-    return ZibboActionMatch{*action, {}, score};
+    return ZibboActionMatch{*action, {}, score, namesAction(*action, q.trimmed())};
 }
 
 }  // namespace orvo

@@ -30,6 +30,9 @@ public:
     // The walk over its keywords: an equal one ends it, a later one that only
     // contains the line lowers an earlier prefix match.
     [[nodiscard]] static double keywordScore(const ZibboAction& action, const QString& lowerQuery);
+    // Whether the lower-cased, trimmed line is a whole word of the title (as
+    // either language shows it) or one whole keyword.
+    [[nodiscard]] static bool namesAction(const ZibboAction& action, const QString& lowerQuery);
 };
 
 }  // namespace orvo

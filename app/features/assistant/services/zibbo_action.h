@@ -27,6 +27,9 @@ struct ZibboActionMatch {
     ZibboAction action;
     QVariantMap parameters;  // always empty here
     double score = 0;
+    // The line is the page's own name: a whole word of the title or a whole
+    // keyword ("pos", "sales"). Such a match leads the records it also finds.
+    bool namesAction = false;
 };
 
 }  // namespace orvo

@@ -51,7 +51,8 @@ ZibboResponse ZibboEngine::process(const QString& query, const SearchContext& co
             groups.push_back({assistant::groupTitle(QStringLiteral("Answer"), context.arabic),
                               {ZibboQueryResult{std::move(*answer)}}});
         }
-        addSearchGroups(q, context, groups);
+        // "sales" is a question word, and also the orders page's keyword.
+        addSearchAndActionGroups(q, context, groups);
         break;
     case ZibboQueryType::calculation:
         if (auto answer = CalculatorEngine(context.money.exchangeRate, context.arabic).calculate(q)) {
@@ -61,10 +62,7 @@ ZibboResponse ZibboEngine::process(const QString& query, const SearchContext& co
         addSearchGroups(q, context, groups);
         break;
     case ZibboQueryType::search:
-        addSearchGroups(q, context, groups);
-        if (const auto matches = findMatchingActions(q); !matches.empty()) {
-            groups.push_back(actionGroup(QStringLiteral("Actions"), matches, 3, context.arabic));
-        }
+        addSearchAndActionGroups(q, context, groups);
         break;
     }
 
@@ -109,6 +107,19 @@ std::optional<QueryResult> ZibboEngine::processNaturalLanguageQuery(const QStrin
     }
     if (!best || bestConfidence <= 0.5) return std::nullopt;
     return best->executeQuery(query, context);
+}
+
+// The records, then the actions, except where the line is a page's own name
+// ("pos", "sales"): then that page leads, so Enter opens it and not a
+// record that only mentions the word (a "POS Order").
+void ZibboEngine::addSearchAndActionGroups(const QString& query, const SearchContext& context,
+                                           std::vector<ZibboResultGroup>& groups) const
+{
+    const auto matches = findMatchingActions(query);
+    const bool leads = !matches.empty() && matches.front().namesAction;
+    if (leads) groups.push_back(actionGroup(QStringLiteral("Actions"), matches, 3, context.arabic));
+    addSearchGroups(query, context, groups);
+    if (!leads && !matches.empty()) groups.push_back(actionGroup(QStringLiteral("Actions"), matches, 3, context.arabic));
 }
 
 void ZibboEngine::addSearchGroups(const QString& query, const SearchContext& context,

@@ -32,6 +32,8 @@ private:
     [[nodiscard]] std::optional<QueryResult> processNaturalLanguageQuery(const QString& query,
                                                                          const SearchContext& context) const;
     void addSearchGroups(const QString& query, const SearchContext& context, std::vector<ZibboResultGroup>& groups) const;
+    void addSearchAndActionGroups(const QString& query, const SearchContext& context,
+                                  std::vector<ZibboResultGroup>& groups) const;
 
     SearchEngine searchEngine_;
     std::vector<std::shared_ptr<const ActionProvider>> actionProviders_;

@@ -3,12 +3,15 @@
 #include "app/features/settings/pages/settings_search_items.h"
 #include "app/features/settings/widgets/settings_icons.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/accessible_names.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTransform>
@@ -115,6 +118,9 @@ SettingsResultCard::SettingsResultCard(const SearchableSettingItem& item, bool e
     const SettingsCategoryInfo& category = SettingsSearchItems::categories().at(item.categoryIndex);
     setObjectName(QStringLiteral("settingsResultCard"));
     setCursor(Qt::PointingHandCursor);
+    // A Tab stop from the start (Enter and Space open it), not only once shown.
+    setFocusPolicy(Qt::StrongFocus);
+    AccessibleNames::pressByKeys(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(14);
@@ -175,7 +181,40 @@ void SettingsResultCard::setHovered(bool hovered)
 void SettingsResultCard::changeEvent(QEvent* event)
 {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange) setHovered(underMouse());
+    if (event->type() == QEvent::LayoutDirectionChange) setHovered(underMouse() || hasFocus());
+}
+
+// Up and Down walk the list of results as it reads; past its first card Up
+// goes back to whatever came before it in the Tab chain (the search field).
+void SettingsResultCard::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    QLayout* list = parentWidget() ? parentWidget()->layout() : nullptr;
+    if ((key != Qt::Key_Up && key != Qt::Key_Down) || event->modifiers() != Qt::NoModifier || !list) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    const int step = key == Qt::Key_Down ? 1 : -1;
+    for (int i = list->indexOf(this) + step; i >= 0 && i < list->count(); i += step) {
+        if (auto* card = qobject_cast<SettingsResultCard*>(list->itemAt(i)->widget()); card && card->isVisible()) {
+            card->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    if (step < 0) focusNextPrevChild(false);
+}
+
+// The card's own look follows the keys as it follows the pointer.
+void SettingsResultCard::focusInEvent(QFocusEvent* event)
+{
+    QFrame::focusInEvent(event);
+    setHovered(true);
+}
+
+void SettingsResultCard::focusOutEvent(QFocusEvent* event)
+{
+    QFrame::focusOutEvent(event);
+    setHovered(underMouse());
 }
 
 void SettingsResultCard::enterEvent(QEnterEvent*)
@@ -185,7 +224,7 @@ void SettingsResultCard::enterEvent(QEnterEvent*)
 
 void SettingsResultCard::leaveEvent(QEvent*)
 {
-    setHovered(false);
+    setHovered(hasFocus());
 }
 
 void SettingsResultCard::mouseReleaseEvent(QMouseEvent* event)

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,6 +115,7 @@ void SettingsMainPage::buildHeader(QVBoxLayout* column)
         onSearchChanged();
         clear->setVisible(searching_);
     });
+    searchField_->installEventFilter(this);
     row->addWidget(searchField_);
     row->addStretch(1);
     saveButton_ = new QPushButton(header);
@@ -380,7 +382,23 @@ void SettingsMainPage::rebuildResults()
         });
         resultsLayout_->insertWidget(position++, card);
     }
+    // Made after the rest of the window: Tab reaches them right after the search field.
+    keepTabPlace(resultsView_);
     resultsStack_->setCurrentIndex(results_.isEmpty() ? 1 : 0);
+}
+
+bool SettingsMainPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == searchField_ && event->type() == QEvent::KeyPress && searching_) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && resultsLayout_->count() > 1) {
+            if (QWidget* first = resultsLayout_->itemAt(0)->widget()) {
+                first->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsMainPage::clearSearch()

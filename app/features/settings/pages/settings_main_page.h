@@ -77,6 +77,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Down in the search field goes to the first result card.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildHeader(QVBoxLayout* column);
