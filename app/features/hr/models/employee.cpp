@@ -54,13 +54,24 @@ QString Employee::fullName() const
     return firstName + blank + lastName;
 }
 
-QString Employee::initials() const
+namespace {
+
+// A name's first letter: signs typed before it ("<b>Omar</b>", "(Sam)") are
+// no initial. A letter outside the basic plane counts whole.
+QString firstLetter(const QString& name)
 {
-    QString text;
-    if (!firstName.isEmpty()) text += firstName.left(1).toUpper();
-    if (!lastName.isEmpty()) text += lastName.left(1).toUpper();
-    return text;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const bool pair = name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(name.at(i), name.at(i + 1)) : name.at(i).unicode();
+        if (QChar::isLetter(code)) return name.mid(i, pair ? 2 : 1).toUpper();
+        if (pair) ++i;
+    }
+    return {};
 }
+
+}  // namespace
+
+QString Employee::initials() const { return firstLetter(firstName) + firstLetter(lastName); }
 
 QHash<QString, QString> Employee::namesById(const std::vector<Employee>& employees)
 {

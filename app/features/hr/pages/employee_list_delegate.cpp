@@ -8,6 +8,7 @@
 #include "app/features/hr/widgets/employee_profile_card.h"
 #include "app/features/hr/widgets/role_badge_widget.h"
 #include "app/features/hr/widgets/status_badge_widget.h"
+#include "app/l10n/bidi_text.h"
 #include "app/theme/readable_tone.h"
 #include "base/workers/worker_pool.h"
 #include "app/widgets/cards_on_page.h"
@@ -91,6 +92,11 @@ QString kindShown(const Employee& e, const EmployeeCardFacts& facts, const HrPag
 
 }  // namespace
 
+QString EmployeeListDelegate::shownInCard(const QString& text, bool rightToLeft)
+{
+    return textInLine(text, rightToLeft && !text.isEmpty());
+}
+
 int EmployeeListDelegate::paintBadge(QPainter* p, int x, int centerY, const QString& text, const QColor& fg,
                                      const QColor& bg, int radius, bool rtl) const
 {
@@ -136,9 +142,13 @@ void EmployeeListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->setFont(base);
     p->setPen(option.palette.color(QPalette::Text));
     // Absolute: a painter mirrors a plain left or right on a right-to-left page.
+    // Stored texts keep their own direction on an Arabic card: "<b>Omar</b>
+    // Khalil" was drawn "b>Omar</b> Khalil>".
     p->drawText(departmentBox, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                QFontMetrics(base).elidedText(EmployeeProfileCard::departmentText(e, facts), Qt::ElideRight, departmentWidth));
-    const QString status = StatusBadgeWidget::displayText(e.employmentStatus);
+                shownInCard(QFontMetrics(base).elidedText(EmployeeProfileCard::departmentText(e, facts), Qt::ElideRight,
+                                                          departmentWidth),
+                            rtl));
+    const QString status = shownInCard(StatusBadgeWidget::displayText(e.employmentStatus), rtl);
     paintBadge(p, rtl ? statusBox.right() : statusBox.left(), cy, status, StatusBadgeWidget::textColor(e.employmentStatus),
                StatusBadgeWidget::backgroundColor(e.employmentStatus), 9, rtl);
     // The middle column: name and badges, then the job title.
@@ -151,7 +161,8 @@ void EmployeeListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     int badgesWidth = 0;
     for (const QString& role : facts.roles)
         badgesWidth += QFontMetrics(base).horizontalAdvance(RoleBadgeWidget::shownText(role)) + 18;
-    const QString name = nameMetrics.elidedText(e.fullName(), Qt::ElideRight, qMax(40, textWidth - badgesWidth));
+    const QString name =
+        shownInCard(nameMetrics.elidedText(e.fullName(), Qt::ElideRight, qMax(40, textWidth - badgesWidth)), rtl);
     const int nameWidth = nameMetrics.horizontalAdvance(name);
     p->setFont(nameFont);
     // The theme's title colour: a list's own text colour is the muted one of data rows.
@@ -167,7 +178,8 @@ void EmployeeListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->setFont(base);
     p->setPen(option.palette.color(QPalette::PlaceholderText));
     const QRect typeBox(rtl ? textEnd : textStart, cy + 2, textWidth, 20);
-    const QString kind = kindShown(e, facts, words);
+    const QString kind =
+        shownInCard(QFontMetrics(base).elidedText(kindShown(e, facts, words), Qt::ElideRight, textWidth), rtl);
     p->drawText(typeBox, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), kind);
     p->restore();
 }

@@ -36,6 +36,10 @@ public:
     // The employees whose avatars `addAvatars` should bring for the first
     // screen: the first rows of a list `height` pixels high.
     [[nodiscard]] static int firstScreenRows(int height) { return height / rowHeight + 2; }
+    // A stored text (a name, a job title, a department) as a card of that
+    // direction draws it: on a right-to-left card isolated in its own
+    // direction, so signs typed at either end stay where they were typed.
+    [[nodiscard]] static QString shownInCard(const QString& text, bool rightToLeft);
 
 signals:
     void avatarReady();

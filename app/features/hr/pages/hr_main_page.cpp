@@ -27,6 +27,7 @@
 #include "app/features/hr/widgets/elided_title.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -410,7 +411,10 @@ void HrMainPage::refreshHeader()
     const char16_t back = layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4;  // arrow forward / back
     backButton_->setIcon(headerIcon(back));
     backButton_->setProperty("glyph", int(back));
-    title_->setFullText(details ? selectedEmployee_->fullName() : tab.label.in(l));
+    // The name in its own direction: on an Arabic page "<b>Omar</b> Khalil"
+    // read "b>Omar</b> Khalil>".
+    title_->setFullText(details ? textInLine(selectedEmployee_->fullName(), layoutDirection() == Qt::RightToLeft)
+                                : tab.label.in(l));
     const bool controls = !details;
     const QString label = tab.label.in(l);
     searchField_->setPlaceholderText(l.localeName() == QLatin1String("en")
@@ -476,7 +480,7 @@ HrTabPage* HrMainPage::makePage() const
         if (const auto context = signedInContext())
             if (HrTabPage* details = EmployeeScreens::makeDetailsPage(*context, *selectedEmployee_, contacts_))
                 return details;
-        return new HrPlaceholderPage(selectedEmployee_->fullName());
+        return new HrPlaceholderPage(textInLine(selectedEmployee_->fullName(), layoutDirection() == Qt::RightToLeft));
     }
     const auto& tab = currentTab();
     if (tab.fixedText) return new HrPlaceholderPage(tab.fixedText->in(AppLocalizations::of(this)));

@@ -8,6 +8,8 @@ namespace orvo {
 HrPlaceholderPage::HrPlaceholderPage(const QString& text, QWidget* parent)
     : HrTabPage(parent), label_(new QLabel(text, this))
 {
+    // A name shown here is shown as typed, never read as markup.
+    label_->setTextFormat(Qt::PlainText);
     label_->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label_);

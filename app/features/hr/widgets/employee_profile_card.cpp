@@ -39,7 +39,10 @@ EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const Employe
                                                                     employee.initials(), avatarSize, devicePixelRatioF())
                                            : QPixmap::fromImage(avatarImage));
     column->addWidget(avatar, 0, Qt::AlignHCenter);
-    auto* name = new QLabel(employee.fullName(), this);
+    // Stored texts in their own direction: on an Arabic card a Latin name's
+    // leading "<" or "(" was drawn at its far end.
+    const bool rtl = isRightToLeft();
+    auto* name = new QLabel(textInLine(employee.fullName(), rtl), this);
     name->setObjectName(QStringLiteral("profileName"));
     name->setAlignment(Qt::AlignCenter);
     name->setWordWrap(true);
@@ -59,12 +62,12 @@ EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const Employe
     line->setFrameShape(QFrame::HLine);
     line->setObjectName(QStringLiteral("profileLine"));
     column->addWidget(line);
-    buildQuickInfoItem(column, 0xe0be, employee.email.value_or(say("No email", "لا يوجد بريد إلكتروني")),
+    buildQuickInfoItem(column, 0xe0be, employee.email ? textInLine(*employee.email, rtl) : say("No email", "لا يوجد بريد إلكتروني"),
                        "profileEmail");
     buildQuickInfoItem(column, 0xe0cd,
-                       employee.phone ? figureInLine(*employee.phone, isRightToLeft()) : say("No phone", "لا يوجد هاتف"),
+                       employee.phone ? figureInLine(*employee.phone, rtl) : say("No phone", "لا يوجد هاتف"),
                        "profilePhone");
-    buildQuickInfoItem(column, 0xe0af, departmentText(employee, facts), "profileDepartment");
+    buildQuickInfoItem(column, 0xe0af, textInLine(departmentText(employee, facts), rtl), "profileDepartment");
     // Day/month/year digits read left to right inside the Arabic line.
     const QString day = employee.hireDate
                             ? employee.hireDate->toLocal().toQDateTime().date().toString(QStringLiteral("d/M/yyyy"))

@@ -17,6 +17,7 @@
 #include "base/workers/worker_pool.h"
 #include "tests/features/hr/employees/employees_fixture.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/drawn_order.h"
 #include "tests/support/english_left.h"
 #include "tests/support/screenshot.h"
 
@@ -538,6 +539,18 @@ TEST(EmployeeProfileCardLook, QuickFactsCarryTheirIconsAndTheActionsRun)
     EXPECT_EQ(withPhone.findChild<QLabel*>(QStringLiteral("profilePhone"))->text(), QStringLiteral("\u2066+961 70999000\u2069"));
     EXPECT_EQ(EmployeeProfileCard(e, facts, {}, {}).findChild<QLabel*>(QStringLiteral("profilePhone"))->text(),
               QStringLiteral("+961 70999000"));
+    // A Latin name and department read as typed on a right-to-left card: the
+    // name's "<" and the department's "!" were drawn at their far ends.
+    e.firstName = QStringLiteral("<b>Rana</b>");
+    facts.departmentName = QStringLiteral("R&D!");
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    EmployeeProfileCard named(e, facts, {}, {});
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    for (const auto& [label, before, after] : {std::tuple{"profileName", u'<', u'K'}, {"profileDepartment", u'D', u'!'}}) {
+        const QString shown = named.findChild<QLabel*>(QLatin1String(label))->text();
+        const std::vector<qreal> left = test::leftEdgesRightToLeft(shown);
+        EXPECT_LT(left[size_t(shown.indexOf(before))], left[size_t(shown.indexOf(after))]) << label;
+    }
     auto* edit = card.findChild<QPushButton*>(QStringLiteral("editProfile"));
     auto* view = card.findChild<QPushButton*>(QStringLiteral("viewContact"));
     ASSERT_TRUE(edit && view);

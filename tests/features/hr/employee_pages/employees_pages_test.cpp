@@ -11,6 +11,7 @@
 #include "app/widgets/theme_change.h"
 #include "base/workers/worker_pool.h"
 #include "tests/features/hr/employees/employees_fixture.h"
+#include "tests/support/drawn_order.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "tests/pages/page_test_theme.h"
@@ -472,6 +473,33 @@ TEST(StatCardLook, TheTitleSitsOnTheReadingSide)
         EXPECT_TRUE(a & Qt::AlignAbsolute);
         EXPECT_TRUE(a & (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     }
+}
+
+// On an Arabic card a stored text reads as typed: the name "<b>Omar</b>
+// Khalil" was drawn "b>Omar</b> Khalil>", a job "(Lead) Chef" and a department
+// "R&D!" had their signs at the far end, and a cut name began with its
+// ellipsis. An Arabic text still reads from the right; an English card draws
+// every text as it stands.
+TEST(EmployeeCardTexts, StoredTextsKeepTheirSignsWhereTheyWereTyped)
+{
+    const struct {
+        const char* text;
+        char16_t before, after;  // `before` is drawn to the left of `after`
+    } cases[] = {{"<b>Omar</b> Khalil", u'<', u'K'}, {"(Lead) Chef", u'(', u'C'}, {"R&D!", u'D', u'!'},
+                 {"<b>Omar</b> Kh\u2026", u'K', u'\u2026'}, {"+961 555 010", u'+', u'0'},
+                 {"قسم (IT)", u'I', u'\u0642'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString typed = QString::fromUtf8(c.text);
+        const QString shown = EmployeeListDelegate::shownInCard(typed, true);
+        const std::vector<qreal> left = test::leftEdgesRightToLeft(shown);
+        const qsizetype before = shown.indexOf(QChar(c.before)), after = shown.lastIndexOf(QChar(c.after));
+        ASSERT_GE(before, 0);
+        ASSERT_GE(after, 0);
+        EXPECT_LT(left[size_t(before)], left[size_t(after)]);
+        EXPECT_EQ(EmployeeListDelegate::shownInCard(typed, false), typed);
+    }
+    EXPECT_EQ(EmployeeListDelegate::shownInCard(QString(), true), QString());
 }
 
 }  // namespace

@@ -33,8 +33,14 @@ TEST(EmployeeModel, FullNameAndInitials)
         {named("Samuel", "Lee", QString(), QString()), "Samuel Lee", "SL"},
         {named("ana", "lopez"), "ana lopez", "AL"},
         {named("", "Lopez"), " Lopez", "L"},
+        // Initials come from letters, not from signs typed before them.
+        {named("<b>Omar</b>", "Khalil"), "<b>Omar</b> Khalil", "BK"},
+        {named("(Sam)", "'Lee"), "(Sam) 'Lee", "SL"},
+        {named("عمر", "«خليل»"), "عمر «خليل»", "عخ"},
+        {named("123", "--"), "123 --", ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.fullName);
         EXPECT_EQ(c.employee.fullName(), QString::fromUtf8(c.fullName));
         EXPECT_EQ(c.employee.initials(), QString::fromUtf8(c.initials));
     }

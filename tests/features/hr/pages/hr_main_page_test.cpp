@@ -7,6 +7,7 @@
 #include "app/features/hr/pages/hr_tab_registry.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/language_change.h"
+#include "tests/support/drawn_order.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/signed_in_people_context.h"
 #include "tests/support/stand_in_contact_screens.h"
@@ -428,6 +429,9 @@ TEST_F(HrShell, ActionsWithoutADialogSayComingSoon)
     auto* placeholder = qobject_cast<HrPlaceholderPage*>(page.currentPage());
     ASSERT_TRUE(placeholder);
     EXPECT_EQ(placeholder->text(), QStringLiteral("Documents (Phase 2)"));
+    // A name in its place is shown as typed, not read as markup.
+    HrPlaceholderPage named(QStringLiteral("<b>Omar</b> Khalil"));
+    EXPECT_EQ(named.findChild<QLabel*>()->textFormat(), Qt::PlainText);
 }
 
 TEST_F(HrShell, ASaveRenewsThePageACancelKeepsIt)
@@ -515,6 +519,15 @@ TEST_F(HrShell, ArabicLabelsExceptCareerPaths)
     sam.id = QStringLiteral("e-1");
     arabic.onViewEmployee(sam);
     EXPECT_EQ(arabic.findChild<QToolButton*>("hrBack")->property("glyph").toInt(), 0xe5c8);
+    // A Latin name in the Arabic title reads as typed, its "<" at the left
+    // ("b>Omar</b> Khalil>" before).
+    sam.firstName = QStringLiteral("<b>Omar</b>");
+    sam.lastName = QStringLiteral("Khalil");
+    arabic.onViewEmployee(sam);
+    const QString shown = arabic.title();
+    const std::vector<qreal> left = test::leftEdgesRightToLeft(shown);
+    EXPECT_LT(left[size_t(shown.indexOf(u'<'))], left[size_t(shown.indexOf(u'K'))]) << shown.toStdString();
+    EXPECT_LT(left[size_t(shown.indexOf(u'K'))], left[size_t(shown.lastIndexOf(u'l'))]);
     page.onViewEmployee(sam);
     EXPECT_EQ(child<QToolButton>("hrBack")->property("glyph").toInt(), 0xe5c4);
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
