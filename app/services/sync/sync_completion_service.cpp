@@ -41,13 +41,8 @@ SyncCompletionService::SyncCompletionService()
 
 void SyncCompletionService::notifySyncCompleted(const SyncCompletionEvent& event)
 {
-    // A table synced is the run's summary's to tell; a failure is worth its line.
-    const QString line = QStringLiteral("Broadcasting sync completion: %1, success: %2")
-                             .arg(event.entityType, event.success ? QStringLiteral("true") : QStringLiteral("false"));
-    if (event.success)
-        AppLogger::d(line);
-    else
-        AppLogger::i(line);
+    AppLogger::i(QStringLiteral("Broadcasting sync completion: %1, success: %2")
+                     .arg(event.entityType, event.success ? QStringLiteral("true") : QStringLiteral("false")));
     // Always posted: listeners run after the publisher returned, in publish order.
     QMetaObject::invokeMethod(this, [this, event] { emit completed(event); }, Qt::QueuedConnection);
 }

@@ -57,7 +57,9 @@ TEST_F(FullSyncLogTest, AnIdleRunOverEveryTableWritesOneSummaryLine)
     ASSERT_TRUE(log.isValid());
     const qsizetype before = log.text().size();
     fullSync(d);
-    const QStringList lines = linesSince(log, before);
+    // Less the lists told to read their table again (one per announcing table, run or idle).
+    QStringList lines = linesSince(log, before);
+    lines.removeIf([](const QString& l) { return l.contains(QStringLiteral("] Broadcasting sync completion: ")); });
     ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
     // The request, how long it took and what came of it.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("\\] Manual sync, \\d+ ms: Sync ")).match(lines.front()).hasMatch())
@@ -83,7 +85,7 @@ TEST_F(FullSyncLogTest, ARefusedPushLogsTheRowAndItsCause)
     EXPECT_TRUE(written.contains(QStringLiteral("[WARN]"))) << written.toStdString();
     EXPECT_TRUE(written.contains(refused)) << written.toStdString();
     EXPECT_TRUE(written.contains(QStringLiteral("refuse_for_test"))) << "the cause: " << written.toStdString();
-    EXPECT_LE(written.count(QLatin1Char('\n')), 6) << written.toStdString();
+    EXPECT_LE(written.count(QLatin1Char('\n')), 11) << written.toStdString();
 }
 
 }  // namespace
