@@ -143,11 +143,11 @@ void BaseSyncService::pull()
         AppLogger::w(QStringLiteral("Skipping pull: no user logged in"));
         return;
     }
-    AppLogger::i(QStringLiteral("=== %1 PULL SYNC START ===").arg(entityName_.toUpper()));
+    AppLogger::d(QStringLiteral("=== %1 PULL SYNC START ===").arg(entityName_.toUpper()));
     pulledStamps_.clear();
     keepPulledStamps_ = getLastPushWatermark().has_value();
     const auto cursor = watermarks_->pullCursor();
-    AppLogger::i(QStringLiteral("Pull watermark: ") + (cursor ? cursor->toText() : QStringLiteral("null (first sync)")));
+    AppLogger::d(QStringLiteral("Pull watermark: ") + (cursor ? cursor->toText() : QStringLiteral("null (first sync)")));
     try {
         const auto remote = SyncConnection::open();
         SyncConnection::ensureChangeMarks(*remote, config_->remoteTable);
@@ -168,7 +168,7 @@ void BaseSyncService::pull()
         AppLogger::e(QStringLiteral("%1 pull failed").arg(entityName_), error);
         throw;
     }
-    AppLogger::i(QStringLiteral("=== %1 PULL SYNC END ===").arg(entityName_.toUpper()));
+    AppLogger::d(QStringLiteral("=== %1 PULL SYNC END ===").arg(entityName_.toUpper()));
 }
 
 void BaseSyncService::pullPages(pqxx::connection& remote, const std::optional<PullCursor>& start)
@@ -194,7 +194,7 @@ void BaseSyncService::pullPages(pqxx::connection& remote, const std::optional<Pu
     std::optional<PullIndexPause> paused;
     long long done = 0, total = 0;
     while (auto page = reader.next()) {
-        AppLogger::i(QStringLiteral("Pulling %1 records from remote").arg(page->rows.size()));
+        AppLogger::i(QStringLiteral("Pulling %1 %2 records from remote").arg(page->rows.size()).arg(entityName_));
         // The first page's xmin holds for the whole run: a transaction running
         // then may commit rows below a later page's marks, which that later
         // page's own xmin would let the cursor pass.
@@ -224,7 +224,7 @@ void BaseSyncService::pullPages(pqxx::connection& remote, const std::optional<Pu
         if (page->last) break;
     }
     if (paused) paused->restore();
-    if (pages == 0) AppLogger::i(QStringLiteral("No remote records to pull"));
+    if (pages == 0) AppLogger::d(QStringLiteral("No remote %1 records to pull").arg(entityName_));
 }
 
 void BaseSyncService::applyPage(const std::vector<PulledRow>& page, PullProgress& progress, bool last)

@@ -65,23 +65,23 @@ void BaseSyncService::push()
         AppLogger::w(QStringLiteral("Skipping push: no user logged in"));
         return;
     }
-    AppLogger::i(QStringLiteral("=== %1 PUSH SYNC START ===").arg(entityName_.toUpper()));
+    AppLogger::d(QStringLiteral("=== %1 PUSH SYNC START ===").arg(entityName_.toUpper()));
     const QDateTime start = QDateTime::currentDateTimeUtc();
     const auto watermark = getLastPushWatermark();
-    AppLogger::i(QStringLiteral("Push watermark: ") +
+    AppLogger::d(QStringLiteral("Push watermark: ") +
                  (watermark ? sync_values::watermarkText(*watermark) : QStringLiteral("null (first push)")));
     ensureTracking();
     if (config_->beforePush) config_->beforePush(std::nullopt);
     std::vector<SyncRow> rows = getLocalRecordsToPush(watermark);
     if (rows.empty()) {
-        AppLogger::i(QStringLiteral("No local records to push"));
+        AppLogger::d(QStringLiteral("No local %1 records to push").arg(entityName_));
         // Not worth a disk flush per quiet table: a watermark lost to a power
         // cut only makes the next push look at a few more rows.
         const sync_sql::RelaxedSync relaxed(db_.connection());
         updatePushWatermark(start);
         return;
     }
-    AppLogger::i(QStringLiteral("Found %1 local records to push").arg(rows.size()));
+    AppLogger::d(QStringLiteral("Found %1 local %2 records to push").arg(rows.size()).arg(entityName_));
     // Started now, so it is up by the first batch; ended with the push (a
     // push made meanwhile by this service, for a reference, has one of its own).
     std::unique_ptr<PushSendThread> outer = std::exchange(sendThread_, std::make_unique<PushSendThread>());
@@ -102,7 +102,7 @@ void BaseSyncService::push()
         AppLogger::e(QStringLiteral("%1 push failed").arg(entityName_), error);
         throw;
     }
-    AppLogger::i(QStringLiteral("=== %1 PUSH SYNC END ===").arg(entityName_.toUpper()));
+    AppLogger::d(QStringLiteral("=== %1 PUSH SYNC END ===").arg(entityName_.toUpper()));
 }
 
 struct BaseSyncService::PushBatch {

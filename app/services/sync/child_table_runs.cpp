@@ -121,7 +121,7 @@ void pullParents(pqxx::connection& remote, AppDatabase& db, WatermarkStore& mark
         // A held parent ends the run here: the pages read ahead are not stored.
         if (run.held || page->last) break;
     }
-    if (run.done == 0) AppLogger::i(QStringLiteral("No new or updated %1 to pull").arg(pull.table));
+    if (run.done == 0) AppLogger::d(QStringLiteral("No new or updated %1 to pull").arg(pull.table));
     if (paused) paused->restore();
 }
 

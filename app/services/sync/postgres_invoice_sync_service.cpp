@@ -233,16 +233,16 @@ bool PostgresInvoiceSyncService::pushSingleInvoice(qint64 localId)
 
 void PostgresInvoiceSyncService::push()
 {
-    AppLogger::i(QStringLiteral("=== INVOICE PUSH SYNC START ==="));
+    AppLogger::d(QStringLiteral("=== INVOICE PUSH SYNC START ==="));
     const QDateTime start = QDateTime::currentDateTimeUtc();
     std::vector<SyncRow> rows;
     for (const auto& r : db().connection().query("SELECT * FROM invoices WHERE is_pushed = 0 ORDER BY id"))
         rows.push_back(sync_sql::toSyncRow(r));
     if (rows.empty()) {
-        AppLogger::i(QStringLiteral("No unpushed invoices to push"));
+        AppLogger::d(QStringLiteral("No unpushed invoices to push"));
         return;
     }
-    AppLogger::i(QStringLiteral("Found %1 unpushed invoices").arg(rows.size()));
+    AppLogger::d(QStringLiteral("Found %1 unpushed invoices").arg(rows.size()));
     const int n = int(rows.size());
     if (progress_) progress_(SyncOperation::push, 0, n, std::nullopt, QStringLiteral("Pushing invoices..."));
     const auto remote = SyncConnection::open();
@@ -275,7 +275,7 @@ void PostgresInvoiceSyncService::push()
     if (count.held > 0)
         AppLogger::w(QStringLiteral("=== INVOICE PUSH SYNC ENDED: %1 of %2 invoices left unsent ===").arg(count.held).arg(n));
     else
-        AppLogger::i(QStringLiteral("=== INVOICE PUSH SYNC COMPLETE ==="));
+        AppLogger::d(QStringLiteral("=== INVOICE PUSH SYNC COMPLETE ==="));
 }
 
 }  // namespace orvo

@@ -85,7 +85,7 @@ void PostgresInvoiceSyncService::syncSingleInvoiceByRemoteId(qint64 remoteId)
 
 void PostgresInvoiceSyncService::pull()
 {
-    AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC START ==="));
+    AppLogger::d(QStringLiteral("=== INVOICE PULL SYNC START ==="));
     const auto remote = SyncConnection::open();
     repairColumnsOnce(*remote);
     (void)columns(*remote);
@@ -123,7 +123,7 @@ void PostgresInvoiceSyncService::pull()
         const auto local = localInvoice(serverId.toLongLong());
         return local ? std::optional<QString>(QString::number(*local)) : std::nullopt;
     });
-    AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC COMPLETE ==="));
+    AppLogger::d(QStringLiteral("=== INVOICE PULL SYNC COMPLETE ==="));
 }
 
 

@@ -14,6 +14,7 @@
 #include "app/services/sync/sync_run_result.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <pqxx/except>
 
@@ -30,9 +31,10 @@ QString ctext(const char* text)
     return QString::fromUtf8(text);
 }
 
+// A run's steps as they go: debug only, the run's summary line says what came of them.
 void clog(const char* text)
 {
-    AppLogger::i(ctext(text));
+    AppLogger::d(ctext(text));
 }
 
 SyncCompletionService& done()
@@ -58,25 +60,27 @@ void SyncChainRunner::executeSync(const SyncRequest& request)
     // Refusals a run left without its report (a test's step, a crash) are not this run's.
     (void)SyncRefusals::take();
     SyncRunFacts facts;
+    QElapsedTimer took;
+    took.start();
     try {
         runRequest(request);
     } catch (const SyncRunEnded& ended) {
         facts.stopped = QString::fromUtf8(ended.what());
-        report(facts);
+        report(facts, request.description, took.elapsed());
         throw;
     } catch (const std::exception& error) {
         facts.error = failureText(error);
         facts.offline = dynamic_cast<const pqxx::broken_connection*>(&error) != nullptr;
-        report(facts);
+        report(facts, request.description, took.elapsed());
         throw;
     }
-    report(facts);
+    report(facts, request.description, took.elapsed());
 }
 
 void SyncChainRunner::runRequest(const SyncRequest& request)
 {
     const QString typeName = syncRequestTypeName(request.type);
-    AppLogger::i(ctext("Executing sync: ") + request.description);
+    AppLogger::d(ctext("Executing sync: ") + request.description);
     try {
         try {
             env_.checkAppVersion();
@@ -91,7 +95,7 @@ void SyncChainRunner::runRequest(const SyncRequest& request)
             AppLogger::w(ctext("Version sync check failed but continuing: ") + QString::fromUtf8(error.what()));
         }
         runChain(request.type);
-        AppLogger::i(ctext("Sync chain finished: ") + request.description);
+        AppLogger::d(ctext("Sync chain finished: ") + request.description);
     } catch (const SyncRunEnded& ended) {
         AppLogger::i(ctext("Sync stopped: ") + request.description + ctext(" - ") + QString::fromUtf8(ended.what()));
         throw;
@@ -108,7 +112,7 @@ void SyncChainRunner::runRequest(const SyncRequest& request)
     }
 }
 
-void SyncChainRunner::report(SyncRunFacts& facts)
+void SyncChainRunner::report(SyncRunFacts& facts, const QString& request, qint64 tookMs)
 {
     facts.refusals = SyncRefusals::take();
     SyncRun* run = SyncRun::current();
@@ -129,7 +133,7 @@ void SyncChainRunner::report(SyncRunFacts& facts)
     }
     SyncRunResult result = SyncRunResult::from(facts, QDateTime::currentDateTimeUtc());
     if (run && run->database()) result.file = run->database()->connection().path();
-    SyncProgressService::instance().publishResult(result);
+    SyncProgressService::instance().publishResult(result, QStringLiteral("%1, %2 ms").arg(request).arg(tookMs));
 }
 
 void SyncChainRunner::step(const SyncedTable& table, const QString& label)
@@ -203,16 +207,16 @@ void SyncChainRunner::runChain(SyncRequestType type)
     for (const QString& key : changed)
         if (const SyncedTable* table = order.find(key); table && switchedOn(*table)) on << key;
     if (on.isEmpty()) {
-        AppLogger::i(ctext("Skipping ") + syncRequestTypeName(type) + ctext(" sync - its module is not enabled"));
+        AppLogger::d(ctext("Skipping ") + syncRequestTypeName(type) + ctext(" sync - its module is not enabled"));
         return;
     }
     // The tables the changed rows name go up first, in the one order.
     for (const SyncedTable* table : order.chainFor(on)) {
         if (!switchedOn(*table)) {
-            AppLogger::i(ctext("Skipping ") + table->key + ctext(" sync - ") + table->feature + ctext(" feature not enabled"));
+            AppLogger::d(ctext("Skipping ") + table->key + ctext(" sync - ") + table->feature + ctext(" feature not enabled"));
             continue;
         }
-        AppLogger::i(syncRequestTypeName(type) + ctext(": syncing ") + table->key);
+        AppLogger::d(syncRequestTypeName(type) + ctext(": syncing ") + table->key);
         step(*table, table->label);
         if (table->announces) done().notifyTableSynced(table->key);
     }
@@ -220,7 +224,7 @@ void SyncChainRunner::runChain(SyncRequestType type)
         for (const QString& again : order.find(key)->pullAgain) {
             const SyncedTable* pulled = order.find(again);
             if (!pulled) continue;
-            AppLogger::i(ctext("Re-syncing ") + again + ctext(" after ") + key + ctext(" to pull what the server recomputed"));
+            AppLogger::d(ctext("Re-syncing ") + again + ctext(" after ") + key + ctext(" to pull what the server recomputed"));
             step(*pulled, pulled->label.isEmpty() ? QString() : pulled->label.chopped(2) + ctext(" (after ") + key + ctext("): "));
             if (pulled->announces) done().notifyTableSynced(again);
         }

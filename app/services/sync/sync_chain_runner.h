@@ -29,8 +29,9 @@ public:
 
 private:
     void runRequest(const SyncRequest& request);
-    // Gathers the refusals, the unsent and parked rows of the run's file and publishes the result.
-    void report(SyncRunFacts& facts);
+    // Gathers the refusals, the unsent and parked rows of the run's file and
+    // publishes the result; its log line names the request and how long it took.
+    void report(SyncRunFacts& facts, const QString& request, qint64 tookMs);
     void runChain(SyncRequestType type);
     void runFull();
     // Runs the service of `table` (a warning and nothing when this build has none).

@@ -127,14 +127,14 @@ void SyncProgressService::startSync(const std::vector<FullSyncStep>& steps, Sync
         AppLogger::w(ptext("Sync already in progress, skipping..."));
         return;
     }
-    AppLogger::i(ptext("Starting sync operation..."));
+    AppLogger::d(ptext("Starting sync operation..."));
     ++generation_;
     publishRunning(true);
-    AppLogger::i(ptext("Sync started - isSyncing set to true"));
+    AppLogger::d(ptext("Sync started - isSyncing set to true"));
     try {
         try {
             environment.checkAppVersion();
-            AppLogger::i(ptext("Version check passed, proceeding with sync"));
+            AppLogger::d(ptext("Version check passed, proceeding with sync"));
         } catch (const VersionMismatchException& mismatch) {
             AppLogger::e(ptext("Version mismatch detected during sync: ") + mismatch.message());
             running_ = false;
@@ -146,7 +146,7 @@ void SyncProgressService::startSync(const std::vector<FullSyncStep>& steps, Sync
             AppLogger::w(ptext("Version sync check failed but continuing: ") + errorText(error));
         }
         const QStringList ran = runSteps(steps, environment);
-        AppLogger::i(ptext("Full sync steps finished"));
+        AppLogger::d(ptext("Full sync steps finished"));
         // Each table's lists read again; whether every row went up is the run's result.
         for (const QString& key : ran) SyncCompletionService::instance().notifyTableSynced(key);
     } catch (const SyncRunEnded& ended) {
@@ -174,7 +174,7 @@ void SyncProgressService::startSync(const std::vector<FullSyncStep>& steps, Sync
 
 QStringList SyncProgressService::runSteps(const std::vector<FullSyncStep>& steps, SyncRunEnvironment& environment)
 {
-    AppLogger::i(ptext("Starting sync with progress tracking..."));
+    AppLogger::d(ptext("Starting sync with progress tracking..."));
     // Each table's rows as they come, for the progress bar of a device filling up.
     SyncRun* run = SyncRun::current();
     const struct RowsListener {
@@ -197,31 +197,33 @@ QStringList SyncProgressService::runSteps(const std::vector<FullSyncStep>& steps
         }
         environment.checkStillCurrent();
         if (!step.table.feature.isEmpty() && !environment.isFeatureEnabled(step.table.feature)) {
-            AppLogger::i(ptext("Skipping ") + name + ptext(" sync - ") + step.table.feature + ptext(" feature not enabled"));
+            AppLogger::d(ptext("Skipping ") + name + ptext(" sync - ") + step.table.feature + ptext(" feature not enabled"));
             continue;
         }
-        AppLogger::i(ptext("Starting ") + name + ptext(" sync..."));
+        AppLogger::d(ptext("Starting ") + name + ptext(" sync..."));
         const QString label = stepLabel(step);
         const SyncProgressCallback callback = label.isEmpty() ? SyncProgressCallback() : callbackFor(label);
         step.service->pullThenPush(callback, step.table.asksClashes ? environment.productClashResolver() : SyncClashResolver());
         SyncRun::endStep();
-        AppLogger::i(name.left(1).toUpper() + name.mid(1) + ptext(" sync completed"));
+        AppLogger::d(name.left(1).toUpper() + name.mid(1) + ptext(" sync completed"));
         if (step.table.announces && !ran.contains(step.table.key)) ran << step.table.key;
     }
     return ran;
 }
 
-void SyncProgressService::publishResult(const SyncRunResult& result)
+void SyncProgressService::publishResult(const SyncRunResult& result, const QString& heading)
 {
     const QString line = result.summary();
     {
         QMutexLocker lock(&mutex_);
         lastResult_ = result;
     }
+    // The run's one line at info: what is left unsent or held, and why.
+    const QString logged = heading.isEmpty() ? line : heading + QStringLiteral(": ") + line;
     if (result.completed())
-        AppLogger::i(line);
+        AppLogger::i(logged);
     else
-        AppLogger::w(line);
+        AppLogger::w(logged);
     const SyncProgress closing{SyncOperation::push, 1, 1, std::nullopt, line, true};
     const quint64 serial = setLast(closing);
     QMetaObject::invokeMethod(this, [this, closing] { emit progressChanged(closing); }, Qt::QueuedConnection);
@@ -266,7 +268,7 @@ void SyncProgressService::finishRun()
     }
     running_ = false;
     publishRunning(false);
-    AppLogger::i(ptext("Sync completed - isSyncing set to false"));
+    AppLogger::d(ptext("Sync completed - isSyncing set to false"));
     const int generation = generation_.load();
     const int delay = clearDelayMs_;
     QMetaObject::invokeMethod(
@@ -276,7 +278,7 @@ void SyncProgressService::finishRun()
                 // A run started since keeps its progress.
                 if (running_.load() || generation_.load() != generation) return;
                 setLast(std::nullopt);
-                AppLogger::i(ptext("Cleared last progress after sync completion"));
+                AppLogger::d(ptext("Cleared last progress after sync completion"));
             });
         },
         Qt::QueuedConnection);

@@ -78,8 +78,9 @@ public:
     void startSync(const std::vector<FullSyncStep>& steps, SyncRunEnvironment& environment);
 
     // A run ended: kept as the last result, its summary published as the
-    // final progress report, and `runFinished` emitted on the UI thread.
-    void publishResult(const SyncRunResult& result);
+    // final progress report, and `runFinished` emitted on the UI thread. The
+    // log line leads with `heading` (the request and its time) when given.
+    void publishResult(const SyncRunResult& result, const QString& heading = {});
     [[nodiscard]] std::optional<SyncRunResult> lastResult() const;
     // The rows the server refused in the last finished run (set aside, unsent).
     [[nodiscard]] std::vector<SyncRefusal> lastRefusals() const;

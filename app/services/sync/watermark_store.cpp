@@ -16,6 +16,15 @@ namespace orvo {
 
 namespace {
 
+// A write's first try is quiet; the tries after a failure are logged with it.
+void tryLine(int attempt, const QString& line)
+{
+    if (attempt > 1)
+        AppLogger::i(line);
+    else
+        AppLogger::d(line);
+}
+
 std::function<void(int)>& sleeper()
 {
     static std::function<void(int)> instance;
@@ -106,10 +115,10 @@ void WatermarkStore::writeWithRetry(Kind kind, const std::optional<QString>& pul
     const QString w = word(kind);
     QString lastError;
     for (int n = 1; n <= 3; ++n) {
-        AppLogger::i(QStringLiteral("%1 %2 watermark update attempt %3/3").arg(entity_, w).arg(n));
+        tryLine(n, QStringLiteral("%1 %2 watermark update attempt %3/3").arg(entity_, w).arg(n));
         try {
             writeOnce(pullText, pushText);
-            AppLogger::i(QStringLiteral("%1 %2 watermark update successful on attempt %3").arg(entity_, w).arg(n));
+            tryLine(n, QStringLiteral("%1 %2 watermark update successful on attempt %3").arg(entity_, w).arg(n));
             return;
         } catch (const std::exception& error) {
             lastError = QString::fromUtf8(error.what());
@@ -145,10 +154,10 @@ void WatermarkStore::writeWithFrameRetry(Kind kind, const std::optional<QString>
     const QString w = word(kind);
     const QString suffix = logKey.isEmpty() ? QString() : QStringLiteral(" for ") + logKey;
     for (int n = 1;; ++n) {
-        AppLogger::i(QStringLiteral("%1 watermark update attempt %2/3%3").arg(w).arg(n).arg(suffix));
+        tryLine(n, QStringLiteral("%1 watermark update attempt %2/3%3").arg(w).arg(n).arg(suffix));
         try {
             writeOnce(pullText, pushText);
-            AppLogger::i(QStringLiteral("%1 watermark updated successfully to: %2%3")
+            tryLine(n, QStringLiteral("%1 watermark updated successfully to: %2%3")
                              .arg(w, (kind == Kind::pull ? pullText : pushText).value_or(QStringLiteral("null")),
                                   suffix));
             return;

@@ -87,7 +87,7 @@ TEST_F(WatermarkStoreTest, WriteRetriesWithEachRulesWaits)
         WatermarkStore(*db_, QStringLiteral("contacts")).writeWithRetry(Kind::push, std::nullopt, QStringLiteral("p"));
         EXPECT_EQ(waits_, (QList<int>{100, 200}));
         const QString text = log.text();
-        for (const char* line : {"contacts push watermark update attempt 1/3", "contacts push watermark update attempt 3/3",
+        for (const char* line : {"contacts push watermark update failed on attempt 1/3", "contacts push watermark update attempt 3/3",
                                  "contacts push watermark update failed on attempt 2/3",
                                  "contacts push watermark update successful on attempt 3"})
             EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line;
