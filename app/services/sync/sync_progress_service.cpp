@@ -146,7 +146,7 @@ void SyncProgressService::startSync(const std::vector<FullSyncStep>& steps, Sync
             AppLogger::w(ptext("Version sync check failed but continuing: ") + errorText(error));
         }
         const QStringList ran = runSteps(steps, environment);
-        AppLogger::d(ptext("Full sync steps finished"));
+        AppLogger::i(ptext("Full sync steps finished"));
         // Each table's lists read again; whether every row went up is the run's result.
         for (const QString& key : ran) SyncCompletionService::instance().notifyTableSynced(key);
     } catch (const SyncRunEnded& ended) {
@@ -174,7 +174,9 @@ void SyncProgressService::startSync(const std::vector<FullSyncStep>& steps, Sync
 
 QStringList SyncProgressService::runSteps(const std::vector<FullSyncStep>& steps, SyncRunEnvironment& environment)
 {
-    AppLogger::d(ptext("Starting sync with progress tracking..."));
+    // The run's start and its steps' end stay at info: a run that hangs shows
+    // as a start with no end, and the start-up journeys wait on them.
+    AppLogger::i(ptext("Starting sync with progress tracking..."));
     // Each table's rows as they come, for the progress bar of a device filling up.
     SyncRun* run = SyncRun::current();
     const struct RowsListener {

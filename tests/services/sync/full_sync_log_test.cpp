@@ -48,7 +48,7 @@ protected:
     }
 };
 
-TEST_F(FullSyncLogTest, AnIdleRunOverEveryTableWritesOneSummaryLine)
+TEST_F(FullSyncLogTest, AnIdleRunOverEveryTableWritesItsStartEndAndSummary)
 {
     const Device d = account_->newDevice();
     fullSync(d);  // the first fill and its schema work are not the idle run
@@ -60,10 +60,12 @@ TEST_F(FullSyncLogTest, AnIdleRunOverEveryTableWritesOneSummaryLine)
     // Less the lists told to read their table again (one per announcing table, run or idle).
     QStringList lines = linesSince(log, before);
     lines.removeIf([](const QString& l) { return l.contains(QStringLiteral("] Broadcasting sync completion: ")); });
-    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
-    // The request, how long it took and what came of it.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\] Manual sync, \\d+ ms: Sync ")).match(lines.front()).hasMatch())
-        << lines.front().toStdString();
+    // The run's start, its steps' end, and the request with how long it took and what came of it.
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.front().contains(QStringLiteral("] Starting sync with progress tracking..."))) << lines.front().toStdString();
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("] Full sync steps finished"))) << lines.at(1).toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\] Manual sync, \\d+ ms: Sync ")).match(lines.back()).hasMatch())
+        << lines.back().toStdString();
 }
 
 TEST_F(FullSyncLogTest, ARefusedPushLogsTheRowAndItsCause)
@@ -85,7 +87,7 @@ TEST_F(FullSyncLogTest, ARefusedPushLogsTheRowAndItsCause)
     EXPECT_TRUE(written.contains(QStringLiteral("[WARN]"))) << written.toStdString();
     EXPECT_TRUE(written.contains(refused)) << written.toStdString();
     EXPECT_TRUE(written.contains(QStringLiteral("refuse_for_test"))) << "the cause: " << written.toStdString();
-    EXPECT_LE(written.count(QLatin1Char('\n')), 11) << written.toStdString();
+    EXPECT_LE(written.count(QLatin1Char('\n')), 13) << written.toStdString();
 }
 
 }  // namespace
