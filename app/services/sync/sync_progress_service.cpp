@@ -220,8 +220,10 @@ void SyncProgressService::publishResult(const SyncRunResult& result, const QStri
         QMutexLocker lock(&mutex_);
         lastResult_ = result;
     }
-    // The run's one line at info: what is left unsent or held, and why.
-    const QString logged = heading.isEmpty() ? line : heading + QStringLiteral(": ") + line;
+    // The run's one line at info: what is left unsent or held, and why. It
+    // starts with the summary, as readers of the log look for it; the run's
+    // request and time follow.
+    const QString logged = heading.isEmpty() ? line : line + QStringLiteral(" (") + heading + QLatin1Char(')');
     if (result.completed())
         AppLogger::i(logged);
     else

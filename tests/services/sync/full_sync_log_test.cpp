@@ -64,7 +64,7 @@ TEST_F(FullSyncLogTest, AnIdleRunOverEveryTableWritesItsStartEndAndSummary)
     ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.front().contains(QStringLiteral("] Starting sync with progress tracking..."))) << lines.front().toStdString();
     EXPECT_TRUE(lines.at(1).contains(QStringLiteral("] Full sync steps finished"))) << lines.at(1).toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\] Manual sync, \\d+ ms: Sync ")).match(lines.back()).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\] Sync .* \\(Manual sync, \\d+ ms\\)$")).match(lines.back()).hasMatch())
         << lines.back().toStdString();
 }
 
