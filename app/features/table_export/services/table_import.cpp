@@ -31,7 +31,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One data row as field key -> text, the export's formula guard removed.
+// One data row as field key -> text.
 class Record {
 public:
     // Field key -> column, found once per file.
@@ -46,7 +46,7 @@ public:
     Record(const Columns& columns, const QStringList& row)
     {
         for (const auto& [key, column] : columns)
-            if (column >= 0 && column < row.size()) texts_.insert(key, ImportCellText::withoutFormulaGuard(row[column]));
+            if (column >= 0 && column < row.size()) texts_.insert(key, row[column]);
     }
     [[nodiscard]] QString text(const char* key) const { return texts_.value(QLatin1String(key)); }
     [[nodiscard]] bool present(const char* key) const { return !text(key).isEmpty(); }
