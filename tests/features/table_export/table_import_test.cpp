@@ -261,6 +261,33 @@ TEST_F(TableImportTest, LiveProductsMergeByIdThenBarcodeAndSayWhatChanged)
     EXPECT_EQ(value("SELECT count(*) FROM products"), "6") << "nothing added";
 }
 
+// A short digit barcode the business has (an EAN-8 such as 96385074, its own
+// code 0012345) is the product's own: a file naming it finds that product and
+// leaves its barcode as it is, with or without the export's id. A short code
+// the business does not have is still padded to 12 digits.
+TEST_F(TableImportTest, AShortBarcodeTheBusinessHasStandsAsWritten)
+{
+    db_->connection().exec("INSERT INTO products (id, name, barcode, price, cost) VALUES "
+                           "('e8', 'Gum', '96385074', 1, 1), ('own', 'Tea', '0012345', 2, 1)");
+    const QList<QStringList> exported = exportedRows(0);
+    const ImportReport again = run(ImportKind::products, exported);
+    EXPECT_EQ(again.imported, 0);
+    EXPECT_EQ(again.updated, 0) << (again.changed.isEmpty() ? "" : again.changed[0].describe().join(", ").toStdString());
+    EXPECT_EQ(again.unchanged, 2);
+
+    const ImportReport listed = run(ImportKind::products, {{"name", "barcode", "price"},
+                                                           {"Gum", "96385074", "1.5"},
+                                                           {"Tea", "0012345", "2"},
+                                                           {"Salt", "4711", "1"}});
+    EXPECT_EQ(listed.imported, 1);
+    EXPECT_EQ(listed.updated, 1);
+    EXPECT_EQ(listed.unchanged, 1);
+    EXPECT_EQ(value("SELECT group_concat(id || '|' || barcode || '|' || price, ';') FROM "
+                    "(SELECT * FROM products WHERE id IN ('e8', 'own') ORDER BY id)"),
+              "e8|96385074|1.5;own|0012345|2.0");
+    EXPECT_EQ(value("SELECT barcode FROM products WHERE name = 'Salt'"), "000000004711");
+}
+
 // A price of a few pounds in dollars, or a cost per gram, is a tiny real: the
 // CSV export writes it in exponent form below 1e-6 and a workbook stores it so
 // below 1e-4. Both import back as the same amount, in both formats, beside

@@ -155,7 +155,7 @@ public:
             ++report.blankNames;
             return;
         }
-        if (record.present("barcode")) v.barcode = ImportCellText::fixBarcodeValue(record.text("barcode"));
+        if (record.present("barcode")) v.barcode = barcodeOf(record.text("barcode"));
         v.price = amount(record, "price", "Price", currency_);
         v.cost = amount(record, "cost", "Cost", currency_);
         const std::optional<qint64> stock = ImportCellText::parseWholeNumber(record.text("stockqty"));
@@ -196,6 +196,15 @@ private:
     {
         if (!defaultWarehouse_) defaultWarehouse_ = WarehouseQueries(db_).getDefaultWarehouse().id;
         return *defaultWarehouse_;
+    }
+
+    // Short digit codes are padded to 12 for a spreadsheet that dropped a
+    // code's leading zeros; one the business already has (an EAN-8, a code
+    // of its own, its own export read back) stands as written, so the row
+    // finds its product and the stored barcode is not changed under it.
+    [[nodiscard]] QString barcodeOf(const QString& text) const
+    {
+        return byBarcode_.contains(text) ? text : ImportCellText::fixBarcodeValue(text);
     }
 
     // The row's id first (a file exported here names its products), then its
