@@ -113,6 +113,32 @@ TEST(CalculatorEngineTest, PercentagesOfANumber)
     EXPECT_EQ(shown("10% of 1,500"), "150");
 }
 
+// An Arabic keyboard types Arabic-Indic (or Persian) digits, the Arabic
+// decimal and thousands separators and percent sign: they calculate like
+// their ASCII forms, and "من" reads as "of", as the Arabic answer writes it.
+TEST(CalculatorEngineTest, ArabicDigitsAndSignsCalculateLikeLatinOnes)
+{
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"\u0662+\u0663*\u0664", "14"},                      // ٢+٣*٤
+        {u"\u0661\u0660/\u0664", "2.50"},                     // ١٠/٤
+        {u"\u0661\u066C\u0660\u0660\u0660 + \u0665\u0660\u0660", "1,500"},  // ١٬٠٠٠ + ٥٠٠
+        {u"\u0661\u066B\u0665*\u0662", "3"},                 // ١٫٥*٢
+        {u"\u06F1\u06F2+\u06F3", "15"},                       // Persian ۱۲+۳
+        {u"\u0661\u0665\u066A of \u0662\u0660\u0660", "30"},  // ١٥٪ of ٢٠٠
+        {u"15% \u0645\u0646 200", "30"},                       // 15% من 200
+        {u"\u0661\u0665% \u0645\u0646 \u0662\u0660\u0660", "30"},
+        {u"\u0661\u0660\u0660 usd", "100 USD"},
+        {u"\u0668\u0669\u0665\u0660\u0660\u0660 \u0644.\u0644", "895,000 LBP"},
+    };
+    for (const auto& [query, expected] : cases) {
+        SCOPED_TRACE(QString::fromUtf16(query).toStdString());
+        EXPECT_EQ(shown(QString::fromUtf16(query)), expected);
+    }
+    EXPECT_FALSE(shown(QString::fromUtf16(u"\u0661/\u0660"))) << "a division by an Arabic zero is no answer either";
+    EXPECT_EQ(CalculatorEngine(89500, true).calculate(QString::fromUtf16(u"15% \u0645\u0646 200"))->description,
+              QString::fromUtf16(u"15% \u0645\u0646 200"));
+}
+
 TEST(CalculatorEngineTest, ConversionsUseTheStoredRateOrTheFallback)
 {
     const auto usd = CalculatorEngine(89500).calculate("100 usd");

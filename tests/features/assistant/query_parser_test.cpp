@@ -27,6 +27,12 @@ TEST(QueryParserTest, EachLineGetsItsKindAndNormalisedText)
         {u"1,500 usd", ZibboQueryType::calculation, "1500 USD"},
         {u"15% of 200", ZibboQueryType::calculation, "15% of 200"},
         {u"15 percent of 200", ZibboQueryType::search, "15 percent of 200"},
+        // Figures typed on an Arabic keyboard are figures; a search keeps its digits.
+        {u"\u0662 + \u0663", ZibboQueryType::calculation, "2 + 3"},
+        {u"\u0661\u066C\u0660\u0660\u0660 usd", ZibboQueryType::calculation, "1000 USD"},
+        {u"\u0661\u0665\u066A \u0645\u0646 \u0662\u0660\u0660", ZibboQueryType::calculation,
+         "15% \u0645\u0646 200"},
+        {u"\u0634\u0627\u064A \u0665\u0660\u0660", ZibboQueryType::search, "\u0634\u0627\u064A \u0665\u0660\u0660"},
         {u"new customer", ZibboQueryType::action, "new customer"},
         {u"address book", ZibboQueryType::action, "address book"},
         {u"show top products", ZibboQueryType::action, "show top products"},
@@ -83,10 +89,10 @@ TEST(QueryParserTest, TextFormNamesTheKindAndValues)
               "ParsedQuery(type: ZibboQueryType.search, normalized: coffee, values: {})");
 }
 
-TEST(QueryParserTest, DigitsOfOtherScriptsAreNotNumbers)
+TEST(QueryParserTest, ArabicDigitsAreFiguresButNoRoute)
 {
-    // The classes are ASCII: Arabic-Indic digits are not arithmetic.
-    EXPECT_NE(QueryParser::parse(QString::fromUtf16(u"\u0661+\u0662")).type, ZibboQueryType::calculation);
+    // Arabic-Indic digits calculate; a route is still ASCII letters only.
+    EXPECT_EQ(QueryParser::parse(QString::fromUtf16(u"\u0661+\u0662")).type, ZibboQueryType::calculation);
     EXPECT_NE(QueryParser::parse(QString::fromUtf16(u"/\u0645\u0628\u064a\u0639\u0627\u062a")).type,
               ZibboQueryType::navigation);
 }

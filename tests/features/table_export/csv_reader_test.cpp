@@ -120,8 +120,8 @@ TEST(CsvReaderTest, RefusesBadFilesNamingTheProblem)
 TEST(CsvReaderTest, ReadsTheWritersOutputBack)
 {
     const QStringList texts = {"=SUM(A1)", "+961 3 123456", "@x", "-5", "Tea, \"green\"\r\nline 2", "03123456",
-                               "'quoted", ""};
-    const Rows written = {{"a", "b", "c", "d", "e", "f", "g", "h"}, texts};
+                               "'quoted", "", "'=SUM(A1)", "''+961", "'"};
+    const Rows written = {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"}, texts};
     const Rows read = CsvReader::readAll(CsvWriter::encode(written, std::vector<bool>(texts.size(), true)));
     ASSERT_EQ(read.size(), 2);
     QStringList back;

@@ -47,6 +47,8 @@ TEST(CsvWriterTest, TextCellsThatASpreadsheetWouldRunGetAnApostrophe)
         {"\rcr", "0", "\"'\rcr\",0"},
         {"=a,b", "0", "\"'=a,b\",0"},
         {"a=b", "0", "a=b,0"},
+        {"'=x", "0", "''=x,0"},
+        {"'hello", "0", "'hello,0"},
         {"", "", ","},
     };
     for (const auto& c : cases) {

@@ -23,6 +23,9 @@ TEST(ImportCellTextTest, AmountsKeepTheirSignAndRefuseAmbiguousCommas)
         {"150,000", 150000.0}, {"1,234,567", 1234567.0}, {"0.75", 0.75}, {".5", 0.5}, {"", 0.0},
         {"free", 0.0},        {"12,5", std::nullopt}, {",5", std::nullopt}, {"1,2345", std::nullopt},
         {"1.2.3", std::nullopt}, {"1.5,0", std::nullopt},
+        // The exponent forms of the export's tiny and huge reals, and of a workbook's numbers.
+        {"1.5e-7", 1.5e-7}, {"1e+21", 1e21}, {"5.0000000000000002E-5", 5.0000000000000002e-5},
+        {"-2.5E-3", -0.0025}, {"1E400", std::nullopt},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(ImportCellText::parseAmount(in), out) << in;
 }
@@ -41,6 +44,8 @@ TEST(ImportCellTextTest, OnlyTheExportsApostropheIsRemoved)
     const std::pair<const char*, const char*> cases[] = {
         {"'=SUM(A1)", "=SUM(A1)"}, {"'+961 3 123456", "+961 3 123456"}, {"'-x", "-x"}, {"'@x", "@x"},
         {"'\tx", "\tx"}, {"'hello", "'hello"}, {"'", "'"}, {"=SUM(A1)", "=SUM(A1)"}, {"", ""},
+        // A text that began with an apostrophe before such a character was given one more.
+        {"''=x", "'=x"}, {"'''+1", "''+1"}, {"''hello", "''hello"}, {"''", "''"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(ImportCellText::withoutFormulaGuard(in), out) << in;
 }

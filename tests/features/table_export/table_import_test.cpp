@@ -6,8 +6,8 @@
 #include "base/sqlite/statement.h"
 #include "app/features/table_export/services/table_import.h"
 #include "app/features/table_export/services/table_import_job.h"
+#include "app/features/table_export/services/import_row_reader.h"
 #include "app/features/table_export/services/unified_import_export_service.h"
-#include "app/features/table_export/spreadsheet/csv_reader.h"
 
 #include <QFile>
 #include <QProcess>
@@ -40,9 +40,10 @@ protected:
     {
         const QString folder = UnifiedImportExportService::makeRunFolder(dir_.path(), "export_");
         const ExportRun exported = UnifiedImportExportService::exportAllTables(*db_, folder, FileFormat::csv);
-        QFile csv(exported.paths.value(file));
-        EXPECT_TRUE(csv.open(QIODevice::ReadOnly));
-        return CsvReader::readAll(csv.readAll());
+        QList<QStringList> rows;
+        ImportRowReader reader(exported.paths.value(file), FileFormat::csv);
+        for (QStringList row; reader.next(row);) rows << row;
+        return rows;
     }
     QString value(const std::string& sql)
     {
@@ -98,7 +99,8 @@ TEST_F(TableImportTest, ProductsMergeRestoreDeletedAndReportRefusedRows)
                     "custom_fields || '|' || subcategory_name || '|' || type || '|' || ifnull(deleted_at, 'live') || "
                     "'|' || is_pushed FROM products WHERE barcode = 'DEL1'"),
               "old|Back|-5.0|3|42|{\"a\":1}|Sub|service|live|0");
-    EXPECT_EQ(value("SELECT name FROM products WHERE barcode = '0012345678905'"), "=SUM(A1)");
+    // Cells are taken as they stand: only the CSV reader removes the export's apostrophe.
+    EXPECT_EQ(value("SELECT name FROM products WHERE barcode = '0012345678905'"), "'=SUM(A1)");
     EXPECT_EQ(value("SELECT count(*) FROM products"), "7");
 }
 
@@ -257,6 +259,62 @@ TEST_F(TableImportTest, LiveProductsMergeByIdThenBarcodeAndSayWhatChanged)
                     "JOIN invoices i ON u.document = 'invoices:' || i.id JOIN invoice_lines l ON l.invoice_id = i.id"),
               "w1:e:2:stockAdjustment:2:Stock imported");
     EXPECT_EQ(value("SELECT count(*) FROM products"), "6") << "nothing added";
+}
+
+// A short digit barcode the business has (an EAN-8 such as 96385074, its own
+// code 0012345) is the product's own: a file naming it finds that product and
+// leaves its barcode as it is, with or without the export's id. A short code
+// the business does not have is still padded to 12 digits.
+TEST_F(TableImportTest, AShortBarcodeTheBusinessHasStandsAsWritten)
+{
+    db_->connection().exec("INSERT INTO products (id, name, barcode, price, cost) VALUES "
+                           "('e8', 'Gum', '96385074', 1, 1), ('own', 'Tea', '0012345', 2, 1)");
+    const QList<QStringList> exported = exportedRows(0);
+    const ImportReport again = run(ImportKind::products, exported);
+    EXPECT_EQ(again.imported, 0);
+    EXPECT_EQ(again.updated, 0) << (again.changed.isEmpty() ? "" : again.changed[0].describe().join(", ").toStdString());
+    EXPECT_EQ(again.unchanged, 2);
+
+    const ImportReport listed = run(ImportKind::products, {{"name", "barcode", "price"},
+                                                           {"Gum", "96385074", "1.5"},
+                                                           {"Tea", "0012345", "2"},
+                                                           {"Salt", "4711", "1"}});
+    EXPECT_EQ(listed.imported, 1);
+    EXPECT_EQ(listed.updated, 1);
+    EXPECT_EQ(listed.unchanged, 1);
+    EXPECT_EQ(value("SELECT group_concat(id || '|' || barcode || '|' || price, ';') FROM "
+                    "(SELECT * FROM products WHERE id IN ('e8', 'own') ORDER BY id)"),
+              "e8|96385074|1.5;own|0012345|2.0");
+    EXPECT_EQ(value("SELECT barcode FROM products WHERE name = 'Salt'"), "000000004711");
+}
+
+// A price of a few pounds in dollars, or a cost per gram, is a tiny real: the
+// CSV export writes it in exponent form below 1e-6 and a workbook stores it so
+// below 1e-4. Both import back as the same amount, in both formats, beside
+// texts that need quoting, a leading apostrophe and Arabic.
+TEST_F(TableImportTest, TinyAndHugeAmountsImportBackFromBothFormats)
+{
+    db_->connection().exec("INSERT INTO products (id, name, barcode, price, cost, category_name) VALUES "
+                           "('t1', 'Nail', 'N-1', 0.00005, 1.5e-7, 'شاي, \"أخضر\"' || char(13, 10) || 'سطر'), "
+                           "('t2', 'Land', 'L-1', 2.5e21, 0.000011173184357541899, '''=x')");
+    const std::string read = "SELECT group_concat(printf('%.17g|%.17g|', price, cost) || category_name, ';') FROM ";
+    const QString expected = value(read + "(SELECT * FROM products ORDER BY id)");
+    for (const FileFormat format : {FileFormat::csv, FileFormat::excel}) {
+        SCOPED_TRACE(format == FileFormat::csv ? "csv" : "excel");
+        db_ = AppDatabase::open(dir_.filePath("business.db"));
+        const QString folder = UnifiedImportExportService::makeRunFolder(dir_.path(), "export_");
+        const ExportRun exported = UnifiedImportExportService::exportAllTables(*db_, folder, format);
+        ImportFileRequest request;
+        request.path = exported.paths.value(0);
+        request.format = format;
+        request.headers = TableImportJob::readHeaders(request.path, format);
+        request.mapping = ColumnMapping::preselect(request.headers, ColumnMapping::fields(ImportKind::products));
+        db_ = AppDatabase::open(dir_.filePath(format == FileFormat::csv ? "csv.db" : "excel.db"));
+        const ImportReport report = TableImportJob::run(*db_, request);
+        EXPECT_EQ(report.imported, 2);
+        EXPECT_TRUE(report.refused.isEmpty());
+        EXPECT_EQ(value(read + "(SELECT * FROM products ORDER BY barcode DESC)"), expected);
+    }
 }
 
 // The export as a spreadsheet program meets it: numbers are number cells. A

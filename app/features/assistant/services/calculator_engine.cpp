@@ -131,8 +131,10 @@ private:
 
 const QRegularExpression& percentOfPattern()
 {
-    static const QRegularExpression re(QStringLiteral(R"(^([\d\.]+)\s*(?:%|percent)\s*(?:of\s*)?([\d,\.]+)$)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    // "من" is the Arabic "of", as the Arabic answer writes it.
+    static const QRegularExpression re(
+        QStringLiteral(u"^([\\d\\.]+)\\s*(?:%|percent)\\s*(?:(?:of|\u0645\u0646)\\s*)?([\\d,\\.]+)$"),
+        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
@@ -176,7 +178,7 @@ double CalculatorEngine::exchangeRate() const
 
 std::optional<CalculationResult> CalculatorEngine::calculate(const QString& query) const
 {
-    const QString q = query.trimmed();
+    const QString q = QueryParser::withWesternDigits(query.trimmed());
     if (q.isEmpty()) return std::nullopt;
     if (auto answer = tryCurrencyConversion(q)) return answer;
     if (auto answer = tryPercentage(q)) return answer;

@@ -22,7 +22,7 @@ const QRegularExpression& arithmeticPattern()
 
 const QRegularExpression& percentagePattern()
 {
-    static const QRegularExpression re(QStringLiteral(R"(^([\d\.]+)\s*%\s*(?:of\s*)?([\d,\.]+)$)"),
+    static const QRegularExpression re(QStringLiteral(u"^([\\d\\.]+)\\s*%\\s*(?:(?:of|\u0645\u0646)\\s*)?([\\d,\\.]+)$"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -90,6 +90,20 @@ QString ParsedQuery::toString() const
            QStringLiteral(", values: {") + pairs.join(QStringLiteral(", ")) + QStringLiteral("})");
 }
 
+QString QueryParser::withWesternDigits(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669) c = QChar(u'0' + (u - 0x0660));
+        else if (u >= 0x06F0 && u <= 0x06F9) c = QChar(u'0' + (u - 0x06F0));
+        else if (u == 0x066B) c = u'.';  // Arabic decimal separator
+        else if (u == 0x066C) c = u',';  // Arabic thousands separator
+        else if (u == 0x066A) c = u'%';  // Arabic percent sign
+    }
+    return out;
+}
+
 std::optional<double> QueryParser::readNumber(const QString& text)
 {
     static const QRegularExpression decimal(QStringLiteral(R"(^(\d+\.?\d*|\.\d+)$)"));
@@ -111,16 +125,18 @@ ParsedQuery QueryParser::parse(const QString& query)
 {
     const QString q = query.trimmed();
     if (q.isEmpty()) return {};
+    // Figures are read in their ASCII form; a search keeps the line as typed.
+    const QString figures = withWesternDigits(q);
 
     if (const auto m = navigationPattern().match(q); m.hasMatch()) {
         return {ZibboQueryType::navigation, m.captured(1).toLower(), {{QStringLiteral("route"), m.captured(1)}}};
     }
-    if (arithmeticPattern().match(q).hasMatch() && operatorPattern().match(q).hasMatch()) {
-        QString normalized = q;
+    if (arithmeticPattern().match(figures).hasMatch() && operatorPattern().match(figures).hasMatch()) {
+        QString normalized = figures;
         normalized.remove(QLatin1Char(','));
         return {ZibboQueryType::calculation, normalized, {{QStringLiteral("expression"), q}}};
     }
-    if (const auto m = QueryParser::currencyAmountPattern().match(q); m.hasMatch()) {
+    if (const auto m = QueryParser::currencyAmountPattern().match(figures); m.hasMatch()) {
         QString amount = m.captured(1);
         amount.remove(QLatin1Char(','));
         const QString currency = normalizeCurrency(m.captured(2));
@@ -128,11 +144,11 @@ ParsedQuery QueryParser::parse(const QString& query)
                 amount + QLatin1Char(' ') + currency,
                 {{QStringLiteral("amount"), readNumber(amount).value_or(0.0)}, {QStringLiteral("currency"), currency}}};
     }
-    if (const auto m = percentagePattern().match(q); m.hasMatch()) {
+    if (const auto m = percentagePattern().match(figures); m.hasMatch()) {
         QString base = m.captured(2);
         base.remove(QLatin1Char(','));
         return {ZibboQueryType::calculation,
-                q,
+                figures,
                 {{QStringLiteral("percentage"), readNumber(m.captured(1)).value_or(0.0)},
                  {QStringLiteral("baseValue"), readNumber(base).value_or(0.0)}}};
     }

@@ -35,6 +35,10 @@ public:
     [[nodiscard]] static std::optional<double> readNumber(const QString& text);
     // An amount and its currency ("1,500 lbp", "20$"): the amount, then the currency as typed.
     [[nodiscard]] static const QRegularExpression& currencyAmountPattern();
+    // The text with Arabic-Indic and Persian digits, the Arabic decimal and
+    // thousands separators and the Arabic percent sign as their ASCII forms,
+    // so a figure typed on an Arabic keyboard calculates like one typed in Latin.
+    [[nodiscard]] static QString withWesternDigits(const QString& text);
 };
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/features/table_export/services/import_row_reader.h"
 
 #include "app/features/table_export/spreadsheet/csv_reader.h"
+#include "app/features/table_export/spreadsheet/import_cell_text.h"
 #include "app/features/table_export/spreadsheet/xls_child_reader.h"
 #include "app/features/table_export/spreadsheet/xlsx_reader.h"
 
@@ -28,7 +29,15 @@ ImportRowReader::~ImportRowReader() = default;
 
 bool ImportRowReader::next(QStringList& row)
 {
-    if (csv_) return csv_->next(row);
+    if (csv_) {
+        if (!csv_->next(row)) return false;
+        // Our CSV export guards a text a spreadsheet would run with an
+        // apostrophe; a data row's cells lose it here. A workbook's cells
+        // are texts as they stand, apostrophe and all.
+        if (csvRows_++ > 0)
+            for (QString& cell : row) cell = ImportCellText::withoutFormulaGuard(cell);
+        return true;
+    }
     if (!xls_) return xlsx_->next(row);
     if (!xls_->next(row)) return false;
     for (const QString& cell : row) xlsBudget_->add(cell.size(), xlsRows_);

@@ -39,6 +39,7 @@ private:
     // The .xls reader's process hands on whole rows; their text is counted here.
     std::optional<SpreadsheetTextBudget> xlsBudget_;
     qint64 xlsRows_ = 0;
+    qint64 csvRows_ = 0;
 };
 
 }  // namespace orvo

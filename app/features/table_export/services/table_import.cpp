@@ -31,7 +31,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One data row as field key -> text, the export's formula guard removed.
+// One data row as field key -> text.
 class Record {
 public:
     // Field key -> column, found once per file.
@@ -46,7 +46,7 @@ public:
     Record(const Columns& columns, const QStringList& row)
     {
         for (const auto& [key, column] : columns)
-            if (column >= 0 && column < row.size()) texts_.insert(key, ImportCellText::withoutFormulaGuard(row[column]));
+            if (column >= 0 && column < row.size()) texts_.insert(key, row[column]);
     }
     [[nodiscard]] QString text(const char* key) const { return texts_.value(QLatin1String(key)); }
     [[nodiscard]] bool present(const char* key) const { return !text(key).isEmpty(); }
@@ -155,7 +155,7 @@ public:
             ++report.blankNames;
             return;
         }
-        if (record.present("barcode")) v.barcode = ImportCellText::fixBarcodeValue(record.text("barcode"));
+        if (record.present("barcode")) v.barcode = barcodeOf(record.text("barcode"));
         v.price = amount(record, "price", "Price", currency_);
         v.cost = amount(record, "cost", "Cost", currency_);
         const std::optional<qint64> stock = ImportCellText::parseWholeNumber(record.text("stockqty"));
@@ -196,6 +196,15 @@ private:
     {
         if (!defaultWarehouse_) defaultWarehouse_ = WarehouseQueries(db_).getDefaultWarehouse().id;
         return *defaultWarehouse_;
+    }
+
+    // Short digit codes are padded to 12 for a spreadsheet that dropped a
+    // code's leading zeros; one the business already has (an EAN-8, a code
+    // of its own, its own export read back) stands as written, so the row
+    // finds its product and the stored barcode is not changed under it.
+    [[nodiscard]] QString barcodeOf(const QString& text) const
+    {
+        return byBarcode_.contains(text) ? text : ImportCellText::fixBarcodeValue(text);
     }
 
     // The row's id first (a file exported here names its products), then its

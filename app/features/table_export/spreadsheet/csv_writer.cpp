@@ -20,10 +20,14 @@ bool csvNeedsQuotes(QByteArrayView utf8)
     return std::any_of(utf8.begin(), utf8.end(), [](char c) { return kQuoted[static_cast<uchar>(c)]; });
 }
 
+// A text that already begins with apostrophes before such a character gets
+// one more too: the import takes one away, so it reads back as it was.
 bool startsWithGuarded(QByteArrayView utf8)
 {
-    if (utf8.isEmpty()) return false;
-    switch (utf8.front()) {
+    qsizetype first = 0;
+    while (first < utf8.size() && utf8[first] == '\'') ++first;
+    if (first == utf8.size()) return false;
+    switch (utf8[first]) {
     case '=': case '+': case '-': case '@': case '\t': case '\r':
         return true;
     default:

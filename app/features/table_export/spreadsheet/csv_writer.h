@@ -2,8 +2,9 @@
 // none after the last, a cell quoted only when it holds a comma, a double
 // quote, CR or LF (inner quotes doubled), UTF-8 without a byte-order mark.
 // A text cell starting with =, +, -, @, tab or CR gets a leading apostrophe
-// so a spreadsheet never runs it as a formula (the import removes it);
-// numbers, dates and booleans are never touched.
+// so a spreadsheet never runs it as a formula (the import removes it), and
+// so does one already starting with apostrophes before such a character, so
+// it reads back as it was; numbers, dates and booleans are never touched.
 #pragma once
 
 #include <QByteArray>

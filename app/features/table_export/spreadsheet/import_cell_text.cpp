@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace orvo {
 
 namespace {
@@ -37,6 +39,15 @@ bool isPlainAmount(QStringView text)
     return digits;
 }
 
+// "1.5e-7", "5.0000000000000002E-5": how the export writes a tiny or huge
+// real and how a workbook stores one. Read below, the letter and the sign
+// would be dropped and the digits run together (1.5e-7 as 1.57).
+bool isExponentAmount(const QString& text)
+{
+    static const QRegularExpression exponent(QStringLiteral(R"(^\s*-?(\d+\.?\d*|\.\d+)[eE][+-]?\d+\s*$)"));
+    return exponent.match(text).hasMatch();
+}
+
 }  // namespace
 
 QString ImportCellText::fixBarcodeValue(const QString& text)
@@ -49,6 +60,12 @@ QString ImportCellText::fixBarcodeValue(const QString& text)
 
 std::optional<double> ImportCellText::parseAmount(const QString& text)
 {
+    if (isExponentAmount(text)) {
+        bool ok = false;
+        const double value = QStringView(text).toDouble(&ok);
+        if (ok && std::isfinite(value)) return value;
+        return std::nullopt;
+    }
     if (isPlainAmount(text)) {
         bool ok = false;
         const double value = QStringView(text).toDouble(&ok);
@@ -98,7 +115,10 @@ std::optional<qint64> ImportCellText::parseWholeNumber(const QString& text)
 QString ImportCellText::withoutFormulaGuard(const QString& text)
 {
     if (text.size() < 2 || text.front() != u'\'') return text;
-    switch (text.at(1).unicode()) {
+    qsizetype first = 1;
+    while (first < text.size() && text.at(first) == u'\'') ++first;
+    if (first == text.size()) return text;
+    switch (text.at(first).unicode()) {
     case '=': case '+': case '-': case '@': case '\t': case '\r':
         return text.mid(1);
     default:

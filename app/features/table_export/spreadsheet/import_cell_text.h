@@ -27,8 +27,9 @@ public:
     // text that is no whole number.
     [[nodiscard]] static std::optional<qint64> parseWholeNumber(const QString& text);
 
-    // The export puts an apostrophe before a text starting with =, +, -, @,
-    // tab or CR; this removes exactly that apostrophe.
+    // The CSV export puts an apostrophe before a text starting with =, +, -,
+    // @, tab or CR (after any apostrophes of its own); this removes exactly
+    // that apostrophe.
     [[nodiscard]] static QString withoutFormulaGuard(const QString& text);
 };
 

@@ -39,7 +39,7 @@ void appendUtf8(QByteArray& out, char32_t code)
     }
 }
 
-// XML text of a cell: markup escaped; characters XML cannot hold, and an
+// XML text of a cell: markup and CR escaped; characters XML cannot hold, and an
 // underscore that would start such an escape, as Excel's _xHHHH_ form.
 // Encoded here character by character: a cell may be a picture's megabytes.
 void appendCellXml(QByteArray& out, const QString& text)
@@ -56,6 +56,8 @@ void appendCellXml(QByteArray& out, const QString& text)
         case '&': out += "&amp;"; continue;
         case '<': out += "&lt;"; continue;
         case '>': out += "&gt;"; continue;
+        // A reader turns a CR LF of the text into LF; a reference stays a CR.
+        case '\r': out += "&#13;"; continue;
         default: break;
         }
         const bool escapeUnderscore = c == '_' && i + 6 < size && chars[i + 1] == QLatin1Char('x')
