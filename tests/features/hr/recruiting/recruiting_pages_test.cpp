@@ -731,6 +731,22 @@ TEST_F(RecruitingPages, OfferDialogRefusesAnUnreadableSalaryAndStoresEdits)
     const auto stored = OfferService(context()).getAllOffers().front();
     EXPECT_EQ(stored.salary, 52000);
     EXPECT_EQ(stored.expiresAt, sql::DateTime::fromLocal(2026, 7, 1));
+
+    // Stored to the places it is shown in: 50000.125 showed 50,000.13 and the
+    // edit box gave it back as 50000.12; an LBP amount has none.
+    const struct {
+        const char* typed;
+        const char* code;
+        double stored;
+    } amounts[] = {{"50000.125", "USD", 50000.13}, {"1500000.5", "LBP", 1500001}, {"99.994", "EUR", 99.99}};
+    for (const auto& a : amounts) {
+        OfferDialog again(context(), OfferService(context()).getAllOffers().front());
+        again.salaryField()->setText(QString::fromLatin1(a.typed));
+        again.currencyField()->select(QString::fromLatin1(a.code));
+        again.submit();
+        ASSERT_EQ(again.result(), QDialog::Accepted) << a.typed;
+        EXPECT_EQ(OfferService(context()).getAllOffers().front().salary, a.stored) << a.typed;
+    }
 }
 
 }  // namespace
@@ -768,8 +784,9 @@ TEST_F(RecruitingPages, TheCardsInEachLanguage)
          {"Jun 18, 2026 at 2:30 PM", "On-site", "Scheduled", "Complete"},
          {"18 يونيو، 2026 في 14:30", "حضوري", "مجدول", "إكمال"}},
         {"offers", [&] { return makeOffersPage(context()); },
-         {"Full-time", "Expires: Jun 15, 2026", "Pending", "Accept", "Withdraw"},
-         {"دوام كامل", "ينتهي: 15 يونيو، 2026", "معلق", "قبول", "سحب"}},
+         {"50,000.00 EUR • Full-time", "Expires: Jun 15, 2026", "Pending", "Accept", "Withdraw"},
+         // The amount isolated, so it reads as typed: it was drawn "EUR 50,000.00".
+         {QStringLiteral(u"\u206650,000.00 EUR\u2069 • دوام كامل"), "ينتهي: 15 يونيو، 2026", "معلق", "قبول", "سحب"}},
     };
     // Stored as typed, or a code: they stay as they are in any language.
     const QStringList stored{"REQ-260303-0007", "DEV-1", "Fe2 Candidate", "Fe1 Manager", "Room 4", "EUR", "keep me"};
