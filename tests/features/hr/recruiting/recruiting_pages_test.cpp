@@ -388,6 +388,26 @@ TEST_F(RecruitingPages, InterviewCardsDialogAndCompletion)
     EXPECT_EQ(complete.rating(), 4);
 }
 
+// Typed keys land in the feedback the dialog asks for, and Cancel is a plain
+// word before the filled Complete: the keys landed on a filled Cancel, so
+// typing did nothing and Return threw the dialog away.
+TEST_F(RecruitingPages, CompletingAnInterviewTakesTheKeysInItsFeedback)
+{
+    CompleteInterviewDialog complete;
+    complete.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&complete));
+    ASSERT_EQ(QApplication::focusWidget(), complete.feedbackField());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Strong answers"));
+    EXPECT_EQ(complete.feedback(), "Strong answers");
+    auto* cancel = complete.findChild<QPushButton*>("completeCancel");
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->property("variant").toString(), "text");
+    EXPECT_TRUE(complete.completeButton()->isDefault());
+    EXPECT_LT(cancel->x(), complete.completeButton()->x()) << "Cancel first, as on the other people forms";
+    QTest::keyClick(&complete, Qt::Key_Escape);
+    EXPECT_EQ(complete.result(), QDialog::Rejected);
+}
+
 // The runs of rows holding ink in a card's text column (past the leading
 // circle, short of the card's middle), top to bottom, in `direction`.
 QList<QPair<int, int>> textBands(HrRecordPage& page, int row, Qt::LayoutDirection direction, QImage* shown = nullptr)
