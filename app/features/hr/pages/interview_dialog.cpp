@@ -35,6 +35,9 @@ std::optional<QTime> timeDialog(QWidget* parent, QTime initial)
     dialog.setWindowTitle(HrPageWords()("Time", "الوقت"));
     auto* column = new QVBoxLayout(&dialog);
     auto* edit = new QTimeEdit(initial, &dialog);
+    // A clock reads left to right in either language: laid out right to left
+    // the box drew ten o'clock as "00:10".
+    edit->setLayoutDirection(Qt::LeftToRight);
     // Arabic reads a 24-hour clock, as the box shows it.
     edit->setLocale(QLocale(QLocale::English));
     edit->setDisplayFormat(HrPageWords().english ? QStringLiteral("h:mm AP") : QStringLiteral("HH:mm"));

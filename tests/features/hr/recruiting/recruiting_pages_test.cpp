@@ -29,6 +29,8 @@
 #include <QSet>
 #include <QDateEdit>
 #include <QTimer>
+#include <QTimeEdit>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QLabel>
@@ -386,6 +388,46 @@ TEST_F(RecruitingPages, InterviewCardsDialogAndCompletion)
     EXPECT_FALSE(complete.rating().has_value());
     complete.setRating(4);
     EXPECT_EQ(complete.rating(), 4);
+}
+
+// The interview's time picker on an Arabic page shows the clock as typed:
+// laid out right to left it drew ten o'clock as "00:10".
+TEST_F(RecruitingPages, TheTimePickerReadsTheClockAsTypedInArabic)
+{
+    seed();
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] {
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    InterviewDialog dialog(context(), std::nullopt);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // Where the selected hours and the rest of the clock's ink end, from the left.
+    int hoursEnd = -1, inkEnd = -1;
+    QTimer::singleShot(0, [&] {
+        auto* picker = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* edit = picker ? picker->findChild<QTimeEdit*>() : nullptr;
+        auto* line = edit ? edit->findChild<QLineEdit*>() : nullptr;
+        if (line) {
+            const QImage shot = line->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QColor selected = line->palette().color(QPalette::Highlight);
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor p = shot.pixelColor(x, y);
+                    const bool inSelection = std::abs(p.red() - selected.red()) < 40 &&
+                                             std::abs(p.green() - selected.green()) < 40 &&
+                                             std::abs(p.blue() - selected.blue()) < 40;
+                    if (inSelection) hoursEnd = std::max(hoursEnd, x);
+                    else if (p.lightness() < 100) inkEnd = std::max(inkEnd, x);
+                }
+        }
+        if (picker) picker->reject();
+    });
+    QTest::mouseClick(dialog.timeField(), Qt::LeftButton);
+    ASSERT_GE(hoursEnd, 0) << "the picker opened with its hours selected";
+    EXPECT_LT(hoursEnd, inkEnd) << "the hours stand first, the minutes after them";
 }
 
 // Typed keys land in the feedback the dialog asks for, and Cancel is a plain
