@@ -38,6 +38,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 using namespace orvo;
@@ -388,6 +390,40 @@ TEST_F(RecruitingPages, InterviewCardsDialogAndCompletion)
     EXPECT_FALSE(complete.rating().has_value());
     complete.setRating(4);
     EXPECT_EQ(complete.rating(), 4);
+}
+
+// On the day the clocks go forward the hour they skip holds no interview: it
+// was stored an hour later than picked, and the card showed 3:30 for 2:30.
+TEST_F(RecruitingPages, AnInterviewAtATimeTheClocksSkipIsRefused)
+{
+    seed();
+    addApplication("a1", "screening");
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    const auto restore = qScopeGuard([zone] {
+        if (zone.isEmpty()) qunsetenv("TZ");
+        else qputenv("TZ", zone);
+        tzset();
+    });
+    InterviewDialog dialog(context(), std::nullopt);
+    dialog.applicationField()->select(QStringLiteral("a1"));
+    dialog.interviewerField()->select(QStringLiteral("e1"));
+    dialog.dateField()->setDate(QDate(2027, 3, 14));
+    QTime picked;
+    dialog.setPickTime([&](QWidget*, QTime) { return std::optional<QTime>(picked); });
+    picked = QTime(2, 30);
+    QTest::mouseClick(dialog.timeField(), Qt::LeftButton);
+    dialog.submit();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.fieldError("time"), "The clocks skip this time on that day; please pick another");
+    EXPECT_EQ(count("interviews"), 0);
+    picked = QTime(3, 30);
+    QTest::mouseClick(dialog.timeField(), Qt::LeftButton);
+    dialog.submit();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(InterviewService(context()).getAllInterviews().front().scheduledDate,
+              sql::DateTime::fromLocal(2027, 3, 14, 3, 30));
 }
 
 // The interview's time picker on an Arabic page shows the clock as typed:
