@@ -175,12 +175,35 @@ QString CurrencyService::formatUnitPrice(const QString& currency, double amount)
     return withCurrency(currency, formatNumber(exact, places));
 }
 
-QString CurrencyService::formatInOwnCurrency(const QString& currency, double amount)
+namespace {
+
+// A people record's code as stored ("lbp", "" for none) as the code it reads in.
+QString ownCode(const QString& currency)
 {
     const QString code = currency.trimmed().toUpper();
-    if (code.isEmpty() || code == QLatin1String("USD")) return formatCurrency(QStringLiteral("USD"), amount);
-    if (code == QLatin1String("LBP")) return formatCurrency(code, amount);
-    return formatNumber(std::round(amount * 100.0) / 100.0, 2) + QLatin1Char(' ') + code;
+    return code.isEmpty() ? QStringLiteral("USD") : code;
+}
+
+int ownPlaces(const QString& code)
+{
+    return isUsd(code) || code == QLatin1String("LBP") ? CurrencyService::getDecimalPlaces(code) : 2;
+}
+
+}  // namespace
+
+double CurrencyService::roundInOwnCurrency(const QString& currency, double amount)
+{
+    // What was paid or agreed, to the currency's places only: the till's cash
+    // step is for takings (a paid 2,345,500 LBP read 2,346,000).
+    const double factor = std::pow(10.0, ownPlaces(ownCode(currency)));
+    return roundHalfAway(amount * factor) / factor + 0.0;
+}
+
+QString CurrencyService::formatInOwnCurrency(const QString& currency, double amount)
+{
+    const QString code = ownCode(currency);
+    const QString number = formatNumber(roundInOwnCurrency(code, amount), ownPlaces(code));
+    return isUsd(code) || code == QLatin1String("LBP") ? withCurrency(code, number) : number + QLatin1Char(' ') + code;
 }
 
 QString CurrencyService::formatMainCurrency(double amount)

@@ -46,10 +46,13 @@ public:
     [[nodiscard]] static double roundForCurrency(const QString& currency, double amount);
     // "$1,234.50" (below zero "-$1,234.50") for USD; "2,000 LBP" for any other code.
     [[nodiscard]] static QString formatCurrency(const QString& currency, double amount);
-    // A people record's amount in the code it was typed in, never converted:
-    // "USD" and "LBP" as formatCurrency; any other code with two decimals and
-    // the code after it ("50,000.00 EUR"); no code reads as USD.
+    // A people record's amount in the code it was typed in, never converted
+    // nor stepped to the till's cash rounding: "USD" and "LBP" to their places
+    // as formatCurrency writes them; any other code with two decimals and the
+    // code after it ("50,000.00 EUR"); no code reads as USD.
     [[nodiscard]] static QString formatInOwnCurrency(const QString& currency, double amount);
+    // The amount to the places formatInOwnCurrency shows, halves away from zero.
+    [[nodiscard]] static double roundInOwnCurrency(const QString& currency, double amount);
     [[nodiscard]] static QString formatMainCurrency(double amount);
     [[nodiscard]] static QString formatSecondaryCurrency(double amount);
     // A unit price as formatCurrency, with up to four places where the price

@@ -35,6 +35,9 @@ std::optional<QTime> timeDialog(QWidget* parent, QTime initial)
     dialog.setWindowTitle(HrPageWords()("Time", "الوقت"));
     auto* column = new QVBoxLayout(&dialog);
     auto* edit = new QTimeEdit(initial, &dialog);
+    // A clock reads left to right in either language: laid out right to left
+    // the box drew ten o'clock as "00:10".
+    edit->setLayoutDirection(Qt::LeftToRight);
     // Arabic reads a 24-hour clock, as the box shows it.
     edit->setLocale(QLocale(QLocale::English));
     edit->setDisplayFormat(HrPageWords().english ? QStringLiteral("h:mm AP") : QStringLiteral("HH:mm"));
@@ -65,7 +68,13 @@ InterviewDialog::InterviewDialog(HrServiceContext context, std::optional<Intervi
     date_ = addDate(QStringLiteral("date"), HrPageWords()("Date *", "التاريخ *"), today,
                     QDate(2100, 1, 1));
     setDatePattern(date_, QStringLiteral("MMM d, yyyy"));  // as the cards show it
-    time_ = addLineField(QStringLiteral("time"), HrPageWords()("Time *", "الوقت *"), QString());
+    // A time the clocks skip that day (moving forward) would be stored an hour
+    // later than picked, without a word: it is refused under the field.
+    time_ = addLineField(QStringLiteral("time"), HrPageWords()("Time *", "الوقت *"), QString(), [this](const QString&) {
+        if (QDateTime(date_->date(), timeOfDay_).isValid()) return QString();
+        return HrPageWords()("The clocks skip this time on that day; please pick another",
+                             "تُقدَّم الساعة فلا يوجد هذا الوقت في ذلك اليوم؛ يرجى اختيار وقت آخر");
+    });
     // A box to click, not to type in: the time comes from the picker.
     time_->setReadOnly(true);
     time_->setCursor(Qt::PointingHandCursor);

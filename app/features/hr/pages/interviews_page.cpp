@@ -13,7 +13,6 @@
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/interview_service.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -130,15 +129,28 @@ CompleteInterviewDialog::CompleteInterviewDialog(QWidget* parent) : QDialog(pare
     feedback_->setPlaceholderText(HrPageWords()("Enter interview feedback", "أدخل ملاحظات المقابلة"));
     feedback_->setFixedHeight(feedback_->fontMetrics().lineSpacing() * 4 + 16);
     layout->addWidget(feedback_);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(HrPageWords()("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
-    complete_ = buttons->addButton(HrPageWords()("Complete", "إكمال"), QDialogButtonBox::AcceptRole);
+    // Cancel, then the filled Complete, as on the other people forms: the
+    // button box put Complete first and, Complete being off, made Cancel the
+    // filled default that the keys landed on.
+    auto* row2 = new QHBoxLayout;
+    row2->addStretch();
+    auto* cancel = new QPushButton(HrPageWords()("Cancel", "إلغاء"), this);
+    cancel->setObjectName(QStringLiteral("completeCancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    cancel->setAutoDefault(false);
+    complete_ = new QPushButton(HrPageWords()("Complete", "إكمال"), this);
+    complete_->setObjectName(QStringLiteral("completeAction"));
+    complete_->setDefault(true);
     complete_->setEnabled(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(complete_, &QPushButton::clicked, this, &QDialog::accept);
     connect(feedback_, &QPlainTextEdit::textChanged, this,
             [this] { complete_->setEnabled(!feedback().isEmpty()); });
-    layout->addWidget(buttons);
+    row2->addWidget(cancel);
+    row2->addWidget(complete_);
+    layout->addLayout(row2);
+    // The feedback is what the dialog asks for: typing goes there at once.
+    feedback_->setFocus();
 }
 
 QString CompleteInterviewDialog::feedback() const

@@ -5,6 +5,7 @@
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/offer_service.h"
+#include "app/services/money/currency_service.h"
 #include "app/utils/search_text.h"
 
 #include <QLineEdit>
@@ -112,6 +113,9 @@ QString OfferDialog::saveOffer()
     OfferFields fields;
     fields.salary = salaryFromText(salary_->text(), &ok);
     fields.currency = currency_->value();
+    // Stored as it is shown: a typed 50000.125 showed 50,000.13 on the card
+    // and came back as 50000.12 when the offer was edited.
+    if (fields.salary) fields.salary = CurrencyService::roundInOwnCurrency(fields.currency.value_or(QString()), *fields.salary);
     fields.employmentType = type_->value();
     const auto localStart = [](const std::optional<QDate>& day) -> std::optional<sql::DateTime> {
         if (!day) return std::nullopt;

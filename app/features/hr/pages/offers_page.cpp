@@ -50,7 +50,9 @@ HrCard offerCard(const OfferEntry& e)
     card.title = e.candidateName.isEmpty() ? HrPageWords()("Unknown Candidate", "مرشح غير معروف") : e.candidateName;
     // A line per detail, each led by its icon; the expiry in red with a warning once it has passed.
     if (o.salary) {
-        QString money = CurrencyService::formatInOwnCurrency(o.currency.value_or(QString()), *o.salary);
+        // Isolated: after Arabic words "1,500,000 LBP" was drawn "LBP 1,500,000".
+        QString money = figureInLine(CurrencyService::formatInOwnCurrency(o.currency.value_or(QString()), *o.salary),
+                                     !HrPageWords().english);
         if (o.employmentType) money += QStringLiteral(" • ") + HrPageWords().label(Offer::employmentTypeLabel(*o.employmentType));
         card.lines.push_back({{0xe227 /* attach_money */, money}});
     }

@@ -29,12 +29,16 @@
 #include <QSet>
 #include <QDateEdit>
 #include <QTimer>
+#include <QTimeEdit>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -388,6 +392,100 @@ TEST_F(RecruitingPages, InterviewCardsDialogAndCompletion)
     EXPECT_EQ(complete.rating(), 4);
 }
 
+// On the day the clocks go forward the hour they skip holds no interview: it
+// was stored an hour later than picked, and the card showed 3:30 for 2:30.
+TEST_F(RecruitingPages, AnInterviewAtATimeTheClocksSkipIsRefused)
+{
+    seed();
+    addApplication("a1", "screening");
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    const auto restore = qScopeGuard([zone] {
+        if (zone.isEmpty()) qunsetenv("TZ");
+        else qputenv("TZ", zone);
+        tzset();
+    });
+    InterviewDialog dialog(context(), std::nullopt);
+    dialog.applicationField()->select(QStringLiteral("a1"));
+    dialog.interviewerField()->select(QStringLiteral("e1"));
+    dialog.dateField()->setDate(QDate(2027, 3, 14));
+    QTime picked;
+    dialog.setPickTime([&](QWidget*, QTime) { return std::optional<QTime>(picked); });
+    picked = QTime(2, 30);
+    QTest::mouseClick(dialog.timeField(), Qt::LeftButton);
+    dialog.submit();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.fieldError("time"), "The clocks skip this time on that day; please pick another");
+    EXPECT_EQ(count("interviews"), 0);
+    picked = QTime(3, 30);
+    QTest::mouseClick(dialog.timeField(), Qt::LeftButton);
+    dialog.submit();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(InterviewService(context()).getAllInterviews().front().scheduledDate,
+              sql::DateTime::fromLocal(2027, 3, 14, 3, 30));
+}
+
+// The interview's time picker on an Arabic page shows the clock as typed:
+// laid out right to left it drew ten o'clock as "00:10".
+TEST_F(RecruitingPages, TheTimePickerReadsTheClockAsTypedInArabic)
+{
+    seed();
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] {
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    InterviewDialog dialog(context(), std::nullopt);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // Where the selected hours and the rest of the clock's ink end, from the left.
+    int hoursEnd = -1, inkEnd = -1;
+    QTimer::singleShot(0, [&] {
+        auto* picker = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* edit = picker ? picker->findChild<QTimeEdit*>() : nullptr;
+        auto* line = edit ? edit->findChild<QLineEdit*>() : nullptr;
+        if (line) {
+            const QImage shot = line->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QColor selected = line->palette().color(QPalette::Highlight);
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor p = shot.pixelColor(x, y);
+                    const bool inSelection = std::abs(p.red() - selected.red()) < 40 &&
+                                             std::abs(p.green() - selected.green()) < 40 &&
+                                             std::abs(p.blue() - selected.blue()) < 40;
+                    if (inSelection) hoursEnd = std::max(hoursEnd, x);
+                    else if (p.lightness() < 100) inkEnd = std::max(inkEnd, x);
+                }
+        }
+        if (picker) picker->reject();
+    });
+    QTest::mouseClick(dialog.timeField(), Qt::LeftButton);
+    ASSERT_GE(hoursEnd, 0) << "the picker opened with its hours selected";
+    EXPECT_LT(hoursEnd, inkEnd) << "the hours stand first, the minutes after them";
+}
+
+// Typed keys land in the feedback the dialog asks for, and Cancel is a plain
+// word before the filled Complete: the keys landed on a filled Cancel, so
+// typing did nothing and Return threw the dialog away.
+TEST_F(RecruitingPages, CompletingAnInterviewTakesTheKeysInItsFeedback)
+{
+    CompleteInterviewDialog complete;
+    complete.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&complete));
+    ASSERT_EQ(QApplication::focusWidget(), complete.feedbackField());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Strong answers"));
+    EXPECT_EQ(complete.feedback(), "Strong answers");
+    auto* cancel = complete.findChild<QPushButton*>("completeCancel");
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->property("variant").toString(), "text");
+    EXPECT_TRUE(complete.completeButton()->isDefault());
+    EXPECT_LT(cancel->x(), complete.completeButton()->x()) << "Cancel first, as on the other people forms";
+    QTest::keyClick(&complete, Qt::Key_Escape);
+    EXPECT_EQ(complete.result(), QDialog::Rejected);
+}
+
 // The runs of rows holding ink in a card's text column (past the leading
 // circle, short of the card's middle), top to bottom, in `direction`.
 QList<QPair<int, int>> textBands(HrRecordPage& page, int row, Qt::LayoutDirection direction, QImage* shown = nullptr)
@@ -731,6 +829,22 @@ TEST_F(RecruitingPages, OfferDialogRefusesAnUnreadableSalaryAndStoresEdits)
     const auto stored = OfferService(context()).getAllOffers().front();
     EXPECT_EQ(stored.salary, 52000);
     EXPECT_EQ(stored.expiresAt, sql::DateTime::fromLocal(2026, 7, 1));
+
+    // Stored to the places it is shown in: 50000.125 showed 50,000.13 and the
+    // edit box gave it back as 50000.12; an LBP amount has none.
+    const struct {
+        const char* typed;
+        const char* code;
+        double stored;
+    } amounts[] = {{"50000.125", "USD", 50000.13}, {"1500000.5", "LBP", 1500001}, {"99.994", "EUR", 99.99}};
+    for (const auto& a : amounts) {
+        OfferDialog again(context(), OfferService(context()).getAllOffers().front());
+        again.salaryField()->setText(QString::fromLatin1(a.typed));
+        again.currencyField()->select(QString::fromLatin1(a.code));
+        again.submit();
+        ASSERT_EQ(again.result(), QDialog::Accepted) << a.typed;
+        EXPECT_EQ(OfferService(context()).getAllOffers().front().salary, a.stored) << a.typed;
+    }
 }
 
 }  // namespace
@@ -768,8 +882,9 @@ TEST_F(RecruitingPages, TheCardsInEachLanguage)
          {"Jun 18, 2026 at 2:30 PM", "On-site", "Scheduled", "Complete"},
          {"18 يونيو، 2026 في 14:30", "حضوري", "مجدول", "إكمال"}},
         {"offers", [&] { return makeOffersPage(context()); },
-         {"Full-time", "Expires: Jun 15, 2026", "Pending", "Accept", "Withdraw"},
-         {"دوام كامل", "ينتهي: 15 يونيو، 2026", "معلق", "قبول", "سحب"}},
+         {"50,000.00 EUR • Full-time", "Expires: Jun 15, 2026", "Pending", "Accept", "Withdraw"},
+         // The amount isolated, so it reads as typed: it was drawn "EUR 50,000.00".
+         {QStringLiteral(u"\u206650,000.00 EUR\u2069 • دوام كامل"), "ينتهي: 15 يونيو، 2026", "معلق", "قبول", "سحب"}},
     };
     // Stored as typed, or a code: they stay as they are in any language.
     const QStringList stored{"REQ-260303-0007", "DEV-1", "Fe2 Candidate", "Fe1 Manager", "Room 4", "EUR", "keep me"};

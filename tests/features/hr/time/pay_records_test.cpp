@@ -8,6 +8,8 @@
 #include "app/features/hr/pages/pay_records_pages.h"
 #include "app/features/hr/pages/payslip_details_dialog.h"
 #include "app/features/hr/services/pay_record_service.h"
+#include "app/core/user_session.h"
+#include "app/services/money/currency_service.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
@@ -132,6 +134,39 @@ TEST_F(PayRecords, PayslipDetailsShowNamesAsTyped)
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
     }
     EXPECT_EQ(marked, 2) << "the title and the vendor";
+}
+
+// A payslip reads what was paid, to the currency's places: the till's cash
+// step (1,000 LBP, or a dollar step of 0.05) rounded a paid 2,345,500 LBP to
+// 2,346,000, so gross less taxes and deductions no longer came to the net.
+TEST_F(PayRecords, PayslipFiguresAreThePaidAmountsNotTheTillsCashStep)
+{
+    // A business whose till rounds dollars to 0.05 and pounds to 1,000.
+    UserSession::begin(QStringLiteral("payroll"));
+    const auto signOut = qScopeGuard([] { UserSession::end(); });
+    CurrencyService::setRounding(2, 0.05, 0, 1000);
+    addPayslip("l1", "lbp", D::fromLocal(2026, 3, 1), 2345500, 2125000);
+    db->connection().execute("UPDATE payslips SET total_taxes = 120250, total_deductions = 100250 WHERE id = 'l1'");
+    addPayslip("u1", "usd", D::fromLocal(2026, 3, 1), 1234.57, 1000.005);
+    addBenefit("b1", "usd", "dental", 12.34, 0.005);
+    const struct {
+        const char* employee;
+        const char* code;
+        std::vector<std::pair<QString, QString>> rows;
+    } cases[] = {
+        {"lbp", "LBP", {{"Gross Pay", "2,345,500 LBP"}, {"Taxes", "120,250 LBP"}, {"Deductions", "100,250 LBP"},
+                        {"Net Pay", "2,125,000 LBP"}}},
+        {"usd", "USD", {{"Gross Pay", "$1,234.57"}, {"Taxes", "$100.00"}, {"Deductions", "$0.00"}, {"Net Pay", "$1,000.01"}}},
+    };
+    for (const auto& c : cases) {
+        const auto slips = PayslipService(context()).getEmployeePayslips(QString::fromLatin1(c.employee));
+        ASSERT_EQ(slips.size(), 1u) << c.employee;
+        PayslipDetailsDialog details(slips[0], QStringLiteral("Sam"), QString::fromLatin1(c.code));
+        const auto rows = details.rows();
+        EXPECT_EQ(std::vector(rows.begin() + 2, rows.begin() + 6), c.rows) << c.employee;
+    }
+    auto benefits = open(makeBenefitsPage(context()));
+    EXPECT_EQ(lines(*benefits), (QStringList{"Dental Insurance | Employee: $12.34/mo • Employer: $0.01/mo | Eligible"}));
 }
 
 // Net pay stands out in the success colour; the gross beside it is neutral
