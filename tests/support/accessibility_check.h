@@ -265,12 +265,31 @@ inline constexpr int kRegionDepth = 6;
     return {};
 }
 
+// Where a stop that holds other stops reads itself, against the branch
+// under it that holds `inner`: a header along its top is read before the
+// body under it, a footer along its bottom after the body above it. Any
+// other branch (a viewport filling it, a side column) leaves the whole.
+[[nodiscard]] inline QRect ownPlace(const QWidget* outer, const QWidget* inner, const QWidget* window)
+{
+    while (inner->parentWidget() != outer) inner = inner->parentWidget();
+    const QRect whole(outer->mapTo(window, QPoint(0, 0)), outer->size());
+    const QRect part(inner->mapTo(window, QPoint(0, 0)), inner->size());
+    const int above = part.top() - whole.top();
+    const int below = whole.bottom() - part.bottom();
+    if (above < part.height() && below >= part.height())
+        return QRect(QPoint(whole.left(), part.bottom() + 1), whole.bottomRight());
+    if (below < part.height() && above >= part.height())
+        return QRect(whole.topLeft(), QPoint(whole.right(), part.top() - 1));
+    return whole;
+}
+
 // Whether Tab from `from` to `to` goes against reading order: back up a
 // row, or back along a row against the language's direction. Stops in
 // different groups are judged by their groups (the branches under the
 // widget holding both), so a group is read whole before the next: a column
-// of its own reads down, then the column beside it. Stops far apart in the
-// tree (the rail and the page) are regions of their own.
+// of its own reads down, then the column beside it. A stop holding the
+// other is judged by its own place (ownPlace). Stops far apart in the tree
+// (the rail and the page) are regions of their own.
 [[nodiscard]] inline bool againstReading(const QWidget* from, const QWidget* to, const QWidget* window)
 {
     const auto depth = [](const QWidget* w) {
@@ -278,17 +297,17 @@ inline constexpr int kRegionDepth = 6;
         for (; w; w = w->parentWidget()) ++d;
         return d;
     };
-    const QWidget* common = from->parentWidget();
+    // The nearest widget holding both, or one of them holding the other.
+    const QWidget* common = from;
     while (common && !common->isAncestorOf(to)) common = common->parentWidget();
-    if (!common || depth(from) - depth(common) > kRegionDepth || depth(to) - depth(common) > kRegionDepth) return false;
-    const auto branch = [common](const QWidget* w) {
+    if (!common || depth(from) - depth(common) > kRegionDepth || depth(to) - depth(common) > kRegionDepth)
+        return false;
+    const auto branch = [common, window](const QWidget* w) {
         while (w->parentWidget() != common) w = w->parentWidget();
-        return w;
+        return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
     };
-    const QWidget* fromGroup = branch(from);
-    const QWidget* toGroup = branch(to);
-    const QRect a(fromGroup->mapTo(window, QPoint(0, 0)), fromGroup->size());
-    const QRect b(toGroup->mapTo(window, QPoint(0, 0)), toGroup->size());
+    const QRect a = from == common ? ownPlace(common, to, window) : branch(from);
+    const QRect b = to == common ? ownPlace(common, from, window) : branch(to);
     if (b.bottom() < a.top()) return true;
     const bool sameRow = b.top() < a.bottom() && a.top() < b.bottom();
     if (!sameRow) return false;

@@ -188,6 +188,33 @@ protected:
     }
 };
 
+// A grid that takes the keys of its days itself, a header with the
+// month's chevrons along its top, as the calendar's month view is.
+class HeadedGrid : public QWidget {
+public:
+    explicit HeadedGrid(QWidget* parent) : QWidget(parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(QStringLiteral("Month"));
+        setMinimumHeight(180);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* header = new QWidget(this);
+        auto* row = new QHBoxLayout(header);
+        previous = new QToolButton(header);
+        previous->setToolTip(QStringLiteral("Previous month"));
+        next = new QToolButton(header);
+        next->setToolTip(QStringLiteral("Next month"));
+        row->addWidget(previous);
+        row->addStretch(1);
+        row->addWidget(next);
+        column->addWidget(header);
+        column->addStretch(1);
+    }
+    QToolButton* previous = nullptr;
+    QToolButton* next = nullptr;
+};
+
 struct CheckCase {
     const char* what;
     std::function<void(QWidget&, QVBoxLayout&)> build;
@@ -245,6 +272,23 @@ TEST_F(AccessibleNamesTest, TheCheckNamesEachFaultAndPassesItsMendedForm)
              for (QWidget* button : std::initializer_list<QWidget*>{upper, middle, lower}) c.addWidget(button);
              QWidget::setTabOrder(upper, lower);
              QWidget::setTabOrder(lower, middle);
+         },
+         {QStringLiteral("order")}},
+        // A stop holding stops is read where its own part lies: below its
+        // header. (A button before it, as on a page: the toolkit does not
+        // move a window's first stop after its own children.)
+        {"a grid taking the keys of its days, its header's chevrons first",
+         [](QWidget& w, QVBoxLayout& c) {
+             c.addWidget(new QPushButton(QStringLiteral("Today"), &w));
+             auto* grid = new HeadedGrid(&w);
+             QWidget::setTabOrder(grid->next, grid);
+             c.addWidget(grid);
+         },
+         {}},
+        {"the same grid, its days before the chevrons above them",
+         [](QWidget& w, QVBoxLayout& c) {
+             c.addWidget(new QPushButton(QStringLiteral("Today"), &w));
+             c.addWidget(new HeadedGrid(&w));
          },
          {QStringLiteral("order")}},
         {"a scrolling frame in the Tab chain that holds a stop of its own",

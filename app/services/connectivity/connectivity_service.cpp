@@ -177,13 +177,16 @@ void ConnectivityService::testPostgresConnection(QObject* context, std::function
         }
         probeTaken_ = probe;
         certificateRefused_ = result.certificateRefused;
+        // The login page probes every few seconds while it stands: the log
+        // keeps the first answer and each change, not every repeat of one.
+        const bool changed = !answered_ || result.reachable != connected_;
         if (result.reachable) {
             setConnected(true);
             markSuccessfulConnection();
-            AppLogger::i(QStringLiteral("PostgreSQL connection successful"));
+            if (changed) AppLogger::i(QStringLiteral("PostgreSQL connection successful"));
         } else {
             setConnected(false);
-            AppLogger::w(QStringLiteral("PostgreSQL connection failed: ") + result.error);
+            if (changed) AppLogger::w(QStringLiteral("PostgreSQL connection failed: ") + result.error);
         }
         if (done && (!guarded || guard)) done();
     });

@@ -141,6 +141,50 @@ QList<QImage> PdfDocument::renderRollImages(double width, double longest, double
     return pages;
 }
 
+QList<QSizeF> PdfDocument::rollPageSizes(double width, double longest, const Paint& paint)
+{
+    const RollBreaks breaks = rollBreaks(width, longest, paint);
+    QList<QSizeF> sizes;
+    for (int page = 1; page <= breaks.pages; ++page) sizes << QSizeF(width, page < breaks.pages ? longest : breaks.last);
+    return sizes;
+}
+
+QImage PdfDocument::renderRollPart(double width, double longest, double pixelsPerPoint, int page, const QRect& part,
+                                   const Paint& paint)
+{
+    QImage image(part.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) throw std::runtime_error("the page is too large to be shown");
+    image.setDotsPerMeterX(2835);
+    image.setDotsPerMeterY(2835);
+    image.fill(Qt::white);
+    // The other pages go on as laid out, onto a pixel that is thrown away:
+    // the breaks, and so this page's content, stay where the print has them.
+    QImage elsewhere = whitePage(QSizeF(1, 1), 1);
+    QPainter painter;
+    const auto begin = [&](int at) {
+        QImage& device = at == page + 1 ? image : elsewhere;
+        beginScaled(painter, device, 1);
+        // Moved by whole pixels before the scale: every pixel is the one the whole page has there.
+        if (&device == &image) painter.translate(-part.topLeft());
+        painter.scale(pixelsPerPoint, pixelsPerPoint);
+    };
+    struct PastThePage {};
+    begin(1);
+    DocumentPainter doc(&painter, &pointMetricsDevice(), QRectF(0, 0, width, longest));
+    doc.setBreaksPages(true);
+    doc.setPageStart([&](int at) {
+        painter.end();
+        if (at > page + 1) throw PastThePage{};  // nothing after it shows here
+        begin(at);
+    });
+    try {
+        paint(doc);
+        painter.end();
+    } catch (const PastThePage&) {
+    }
+    return image;
+}
+
 double PdfDocument::measureHeight(double width, const QMarginsF& margins, const Paint& paint)
 {
     QImage& device = pointMetricsDevice();

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QMarginsF>
+#include <QRect>
 #include <QSizeF>
 #include <QString>
 
@@ -39,6 +40,13 @@ public:
     // where the printed roll has them.
     [[nodiscard]] static QList<QImage> renderRollImages(double width, double longest, double pixelsPerPoint,
                                                         const Paint& paint);
+    // The sizes (points) of renderRoll's pages, measured without painting.
+    [[nodiscard]] static QList<QSizeF> rollPageSizes(double width, double longest, const Paint& paint);
+    // Only `part` (pixels) of page `page` (from 0) of renderRollImages, the
+    // same pixels: a preview zoomed in draws what is in view, not the whole
+    // roll page (hundreds of megabytes at three times the size).
+    [[nodiscard]] static QImage renderRollPart(double width, double longest, double pixelsPerPoint, int page,
+                                               const QRect& part, const Paint& paint);
     // The height the content takes on a page of `width` points (measuring only).
     [[nodiscard]] static double measureHeight(double width, const QMarginsF& margins, const Paint& paint);
     // Paints on a device that is already set up (its page layout is kept).

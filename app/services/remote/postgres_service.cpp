@@ -211,6 +211,7 @@ std::unique_ptr<pqxx::connection> PostgresService::openMainConnection() const
 {
     auto connection = connectMain();
     setUpMain(*connection);
+    AppLogger::i(s("Created fresh main PostgreSQL connection"));
     return connection;
 }
 
@@ -225,7 +226,6 @@ void PostgresService::setUpMain(pqxx::connection& connection) const
     // seat is taken: read in the session set-up's round trip.
     const PgConnectionSettings settings = mainSettings();
     settings.setUp(connection, settings.sessionCheck(), ConnectionLimit::limitsStatement(true), &ConnectionLimit::noteLimits);
-    AppLogger::i(s("Created fresh main PostgreSQL connection"));
 }
 
 std::optional<PostgresService::AccountCredentials> PostgresService::accountCredentials() const

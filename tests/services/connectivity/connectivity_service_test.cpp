@@ -8,6 +8,7 @@
 #include "tests/services/credentials/file_secure_store.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/services/remote/unreachable_port.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_preferences.h"
 
 #include <QFile>
@@ -351,6 +352,30 @@ TEST_F(ConnectivityServiceTest, ProbeKeepsTheLoginRolesLimitsWhateverItsDefaults
         EXPECT_TRUE(QTest::qWaitFor([&] { return orvo::ConnectionLimit::reached(refusal, 99) == c.limit; }, 20000))
             << "told " << orvo::ConnectionLimit::reached(refusal, 99).value_or(-1);
     }
+}
+
+// The login page probes the server every 15 s while it stands. The log keeps
+// the first answer and each change between online and offline; before, each
+// probe wrote its answer and the probed connection's set-up, two lines a time.
+TEST_F(ConnectivityServiceTest, RepeatedProbesLogTheFirstAnswerAndEachChangeOnly)
+{
+    orvo::test::RemoteTestEnv env;
+    ASSERT_TRUE(env.ready());
+    orvo::test::LogCapture log;
+    ASSERT_TRUE(log.isValid());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(initializeAndWait());
+    // The probed connection is set up on the pool after the answer.
+    EXPECT_TRUE(QTest::qWaitFor([] { return orvo::workerPool()->activeThreadCount() == 0; }, 20000));
+    EXPECT_EQ(log.text().count(QStringLiteral("PostgreSQL connection successful")), 1) << log.text().toStdString();
+    EXPECT_EQ(log.text().count(QStringLiteral("Created fresh main PostgreSQL connection")), 0);
+
+    service.setProbe([] { return ConnectivityService::ProbeResult{false, QStringLiteral("timeout expired"), false}; });
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(initializeAndWait());
+    service.setProbe([] { return ConnectivityService::ProbeResult{true, {}, false}; });
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(initializeAndWait());
+    const QString text = log.text();
+    EXPECT_EQ(text.count(QStringLiteral("PostgreSQL connection failed: timeout expired")), 1) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("PostgreSQL connection successful")), 2) << text.toStdString();
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ QToolButton* monthChevron(bool back, QWidget* parent)
 void CalendarMonthView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    // Taken into another window, the toolkit puts the view before its children again.
+    if (event->type() == QEvent::ParentChange) putChevronsFirst();
     if (event->type() != QEvent::LayoutDirectionChange) return;
     if (auto* previous = findChild<QToolButton*>(QStringLiteral("previousMonth"))) pointChevron(previous, true, this);
     if (auto* next = findChild<QToolButton*>(QStringLiteral("nextMonth"))) pointChevron(next, false, this);
@@ -100,7 +102,16 @@ CalendarMonthView::CalendarMonthView(QWidget* parent) : QWidget(parent)
         setMonth(calendar_month::nextMonth(month_));
         emit monthChanged(month_);
     });
+    putChevronsFirst();
     setMonth(QDate::currentDate());
+}
+
+// Tab reads the header before the days: the chevrons, then the grid (which
+// walks its days by the arrow keys), so the next month is two presses away.
+void CalendarMonthView::putChevronsFirst()
+{
+    auto* next = findChild<QToolButton*>(QStringLiteral("nextMonth"));
+    if (next && next->nextInFocusChain() != this) QWidget::setTabOrder(next, this);
 }
 
 bool CalendarMonthView::arabic() const

@@ -74,6 +74,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void putChevronsFirst();
     [[nodiscard]] QRectF gridRect() const;
     [[nodiscard]] QRectF entryArea(int index) const;
     // The cell's entries by time, read once until the month or the source changes.

@@ -68,6 +68,7 @@ AttendanceCalendarView::AttendanceCalendarView(Options options, QWidget* parent)
     weekStart_ = WeekCalendarLayout::weekStart(options_.clock().date());
     viewport()->setMouseTracking(true);
     buildNavigation();
+    readNavigationFirst();
     setViewportMargins(0, navigationHeight(), 0, 0);
     // A compact block's time, above the block rather than under the pointer,
     // and sooner than the platform's tooltip.
@@ -173,9 +174,18 @@ void AttendanceCalendarView::pointArrows()
     next_->setIcon(MaterialIcons::icon(rtl ? 0xe5cb : 0xe5cc, ink, 20));
 }
 
+// Tab reads the bar above the week before the week itself (whose events
+// the arrows walk): "Next week" is not behind every event of the week.
+void AttendanceCalendarView::readNavigationFirst()
+{
+    if (gear_ && gear_->nextInFocusChain() != this) QWidget::setTabOrder(gear_, this);
+}
+
 void AttendanceCalendarView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
+    // Taken into another window, the toolkit puts the view before its children again.
+    if (event->type() == QEvent::ParentChange) readNavigationFirst();
     if (event->type() == QEvent::LayoutDirectionChange && previous_) pointArrows();
 }
 

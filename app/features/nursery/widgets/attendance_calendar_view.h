@@ -103,6 +103,7 @@ protected:
 private:
     void pointArrows();
     void buildNavigation();
+    void readNavigationFirst();
     // The bar above the grid, as tall as its buttons need.
     [[nodiscard]] int navigationHeight() const;
     void placeNavigation();

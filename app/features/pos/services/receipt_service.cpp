@@ -103,6 +103,18 @@ QList<QImage> ReceiptService::renderRollImages(const Receipt& receipt, const QDa
     return PdfDocument::renderRollImages(kPageWidthPt, kLongestRollPt, pixelsPerPoint, printedPaint(receipt, at));
 }
 
+QList<QSizeF> ReceiptService::rollPageSizes(const Receipt& receipt, const QDateTime& at)
+{
+    return PdfDocument::rollPageSizes(kPageWidthPt, kLongestRollPt, printedPaint(receipt, at));
+}
+
+QImage ReceiptService::renderRollPart(const Receipt& receipt, const QDateTime& at, double pixelsPerPoint, int page,
+                                      const QRect& part)
+{
+    return PdfDocument::renderRollPart(kPageWidthPt, kLongestRollPt, pixelsPerPoint, page, part,
+                                       printedPaint(receipt, at));
+}
+
 QFuture<bool> ReceiptService::printReceiptWithoutAsking(Receipt receipt)
 {
     return printOnPrinter(std::move(receipt), false);

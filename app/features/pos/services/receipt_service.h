@@ -58,6 +58,11 @@ public:
     // Every roll page of renderRollPdf as a picture, broken where it breaks.
     [[nodiscard]] static QList<QImage> renderRollImages(const Receipt& receipt, const QDateTime& now,
                                                         double pixelsPerPoint);
+    // The sizes (points) of renderRollPdf's pages.
+    [[nodiscard]] static QList<QSizeF> rollPageSizes(const Receipt& receipt, const QDateTime& now);
+    // `part` (pixels) of roll page `page` (from 0), as renderRollImages has it.
+    [[nodiscard]] static QImage renderRollPart(const Receipt& receipt, const QDateTime& now, double pixelsPerPoint,
+                                               int page, const QRect& part);
 
     using SavedFile = ::orvo::SavedFile;
     // Nothing (nullopt) for a receipt without lines; else the medium receipt

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvo {
 
@@ -42,6 +43,12 @@ ReceiptPreviewDialog::ReceiptPreviewDialog(Receipt receipt, Print print, QWidget
     // colour (the area gives what it holds a filled background: a black
     // frame in the dark theme).
     pages_->setAutoFillBackground(false);
+    failure_ = new QLabel(pages_);
+    failure_->setObjectName(QStringLiteral("receiptPreviewFailure"));
+    failure_->setWordWrap(true);
+    failure_->setMargin(RollPageView::kMargin);
+    failure_->hide();
+    stack->addWidget(failure_);
     column->addWidget(area_, 1);
     problem_ = new QLabel(this);
     problem_->setObjectName(QStringLiteral("receiptPreviewProblem"));
@@ -115,43 +122,53 @@ void ReceiptPreviewDialog::render()
     // A point of the page is a point on this screen; the pictures are drawn
     // at the screen's pixel ratio so the text stays sharp.
     const double ratio = devicePixelRatioF();
-    const double pixelsPerPoint = logicalDpiY() / 72.0 * zoom_;
+    const double pixelsPerPoint = logicalDpiY() / 72.0 * zoom_ * ratio;
+    strips_.clear();
+    failure_->hide();
     try {
-        QList<QImage> images = ReceiptService::renderRollImages(receipt_, at_, pixelsPerPoint * ratio);
-        // The labels hold the only copy: a long receipt zoomed in is large.
-        shownPages_ = static_cast<int>(images.size());
+        const QList<QSizeF> sizes = ReceiptService::rollPageSizes(receipt_, at_);
+        // Strips for two screens of the area and a strip at each end: enough to
+        // scroll back and forth without drawing again, whatever the receipt's length.
+        const int width = static_cast<int>(std::ceil(ReceiptService::kPageWidthPt * pixelsPerPoint));
+        const int screen = static_cast<int>(std::max(area_->viewport()->height(), 720) * ratio);
+        strips_.setMaxCost(qsizetype(width) * 4 * (2 * screen + 2 * RollPageView::kStripHeight) / 1024);
+        shownPages_ = static_cast<int>(sizes.size());
         for (int i = 0; i < shownPages_; ++i) {
-            images[i].setDevicePixelRatio(ratio);
-            QLabel* label = pageLabel(i);
-            label->setPixmap(QPixmap::fromImage(std::move(images[i])));
-            label->show();
+            const QSize pixels(static_cast<int>(std::ceil(sizes[i].width() * pixelsPerPoint)),
+                               static_cast<int>(std::ceil(sizes[i].height() * pixelsPerPoint)));
+            RollPageView* view = pageView(i);
+            view->setPage(i, pixels, ratio, [this, i, pixelsPerPoint](const QRect& part) {
+                return ReceiptService::renderRollPart(receipt_, at_, pixelsPerPoint, i, part);
+            });
+            view->show();
         }
-        for (int i = shownPages_; i < pageLabels_.size(); ++i) pageLabels_[i]->hide();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error showing the receipt preview"), error);
         shownPages_ = 0;
-        for (QLabel* label : pageLabels_) label->hide();
-        QLabel* label = pageLabel(0);
-        label->setText(tillText("The receipt could not be shown: ", "تعذر عرض الإيصال: ") + QString::fromUtf8(error.what()));
-        label->show();
+        showFailure(QString::fromUtf8(error.what()));
     }
+    for (int i = shownPages_; i < pageViews_.size(); ++i) pageViews_[i]->hide();
     pages_->adjustSize();
     zoomText_->setText(QStringLiteral("%1 %").arg(qRound(zoom_ * 100)));
 }
 
-// The label of page `index`, made when first needed. Its margin is the grey
-// desk around the page, so two pages lie a margin's double apart.
-QLabel* ReceiptPreviewDialog::pageLabel(int index)
+void ReceiptPreviewDialog::showFailure(const QString& error)
 {
-    while (pageLabels_.size() <= index) {
-        auto* label = new QLabel(pages_);
-        label->setObjectName(QStringLiteral("receiptPreviewPage"));
-        label->setMargin(12);
-        label->setAutoFillBackground(false);
-        pages_->layout()->addWidget(label);
-        pageLabels_ << label;
+    failure_->setText(tillText("The receipt could not be shown: ", "تعذر عرض الإيصال: ") + error);
+    failure_->show();
+    pages_->adjustSize();
+}
+
+// The view of page `index`, made when first needed. Its margin is the grey
+// desk around the page, so two pages lie a margin's double apart.
+RollPageView* ReceiptPreviewDialog::pageView(int index)
+{
+    while (pageViews_.size() <= index) {
+        auto* view = new RollPageView(&strips_, [this](const QString& error) { showFailure(error); }, pages_);
+        qobject_cast<QBoxLayout*>(pages_->layout())->insertWidget(static_cast<int>(pageViews_.size()), view);
+        pageViews_ << view;
     }
-    return pageLabels_[index];
+    return pageViews_[index];
 }
 
 void ReceiptPreviewDialog::openAsPdf()
@@ -172,13 +189,13 @@ void ReceiptPreviewDialog::openAsPdf()
 QList<QImage> ReceiptPreviewDialog::pageImages() const
 {
     QList<QImage> out;
-    for (int i = 0; i < shownPages_; ++i) out << pageLabels_[i]->pixmap().toImage();
+    for (int i = 0; i < shownPages_; ++i) out << pageViews_[i]->picture();
     return out;
 }
 
 QImage ReceiptPreviewDialog::pageImage() const
 {
-    return shownPages_ > 0 ? pageLabels_[0]->pixmap().toImage() : QImage();
+    return shownPages_ > 0 ? pageViews_[0]->picture() : QImage();
 }
 
 QString ReceiptPreviewDialog::problem() const

@@ -1,13 +1,14 @@
 // The print preview of a receipt inside the program: the roll pages exactly
 // as the printer gets them (a receipt past the longest page goes on over
 // further pages, one under the other), at their real size on this screen
-// (zoomable), with
+// (zoomable; only what is in view is drawn and kept), with
 // Print, "Open as PDF" (the desktop's viewer, through the private cache)
 // and Close. Nothing needs a viewer installed to see the receipt. UI thread;
 // deletes itself when closed.
 #pragma once
 
 #include "app/features/pos/services/receipt.h"
+#include "app/features/pos/widgets/roll_page_view.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -44,11 +45,14 @@ public:
     [[nodiscard]] QImage pageImage() const;
     [[nodiscard]] const Receipt& receipt() const { return receipt_; }
     [[nodiscard]] QString problem() const;
+    // What the pictures of the pages in view take now, in bytes.
+    [[nodiscard]] qint64 heldPictureBytes() const { return qint64(strips_.totalCost()) * 1024; }
 
 private:
     void buildButtons();
     void render();
-    QLabel* pageLabel(int index);
+    RollPageView* pageView(int index);
+    void showFailure(const QString& error);
     void openAsPdf();
 
     Receipt receipt_;
@@ -58,7 +62,9 @@ private:
     int shownPages_ = 0;
     QScrollArea* area_ = nullptr;
     QWidget* pages_ = nullptr;
-    QList<QLabel*> pageLabels_;
+    RollPageView::StripCache strips_;
+    QList<RollPageView*> pageViews_;
+    QLabel* failure_ = nullptr;
     QLabel* zoomText_ = nullptr;
     QLabel* problem_ = nullptr;
     QPushButton* openPdf_ = nullptr;

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -58,4 +61,33 @@ TEST(CalendarMonthViewTest, TheDayNumberStandsOnTheStartSideOfItsCell)
             EXPECT_GT(x, cell.right() - cell.width() / 4.0) << "cell " << cell.left() << "-" << cell.right();
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// A keyboard user reaches "next month" in two presses: Tab reads the
+// header's chevrons, then the grid (whose days the arrows walk). Before,
+// the chevrons came after the grid. So too for a view made on its own and
+// put into the window afterwards.
+TEST(CalendarMonthViewTest, TabReachesTheMonthChevronsBeforeTheDays)
+{
+    for (const bool madeInside : {true, false}) {
+        SCOPED_TRACE(madeInside ? "made inside the window" : "put into the window after");
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* before = new QPushButton(QStringLiteral("Before"), &window);
+        column->addWidget(before);
+        column->addWidget(madeInside ? new CalendarMonthView(&window) : new CalendarMonthView);
+        auto* after = new QPushButton(QStringLiteral("After"), &window);
+        after->setObjectName(QStringLiteral("after"));
+        column->addWidget(after);
+        window.resize(840, 660);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        before->setFocus(Qt::TabFocusReason);
+        for (const char* expected : {"previousMonth", "nextMonth", "monthView", "after"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), expected);
+        }
+    }
 }

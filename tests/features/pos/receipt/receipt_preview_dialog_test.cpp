@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
@@ -41,6 +43,26 @@ protected:
             for (int x = 0; x < image.width(); x += 2)
                 if (qGray(image.pixel(x, y)) < 128) ++dark;
         return dark;
+    }
+    static Receipt longReceipt()
+    {
+        Receipt receipt = test::sampleReceipt();
+        receipt.items.clear();
+        for (int i = 0; i < 700; ++i) receipt.items.push_back(test::receiptLine(QStringLiteral("Item %1").arg(i + 1), 1, 1.5));
+        receipt.total = 1050;
+        return receipt;
+    }
+    // How many pixels of `shown` differ from `expected` (all when the sizes differ).
+    static qint64 differingPixels(const QImage& shown, const QImage& expected)
+    {
+        if (shown.size() != expected.size()) return qint64(expected.width()) * expected.height();
+        const QImage a = shown.convertToFormat(QImage::Format_ARGB32);
+        const QImage b = expected.convertToFormat(QImage::Format_ARGB32);
+        qint64 differ = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) ++differ;
+        return differ;
     }
     static QPushButton* button(QWidget* dialog, const char* name)
     {
@@ -78,10 +100,10 @@ TEST_F(ReceiptPreviewDialogTest, ShowsThePrintedRollAtItsSizeAndZooms)
         ReceiptPreviewDialog dark(receipt, {}, page_.get());
         dark.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dark));
-        auto* page = dark.findChild<QLabel*>(QStringLiteral("receiptPreviewPage"));
+        auto* page = dark.findChild<RollPageView*>(QStringLiteral("receiptPreviewPage"));
         ASSERT_NE(page, nullptr);
         const QImage drawn = dark.grab().toImage();
-        const QPoint inMargin = page->mapTo(&dark, QPoint(page->margin() / 2, page->height() / 2)) * drawn.devicePixelRatio();
+        const QPoint inMargin = page->mapTo(&dark, QPoint(RollPageView::kMargin / 2, page->height() / 2)) * drawn.devicePixelRatio();
         EXPECT_EQ(QColor(drawn.pixel(inMargin)).name().toStdString(), "#9e9e9e");
         test::applyTheme();
     }
@@ -159,11 +181,7 @@ TEST_F(ReceiptPreviewDialogTest, OpenAsPdfGoesThroughThePrivateCacheAndAMissingV
 // what is left), down to the footer. Before, it stopped after 200 inches.
 TEST_F(ReceiptPreviewDialogTest, ALongReceiptIsShownOverEveryPageItPrintsOn)
 {
-    Receipt receipt = test::sampleReceipt();
-    receipt.items.clear();
-    for (int i = 0; i < 700; ++i) receipt.items.push_back(test::receiptLine(QStringLiteral("Item %1").arg(i + 1), 1, 1.5));
-    receipt.total = 1050;
-    ReceiptPreviewDialog dialog(receipt, {}, page_.get());
+    ReceiptPreviewDialog dialog(longReceipt(), {}, page_.get());
     dialog.show();
     const QString info = test::popplerOutput(
         QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("9"),
@@ -194,16 +212,59 @@ TEST_F(ReceiptPreviewDialogTest, ALongReceiptIsShownOverEveryPageItPrintsOn)
     EXPECT_GT(lastInk, last.height() / 2);
     EXPECT_GE((last.height() - 1 - lastInk) / pixelsPerPoint, 14) << "content runs off the bottom of the preview";
     // Every page is on screen in the scroll area, one under the other.
-    const auto labels = dialog.findChildren<QLabel*>(QStringLiteral("receiptPreviewPage"));
+    const auto labels = dialog.findChildren<RollPageView*>(QStringLiteral("receiptPreviewPage"));
     int visible = 0;
     int lowest = 0;
-    for (QLabel* label : labels) {
+    for (RollPageView* label : labels) {
         if (!label->isVisible()) continue;
         ++visible;
         EXPECT_GE(label->y(), lowest) << "pages overlap";
         lowest = label->y() + label->height();
     }
     EXPECT_EQ(visible, shown.size());
+}
+
+// The preview draws only what is in view, in strips of the page, and keeps
+// only a few screens of them: a long receipt zoomed in three times held its
+// whole roll page as one picture before, some 200 MB a page. What it shows
+// is the printed page's own pixels: each page painted whole equals the page
+// drawn at once, and zoomed in, the part in view on the second page is the
+// part of that page.
+TEST_F(ReceiptPreviewDialogTest, ALongReceiptZoomedInIsDrawnOnlyWhereItIsSeenAndTheSame)
+{
+    ReceiptPreviewDialog dialog(longReceipt(), {}, page_.get());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const double ratio = dialog.devicePixelRatioF();
+    const double pixelsPerPoint = dialog.logicalDpiY() / 72.0 * ratio;
+    const QList<QImage> whole = ReceiptService::renderRollImages(dialog.receipt(), test::receiptNow(), pixelsPerPoint);
+    const QList<QImage> shown = dialog.pageImages();
+    ASSERT_EQ(shown.size(), whole.size());
+    ASSERT_GE(shown.size(), 2);
+    for (int i = 0; i < shown.size(); ++i) EXPECT_EQ(differingPixels(shown[i], whole[i]), 0) << "page " << i + 1;
+
+    dialog.setZoom(ReceiptPreviewDialog::kMaxZoom);
+    auto* area = dialog.findChild<QScrollArea*>(QStringLiteral("receiptPreviewArea"));
+    const auto views = dialog.findChildren<RollPageView*>(QStringLiteral("receiptPreviewPage"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_GE(views.size(), 2);
+    RollPageView* second = views[1];
+    const qint64 pageBytes = qint64(second->pixels().width()) * second->pixels().height() * 4;
+    area->verticalScrollBar()->setValue(second->y() + second->height() / 2);
+    QWidget* viewport = area->viewport();
+    const QImage grabbed = viewport->grab().toImage();
+    // The page's part in view, in the page's own pixels.
+    const QPoint origin = second->mapTo(viewport, QPoint(RollPageView::kMargin, RollPageView::kMargin));
+    const QRect inView = QRect(origin, second->size() - QSize(2, 2) * RollPageView::kMargin) & viewport->rect();
+    ASSERT_GT(inView.height(), 100);
+    const QRect part(((inView.topLeft() - origin) * ratio), inView.size() * ratio);
+    const QImage expected =
+        ReceiptService::renderRollPart(dialog.receipt(), test::receiptNow(), pixelsPerPoint * ReceiptPreviewDialog::kMaxZoom, 1, part);
+    EXPECT_EQ(differingPixels(grabbed.copy(QRect(inView.topLeft() * ratio, part.size())), expected), 0);
+    EXPECT_GT(inkedPixels(expected), 200) << "the part compared is blank";
+    EXPECT_GT(dialog.heldPictureBytes(), 0);
+    EXPECT_LT(dialog.heldPictureBytes(), pageBytes / 10)
+        << dialog.heldPictureBytes() << " bytes held for a page of " << pageBytes;
 }
 
 }  // namespace
