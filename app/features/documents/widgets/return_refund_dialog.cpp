@@ -17,9 +17,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace orvo {
@@ -74,7 +76,7 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
     title->addWidget(heading, 1);
     outer->addLayout(title);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
@@ -126,6 +128,8 @@ void ReturnRefundDialog::load()
             if (lineRoom_[i] > 0) returnable_[line.product.id] += lineRoom_[i];
         }
         chosen_.assign(invoice_.lines.size(), 0);
+        if (std::find(allowedTypes_.begin(), allowedTypes_.end(), OrderType::purchaseReturn) != allowedTypes_.end())
+            arrivedLeft_ = ReturnService::receivedLeftToSendBack(db_, invoice_);
         refundableMoney_ = ReturnService::refundableMoney(db_, invoice_);
     } catch (const std::exception& e) {
         AppLogger::e(QStringLiteral("Loading returnable quantities failed"), e);
@@ -252,7 +256,7 @@ QWidget* ReturnRefundDialog::buildLineCard(const InvoiceLine& line)
     const int i = card.lineIndex;
     connect(card.minus, &QToolButton::clicked, this, [this, i] { setLineReturnQuantity(i, lineReturnQuantity(i) - 1); });
     connect(card.plus, &QToolButton::clicked, this, [this, i] { setLineReturnQuantity(i, lineReturnQuantity(i) + 1); });
-    connect(card.all, &QPushButton::clicked, this, [this, i] { setLineReturnQuantity(i, lineRoom_[std::size_t(i)]); });
+    connect(card.all, &QPushButton::clicked, this, [this, i] { setLineReturnQuantity(i, roomOf(std::size_t(i))); });
     QWidget* frame = card.frame;
     cards_.push_back(card);
     return frame;
@@ -323,7 +327,25 @@ void ReturnRefundDialog::selectReturnType(OrderType type)
 {
     if (std::find(allowedTypes_.begin(), allowedTypes_.end(), type) == allowedTypes_.end()) return;
     selectedType_ = type;
+    keepChoicesWithinRoom();
     refresh();
+}
+
+qint64 ReturnRefundDialog::roomOf(std::size_t i) const
+{
+    if (i >= lineRoom_.size()) return 0;
+    const qint64 room = std::max<qint64>(0, lineRoom_[i]);
+    if (selectedType_ != OrderType::purchaseReturn) return room;
+    const QString& product = invoice_.lines[i].product.id;
+    qint64 arrived = arrivedLeft_.value(product, 0);
+    for (std::size_t j = 0; j < chosen_.size(); ++j)
+        if (j != i && invoice_.lines[j].product.id == product) arrived -= chosen_[j];
+    return std::clamp<qint64>(arrived, 0, room);
+}
+
+void ReturnRefundDialog::keepChoicesWithinRoom()
+{
+    for (std::size_t i = 0; i < chosen_.size(); ++i) chosen_[i] = std::min(chosen_[i], roomOf(i));
 }
 
 qint64 ReturnRefundDialog::returnQuantity(const QString& productId) const
@@ -338,9 +360,11 @@ void ReturnRefundDialog::setReturnQuantity(const QString& productId, qint64 quan
 {
     if (!returnable_.contains(productId)) return;
     qint64 left = std::clamp<qint64>(quantity, 0, returnable_.value(productId));
+    for (std::size_t i = 0; i < chosen_.size(); ++i)
+        if (invoice_.lines[i].product.id == productId) chosen_[i] = 0;
     for (std::size_t i = 0; i < chosen_.size(); ++i) {
         if (invoice_.lines[i].product.id != productId) continue;
-        chosen_[i] = std::min(left, std::max<qint64>(0, lineRoom_[i]));
+        chosen_[i] = std::min(left, roomOf(i));
         left -= chosen_[i];
     }
     refresh();
@@ -355,7 +379,7 @@ void ReturnRefundDialog::setLineReturnQuantity(int lineIndex, qint64 quantity)
 {
     if (lineIndex < 0 || std::size_t(lineIndex) >= chosen_.size()) return;
     const auto i = std::size_t(lineIndex);
-    chosen_[i] = std::clamp<qint64>(quantity, 0, std::max<qint64>(0, lineRoom_[i]));
+    chosen_[i] = std::clamp<qint64>(quantity, 0, roomOf(i));
     refresh();
 }
 
@@ -415,6 +439,9 @@ bool ReturnRefundDialog::submit()
         return true;
     }
     refresh();
+    // The message sits above the lines: brought into sight whole, wherever the lines were scrolled.
+    content_->activate();
+    scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->minimum());
     return false;
 }
 
@@ -422,9 +449,10 @@ void ReturnRefundDialog::refreshCard(LineCard& card)
 {
     const AppColors& colors = appColors();
     const auto index = std::size_t(card.lineIndex);
-    const qint64 available = std::max<qint64>(0, lineRoom_[index]);
+    const qint64 available = roomOf(index);
     const qint64 q = chosen_[index];
-    const bool fullyReturned = available < 1;
+    // Returned in full; a line whose goods have not arrived keeps its controls at "Max: 0".
+    const bool fullyReturned = lineRoom_[index] < 1;
     const QString frameName = card.frame->objectName();
     const QColor window = palette().color(QPalette::Window);
     const QColor cardBehind = fullyReturned ? colors.surfaceContainer
