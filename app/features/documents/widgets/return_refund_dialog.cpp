@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -116,6 +117,19 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
     chain << cancelButton_ << createButton_;
     for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
     refresh();
+    fitLinesOnScreen();
+}
+
+void ReturnRefundDialog::fitLinesOnScreen()
+{
+    // Tall enough for its lines, within the screen: sized by its hint, the
+    // lines had a 200-pixel strip and a second line sat out of sight.
+    const QScreen* screen = this->screen();
+    if (!screen || !scroll_->widget()) return;
+    const int hinted = sizeHint().height();
+    const int chrome = hinted - scroll_->sizeHint().height();
+    const int room = std::max(hinted, screen->availableGeometry().height() - 48);
+    resize(sizeHint().width(), std::clamp(chrome + scroll_->widget()->sizeHint().height(), hinted, room));
 }
 
 void ReturnRefundDialog::load()

@@ -96,6 +96,7 @@ private:
     // lines already take of it.
     [[nodiscard]] qint64 roomOf(std::size_t i) const;
     void keepChoicesWithinRoom();
+    void fitLinesOnScreen();
 
     AppDatabase& db_;
     Invoice invoice_;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -303,6 +304,29 @@ TEST_F(ReturnRefundDialogTest, ARefusalIsShownInSightAboveTheLines)
     ASSERT_NE(box, nullptr);
     const QRect shown = box->rect().translated(box->mapTo(dialog.scrollArea()->viewport(), QPoint(0, 0)));
     EXPECT_TRUE(dialog.scrollArea()->viewport()->rect().contains(shown)) << "the whole message, not its lower half";
+}
+
+// Opened on its own size, the dialog shows every line of a short document
+// within the screen, not a strip with the second line out of sight; a long
+// one stays within the screen and scrolls.
+TEST_F(ReturnRefundDialogTest, ItOpensTallEnoughForItsLinesWithinTheScreen)
+{
+    for (const int count : {3, 40}) {
+        SCOPED_TRACE(count);
+        std::vector<InvoiceLine> lines;
+        for (int i = 0; i < count; ++i) lines.push_back(teaLine(1, 10.0 + i));
+        ReturnRefundDialog dialog(*db, document(lines), std::nullopt);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_NE(dialog.screen(), nullptr);
+        EXPECT_LE(dialog.frameGeometry().height(), dialog.screen()->availableGeometry().height());
+        if (count > 3) continue;
+        QWidget* viewport = dialog.scrollArea()->viewport();
+        for (const auto& card : dialog.lineCards()) {
+            const QRect shown = card.frame->rect().translated(card.frame->mapTo(viewport, QPoint(0, 0)));
+            EXPECT_TRUE(viewport->rect().contains(shown)) << "line " << card.lineIndex << " out of sight";
+        }
+    }
 }
 
 }  // namespace
