@@ -7,6 +7,7 @@
 #include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/dialog_screen_fit.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/till_text.h"
 
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -124,11 +124,11 @@ void ReturnRefundDialog::fitLinesOnScreen()
 {
     // Tall enough for its lines, within the screen: sized by its hint, the
     // lines had a 200-pixel strip and a second line sat out of sight.
-    const QScreen* screen = this->screen();
-    if (!screen || !scroll_->widget()) return;
+    const QSize free = DialogScreenFit::roomFor(this);
+    if (free.isEmpty() || !scroll_->widget()) return;
     const int hinted = sizeHint().height();
     const int chrome = hinted - scroll_->sizeHint().height();
-    const int room = std::max(hinted, screen->availableGeometry().height() - 48);
+    const int room = std::max(hinted, free.height());
     resize(sizeHint().width(), std::clamp(chrome + scroll_->widget()->sizeHint().height(), hinted, room));
 }
 
