@@ -10,10 +10,13 @@
 #include "app/l10n/bidi_text.h"
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/navigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTimer>
@@ -395,6 +398,19 @@ OrderCardState OrderListPage::cardState(const Invoice& invoice) const
     return state;
 }
 
+namespace {
+
+bool anAncestorAnswers(const QWidget* from, const QKeySequence& key)
+{
+    for (const QWidget* w = from->parentWidget(); w; w = w->parentWidget()) {
+        for (const QShortcut* own : w->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+            if (own->key() == key && own->isEnabled()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int OrderListPage::presentDetails(InvoiceDetailsOptions options)
 {
     if (details_) {
@@ -410,10 +426,23 @@ int OrderListPage::presentDetails(InvoiceDetailsOptions options)
     options.onClose = [self = QPointer(this)] {
         if (self) QTimer::singleShot(0, self, [self] { self->closeDetails(); });
     };
+    const std::function<void()> back = options.onClose;
     QWidget* page = makeDetails_(db_, std::move(options), this);
     details_ = page;
     stack_->addWidget(page);
     stack_->setCurrentWidget(page);
+    // Escape or Alt+Left goes back to the list, as from a page pushed over
+    // another; the page takes the focus so the keys reach it (it was left on
+    // the hidden list, and neither key did anything).
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
+        // A page that holds this list and answers the key itself keeps it: two would cancel out.
+        if (anAncestorAnswers(this, key)) continue;
+        auto* shortcut = new QShortcut(key, page);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, page, back);
+    }
+    if (QWidget* first = Navigator::firstStop(page)) first->setFocus(Qt::OtherFocusReason);
+    else page->setFocus(Qt::OtherFocusReason);
     return index;
 }
 
@@ -425,6 +454,9 @@ void OrderListPage::dropDetails()
     }
     details_ = nullptr;
     stack_->setCurrentWidget(main_);
+    // Back on the list the keys go on from the view the user left.
+    if (table_ && table_->isVisibleTo(this)) table_->setFocus(Qt::OtherFocusReason);
+    else if (list_ && list_->isVisibleTo(this)) list_->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace orvo

@@ -267,5 +267,28 @@ TEST_F(ReceiveProductsDialogTest, EscapeAsksBeforeDroppingTypedQuantitiesAndEnte
     EXPECT_EQ(stock(flour, store), 4);
 }
 
+// The dialog opens in the first line that still takes goods with its figure
+// selected: digits typed at once replace the proposal (they went to the
+// line's minus button before, and were lost).
+TEST_F(ReceiveProductsDialogTest, OpensInTheFirstOpenLineSoTypedDigitsReplaceTheProposal)
+{
+    const qint64 id = purchaseOrder(store);
+    auto dialog = open(id);
+    ASSERT_EQ(dialog->focusWidget(), dialog->field(0));
+    QTest::keyClicks(dialog->focusWidget(), QStringLiteral("4"));
+    EXPECT_EQ(dialog->field(0)->text(), QStringLiteral("4"));
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(received(id), (std::vector<qint64>{7, 5}));
+
+    // Flour now in full, salt short by 3: the salt's figure is where it opens.
+    db->connection().execute("UPDATE invoice_lines SET received_quantity = CASE WHEN product_id = ? THEN 10 "
+                             "ELSE 2 END WHERE invoice_id = ?",
+                             {flour, id});
+    dialog = open(id);
+    ASSERT_EQ(dialog->field(0), nullptr);
+    EXPECT_EQ(dialog->focusWidget(), dialog->field(1));
+    EXPECT_EQ(dialog->field(1)->selectedText(), QStringLiteral("3"));
+}
+
 }  // namespace
 }  // namespace orvo

@@ -497,8 +497,8 @@ TEST_F(SalesOrdersPageTest, TheReasonDialogFillsOnlyItsAnswer)
 }
 
 // By keys alone: the list takes the keys on a marked card and Return opens
-// that document's details as a tap does.
-TEST_F(SalesOrdersPageTest, ReturnOpensTheMarkedCard)
+// that document's details as a tap does; Escape goes back to the list.
+TEST_F(SalesOrdersPageTest, ReturnOpensTheMarkedCardAndEscapeGoesBack)
 {
     quotation();
     page = makePage(load());
@@ -525,7 +525,13 @@ TEST_F(SalesOrdersPageTest, ReturnOpensTheMarkedCard)
     list->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(page->detailsPage(), nullptr);
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_NE(page->detailsPage(), nullptr) << "Return opened nothing";
+    ASSERT_NE(page->detailsPage(), nullptr) << "Return opened nothing";
+    // Escape goes back to the list, and the keys go on from it.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(page->detailsPage()->isAncestorOf(QApplication::focusWidget())) << "the focus stayed on the hidden list";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ORVO_TRY_VERIFY(page->detailsPage() == nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
 TEST_F(SalesOrdersPageTest, ConfirmButtonOnACardIsHitTested)

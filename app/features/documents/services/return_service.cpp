@@ -567,6 +567,17 @@ qint64 ReturnService::createUnreferencedReturn(AppDatabase& db, const Contact& c
     return id;
 }
 
+QHash<QString, qint64> ReturnService::receivedLeftToSendBack(AppDatabase& db, const Invoice& original)
+{
+    QHash<QString, qint64> left;
+    for (const auto& line : original.lines) {
+        if (!left.contains(line.product.id))
+            left.insert(line.product.id,
+                        std::max<qint64>(0, receivedLeftOrThrow(db, original.id.value_or(0), line.product.id)));
+    }
+    return left;
+}
+
 double ReturnService::refundableMoney(AppDatabase& db, const Invoice& original)
 {
     return refundableMoneyOrThrow(db, original.id.value_or(0), DocumentFigures::moneyOf(original));

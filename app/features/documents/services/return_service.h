@@ -59,6 +59,10 @@ public:
     // read from the file (a payment taken since it was loaded counts): the
     // most a return of it refunds. Throws on a failed read.
     [[nodiscard]] static double refundableMoney(AppDatabase& db, const Invoice& original);
+    // Product id -> units that came in on a purchase order's lines and no
+    // purchase return sent back yet: the most a purchase return takes out.
+    // Throws on a failed read.
+    [[nodiscard]] static QHash<QString, qint64> receivedLeftToSendBack(AppDatabase& db, const Invoice& original);
     // Every live return's units per original and product, in one grouped query
     // (for lists of many documents). Throws on a failed read.
     [[nodiscard]] static ReturnedByOriginal returnedQuantitiesByOriginal(AppDatabase& db);

@@ -7,6 +7,7 @@
 #include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/dialog_screen_fit.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/till_text.h"
 
@@ -17,9 +18,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace orvo {
@@ -74,7 +77,7 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
     title->addWidget(heading, 1);
     outer->addLayout(title);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
@@ -114,6 +117,19 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
     chain << cancelButton_ << createButton_;
     for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
     refresh();
+    fitLinesOnScreen();
+}
+
+void ReturnRefundDialog::fitLinesOnScreen()
+{
+    // Tall enough for its lines, within the screen: sized by its hint, the
+    // lines had a 200-pixel strip and a second line sat out of sight.
+    const QSize free = DialogScreenFit::roomFor(this);
+    if (free.isEmpty() || !scroll_->widget()) return;
+    const int hinted = sizeHint().height();
+    const int chrome = hinted - scroll_->sizeHint().height();
+    const int room = std::max(hinted, free.height());
+    resize(sizeHint().width(), std::clamp(chrome + scroll_->widget()->sizeHint().height(), hinted, room));
 }
 
 void ReturnRefundDialog::load()
@@ -126,6 +142,8 @@ void ReturnRefundDialog::load()
             if (lineRoom_[i] > 0) returnable_[line.product.id] += lineRoom_[i];
         }
         chosen_.assign(invoice_.lines.size(), 0);
+        if (std::find(allowedTypes_.begin(), allowedTypes_.end(), OrderType::purchaseReturn) != allowedTypes_.end())
+            arrivedLeft_ = ReturnService::receivedLeftToSendBack(db_, invoice_);
         refundableMoney_ = ReturnService::refundableMoney(db_, invoice_);
     } catch (const std::exception& e) {
         AppLogger::e(QStringLiteral("Loading returnable quantities failed"), e);
@@ -252,7 +270,7 @@ QWidget* ReturnRefundDialog::buildLineCard(const InvoiceLine& line)
     const int i = card.lineIndex;
     connect(card.minus, &QToolButton::clicked, this, [this, i] { setLineReturnQuantity(i, lineReturnQuantity(i) - 1); });
     connect(card.plus, &QToolButton::clicked, this, [this, i] { setLineReturnQuantity(i, lineReturnQuantity(i) + 1); });
-    connect(card.all, &QPushButton::clicked, this, [this, i] { setLineReturnQuantity(i, lineRoom_[std::size_t(i)]); });
+    connect(card.all, &QPushButton::clicked, this, [this, i] { setLineReturnQuantity(i, roomOf(std::size_t(i))); });
     QWidget* frame = card.frame;
     cards_.push_back(card);
     return frame;
@@ -323,7 +341,25 @@ void ReturnRefundDialog::selectReturnType(OrderType type)
 {
     if (std::find(allowedTypes_.begin(), allowedTypes_.end(), type) == allowedTypes_.end()) return;
     selectedType_ = type;
+    keepChoicesWithinRoom();
     refresh();
+}
+
+qint64 ReturnRefundDialog::roomOf(std::size_t i) const
+{
+    if (i >= lineRoom_.size()) return 0;
+    const qint64 room = std::max<qint64>(0, lineRoom_[i]);
+    if (selectedType_ != OrderType::purchaseReturn) return room;
+    const QString& product = invoice_.lines[i].product.id;
+    qint64 arrived = arrivedLeft_.value(product, 0);
+    for (std::size_t j = 0; j < chosen_.size(); ++j)
+        if (j != i && invoice_.lines[j].product.id == product) arrived -= chosen_[j];
+    return std::clamp<qint64>(arrived, 0, room);
+}
+
+void ReturnRefundDialog::keepChoicesWithinRoom()
+{
+    for (std::size_t i = 0; i < chosen_.size(); ++i) chosen_[i] = std::min(chosen_[i], roomOf(i));
 }
 
 qint64 ReturnRefundDialog::returnQuantity(const QString& productId) const
@@ -338,9 +374,11 @@ void ReturnRefundDialog::setReturnQuantity(const QString& productId, qint64 quan
 {
     if (!returnable_.contains(productId)) return;
     qint64 left = std::clamp<qint64>(quantity, 0, returnable_.value(productId));
+    for (std::size_t i = 0; i < chosen_.size(); ++i)
+        if (invoice_.lines[i].product.id == productId) chosen_[i] = 0;
     for (std::size_t i = 0; i < chosen_.size(); ++i) {
         if (invoice_.lines[i].product.id != productId) continue;
-        chosen_[i] = std::min(left, std::max<qint64>(0, lineRoom_[i]));
+        chosen_[i] = std::min(left, roomOf(i));
         left -= chosen_[i];
     }
     refresh();
@@ -355,7 +393,7 @@ void ReturnRefundDialog::setLineReturnQuantity(int lineIndex, qint64 quantity)
 {
     if (lineIndex < 0 || std::size_t(lineIndex) >= chosen_.size()) return;
     const auto i = std::size_t(lineIndex);
-    chosen_[i] = std::clamp<qint64>(quantity, 0, std::max<qint64>(0, lineRoom_[i]));
+    chosen_[i] = std::clamp<qint64>(quantity, 0, roomOf(i));
     refresh();
 }
 
@@ -415,6 +453,9 @@ bool ReturnRefundDialog::submit()
         return true;
     }
     refresh();
+    // The message sits above the lines: brought into sight whole, wherever the lines were scrolled.
+    content_->activate();
+    scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->minimum());
     return false;
 }
 
@@ -422,9 +463,10 @@ void ReturnRefundDialog::refreshCard(LineCard& card)
 {
     const AppColors& colors = appColors();
     const auto index = std::size_t(card.lineIndex);
-    const qint64 available = std::max<qint64>(0, lineRoom_[index]);
+    const qint64 available = roomOf(index);
     const qint64 q = chosen_[index];
-    const bool fullyReturned = available < 1;
+    // Returned in full; a line whose goods have not arrived keeps its controls at "Max: 0".
+    const bool fullyReturned = lineRoom_[index] < 1;
     const QString frameName = card.frame->objectName();
     const QColor window = palette().color(QPalette::Window);
     const QColor cardBehind = fullyReturned ? colors.surfaceContainer

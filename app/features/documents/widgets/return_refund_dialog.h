@@ -22,6 +22,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -80,6 +81,7 @@ public:
     [[nodiscard]] QPushButton* createButton() const { return createButton_; }
     [[nodiscard]] QLabel* totalsLabel(const QString& key) const;
     [[nodiscard]] QComboBox* refundMethodBox() const { return refundMethod_; }
+    [[nodiscard]] QScrollArea* scrollArea() const { return scroll_; }
 
 private:
     void load();
@@ -89,6 +91,12 @@ private:
     QWidget* buildTotals();
     void refresh();
     void refreshCard(LineCard& card);
+    // What line i may still take for the chosen kind of return: a purchase
+    // return sends back only what arrived, less what the product's other
+    // lines already take of it.
+    [[nodiscard]] qint64 roomOf(std::size_t i) const;
+    void keepChoicesWithinRoom();
+    void fitLinesOnScreen();
 
     AppDatabase& db_;
     Invoice invoice_;
@@ -100,12 +108,15 @@ private:
     std::vector<qint64> lineRoom_;
     std::vector<qint64> chosen_;
     std::vector<qint64> returnedByLine_;
+    // Product id -> units received and not yet sent back (purchase orders).
+    QHash<QString, qint64> arrivedLeft_;
     // Paid on the original and not yet given back: the most a return refunds.
     std::optional<double> refundableMoney_;
     bool submitting_ = false;
     std::optional<QString> error_;
     std::optional<qint64> createdId_;
 
+    QScrollArea* scroll_ = nullptr;
     QVBoxLayout* footer_ = nullptr;
     QVBoxLayout* content_ = nullptr;
     QLabel* errorLabel_ = nullptr;

@@ -117,6 +117,14 @@ ReceiveProductsDialog::ReceiveProductsDialog(AppDatabase& db, Invoice invoice, s
     actions->addWidget(update_);
     column->addLayout(actions);
     refresh();
+    // Opens in the first line that still takes goods, its figure selected, so
+    // typed digits replace it; the line's minus button took the focus before.
+    for (const LineWidgets& line : lines_) {
+        if (!line.field) continue;
+        line.field->setFocus(Qt::OtherFocusReason);
+        line.field->selectAll();
+        break;
+    }
     const int lines = std::min(quantities_.lineCount(), 4);
     resize(560, std::min(760, 360 + lines * 120));
     EscapeKeepsEdits::install(this, [this, opened = typedQuantities()] { return typedQuantities() != opened; }, english_);

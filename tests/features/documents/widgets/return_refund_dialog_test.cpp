@@ -9,9 +9,15 @@
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/line_breaks.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/try_wait.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 namespace orvo {
@@ -238,6 +244,89 @@ TEST_F(ReturnRefundDialogTest, FullyReturnedOriginalAndStockAdjustmentOfferNothi
     none.setReturnQuantity(product, 1);
     EXPECT_FALSE(none.createButton()->isEnabled());
     EXPECT_FALSE(none.submit());
+}
+
+// A purchase order of 5 of which 2 arrived, on two lines of one product (3 and
+// 2, the first line's goods in): the purchase return offers only what came in,
+// across both lines; a credit note, money only, the ordered units. Switching
+// back to the purchase return keeps the choice within what arrived.
+TEST_F(ReturnRefundDialogTest, APurchaseReturnOffersOnlyWhatArrived)
+{
+    InvoiceLine first = teaLine(3, 4.0);
+    first.receivedQuantity = 2;
+    const Invoice order = document({first, teaLine(2, 4.0)}, std::nullopt, OrderType::purchaseOrder);
+    ReturnRefundDialog dialog(*db, order, std::nullopt);
+    ASSERT_EQ(dialog.selectedReturnType(), OrderType::purchaseReturn);
+    const auto& cards = dialog.lineCards();
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_TRUE(cards[0].details->text().endsWith(QStringLiteral("Max: 2")));
+    EXPECT_TRUE(cards[1].details->text().endsWith(QStringLiteral("Max: 2"))) << "the product's arrivals, either line";
+
+    cards[0].all->click();
+    EXPECT_EQ(dialog.lineReturnQuantity(0), 2);
+    EXPECT_FALSE(cards[0].plus->isEnabled());
+    EXPECT_TRUE(cards[1].details->text().endsWith(QStringLiteral("Max: 0")));
+    EXPECT_FALSE(cards[1].plus->isEnabled());
+    EXPECT_FALSE(cards[1].plus->isHidden()) << "not returned: kept with its controls";
+    dialog.setReturnQuantity(product, 5);
+    EXPECT_EQ(dialog.returnQuantity(product), 2);
+
+    dialog.selectReturnType(OrderType::creditNote);
+    dialog.setReturnQuantity(product, 5);
+    EXPECT_EQ(dialog.returnQuantity(product), 5);
+    dialog.selectReturnType(OrderType::purchaseReturn);
+    EXPECT_EQ(dialog.returnQuantity(product), 2);
+
+    const qint64 before = StockQueries(*db).getWarehouseStock(product, warehouse);
+    ASSERT_TRUE(dialog.submit()) << dialog.error().value_or(QString()).toStdString();
+    EXPECT_EQ(StockQueries(*db).getWarehouseStock(product, warehouse), before - 2);
+}
+
+// A refusal's message sits above the lines; it is in sight when it shows,
+// however far the lines were scrolled.
+TEST_F(ReturnRefundDialogTest, ARefusalIsShownInSightAboveTheLines)
+{
+    std::vector<InvoiceLine> lines;
+    for (int i = 0; i < 12; ++i) lines.push_back(teaLine(1, 10.0 + i));
+    const Invoice original = document(lines);
+    ReturnRefundDialog dialog(*db, original, std::nullopt);
+    dialog.resize(600, 420);
+    dialog.show();
+    dialog.setLineReturnQuantity(11, 1);
+    QScrollBar* bar = dialog.scrollArea()->verticalScrollBar();
+    ORVO_TRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    returnUnits(original, 12);  // another till returned everything meanwhile
+
+    EXPECT_FALSE(dialog.submit());
+    EXPECT_EQ(bar->value(), bar->minimum());
+    auto* box = dialog.findChild<QFrame*>(QStringLiteral("returnErrorBox"));
+    ASSERT_NE(box, nullptr);
+    const QRect shown = box->rect().translated(box->mapTo(dialog.scrollArea()->viewport(), QPoint(0, 0)));
+    EXPECT_TRUE(dialog.scrollArea()->viewport()->rect().contains(shown)) << "the whole message, not its lower half";
+}
+
+// Opened on its own size, the dialog shows every line of a short document
+// within the screen, not a strip with the second line out of sight; a long
+// one stays within the screen and scrolls.
+TEST_F(ReturnRefundDialogTest, ItOpensTallEnoughForItsLinesWithinTheScreen)
+{
+    for (const int count : {3, 40}) {
+        SCOPED_TRACE(count);
+        std::vector<InvoiceLine> lines;
+        for (int i = 0; i < count; ++i) lines.push_back(teaLine(1, 10.0 + i));
+        ReturnRefundDialog dialog(*db, document(lines), std::nullopt);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_NE(dialog.screen(), nullptr);
+        EXPECT_LE(dialog.frameGeometry().height(), dialog.screen()->availableGeometry().height());
+        if (count > 3) continue;
+        QWidget* viewport = dialog.scrollArea()->viewport();
+        for (const auto& card : dialog.lineCards()) {
+            const QRect shown = card.frame->rect().translated(card.frame->mapTo(viewport, QPoint(0, 0)));
+            EXPECT_TRUE(viewport->rect().contains(shown)) << "line " << card.lineIndex << " out of sight";
+        }
+    }
 }
 
 }  // namespace
