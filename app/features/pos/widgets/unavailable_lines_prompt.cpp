@@ -12,9 +12,17 @@ namespace orvo {
 QMessageBox* showUnavailableLinesPrompt(QWidget* parent, const CartLines& lines,
                                         std::function<void(std::optional<UnavailableLinesChoice>)> done)
 {
+    // A few names and a count: a cart of many such lines made a box taller
+    // than the screen, its buttons out of reach.
     QStringList names;
-    for (const CartLine& line : lines)
-        if (line) names << QStringLiteral("\u2022 ") + line->displayName();
+    qsizetype unnamed = 0;
+    for (const CartLine& line : lines) {
+        if (!line) continue;
+        if (names.size() < kUnavailableLinesNamed) names << QStringLiteral("\u2022 ") + line->displayName();
+        else ++unnamed;
+    }
+    if (unnamed > 0)
+        names << tillText("and %1 more", "و%1 غيرها").arg(unnamed);
     const QString text =
         tillText("These products are no longer in the catalogue (archived or removed, here or on another device):",
                  "لم تعد هذه المنتجات في الكتالوج (تمت أرشفتها أو إزالتها، هنا أو على جهاز آخر):") +

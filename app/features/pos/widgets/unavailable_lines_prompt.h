@@ -5,6 +5,8 @@
 
 #include "app/features/pos/models/cart_item.h"
 
+#include <QtGlobal>
+
 #include <functional>
 #include <optional>
 
@@ -12,6 +14,9 @@ class QMessageBox;
 class QWidget;
 
 namespace orvo {
+
+// How many of the lines the prompt names; the rest are counted.
+inline constexpr qsizetype kUnavailableLinesNamed = 8;
 
 enum class UnavailableLinesChoice { remove, sellAsCustom };
 
