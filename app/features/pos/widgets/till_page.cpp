@@ -727,6 +727,9 @@ void TillPage::refresh()
     const CartTab tab = tabs_->active();
     POSContentInputs in;
     in.products = catalogue_.filteredProducts();
+    in.emptyGrid = !loaded_                         ? POSContentInputs::EmptyGrid::loading
+                   : catalogue_.products().empty() ? POSContentInputs::EmptyGrid::noProducts
+                                                   : POSContentInputs::EmptyGrid::noneMatch;
     in.cart = tabs_->activeCart();
     in.selectedCategory = catalogue_.selectedCategory();
     in.categories = catalogue_.categories();
