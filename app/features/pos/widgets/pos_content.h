@@ -49,8 +49,8 @@ struct POSContentInputs {
     // The grid's products, already filtered by the till page.
     ProductList products;
     // What an empty grid says: nothing while the catalogue loads, "No
-    // products available" for a catalogue without products, else (a
-    // category or search that matches none) "No products found".
+    // products available" when no category or search is chosen (nothing to
+    // sell), else (a category or search that matches none) "No products found".
     enum class EmptyGrid { loading, noProducts, noneMatch };
     EmptyGrid emptyGrid = EmptyGrid::noneMatch;
     CartLines cart;

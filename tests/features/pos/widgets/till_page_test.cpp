@@ -425,20 +425,24 @@ TEST_F(TillPageTest, AnEmptyGridSaysWhy)
         ASSERT_TRUE(QTest::qWaitFor([&] { return page.content()->grid()->model()->productCount() == 300; }, 5000));
         EXPECT_FALSE(empty->isVisible());
     }
-    // A new business: no product at all.
+    // Nothing to sell: a business whose only products are sold by
+    // subscription (recurring, never in the grid), then a new business.
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
     QApplication::setLayoutDirection(Qt::LeftToRight);
-    db->connection().exec("DELETE FROM products");
-    orvo::TillPage page(*db);
-    page.resize(1280, 720);
-    page.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
-    QLabel* empty = page.content()->grid()->emptyLabel();
-    EXPECT_TRUE(empty->isVisible());
-    EXPECT_EQ(empty->text(), QStringLiteral("No products available"));
-    // The text is the page's own ink on the page's ground: readable in either theme.
-    EXPECT_EQ(empty->palette().color(QPalette::WindowText), page.palette().color(QPalette::WindowText));
-    orvo::test::grabToPng(&page, QStringLiteral("till_no_products"));
+    for (const char* change : {"UPDATE products SET is_recurring = 1, type = 'service'", "DELETE FROM products"}) {
+        SCOPED_TRACE(change);
+        db->connection().exec(change);
+        orvo::TillPage page(*db);
+        page.resize(1280, 720);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+        QLabel* empty = page.content()->grid()->emptyLabel();
+        EXPECT_TRUE(empty->isVisible());
+        EXPECT_EQ(empty->text(), QStringLiteral("No products available"));
+        // The page's own ink on the page's ground: readable in either theme.
+        EXPECT_EQ(empty->palette().color(QPalette::WindowText), page.palette().color(QPalette::WindowText));
+        orvo::test::grabToPng(&page, QStringLiteral("till_no_products"));
+    }
 }
 
 // The grid follows the search a turn after the keys; a Return typed before
