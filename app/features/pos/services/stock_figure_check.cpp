@@ -1,6 +1,7 @@
 #include "app/features/pos/services/stock_figure_check.h"
 
 #include "app/data/app_database.h"
+#include "app/l10n/bidi_text.h"
 #include "app/l10n/program_language.h"
 #include "base/sqlite/connection.h"
 
@@ -50,17 +51,19 @@ StockFigureTooLarge::StockFigureTooLarge(QString productName, QString warehouseN
 QString StockFigureTooLarge::localized() const
 {
     if (!programIsArabic()) return message();
-    // Names and figures isolated, so a Latin name or a minus sign keeps its place in the Arabic line.
-    const auto isolated = [](const QString& s) { return QChar(0x2068) + s + QChar(0x2069); };
-    const QString limit = isolated(grouped(StockFigureCheck::kLargestFigure));
+    // Names isolated in their own direction, figures left to right (a sign
+    // before Arabic words otherwise moves to the figure's other end).
+    const auto name = [](const QString& s) { return textInLine(s, true); };
+    const auto figure = [](qint64 n) { return figureInLine(grouped(n), true); };
+    const QString limit = figure(StockFigureCheck::kLargestFigure);
     if (warehouseName_.isEmpty()) {
         return QStringLiteral("سيصبح إجمالي مخزون \"%1\" %2، متجاوزاً %3 وحدة وهو أقصى ما يحمله رقم المخزون. "
                               "لم يُحفظ شيء: خفّض الكمية.")
-            .arg(isolated(productName_), isolated(grouped(figure_)), limit);
+            .arg(name(productName_), figure(figure_), limit);
     }
     return QStringLiteral("سيصبح مخزون \"%1\" في \"%2\" %3، متجاوزاً %4 وحدة وهو أقصى ما يحمله رقم المخزون. "
                           "لم يُحفظ شيء: خفّض الكمية.")
-        .arg(isolated(productName_), isolated(warehouseName_), isolated(grouped(figure_)), limit);
+        .arg(name(productName_), name(warehouseName_), figure(figure_), limit);
 }
 
 StockFigureCheck::StockFigureCheck(AppDatabase& db) : db_(db) {}

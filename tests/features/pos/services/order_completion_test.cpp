@@ -441,7 +441,7 @@ TEST_F(OrderCompletionTest, AnOrderThatTakesAStockFigurePastWhatTheServerHoldsSt
     const CompletionResult result = complete(tab);
     EXPECT_EQ(result.status, Status::refused);
     EXPECT_TRUE(result.message.startsWith(QStringLiteral("سيصبح مخزون"))) << result.message.toStdString();
-    EXPECT_TRUE(result.message.contains(QStringLiteral("\u2068-2,147,484,147\u2069"))) << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains(QStringLiteral("\u2066-2,147,484,147\u2069"))) << result.message.toStdString();
     tab->cart.clear();
 }
 
