@@ -16,7 +16,28 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <utility>
+
 namespace orvo {
+
+namespace {
+
+// The payment rules answer in English; the cashier reads them in the till's language.
+QString refusalText(const QString& english)
+{
+    static const std::pair<const char*, const char*> kTexts[] = {
+        {"Select a payment method", "اختر طريقة الدفع"},
+        {"Enter the amount received", "أدخل المبلغ المستلم"},
+        {"The amount received is less than the total", "المبلغ المستلم أقل من الإجمالي"},
+        {"Enter an amount above 0", "أدخل مبلغاً أكبر من 0"},
+        {"The amount is more than the total", "المبلغ أكبر من الإجمالي"},
+    };
+    for (const auto& [en, ar] : kTexts)
+        if (english == QLatin1String(en)) return tillText(en, ar);
+    return english;
+}
+
+}  // namespace
 
 CheckoutPaymentDialog::CheckoutPaymentDialog(double total, QStringList methods, QWidget* parent)
     : QDialog(parent), total_(total), methods_(std::move(methods))
@@ -127,7 +148,7 @@ void CheckoutPaymentDialog::update()
                          ? tillText("Change: ", "الباقي: ") +
                                figureInLine(CurrencyService::formatMainCurrency(answer.payment->change), tillIsArabic())
                          : QString());
-    refusal_->setText(answer.payment ? QString() : answer.refusal);
+    refusal_->setText(answer.payment ? QString() : refusalText(answer.refusal));
     confirm_->setEnabled(answer.payment.has_value());
 }
 
@@ -161,7 +182,7 @@ bool CheckoutPaymentDialog::confirmPartial(double amount, const QString& method)
 bool CheckoutPaymentDialog::settle(const CheckoutPaymentAnswer& answer)
 {
     if (!answer.payment) {
-        refusal_->setText(answer.refusal);
+        refusal_->setText(refusalText(answer.refusal));
         return false;
     }
     payment_ = answer.payment;
