@@ -6,6 +6,8 @@
 #include "app/widgets/till_text.h"
 #include "app/models/invoice.h"
 #include "app/services/money/currency_service.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -73,7 +75,9 @@ CheckoutPaymentDialog::CheckoutPaymentDialog(double total, QStringList methods, 
 
     refusal_ = new QLabel(this);
     refusal_->setObjectName(QStringLiteral("paymentRefusal"));
-    refusal_->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    // The error red, lightened on the dark theme's ground until it reads.
+    refusal_->setStyleSheet(QStringLiteral("color: %1;").arg(
+        readableTone(QColor(0xD3, 0x2F, 0x2F), AppTheme::current().components.dialog.background).name()));
     column->addWidget(refusal_);
 
     auto* row = new QHBoxLayout;

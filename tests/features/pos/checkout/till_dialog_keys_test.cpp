@@ -4,10 +4,12 @@
 #include "app/features/pos/widgets/cash_session_dialogs.h"
 #include "app/features/pos/widgets/checkout_payment_dialog.h"
 #include "app/l10n/locale_service.h"
+#include "app/theme/readable_tone.h"
 #include "tests/pages/page_test_theme.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QPushButton>
@@ -111,6 +113,24 @@ TEST(TillPaymentRefusals, ReadInTheTillsLanguage)
         ASSERT_TRUE(tendered);
         tendered->setText(QString::fromLatin1(c.tendered));
         EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("paymentRefusal"))->text(), QString::fromUtf8(c.refusal));
+    }
+}
+
+// The refusal's red reads on the dialog in either theme (it read at 2.6:1 on the dark one).
+TEST(TillPaymentRefusals, ReadInBothThemes)
+{
+    const orvo::test::KeptTheme kept;
+    for (const auto& look : orvo::test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        orvo::test::applyTheme(look.theme());
+        orvo::CheckoutPaymentDialog dialog(20, {QStringLiteral("Cash")});
+        dialog.findChild<QLineEdit*>(QStringLiteral("amountTendered"))->setText(QStringLiteral("10"));
+        QLabel* refusal = dialog.findChild<QLabel*>(QStringLiteral("paymentRefusal"));
+        const QRegularExpression ink(QStringLiteral("color: (#[0-9a-fA-F]{6})"));
+        const auto found = ink.match(refusal->styleSheet());
+        ASSERT_TRUE(found.hasMatch()) << refusal->styleSheet().toStdString();
+        // Against what the dialog is painted with (the style sheet's dialog ground).
+        EXPECT_GE(orvo::toneContrast(QColor(found.captured(1)), orvo::AppTheme::current().components.dialog.background), 4.5);
     }
 }
 
