@@ -68,6 +68,8 @@ public:
     [[nodiscard]] virtual QString mainFunctions() const = 0;
     [[nodiscard]] virtual QString close() const = 0;
     [[nodiscard]] virtual QString cancel() const = 0;
+    // The one word of every OK button, the toolkit's standard ones too.
+    [[nodiscard]] virtual QString ok() const = 0;
     [[nodiscard]] virtual QString disable() const = 0;
     [[nodiscard]] virtual QString error() const = 0;
     [[nodiscard]] virtual QString appCannotBeDisabled(const QString& name) const = 0;

@@ -119,6 +119,7 @@ QString AppLocalizationsAr::soon() const { return ar("قريباً"); }
 QString AppLocalizationsAr::mainFunctions() const { return ar("الوظائف الرئيسية"); }
 QString AppLocalizationsAr::close() const { return ar("إغلاق"); }
 QString AppLocalizationsAr::cancel() const { return ar("إلغاء"); }
+QString AppLocalizationsAr::ok() const { return ar("حسناً"); }
 QString AppLocalizationsAr::disable() const { return ar("تعطيل"); }
 QString AppLocalizationsAr::error() const { return ar("خطأ"); }
 QString AppLocalizationsAr::appCannotBeDisabled(const QString& name) const { return ar("لا يمكن تعطيل ") + name; }

@@ -56,6 +56,7 @@ public:
     QString mainFunctions() const override;
     QString close() const override;
     QString cancel() const override;
+    QString ok() const override;
     QString disable() const override;
     QString error() const override;
     QString appCannotBeDisabled(const QString& name) const override;

@@ -53,6 +53,7 @@ QString AppLocalizationsEn::soon() const { return QStringLiteral("Soon"); }
 QString AppLocalizationsEn::mainFunctions() const { return QStringLiteral("Main Functions"); }
 QString AppLocalizationsEn::close() const { return QStringLiteral("Close"); }
 QString AppLocalizationsEn::cancel() const { return QStringLiteral("Cancel"); }
+QString AppLocalizationsEn::ok() const { return QStringLiteral("OK"); }
 QString AppLocalizationsEn::disable() const { return QStringLiteral("Disable"); }
 QString AppLocalizationsEn::error() const { return QStringLiteral("Error"); }
 QString AppLocalizationsEn::appCannotBeDisabled(const QString& name) const

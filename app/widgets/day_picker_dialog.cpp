@@ -36,7 +36,7 @@ DayPickerDialog::DayPickerDialog(const Setup& setup, QWidget* parent) : QDialog(
     if (setup.buttons) {
         const bool arabic = locale.language() == QLocale::Arabic;
         auto* buttons = new QDialogButtonBox(this);
-        buttons->addButton(arabic ? QStringLiteral("موافق") : QStringLiteral("OK"), QDialogButtonBox::AcceptRole)
+        buttons->addButton(arabic ? QStringLiteral("حسناً") : QStringLiteral("OK"), QDialogButtonBox::AcceptRole)
             ->setObjectName(QStringLiteral("dayPickerOk"));
         buttons->addButton(arabic ? QStringLiteral("إلغاء") : QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
             ->setObjectName(QStringLiteral("dayPickerCancel"));

@@ -18,29 +18,61 @@ namespace orvo {
 
 namespace {
 
+// The toolkit's standard OK and Cancel buttons in the program's own words:
+// its translation reads them otherwise than every button of ours does.
+// Asked before the toolkit's translation (installed after it).
+class ProgramButtonWords : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    [[nodiscard]] bool isEmpty() const override { return false; }
+    [[nodiscard]] QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        const QLatin1String where(context ? context : "");
+        const QLatin1String what(source ? source : "");
+        // The desktop themes word them with a mnemonic ("&OK").
+        if (where == QLatin1String("QGnomeTheme")) {
+            if (what == QLatin1String("&OK")) return AppLocalizations::of().ok();
+            if (what == QLatin1String("&Cancel")) return AppLocalizations::of().cancel();
+            return {};
+        }
+        if (where != QLatin1String("QPlatformTheme") && where != QLatin1String("QDialogButtonBox")) return {};
+        if (what == QLatin1String("OK")) return AppLocalizations::of().ok();
+        if (what == QLatin1String("Cancel")) return AppLocalizations::of().cancel();
+        return {};
+    }
+};
+
 // The toolkit's own texts (standard buttons, a field's context menu, the file
 // dialog) in the program's language: loaded only for a language other than
 // English, and dropped again when English comes back.
 void useToolkitTexts(const QString& code)
 {
     static QPointer<QTranslator> installed;
+    static QPointer<QTranslator> words;
     static QString installedCode;
-    if (installed && installedCode == code) return;
+    if (!installedCode.isEmpty() && installedCode == code) return;
     if (installed) {
         QCoreApplication::removeTranslator(installed);
         delete installed;
     }
+    if (words) {
+        QCoreApplication::removeTranslator(words);
+        delete words;
+    }
     installedCode.clear();
     if (code == QLatin1String("en")) return;
+    // Our words whatever the toolkit's translation holds, or when it is missing.
+    words = new ProgramButtonWords(qApp);
     auto* translator = new QTranslator(qApp);
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (!translator->load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+    if (translator->load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        QCoreApplication::installTranslator(translator);
+        installed = translator;
+    } else {
         AppLogger::w(QStringLiteral("The toolkit's texts for %1 are not installed in %2").arg(code, folder));
         delete translator;
-        return;
     }
-    QCoreApplication::installTranslator(translator);
-    installed = translator;
+    QCoreApplication::installTranslator(words);
     installedCode = code;
 }
 

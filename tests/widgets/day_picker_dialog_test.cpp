@@ -103,8 +103,8 @@ TEST(DayPickerDialog, TakesTheWeekAndWordsOfItsLanguage)
     } cases[] = {
         {"English", kEnglish, std::nullopt, Qt::Sunday, "OK", "Cancel"},
         {"British English", QLocale(QLocale::English, QLocale::UnitedKingdom), std::nullopt, Qt::Monday, "OK", "Cancel"},
-        {"Arabic", kArabic, std::nullopt, Qt::Saturday, "موافق", "إلغاء"},
-        {"Arabic on a Monday page", kArabic, Qt::Monday, Qt::Monday, "موافق", "إلغاء"},
+        {"Arabic", kArabic, std::nullopt, Qt::Saturday, "حسناً", "إلغاء"},
+        {"Arabic on a Monday page", kArabic, Qt::Monday, Qt::Monday, "حسناً", "إلغاء"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

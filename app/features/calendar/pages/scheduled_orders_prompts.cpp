@@ -149,7 +149,7 @@ void ScheduledOrdersPrompts::dateTime(QWidget* parent, const QDateTime& initial,
     // Worded in the page's language, without the platform's button icons.
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(text(ar, QStringLiteral("Cancel"), QStringLiteral("إلغاء")), QDialogButtonBox::RejectRole);
-    buttons->addButton(text(ar, QStringLiteral("OK"), QStringLiteral("موافق")), QDialogButtonBox::AcceptRole);
+    buttons->addButton(text(ar, QStringLiteral("OK"), QStringLiteral("حسناً")), QDialogButtonBox::AcceptRole);
     const auto chosen = [calendar, time] {
         return QDateTime(calendar->selectedDate(), QTime(time->time().hour(), time->time().minute()));
     };

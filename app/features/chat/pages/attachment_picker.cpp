@@ -300,7 +300,7 @@ void AttachmentPicker::pickDocument()
                     auto* text = new QLabel(AttachmentRules::documentTooLargeText(size), box);
                     text->setObjectName(QStringLiteral("documentTooLargeText"));
                     text->setWordWrap(true);
-                    auto* ok = new QPushButton(chat_text::pick("OK", "حسنًا"), box);
+                    auto* ok = new QPushButton(chat_text::pick("OK", "حسناً"), box);
                     connect(ok, &QPushButton::clicked, box, &QDialog::accept);
                     column->addWidget(title);
                     column->addWidget(text);

@@ -179,7 +179,7 @@ void ChatScreen::submitReport(const chat::Message& message, const QString& reaso
                                     QMessageBox::NoButton, self);
         // A plain text button like the program's other questions: a standard
         // one takes the style's icon, which the desktop's theme may not have.
-        box->addButton(chat_text::pick("OK", "حسنًا"), QMessageBox::AcceptRole);
+        box->addButton(chat_text::pick("OK", "حسناً"), QMessageBox::AcceptRole);
         box->setObjectName(QStringLiteral("reportSubmittedDialog"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();

@@ -224,6 +224,12 @@ QWidget* ProductDetailsPage::buildTopBar()
     saveOrEdit_ = new QPushButton(bar);
     saveOrEdit_->setObjectName(QStringLiteral("product_save_or_edit"));
     connect(saveOrEdit_, &QPushButton::clicked, this, &ProductDetailsPage::handleSaveOrEdit);
+    // Ctrl+S saves while the page shows Save; it never switches a read-only page to editing.
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    save->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(save, &QShortcut::activated, this, [this] {
+        if (state_.isEditing_ && saveOrEdit_->isEnabled()) handleSaveOrEdit();
+    });
     row->addWidget(saveOrEdit_);
     row->addSpacing(12 - kRowSpacing);
     newButton_ = new QPushButton(productText("New", "جديد"), bar);

@@ -34,6 +34,7 @@ struct CheckoutRefusal {
         needsDeliveryDetails,
         unavailableProducts,
         totalTooLarge,
+        stockTooLarge,  // the moves would take a stock figure past what the server holds
     };
     Kind kind;
     QString message;  // English; the till shows the Arabic text by kind when Arabic is active

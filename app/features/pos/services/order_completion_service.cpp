@@ -12,6 +12,8 @@
 #include "app/data/tables/app_database_base.h"
 #include "app/services/numbering/order_numbers.h"
 #include "app/features/pos/services/preparation_ticket_service.h"
+#include "app/features/pos/services/stock_figure_check.h"
+#include "app/data/queries/stock_queries.h"
 #include "app/features/pos/services/table_assignments.h"
 #include "app/features/restaurant/services/restaurant_tables_service.h"
 #include "app/models/business_rule_error.h"
@@ -170,6 +172,12 @@ CompletionResult OrderCompletionService::completeOrder(const CartTab& tab, const
         timer.start();
         written = write(*tab, request, till);
         AppLogger::i(QStringLiteral("Order stored as invoice %1 in %2 ms").arg(written.invoiceId).arg(timer.elapsed()));
+    } catch (const StockFigureTooLarge& tooLarge) {
+        AppLogger::w(QStringLiteral("Order refused, nothing stored: ") + tooLarge.message());
+        result.status = CompletionResult::Status::refused;
+        result.message = tooLarge.localized();
+        result.refusal = CheckoutRefusal{CheckoutRefusal::Kind::stockTooLarge, tooLarge.message()};
+        return result;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Order completion failed: nothing was stored"), error);
         result.status = CompletionResult::Status::failed;
@@ -272,6 +280,8 @@ OrderCompletionService::Written OrderCompletionService::write(const CartSession&
 {
     Written written;
     sql::Transaction tx(db_.connection());
+    // The moves this write makes are the ones recorded after this mark.
+    const qint64 movesBefore = StockQueries(db_).unbookedMark();
     if (tab.editingInvoiceId) {
         const Contact customer = tab.customer ? *tab.customer : ContactDataService(db_).getOrCreateWalkInCustomer();
         const bool kitchen = (tab.orderType == OrderType::posOrder || tab.orderType == OrderType::salesOrder) &&
@@ -323,6 +333,8 @@ OrderCompletionService::Written OrderCompletionService::write(const CartSession&
         db_.connection().execute("UPDATE invoices SET order_number = ? WHERE id = ?",
                                  {written.orderNumber, written.invoiceId});
     }
+    // Before anything else is written: a refusal rolls the whole order back.
+    StockFigureCheck(db_).afterMovesSince(movesBefore);
     stage(Stage::documentWritten);
     if (OrderStockUpdateService::refreshesStock(tab.orderType, request.requireReceivingBeforeStocking)) {
         // The supplier of a purchase order is the customer of the tab being completed.

@@ -6,11 +6,13 @@
 #include "app/data/data_service/document_data_service.h"
 #include "app/data/data_service/product_data_service.h"
 #include "app/data/queries/local_day.h"
+#include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/features/pos/services/calendar_service.h"
 #include "app/features/pos/services/order_event_items.h"
+#include "app/features/pos/services/stock_figure_check.h"
 #include "app/features/pos/models/json_fields.h"
 #include "app/services/numbering/order_numbers.h"
 #include "app/models/business_rule_error.h"
@@ -143,11 +145,14 @@ ScheduledOrderCompletionService::Completed ScheduledOrderCompletionService::comp
         options.warehouseId = order.warehouseId ? *order.warehouseId : WarehouseQueries(db_).getDefaultWarehouse().id;
     }
     done.orderNumber = documentNumber(order, id, posSessionId);
+    const qint64 movesBefore = StockQueries(db_).unbookedMark();
     // The document first; the order is marked only once it exists.
     done.invoiceId = DocumentDataService(db_).addInvoice(QDateTime::currentDateTime(), customer, documentLines,
                                                          done.type,
                                                          payLater ? PaymentStatus::unpaid : PaymentStatus::paid,
                                                          options);
+    // A figure the server cannot hold rolls the whole completion back.
+    StockFigureCheck(db_).afterMovesSince(movesBefore);
     db_.connection().execute("UPDATE invoices SET order_number = ? WHERE id = ?", {done.orderNumber, done.invoiceId});
     if (order.sendToKitchen) {
         // The kitchen's ticket goes on as the document's, where the kitchen had got with it.

@@ -12,6 +12,7 @@
 #include "app/widgets/till_text.h"
 #include "app/models/money_settings.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/tab_place.h"
@@ -204,12 +205,15 @@ void CartOrderActions::rebuildMenu()
     column->setSpacing(8);
     auto addEntry = [this, menu, column](const QString& name, char16_t icon, const QColor& color, const QString& label,
                                          void (CartOrderActions::*flow)()) {
-        auto* entry = new QPushButton(MaterialIcons::icon(icon, Qt::white, 20), label, menu);
+        // White reads on the light theme's tones; the dark theme's light tones take black.
+        const QColor ink = toneContrast(Qt::white, color) >= toneContrast(Qt::black, color) ? QColor(Qt::white)
+                                                                                              : QColor(Qt::black);
+        auto* entry = new QPushButton(MaterialIcons::icon(icon, ink, 20), label, menu);
         entry->setObjectName(name);
         entry->setLayoutDirection(layoutDirection());
-        entry->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border-radius: 22px; "
+        entry->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border-radius: 22px; "
                                             "min-height: 44px; padding: 0 14px; text-align: left; }")
-                                 .arg(color.name()));
+                                 .arg(color.name(), ink.name()));
         connect(entry, &QPushButton::clicked, this, flow);
         column->addWidget(entry);
     };

@@ -6,6 +6,8 @@
 #include "app/widgets/till_text.h"
 #include "app/models/invoice.h"
 #include "app/services/money/currency_service.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -16,7 +18,28 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <utility>
+
 namespace orvo {
+
+namespace {
+
+// The payment rules answer in English; the cashier reads them in the till's language.
+QString refusalText(const QString& english)
+{
+    static const std::pair<const char*, const char*> kTexts[] = {
+        {"Select a payment method", "اختر طريقة الدفع"},
+        {"Enter the amount received", "أدخل المبلغ المستلم"},
+        {"The amount received is less than the total", "المبلغ المستلم أقل من الإجمالي"},
+        {"Enter an amount above 0", "أدخل مبلغاً أكبر من 0"},
+        {"The amount is more than the total", "المبلغ أكبر من الإجمالي"},
+    };
+    for (const auto& [en, ar] : kTexts)
+        if (english == QLatin1String(en)) return tillText(en, ar);
+    return english;
+}
+
+}  // namespace
 
 CheckoutPaymentDialog::CheckoutPaymentDialog(double total, QStringList methods, QWidget* parent)
     : QDialog(parent), total_(total), methods_(std::move(methods))
@@ -52,7 +75,9 @@ CheckoutPaymentDialog::CheckoutPaymentDialog(double total, QStringList methods, 
 
     refusal_ = new QLabel(this);
     refusal_->setObjectName(QStringLiteral("paymentRefusal"));
-    refusal_->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    // The error red, lightened on the dark theme's ground until it reads.
+    refusal_->setStyleSheet(QStringLiteral("color: %1;").arg(
+        readableTone(QColor(0xD3, 0x2F, 0x2F), AppTheme::current().components.dialog.background).name()));
     column->addWidget(refusal_);
 
     auto* row = new QHBoxLayout;
@@ -127,7 +152,7 @@ void CheckoutPaymentDialog::update()
                          ? tillText("Change: ", "الباقي: ") +
                                figureInLine(CurrencyService::formatMainCurrency(answer.payment->change), tillIsArabic())
                          : QString());
-    refusal_->setText(answer.payment ? QString() : answer.refusal);
+    refusal_->setText(answer.payment ? QString() : refusalText(answer.refusal));
     confirm_->setEnabled(answer.payment.has_value());
 }
 
@@ -161,7 +186,7 @@ bool CheckoutPaymentDialog::confirmPartial(double amount, const QString& method)
 bool CheckoutPaymentDialog::settle(const CheckoutPaymentAnswer& answer)
 {
     if (!answer.payment) {
-        refusal_->setText(answer.refusal);
+        refusal_->setText(refusalText(answer.refusal));
         return false;
     }
     payment_ = answer.payment;

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QScrollArea>
 #include <QStackedWidget>
 
@@ -178,6 +179,10 @@ QWidget* CustomerSelectionDialog::buildForm()
     // Return in a field of the form saves it, as its button does.
     for (QLineEdit* e : {name_, username_, phone_, address_, businessType_, email_, company_, position_})
         connect(e, &QLineEdit::returnPressed, this, &CustomerSelectionDialog::saveNewCustomer);
+    // Ctrl+S too, as on the other pages that save what is typed.
+    auto* saveKeys = new QShortcut(QKeySequence::Save, form);
+    saveKeys->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(saveKeys, &QShortcut::activated, this, &CustomerSelectionDialog::saveNewCustomer);
     column->addWidget(save);
     column->addStretch(1);
     scroll->setWidget(form);
@@ -410,8 +415,51 @@ void CustomerSelectionDialog::createProfileFor(int suggestion)
 
 void CustomerSelectionDialog::openAddForm()
 {
+    takeSearchIntoForm();
     pages_->setCurrentIndex(1);
-    name_->setFocus();
+    // The first field still to fill: the name, else (a name was searched) the phone.
+    (name_->text().isEmpty() || !phone_->text().isEmpty() ? name_ : phone_)->setFocus();
+}
+
+std::optional<std::pair<QString, QString>> CustomerSelectionDialog::searchedPhone(const QString& search)
+{
+    // Digits (Arabic-Indic ones too), an optional leading "+", and the blanks,
+    // dashes, dots and brackets people type between them.
+    const QString text = search.trimmed();
+    QString digits;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isDigit() && c.digitValue() >= 0) digits += QChar(u'0' + c.digitValue());
+        else if (c == u'+' && i == 0) continue;
+        else if (!QStringLiteral(" -.()").contains(c)) return std::nullopt;
+    }
+    if (digits.isEmpty()) return std::nullopt;
+    if (!text.startsWith(u'+')) return std::pair{QString(), digits};
+    // The longest dialling code the number starts with names the country.
+    QString code;
+    for (const DialCode& dial : dialCodeTable()) {
+        const QString candidate = QString::fromLatin1(dial.code.data(), qsizetype(dial.code.size()));
+        if (candidate.size() > code.size() && (QLatin1Char('+') + digits).startsWith(candidate)) code = candidate;
+    }
+    if (code.isEmpty()) return std::pair{QString(), digits};
+    return std::pair{code, digits.mid(code.size() - 1)};
+}
+
+void CustomerSelectionDialog::takeSearchIntoForm()
+{
+    // What the cashier searched for and did not find is who the new customer is.
+    const QString search = search_->text().trimmed();
+    if (search.isEmpty() || !name_->text().isEmpty() || !phone_->text().isEmpty()) return;
+    const auto phone = searchedPhone(search);
+    if (!phone) {
+        name_->setText(search);
+        return;
+    }
+    if (!phone->first.isEmpty()) {
+        const int country = country_->findData(phone->first);
+        if (country >= 0) country_->setCurrentIndex(country);
+    }
+    phone_->setText(phone->second);
 }
 
 void CustomerSelectionDialog::saveNewCustomer()

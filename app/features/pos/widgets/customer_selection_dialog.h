@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -45,6 +46,9 @@ public:
     // any letter case, or the phone containing it exactly as typed.
     [[nodiscard]] static std::vector<Contact> filterContacts(const std::vector<Contact>& contacts,
                                                              const QString& query);
+    // A search that reads as a phone number: the dialling code it starts
+    // with ("" without a "+" or a known code) and the digits after it.
+    [[nodiscard]] static std::optional<std::pair<QString, QString>> searchedPhone(const QString& search);
 
     [[nodiscard]] Outcome outcome() const { return outcome_; }
     // Set for Outcome::chosen.
@@ -56,6 +60,8 @@ public:
     [[nodiscard]] QStringList suggestedStudents() const;
     void chooseRow(int row);
     void createProfileFor(int suggestion);
+    // Opens the new-customer form holding what was searched for: a number
+    // in the phone field (its code choosing the country), else the name.
     void openAddForm();
     void saveNewCustomer();
     [[nodiscard]] QString lastError() const { return lastError_; }
@@ -65,6 +71,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void takeSearchIntoForm();
     void buildHeader();
     void buildSearch();
     void buildList();

@@ -334,9 +334,20 @@ void POSContent::setInputs(POSContentInputs inputs)
     updateTablesView(remakeTables);
     grid_->setProducts(inputs_.products);
     grid_->setCart(inputs_.cart);
+    updateEmptyGrid();
     if (inputs_.categories != shownCategories_ || inputs_.selectedCategory != shownSelection_) rebuildChips();
     updateCartButton();
     if (tintChanged) update();
+}
+
+void POSContent::updateEmptyGrid()
+{
+    using EmptyGrid = POSContentInputs::EmptyGrid;
+    switch (inputs_.emptyGrid) {
+    case EmptyGrid::loading: grid_->setEmptyText({}); break;
+    case EmptyGrid::noProducts: grid_->setEmptyText(contentText("No products available", "لا توجد منتجات متاحة")); break;
+    case EmptyGrid::noneMatch: grid_->setEmptyText(contentText("No products found", "لم يتم العثور على منتجات")); break;
+    }
 }
 
 void POSContent::rebuildChips()
@@ -627,6 +638,7 @@ void POSContent::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange && chips_) {
         rebuildChips();
         updateCartButton();
+        updateEmptyGrid();
     }
     if (event->type() == QEvent::LayoutDirectionChange && cartButton_) updateCartButton();
 }

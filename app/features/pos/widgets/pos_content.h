@@ -48,6 +48,11 @@ struct POSContentTables {
 struct POSContentInputs {
     // The grid's products, already filtered by the till page.
     ProductList products;
+    // What an empty grid says: nothing while the catalogue loads, "No
+    // products available" when no category or search is chosen (nothing to
+    // sell), else (a category or search that matches none) "No products found".
+    enum class EmptyGrid { loading, noProducts, noneMatch };
+    EmptyGrid emptyGrid = EmptyGrid::noneMatch;
     CartLines cart;
     QString selectedCategory = QStringLiteral("All");
     QStringList categories{QStringLiteral("All")};
@@ -132,6 +137,7 @@ private:
     void rebuildChips();
     void updateHeaderMode();
     void updateCartButton();
+    void updateEmptyGrid();
     void layoutChildren();
     void installKeyHandlers();
     void updateTablesView(bool remake);

@@ -86,8 +86,9 @@ void drawStockStrip(QPainter* painter, const QRectF& strip, const QString& text,
 {
     painter->fillRect(strip, QColor(0, 0, 0, 150));
     painter->setPen(Qt::white);
-    painter->setFont(font);
-    painter->drawText(strip, Qt::AlignCenter, tillText("Stock: ", "المخزون: ") + figureInLine(text, tillIsArabic()));
+    const auto label = ProductCardDelegate::stockLabel(text, font, strip.width() - 4);
+    painter->setFont(label.font);
+    painter->drawText(strip, Qt::AlignCenter, label.text);
 }
 
 void drawCover(QPainter* painter, const QRectF& target, const QPixmap& image)
@@ -105,6 +106,19 @@ void drawCover(QPainter* painter, const QRectF& target, const QPixmap& image)
 ProductCardDelegate::ProductCardDelegate(ProductImageCache* images, QObject* parent)
     : QStyledItemDelegate(parent), images_(images)
 {
+}
+
+ProductCardDelegate::StockLabel ProductCardDelegate::stockLabel(const QString& figure, const QFont& font, double width)
+{
+    const QString number = figureInLine(figure, tillIsArabic());
+    const QString full = tillText("Stock: ", "المخزون: ") + number;
+    QFont f = font;
+    const auto fits = [&](const QString& text) { return QFontMetricsF(f).horizontalAdvance(text) <= width; };
+    while (!fits(full) && f.pixelSize() > 8) f.setPixelSize(f.pixelSize() - 1);
+    if (fits(full)) return {full, f};
+    f = font;
+    while (!fits(number) && f.pixelSize() > 8) f.setPixelSize(f.pixelSize() - 1);
+    return {number, f};
 }
 
 QRectF ProductCardDelegate::editButtonRect(const QRectF& tile, bool compact)
@@ -170,14 +184,15 @@ void paintOverlayTile(QPainter* painter, const QRectF& tile, const TileContent& 
                           QFontMetricsF(c.priceFont).elidedText(c.price, Qt::ElideRight, nameBox.width()));
     }
     if (c.showStock) {
-        const QString chip = tillText("Stock: ", "المخزون: ") + figureInLine(c.stock, tillIsArabic());
-        const double w = QFontMetricsF(c.stockFont).horizontalAdvance(chip) + 12;
+        // The chip grows from the tile's corner, never past its other edge.
+        const auto chip = ProductCardDelegate::stockLabel(c.stock, c.stockFont, tile.width() - 24);
+        const double w = QFontMetricsF(chip.font).horizontalAdvance(chip.text) + 12;
         const QRectF chipRect(tile.right() - w - 6, tile.top() + 6, w, 20);
         QPainterPath chipPath;
         chipPath.addRoundedRect(chipRect, 10, 10);
         painter->fillPath(chipPath, QColor(0, 0, 0, 150));
-        painter->setFont(c.stockFont);
-        painter->drawText(chipRect, Qt::AlignCenter, chip);
+        painter->setFont(chip.font);
+        painter->drawText(chipRect, Qt::AlignCenter, chip.text);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QSet>
 #include <QSizeF>
+#include <QFont>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -47,6 +48,14 @@ public:
     // The grid is narrower than 600 pixels: smaller badge, button and name.
     void setCompact(bool compact) { compact_ = compact; }
     [[nodiscard]] static QRectF editButtonRect(const QRectF& tile, bool compact);
+    // The stock line of a tile within `width`: "Stock: <figure>" in `font`,
+    // else in a smaller one down to 8 pixels, else the figure alone (a
+    // figure is never cut: a cut one reads as another number).
+    struct StockLabel {
+        QString text;
+        QFont font;
+    };
+    [[nodiscard]] static StockLabel stockLabel(const QString& figure, const QFont& font, double width);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

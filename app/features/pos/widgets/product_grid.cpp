@@ -8,13 +8,14 @@
 #include "app/widgets/till_text.h"
 
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -328,18 +329,31 @@ ProductGrid::ProductGrid(ProductImageCache* images, QWidget* parent)
       model_(new ProductGridModel(this)),
       delegate_(new ProductCardDelegate(images, this)),
       view_(new ProductGridView(delegate_, this)),
-      loadMore_(new QPushButton(this))
+      loadMore_(new QPushButton(this)),
+      empty_(new QLabel(this))
 {
     setObjectName(QStringLiteral("productGrid"));
     view_->setModel(model_);
     loadMore_->setObjectName(QStringLiteral("loadMoreButton"));
     loadMore_->setFocusPolicy(Qt::NoFocus);
     loadMore_->hide();
-    auto* layout = new QVBoxLayout(this);
+    empty_->setObjectName(QStringLiteral("productGridEmpty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
+    empty_->setMargin(16);
+    QFont font = empty_->font();
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    empty_->setFont(font);
+    // Over the empty grid, never in the way of its keys or pointer.
+    empty_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    empty_->hide();
+    auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(view_, 1);
-    layout->addWidget(loadMore_, 0, Qt::AlignHCenter);
+    layout->setVerticalSpacing(8);
+    layout->addWidget(view_, 0, 0);
+    layout->addWidget(empty_, 0, 0);
+    layout->setRowStretch(0, 1);
+    layout->addWidget(loadMore_, 1, 0, Qt::AlignHCenter);
 
     connect(view_, &ProductGridView::nearEndChanged, this, [this](bool near) {
         if (near) model_->loadMoreIfNeeded();
@@ -356,6 +370,7 @@ ProductGrid::ProductGrid(ProductImageCache* images, QWidget* parent)
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         view_->checkNearEnd();
         updateLoadMore();
+        updateEmpty();
     });
     connect(loadMore_, &QPushButton::clicked, model_, &ProductGridModel::loadMoreIfNeeded);
     connect(view_, &ProductGridView::tapped, this, &ProductGrid::choose);
@@ -399,6 +414,17 @@ void ProductGrid::updateLoadMore()
     // English in both languages.
     if (show) loadMore_->setText(QStringLiteral("Load More (%1 remaining)").arg(remaining));
     loadMore_->setVisible(show);
+}
+
+void ProductGrid::setEmptyText(const QString& text)
+{
+    empty_->setText(text);
+    updateEmpty();
+}
+
+void ProductGrid::updateEmpty()
+{
+    empty_->setVisible(model_->productCount() == 0 && !empty_->text().isEmpty());
 }
 
 void ProductGrid::choose(int row)

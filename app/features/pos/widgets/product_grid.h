@@ -18,6 +18,7 @@
 
 #include <functional>
 
+class QLabel;
 class QPushButton;
 class QTimer;
 
@@ -99,19 +100,24 @@ public:
     void setActions(ProductAction onAddToCart, ProductAction onIncrementQuantity, ProductAction onEditProduct);
     // What a tap on the tile of `row` does (the search's Return on its first match).
     void choose(int row);
+    // Shown centred over the grid while it has no product to show.
+    void setEmptyText(const QString& text);
 
     [[nodiscard]] ProductGridModel* model() const { return model_; }
     [[nodiscard]] ProductGridView* view() const { return view_; }
     [[nodiscard]] QPushButton* loadMoreButton() const { return loadMore_; }
+    [[nodiscard]] QLabel* emptyLabel() const { return empty_; }
 
 private:
     void edit(int row);
     void updateLoadMore();
+    void updateEmpty();
 
     ProductGridModel* model_;
     ProductCardDelegate* delegate_;
     ProductGridView* view_;
     QPushButton* loadMore_;
+    QLabel* empty_;
     ProductAction onAddToCart_;
     ProductAction onIncrementQuantity_;
     ProductAction onEditProduct_;

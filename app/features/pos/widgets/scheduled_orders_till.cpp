@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/features/pos/services/calendar_service.h"
 #include "app/features/pos/services/scheduled_order_totals.h"
+#include "app/features/pos/services/stock_figure_check.h"
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/services/receipt_service.h"
 #include "app/widgets/payment_method_dialog.h"
@@ -182,6 +183,9 @@ void ScheduledOrdersTill::finishCompletion(const OrderEvent& order, const QStrin
                                                                               ". خطأ في طباعة الإيصال: ") +
                                                              failureText(error));
             });
+    } catch (const StockFigureTooLarge& tooLarge) {
+        AppLogger::w(QStringLiteral("Scheduled order refused, nothing stored: ") + tooLarge.message());
+        if (page_) EnhancedSnackBar::showError(page_, tooLarge.localized());
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Failed to complete scheduled order"), error);
         load();

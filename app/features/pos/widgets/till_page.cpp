@@ -727,6 +727,12 @@ void TillPage::refresh()
     const CartTab tab = tabs_->active();
     POSContentInputs in;
     in.products = catalogue_.filteredProducts();
+    // Empty with nothing chosen: nothing to sell (recurring products are sold by subscription only).
+    const bool unfiltered = catalogue_.searchQuery().trimmed().isEmpty() &&
+                            catalogue_.selectedCategory() == QLatin1String(TillCatalogue::kAll);
+    in.emptyGrid = !loaded_     ? POSContentInputs::EmptyGrid::loading
+                   : unfiltered ? POSContentInputs::EmptyGrid::noProducts
+                                : POSContentInputs::EmptyGrid::noneMatch;
     in.cart = tabs_->activeCart();
     in.selectedCategory = catalogue_.selectedCategory();
     in.categories = catalogue_.categories();

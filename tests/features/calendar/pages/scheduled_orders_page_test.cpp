@@ -1296,7 +1296,7 @@ TEST(ScheduledOrdersPromptsTest, ThePostponePickerSpeaksThePagesLanguage)
                                           [&](std::optional<QDateTime> when) { picked = when; });
         EXPECT_FALSE(picked.has_value());
         labels.sort();
-        EXPECT_EQ(labels, ar ? QStringList({QStringLiteral("إلغاء"), QStringLiteral("موافق")})
+        EXPECT_EQ(labels, ar ? QStringList({QStringLiteral("إلغاء"), QStringLiteral("حسناً")})
                              : QStringList({QStringLiteral("Cancel"), QStringLiteral("OK")}));
         EXPECT_EQ(withIcons, 0);
         EXPECT_TRUE(chevrons) << language.toStdString();

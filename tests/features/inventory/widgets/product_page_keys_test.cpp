@@ -1,5 +1,6 @@
 // The product page by keyboard: it goes back by the keys every other page
-// goes back by, and asks about unsaved edits as its Back button does; the
+// goes back by, and asks about unsaved edits as its Back button does; Ctrl+S
+// saves an edit; the
 // Attributes tab keeps the keys on the group a key opened, closed or left.
 #include "app/features/inventory/services/product_attribute_service.h"
 #include "app/features/inventory/services/product_editor_service.h"
@@ -83,6 +84,42 @@ TEST_F(ProductPageKeysTest, TheBackKeysLeaveThePageAndAskAboutEdits)
         EXPECT_TRUE(prompts->asked.last().startsWith(QStringLiteral("Unsaved Changes")))
             << prompts->asked.last().toStdString();
         EXPECT_EQ(closes, closed + 1) << "Discard did not leave the page";
+    }
+}
+
+// Ctrl+S saves an edited product from whichever field holds the keys, as
+// the Save button does; on a page that is only viewed it changes nothing
+// (it never starts editing).
+TEST_F(ProductPageKeysTest, CtrlSSavesWhatIsEditedAndNothingElse)
+{
+    const QString id = addProductRow(QStringLiteral("Tea"), 2.0);
+    for (const bool editing : {true, false}) {
+        SCOPED_TRACE(editing ? "editing" : "viewing");
+        ProductDetailsOptions options;
+        options.startInEditMode = editing;
+        options.product = *ProductEditorService(*db).loadProduct(id);
+        auto page = open(options);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().isLoadingCustomFields_; }, 30000));
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        const std::size_t before = saved.size();
+        auto* name = page->findChild<QLineEdit*>(QStringLiteral("product_name_textfield"));
+        if (editing) {
+            type(*page, "product_name_textfield", QStringLiteral("Green tea"));
+            ASSERT_TRUE(name);
+            name->setFocus(Qt::TabFocusReason);
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page.get(), Qt::Key_S,
+                        Qt::ControlModifier);
+        if (editing) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return saved.size() == before + 1; }, 5000)) << "Ctrl+S saved nothing";
+            EXPECT_EQ(saved.back().name, QStringLiteral("Green tea"));
+            EXPECT_EQ(ProductEditorService(*db).loadProduct(id)->name, QStringLiteral("Green tea"));
+        } else {
+            QApplication::processEvents();
+            EXPECT_EQ(saved.size(), before);
+            EXPECT_FALSE(page->state().isEditing_);
+        }
     }
 }
 

@@ -210,6 +210,59 @@ TEST_F(CustomerSelectionTest, ANewCustomerIsStoredAsACustomerWithTheDiallingCode
     EXPECT_TRUE(second.lastError().startsWith(QStringLiteral("Error adding customer: "))) << second.lastError().toStdString();
 }
 
+// A search that found nobody is who the new customer is: "Add New Customer"
+// opens the form with a name in the name field and a number in the phone
+// field (a dialling code choosing its country), the focus in the first field
+// still to fill. What the form already holds is never overwritten.
+TEST_F(CustomerSelectionTest, TheFormStartsWithWhatWasSearchedFor)
+{
+    test::applyTheme();
+    struct Case {
+        const char* search;
+        const char* name;
+        const char* phone;
+        const char* country;
+        const char* focused;
+    };
+    const Case cases[] = {
+        {"  Nour Aoun ", "Nour Aoun", "", "+961", "customerPhone"},
+        {"71 123-456", "", "71123456", "+961", "customerName"},
+        {"+33 6 12 34 56 78", "", "612345678", "+33", "customerName"},
+        {"+961 (70) 111.333", "", "70111333", "+961", "customerName"},
+        {"\u0667\u0661\u0661\u0662\u0663", "", "71123", "+961", "customerName"},
+        {"Bakery 7", "Bakery 7", "", "+961", "customerPhone"},
+        {"+", "+", "", "+961", "customerPhone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        CustomerSelectionDialog dialog(pickerContacts(), std::nullopt, *db);
+        dialog.show();
+        dialog.setSearchText(QString::fromUtf8(c.search));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("customerOpenForm")), Qt::LeftButton);
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("customerName"));
+        auto* phone = dialog.findChild<QLineEdit*>(QStringLiteral("customerPhone"));
+        EXPECT_EQ(name->text(), QString::fromUtf8(c.name));
+        EXPECT_EQ(phone->text(), QString::fromUtf8(c.phone));
+        EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("customerCountry"))->currentData().toString(),
+                  QString::fromLatin1(c.country));
+        ASSERT_TRUE(dialog.focusWidget());
+        EXPECT_EQ(dialog.focusWidget()->objectName(), QString::fromLatin1(c.focused));
+    }
+    // Saved by Ctrl+S as typed into the form after it opened with the search.
+    CustomerSelectionDialog dialog(pickerContacts(), std::nullopt, *db);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.setSearchText(QStringLiteral("Maya"));
+    dialog.openAddForm();
+    auto* phone = dialog.findChild<QLineEdit*>(QStringLiteral("customerPhone"));
+    QTest::keyClicks(phone, QStringLiteral("03555666"));
+    QTest::keyClick(phone, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(dialog.outcome(), Outcome::chosen) << dialog.lastError().toStdString();
+    EXPECT_EQ(dialog.contact()->name, QStringLiteral("Maya"));
+    EXPECT_EQ(dialog.contact()->phoneNumber, QStringLiteral("+961 03555666"));
+}
+
 // Return in a field of the form saves it, or names what is missing; on a
 // focused button it stays that button's.
 TEST_F(CustomerSelectionTest, ReturnInAFormFieldSavesTheNewCustomer)

@@ -3,10 +3,15 @@
 // the default; Qt alone hands the key to the default whatever has the focus.
 #include "app/features/pos/widgets/cash_session_dialogs.h"
 #include "app/features/pos/widgets/checkout_payment_dialog.h"
+#include "app/l10n/locale_service.h"
+#include "app/theme/readable_tone.h"
 #include "tests/pages/page_test_theme.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace orvo {
 namespace {
@@ -83,3 +89,49 @@ TEST(TillDialogKeys, ReturnPressesTheFocusedButtonAndTheDefaultFromAField)
 
 }  // namespace
 }  // namespace orvo
+
+namespace {
+
+// What the payment step refuses reads in the till's language (the rules
+// answer in English, and the Arabic till showed their English words).
+TEST(TillPaymentRefusals, ReadInTheTillsLanguage)
+{
+    orvo::test::applyTheme();
+    const auto restored = qScopeGuard([] { orvo::LocaleService::instance().setLocale(QStringLiteral("en"), false); });
+    struct Case {
+        const char* locale;
+        const char* tendered;
+        const char* refusal;
+    };
+    for (const Case& c : {Case{"en", "10", "The amount received is less than the total"},
+                          Case{"ar", "10", "المبلغ المستلم أقل من الإجمالي"},
+                          Case{"ar", "30", ""}}) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.tendered);
+        orvo::LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        orvo::CheckoutPaymentDialog dialog(20, {QStringLiteral("Cash")});
+        auto* tendered = dialog.findChild<QLineEdit*>(QStringLiteral("amountTendered"));
+        ASSERT_TRUE(tendered);
+        tendered->setText(QString::fromLatin1(c.tendered));
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("paymentRefusal"))->text(), QString::fromUtf8(c.refusal));
+    }
+}
+
+// The refusal's red reads on the dialog in either theme (it read at 2.6:1 on the dark one).
+TEST(TillPaymentRefusals, ReadInBothThemes)
+{
+    const orvo::test::KeptTheme kept;
+    for (const auto& look : orvo::test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        orvo::test::applyTheme(look.theme());
+        orvo::CheckoutPaymentDialog dialog(20, {QStringLiteral("Cash")});
+        dialog.findChild<QLineEdit*>(QStringLiteral("amountTendered"))->setText(QStringLiteral("10"));
+        QLabel* refusal = dialog.findChild<QLabel*>(QStringLiteral("paymentRefusal"));
+        const QRegularExpression ink(QStringLiteral("color: (#[0-9a-fA-F]{6})"));
+        const auto found = ink.match(refusal->styleSheet());
+        ASSERT_TRUE(found.hasMatch()) << refusal->styleSheet().toStdString();
+        // Against what the dialog is painted with (the style sheet's dialog ground).
+        EXPECT_GE(orvo::toneContrast(QColor(found.captured(1)), orvo::AppTheme::current().components.dialog.background), 4.5);
+    }
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "app/features/pos/services/invoice_editing.h"
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/restaurant/services/restaurant_tables_service.h"
+#include "app/features/pos/services/stock_figure_check.h"
 #include "app/models/business_rule_error.h"
 #include "app/l10n/locale_service.h"
 #include <QScopeGuard>
@@ -369,6 +370,79 @@ TEST_F(OrderCompletionTest, AnOrderWhoseTotalCannotBeStoredIsRefused)
             tab->cart.clear();
         }
     }
+}
+
+// The server keeps each warehouse's stock of a product, and the product's
+// total, as 32-bit integers: a sale whose lines each fit but whose moves take
+// a figure past that is refused whole, in the till's language, and stores
+// nothing (no document, no move, the figures and the tab as they were).
+TEST_F(OrderCompletionTest, AnOrderThatTakesAStockFigurePastWhatTheServerHoldsStoresNothing)
+{
+    const auto restored = qScopeGuard([] { LocaleService::instance().setLocale(QStringLiteral("en"), false); });
+    db->connection().exec("INSERT INTO warehouses (id, name, code) VALUES ('back', 'Back', 'BACK')");
+    constexpr qint64 kMost = 2'147'483'647;
+    struct Case {
+        const char* product;
+        const char* name;
+        qint64 stock;      // in the default warehouse
+        qint64 stockBack;  // in the other warehouse
+        std::vector<int> lines;
+        OrderType type;
+        const char* refusal;  // empty: completed
+    };
+    const Case cases[] = {
+        {"Rice", "a sale past the lowest figure", -(kMost - 500), 0, {1000}, OrderType::posOrder,
+         "The stock of \"Rice\" in \"%1\" would become -2,147,484,147, past the 2,147,483,647 units a "
+         "stock figure can hold. Nothing was stored: lower the quantity."},
+        {"Flour", "two lines that fit apart, not together", 0, 0, {1'500'000'000, 1'500'000'000}, OrderType::salesOrder,
+         "The stock of \"Flour\" in \"%1\" would become -3,000,000,000, past the 2,147,483,647 units a "
+         "stock figure can hold. Nothing was stored: lower the quantity."},
+        {"Sugar", "a return past the highest figure", kMost - 10, 0, {11}, OrderType::salesReturn,
+         "The stock of \"Sugar\" in \"%1\" would become 2,147,483,648, past the 2,147,483,647 units a "
+         "stock figure can hold. Nothing was stored: lower the quantity."},
+        {"Salt", "the product's total past it", 100, kMost - 100, {1}, OrderType::salesReturn,
+         "The total stock of \"Salt\" would become 2,147,483,648, past the 2,147,483,647 units a stock figure can "
+         "hold. Nothing was stored: lower the quantity."},
+        {"Oil", "a sale to the lowest figure", -(kMost - 500), 0, {500}, OrderType::posOrder, ""},
+        {"Beans", "a return to the highest figure", kMost - 10, 0, {10}, OrderType::salesReturn, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Product big = product(QString::fromLatin1(c.product), 1, c.stock);
+        if (c.stockBack != 0) StockQueries(*db).setDisplayStock(big.id, QStringLiteral("back"), c.stockBack);
+        const CartTab tab = tabWith({}, c.type);
+        for (const int quantity : c.lines) tab->cart.push_back(CartItem::make(big, quantity));
+        const qint64 before = documents();
+        const qint64 moves = scalar("SELECT COUNT(*) FROM sync_unbooked_stock");
+        const CompletionResult result = complete(tab);
+        if (*c.refusal) {
+            EXPECT_EQ(result.status, Status::refused);
+            QString expected = QString::fromUtf8(c.refusal);
+            if (expected.contains(QStringLiteral("%1"))) expected = expected.arg(WarehouseQueries(*db).getDefaultWarehouse().name);
+            EXPECT_EQ(result.message, expected);
+            ASSERT_TRUE(result.refusal);
+            EXPECT_EQ(result.refusal->kind, CheckoutRefusal::Kind::stockTooLarge);
+            EXPECT_EQ(documents(), before);
+            EXPECT_EQ(scalar("SELECT COUNT(*) FROM sync_unbooked_stock"), moves);
+            EXPECT_EQ(stockOf(big), c.stock);
+            EXPECT_TRUE(isOpen(tab));
+            EXPECT_EQ(tab->cart.size(), c.lines.size());
+            tab->cart.clear();
+        } else {
+            EXPECT_EQ(result.status, Status::completed) << result.message.toStdString();
+            EXPECT_EQ(documents(), before + 1);
+            EXPECT_EQ(stockOf(big), c.type == OrderType::salesReturn ? kMost : -kMost);
+        }
+    }
+    // In Arabic the same refusal reads in Arabic, the names and figures kept whole.
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    const Product big = product(QStringLiteral("Corn"), 1, -(kMost - 500));
+    const CartTab tab = tabWith({{big, 1000}});
+    const CompletionResult result = complete(tab);
+    EXPECT_EQ(result.status, Status::refused);
+    EXPECT_TRUE(result.message.startsWith(QStringLiteral("سيصبح مخزون"))) << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains(QStringLiteral("\u2066-2,147,484,147\u2069"))) << result.message.toStdString();
+    tab->cart.clear();
 }
 
 // A line whose product was archived or removed (by a pull or another page)

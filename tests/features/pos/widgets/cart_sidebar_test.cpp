@@ -34,6 +34,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -424,6 +425,35 @@ TEST_F(CartSidebarTest, TheOrderActionsMenuIsWalkedByKeys)
     EXPECT_TRUE(till.sidebar.handleKey(escape));
     EXPECT_FALSE(actions->isMenuOpen());
     EXPECT_EQ(till.sidebar.focusWidget(), plus()) << "the keys go back to the plus";
+}
+
+// The order actions' pills read in either theme: the dark theme's light
+// tones took white words at under 2:1.
+TEST_F(CartSidebarTest, TheOrderActionsReadInBothThemes)
+{
+    const test::KeptTheme kept;
+    for (const auto& look : test::kLightAndDark) {
+        SCOPED_TRACE(look.name);
+        test::applyTheme(look.theme());
+        SidebarTill till;
+        till.sidebar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till.sidebar, 30000));
+        auto* actions = till.sidebar.findChild<CartOrderActions*>();
+        ASSERT_TRUE(actions);
+        actions->setMenuOpen(true);
+        const auto entries = till.sidebar.window()->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^orderActions")));
+        ASSERT_EQ(entries.size(), 3);
+        for (QPushButton* entry : entries) {
+            SCOPED_TRACE(entry->objectName().toStdString());
+            const QString sheet = entry->styleSheet();
+            const QRegularExpression fill(QStringLiteral("background-color: (#[0-9a-fA-F]{6})"));
+            const QRegularExpression ink(QStringLiteral("[^-]color: (#?\\w+)"));
+            const auto f = fill.match(sheet), i = ink.match(sheet);
+            ASSERT_TRUE(f.hasMatch() && i.hasMatch()) << sheet.toStdString();
+            EXPECT_GE(toneContrast(QColor(f.captured(1)), QColor(i.captured(1))), 4.5) << sheet.toStdString();
+        }
+        actions->setMenuOpen(false);
+    }
 }
 
 // Enter on "Remove Scheduled Time" as it opens keeps the time; Remove takes it away.

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -216,6 +218,39 @@ TEST(ProductTilePrice, ReadsAsWrittenInEitherLanguage)
     const QImage arabic = priceRow("ar");
     ASSERT_FALSE(english.isNull());
     EXPECT_TRUE(english == arabic) << "the price row differs between the languages";
+}
+
+// A tile's stock line fits its tile whatever the figure: smaller type first,
+// then the figure alone; the figure itself is never cut (a cut -2147483000
+// read as 2147483000 on the till).
+TEST(ProductTileStock, ALargeFigureIsNeverCut)
+{
+    const auto restored = qScopeGuard([] { orvo::LocaleService::instance().setLocale(QStringLiteral("en"), false); });
+    QFont font;
+    font.setPixelSize(11);
+    font.setWeight(QFont::Medium);
+    struct Case {
+        const char* language;
+        const char* figure;
+        double width;  // what the strip offers
+        int withWord;  // 1: "Stock: " kept, 0: the figure alone, -1: either
+    };
+    for (const Case& c : {Case{"en", "50", 96, 1}, Case{"ar", "50", 96, 1}, Case{"en", "-2147483000", 96, -1},
+                          Case{"ar", "-2147483000", 96, -1}, Case{"ar", "-2147483000", 200, 1},
+                          Case{"en", "-2147483000", 40, 0}}) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.figure + " in " + std::to_string(c.width));
+        orvo::LocaleService::instance().setLocale(QString::fromLatin1(c.language), false);
+        const auto label = orvo::ProductCardDelegate::stockLabel(QString::fromLatin1(c.figure), font, c.width);
+        EXPECT_TRUE(label.text.contains(QString::fromLatin1(c.figure))) << label.text.toStdString();
+        if (c.withWord >= 0) {
+            EXPECT_EQ(label.text.size() > qsizetype(std::strlen(c.figure)) + 2, c.withWord == 1) << label.text.toStdString();
+        }
+        if (c.width >= 60) {
+            EXPECT_LE(QFontMetricsF(label.font).horizontalAdvance(label.text), c.width) << label.text.toStdString();
+        }
+        EXPECT_GE(label.font.pixelSize(), 8);
+        if (QLatin1String(c.figure) == QLatin1String("50")) EXPECT_EQ(label.font.pixelSize(), 11);
+    }
 }
 
 }  // namespace

@@ -394,6 +394,57 @@ TEST_F(TillPageTest, LoadsTheCatalogueAndAScanAddsAProductOfAnotherCategory)
     }
 }
 
+// An empty grid says why, centred over it, in the till's language: a
+// catalogue without products, or a search (or category) that matches none;
+// nothing while the catalogue is still loading, and gone once products show.
+TEST_F(TillPageTest, AnEmptyGridSaysWhy)
+{
+    const auto texts = [](bool ar, const char* english, const char* arabic) {
+        return QString::fromUtf8(ar ? arabic : english);
+    };
+    for (const bool ar : {false, true}) {
+        SCOPED_TRACE(ar ? "ar" : "en");
+        orvo::AppLocalizations::setActiveLocale(ar ? QStringLiteral("ar") : QStringLiteral("en"));
+        QApplication::setLayoutDirection(ar ? Qt::RightToLeft : Qt::LeftToRight);
+        orvo::TillPage page(*db);
+        page.resize(1024, 600);
+        page.show();
+        QLabel* empty = page.content()->grid()->emptyLabel();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+        EXPECT_FALSE(empty->isVisible());
+        page.setSearchVisible(true);
+        QTest::keyClicks(page.searchField(), QStringLiteral("no such thing"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.content()->grid()->model()->productCount() == 0; }, 5000));
+        EXPECT_TRUE(empty->isVisible());
+        EXPECT_EQ(empty->text(), texts(ar, "No products found", "لم يتم العثور على منتجات"));
+        const QRect grid = page.content()->grid()->rect();
+        EXPECT_LE((empty->geometry().center() - grid.center()).manhattanLength(), 2);
+        EXPECT_GE(empty->width(), empty->sizeHint().width()) << "clipped";
+        orvo::test::grabToPng(&page, QStringLiteral("till_no_match_%1").arg(ar ? QStringLiteral("ar") : QStringLiteral("en")));
+        page.searchField()->clear();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.content()->grid()->model()->productCount() == 300; }, 5000));
+        EXPECT_FALSE(empty->isVisible());
+    }
+    // Nothing to sell: a business whose only products are sold by
+    // subscription (recurring, never in the grid), then a new business.
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    for (const char* change : {"UPDATE products SET is_recurring = 1, type = 'service'", "DELETE FROM products"}) {
+        SCOPED_TRACE(change);
+        db->connection().exec(change);
+        orvo::TillPage page(*db);
+        page.resize(1280, 720);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+        QLabel* empty = page.content()->grid()->emptyLabel();
+        EXPECT_TRUE(empty->isVisible());
+        EXPECT_EQ(empty->text(), QStringLiteral("No products available"));
+        // The page's own ink on the page's ground: readable in either theme.
+        EXPECT_EQ(empty->palette().color(QPalette::WindowText), page.palette().color(QPalette::WindowText));
+        orvo::test::grabToPng(&page, QStringLiteral("till_no_products"));
+    }
+}
+
 // The grid follows the search a turn after the keys; a Return typed before
 // that turn still adds the first product the search finds, never the first
 // of the list the grid showed before.
