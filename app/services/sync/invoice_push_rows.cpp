@@ -47,7 +47,7 @@ FieldGuard guard(sql::Connection& local)
     };
     for (const char* name : {"original_invoice_id", "confirmed_sales_order_id"})
         fields.push_back({QString::fromLatin1(name), QString::fromLatin1(name), serverDocument});
-    return FieldGuard(local, QStringLiteral("invoices"), QStringLiteral("public.invoices"), std::move(fields));
+    return FieldGuard(local, QStringLiteral("invoices"), QStringLiteral("public.invoices"), std::move(fields), true);
 }
 
 void upsertDocument(pqxx::work& tx, const SyncRow& inv, const ServerNames& ids, const FieldGuard::Plan& plan,
