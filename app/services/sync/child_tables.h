@@ -138,7 +138,8 @@ void storedFrom(sql::Connection& local, const ChildTable& table, qint64 id, qint
 // noted (storedFrom), so an edit made here before the next pull stores it
 // stands over it. Otherwise another device wrote in between and the next
 // pull weighs the edit as before. Answers whether the mark was noted.
-[[nodiscard]] bool pushedOver(sql::Connection& local, const ChildTable& table, qint64 id, std::optional<qint64> before, qint64 after);
+[[nodiscard]] bool pushedOver(sql::Connection& local, const ChildTable& table, qint64 id, std::optional<qint64> before,
+                              qint64 after);
 
 // The server's values over local parent `id` (`names` and `values` alike), but
 // for the fields kept here and those in `leave`; marked sent unless a field was kept.
