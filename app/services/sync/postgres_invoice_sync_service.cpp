@@ -9,6 +9,7 @@
 #include "app/services/sync/invoice_push_rows.h"
 #include "app/services/sync/invoice_sync_columns.h"
 #include "app/services/sync/quotation_claims.h"
+#include "app/services/sync/renewal_periods.h"
 #include "app/services/sync/return_limits.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_device.h"
@@ -130,6 +131,12 @@ PostgresInvoiceSyncService::WrittenInvoice PostgresInvoiceSyncService::writeInvo
         const std::string reason = loss->reason.toStdString();
         lostClaims_.emplace_back(id, std::move(*loss));
         throw HeldDocument(reason);
+    }
+    // A renewal goes up only as the one of its period: another device's may be there first.
+    if (have.contains(QStringLiteral("invoices.renewal_period"))) {
+        if (const auto reason = RenewalPeriods::taken(tx, ready.subscription, inv.value(QStringLiteral("renewal_period")),
+                                                      remoteId.toLongLong()))
+            throw HeldDocument(reason->toStdString());
     }
     // Over a document the server has, only the fields changed here since go.
     WrittenInvoice written;
