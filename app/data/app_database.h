@@ -27,7 +27,7 @@ public:
 
 class AppDatabase : public db::AppDatabaseBase {
 public:
-    static constexpr int schemaVersion = 186;
+    static constexpr int schemaVersion = 187;
     // The default calendar's colour: opaque blue 0xFF2196F3 as an unsigned ARGB value.
     static constexpr qint64 defaultCalendarColor = 4280391411;
 

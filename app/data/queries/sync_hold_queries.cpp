@@ -52,4 +52,13 @@ std::optional<qint64> SyncHoldQueries::lostClaim(const QString& rowId) const
     return v->integer();
 }
 
+bool SyncHoldQueries::heldRenewal(const QString& rowId) const
+{
+    return c_.queryValue("SELECT 1 FROM sync_holds h JOIN invoices i ON i.id = CAST(h.row_id AS INTEGER) "
+                         "WHERE h.table_name = 'invoices' AND h.row_id = ? AND i.renewal_period IS NOT NULL "
+                         "AND i.subscription_id IS NOT NULL",
+                         {rowId})
+        .has_value();
+}
+
 }  // namespace orvo

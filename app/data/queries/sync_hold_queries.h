@@ -29,6 +29,9 @@ public:
     void markLostClaim(const QString& rowId, qint64 quotation);
     // The quotation's server id when the document lost it so; none otherwise.
     [[nodiscard]] std::optional<qint64> lostClaim(const QString& rowId) const;
+    // Whether the held document `rowId` of "invoices" is a subscription's
+    // renewal (held because its period was renewed on another device first).
+    [[nodiscard]] bool heldRenewal(const QString& rowId) const;
 
 private:
     sql::Connection& c_;

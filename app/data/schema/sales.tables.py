@@ -76,6 +76,8 @@ table(
         col("scheduled_date", DATETIME, null=True),
         # The till's number of the sale, printed on its receipt ("014", "S02-007").
         col("order_number", TEXT, null=True),
+        # A subscription's renewal: the due moment of the period it bills (one renewal a period).
+        col("renewal_period", DATETIME, null=True),
     ],
     indexes=[
         "CREATE INDEX idx_invoices_remote_id ON invoices (remote_id)",

@@ -13,7 +13,7 @@ namespace orvo {
 
 // The chain runs from the first step to the last, every number present.
 inline constexpr int kFirstUpgradeStep = 112;
-inline constexpr int kLastUpgradeStep = 186;
+inline constexpr int kLastUpgradeStep = 187;
 
 struct UpgradeContext {
     sql::Connection& c;

@@ -58,6 +58,7 @@ constexpr UpgradeSteps::ColumnAddition kColumnSteps[] = {
     {173, "settings", "show_stock_in_grid", "INTEGER DEFAULT 1"},
     {173, "settings", "slim_cart_style", "INTEGER DEFAULT 0"},
     {185, "sync_holds", "lost_claim", "INTEGER"},
+    {187, "invoices", "renewal_period", "INTEGER"},
 };
 
 // Steps that only create tables, in their current form.

@@ -147,6 +147,27 @@ MigrationStep packageChains()
     return step;
 }
 
+// A subscription's renewal names the period it bills, one live renewal per
+// subscription and period: two devices renewing apart make two invoices, and
+// the server keeps the first.
+MigrationStep renewalPeriods()
+{
+    MigrationStep step;
+    step.version = 87;
+    step.completionLine = s("Migration 87: Completed - one renewal per subscription period");
+    step.errorLine = s("Migration 87: Error adding the renewal period of invoices");
+    step.work = [](pqxx::dbtransaction& tx) {
+        if (!tableExists(tx, s("invoices")) || !columnExists(tx, s("invoices"), s("subscription_id"))) {
+            AppLogger::i(s("Migration 87: no subscription invoices yet, nothing to add"));
+            return;
+        }
+        tx.exec0("ALTER TABLE public.invoices ADD COLUMN IF NOT EXISTS renewal_period TIMESTAMPTZ");
+        tx.exec0("CREATE UNIQUE INDEX IF NOT EXISTS invoices_one_renewal_per_period ON public.invoices "
+                 "(subscription_id, renewal_period) WHERE renewal_period IS NOT NULL AND deleted_at IS NULL");
+    };
+    return step;
+}
+
 MigrationStep keyStep(int version, void (*work)(pqxx::dbtransaction&), const char* start, const char* done,
                       const char* error)
 {
@@ -195,6 +216,7 @@ std::vector<MigrationStep> MigrationSteps::standard()
                 "Migration 84: Error ensuring uuid id defaults"),
         noteAttachments(),
         packageChains(),
+        renewalPeriods(),
     };
 }
 

@@ -1,4 +1,4 @@
-// The numbered steps 71 to 86 that bring account databases of earlier
+// The numbered steps 71 to 87 that bring account databases of earlier
 // releases up to the current remote schema: column additions, the unique
 // stock pair, the conversions of integer keys to UUIDs with the stock
 // functions they make again, and the one-time rebooking of packages of

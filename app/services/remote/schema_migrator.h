@@ -30,7 +30,7 @@ namespace orvo {
 
 class SchemaMigrator {
 public:
-    static constexpr int kTargetVersion = 86;
+    static constexpr int kTargetVersion = 87;
     static constexpr int kFirstStep = 71;
 
     // Runs the creation; false when it finished without every part.

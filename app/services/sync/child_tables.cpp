@@ -107,6 +107,13 @@ void storedFrom(sql::Connection& local, const ChildTable& table, qint64 id, qint
     ChangeTracking(local, table.localParentTable).noteMark(QString::number(id), mark);
 }
 
+bool pushedOver(sql::Connection& local, const ChildTable& table, qint64 id, std::optional<qint64> before, qint64 after)
+{
+    if (after == 0 || storedMark(local, table, id) != before) return false;
+    storedFrom(local, table, id, after);
+    return true;
+}
+
 void reserveIds(pqxx::connection& remote, sql::Connection& local, const ChildTable& table, std::vector<Family>& families)
 {
     std::size_t parents = 0;
@@ -156,8 +163,8 @@ std::string childrenEdit(const SyncRow& parent, const std::vector<SyncRow>& chil
     return QJsonDocument(sync_merge::editBy(at, deviceId, deviceName)).toJson(QJsonDocument::Compact).toStdString();
 }
 
-void sendChildren(pqxx::transaction_base& tx, const ChildTable& table, const QVariant& serverId,
-                  const std::vector<SyncRow>& children, const ChildColumns& columns, const std::string& edit)
+qint64 sendChildren(pqxx::transaction_base& tx, const ChildTable& table, const QVariant& serverId,
+                    const std::vector<SyncRow>& children, const ChildColumns& columns, const std::string& edit)
 {
     // Another device may have changed a child this one did not (goods received, a note): it stays.
     std::vector<const SyncRow*> changed, unchanged;
@@ -171,15 +178,20 @@ void sendChildren(pqxx::transaction_base& tx, const ChildTable& table, const QVa
     // where its children did (a child's updated_at is restamped with the
     // transaction's now() only where its values changed). The stamp is the
     // edit's own time, so a pull elsewhere weighs it against an edit made there.
-    sync_sql::exec(
+    // It answers the parent's change mark after the push's writes (this
+    // statement's, else the one the earlier statements of `tx` left).
+    const pqxx::result r = sync_sql::exec(
         tx,
-        QStringLiteral("WITH gone AS (DELETE FROM %1 WHERE %2 = $1 AND NOT (id = ANY($2::bigint[])) RETURNING 1) "
-                       "UPDATE %3 SET sync_edits = coalesce(sync_edits, '{}'::jsonb) || jsonb_build_object('%4', "
+        QStringLiteral("WITH gone AS (DELETE FROM %1 WHERE %2 = $1 AND NOT (id = ANY($2::bigint[])) RETURNING 1), "
+                       "stamped AS (UPDATE %3 SET sync_edits = coalesce(sync_edits, '{}'::jsonb) || jsonb_build_object('%4', "
                        "$3::jsonb || jsonb_build_object('xid', pg_current_xact_id()::text::bigint)) "
                        "WHERE id = $1 AND (EXISTS "
-                       "(SELECT 1 FROM gone) OR EXISTS (SELECT 1 FROM %1 WHERE %2 = $1 AND updated_at = now()))")
+                       "(SELECT 1 FROM gone) OR EXISTS (SELECT 1 FROM %1 WHERE %2 = $1 AND updated_at = now())) "
+                       "RETURNING sync_xid) "
+                       "SELECT coalesce((SELECT sync_xid FROM stamped), (SELECT sync_xid FROM %3 WHERE id = $1))")
             .arg(table.remoteTable, table.parentColumn, table.remoteParentTable, table.editKey),
         {serverId.toString().toStdString(), ("{" + sent.join(QLatin1Char(',')) + "}").toStdString(), edit});
+    return r.empty() || r[0][0].is_null() ? 0 : r[0][0].as<long long>();
 }
 
 PullStatements pullStatements(const ChildTable& table, QStringList names)

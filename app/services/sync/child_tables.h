@@ -75,8 +75,9 @@ struct ChildColumns {
 // here (`is_pushed` 0) over the server's, the others only where the server
 // lacks them, the server's children not among them deleted, and the parent's
 // edit record stamped with `edit` (childrenEdit) where a child changed.
-void sendChildren(pqxx::transaction_base& tx, const ChildTable& table, const QVariant& serverId,
-                  const std::vector<SyncRow>& children, const ChildColumns& columns, const std::string& edit);
+// Answers the parent's change mark after the push's writes in `tx` (0: unknown).
+[[nodiscard]] qint64 sendChildren(pqxx::transaction_base& tx, const ChildTable& table, const QVariant& serverId,
+                                  const std::vector<SyncRow>& children, const ChildColumns& columns, const std::string& edit);
 
 // The local statements a pull stores children with, made once for its columns.
 struct PullStatements {
@@ -129,6 +130,16 @@ struct LocalParent {
 // Local parent `id` now holds the server's version of change mark `mark`
 // (stored from a pull, its unsent fields aside): what its next edit is made over.
 void storedFrom(sql::Connection& local, const ChildTable& table, qint64 id, qint64 mark);
+
+// The push of local parent `id` found the server's row at change mark
+// `before` (none: the server lacked it) and left it at `after`. Where
+// `before` is the mark this device last stored or pushed the row at, the
+// server's row is what this device sent, made over what it had: `after` is
+// noted (storedFrom), so an edit made here before the next pull stores it
+// stands over it. Otherwise another device wrote in between and the next
+// pull weighs the edit as before. Answers whether the mark was noted.
+[[nodiscard]] bool pushedOver(sql::Connection& local, const ChildTable& table, qint64 id, std::optional<qint64> before,
+                              qint64 after);
 
 // The server's values over local parent `id` (`names` and `values` alike), but
 // for the fields kept here and those in `leave`; marked sent unless a field was kept.

@@ -108,8 +108,13 @@ void addTo(FieldGuard::Plan& plan, const SummedField& field, double theirs, doub
 
 }  // namespace
 
-FieldGuard::FieldGuard(sql::Connection& local, QString localTable, QString remoteTable, std::vector<GuardedField> fields)
-    : local_(local), localTable_(std::move(localTable)), remoteTable_(std::move(remoteTable)), fields_(std::move(fields))
+FieldGuard::FieldGuard(sql::Connection& local, QString localTable, QString remoteTable, std::vector<GuardedField> fields,
+                       bool readsMark)
+    : local_(local),
+      localTable_(std::move(localTable)),
+      remoteTable_(std::move(remoteTable)),
+      fields_(std::move(fields)),
+      readsMark_(readsMark)
 {
 }
 
@@ -146,11 +151,14 @@ FieldGuard::Plan FieldGuard::plan(pqxx::work& tx, const std::string& remoteId, c
         select << f->remote + QStringLiteral("::text");
     }
     if (summed) select << QString::fromLatin1(summed->limit) + QStringLiteral("::text");
+    if (readsMark_) select << QStringLiteral("sync_xid");
     const pqxx::result r = sync_sql::exec(
         tx, QStringLiteral("SELECT %1 FROM %2 WHERE id = $1 FOR UPDATE").arg(select.join(QStringLiteral(", ")), remoteTable_),
         params);
+    plan.read = readsMark_;
     if (r.empty()) return plan;
     const int limitAt = 2 + int(changed.size()) * 3;
+    if (readsMark_) plan.serverMark = r[0][limitAt + (summed ? 1 : 0)].as<long long>();
     plan.whole = false;
     if (!device_) device_ = SyncDevice::of(local_);
     const QJsonObject edits =

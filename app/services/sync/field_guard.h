@@ -40,7 +40,9 @@ struct GuardedField {
 
 class FieldGuard {
 public:
-    FieldGuard(sql::Connection& local, QString localTable, QString remoteTable, std::vector<GuardedField> fields);
+    // `readsMark`: the remote table has change marks and the plan reads the row's (Plan::serverMark).
+    FieldGuard(sql::Connection& local, QString localTable, QString remoteTable, std::vector<GuardedField> fields,
+               bool readsMark = false);
 
     // Records from now on which of the fields each local edit changes (cheap when done).
     void ensureTracking(const QString& entity);
@@ -53,6 +55,8 @@ public:
         // Remote columns set to a value the merge worked out (a summed paid
         // amount and the status that follows it), as SQL literals.
         std::vector<std::pair<QString, QString>> merged;
+        bool read = false;                 // the server's row was read (and locked) for the plan
+        std::optional<qint64> serverMark;  // its change mark then (none: the server lacks the row)
     };
     // Locks the server row in `tx` and weighs each field changed here against it;
     // the conflict records go to the server in `tx` too.
@@ -75,6 +79,7 @@ private:
     QString localTable_;
     QString remoteTable_;
     std::vector<GuardedField> fields_;
+    bool readsMark_ = false;
     std::optional<SyncDevice> device_;
 };
 

@@ -31,6 +31,7 @@ InvoicePullRows::InvoicePullRows(const child_tables::ChildTable& lines, QSet<QSt
                          QStringLiteral("updated_at")};
     for (const auto& column : ic::invoiceColumns()) names_ << QString::fromLatin1(column.name);
     if (have_.contains(QStringLiteral("invoices.order_number"))) names_ << QStringLiteral("order_number");
+    if (have_.contains(QStringLiteral("invoices.renewal_period"))) names_ << QStringLiteral("renewal_period");
     insert_ = ("INSERT INTO invoices (" + names_.join(QStringLiteral(", ")) + ", remote_id, is_pushed) VALUES (" +
                QStringList(names_.size() + 1, QStringLiteral("?")).join(QStringLiteral(", ")) + ", 1)")
                   .toStdString();
@@ -47,11 +48,13 @@ QString InvoicePullRows::documentColumns() const
 {
     const bool subscription = have_.contains(QStringLiteral("invoices.subscription_id"));
     const bool number = have_.contains(QStringLiteral("invoices.order_number"));
+    const bool renewal = have_.contains(QStringLiteral("invoices.renewal_period"));
     return QStringLiteral("id, customer_id::text, warehouse_id::text, original_invoice_id, updated_at, %1, sync_xid, "
-                          "confirmed_sales_order_id, %2, %3, sync_edits::text")
+                          "confirmed_sales_order_id, %2, %3, sync_edits::text, %4")
         .arg(ic::names(ic::invoiceColumns()).join(QStringLiteral(", ")),
              subscription ? QStringLiteral("subscription_id") : QStringLiteral("NULL::bigint"),
-             number ? QStringLiteral("order_number") : QStringLiteral("NULL::text"));
+             number ? QStringLiteral("order_number") : QStringLiteral("NULL::text"),
+             renewal ? QStringLiteral("renewal_period") : QStringLiteral("NULL::timestamptz"));
 }
 
 QString InvoicePullRows::lineSelect() const
@@ -83,6 +86,8 @@ sql::Args InvoicePullRows::documentValues(const pqxx::row& r, const QString& cus
     const int number = markColumn() + 3;
     if (have_.contains(QStringLiteral("invoices.order_number")))
         values.push_back(r[number].is_null() ? sql::SqlValue() : sql::SqlValue(QString::fromUtf8(r[number].c_str())));
+    if (have_.contains(QStringLiteral("invoices.renewal_period")))
+        values.push_back(stamp(sync_values::parseRemoteDate(sync_values::fromRemote(r[renewalColumn()]))));
     return values;
 }
 

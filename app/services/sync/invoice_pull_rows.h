@@ -3,8 +3,8 @@
 // value, and a document's and a line's local statements and values. A pulled
 // document row is id, customer_id, warehouse_id, original_invoice_id,
 // updated_at, the shared columns, then the change mark,
-// confirmed_sales_order_id, subscription_id, order_number and the record of
-// its edits (sync_edits as text); a line is id,
+// confirmed_sales_order_id, subscription_id, order_number, the record of
+// its edits (sync_edits as text) and the period a renewal bills; a line is id,
 // product_id, warehouse_id, updated_at, the probed columns, invoice_id.
 // Plain; made once a pull for the columns the server has.
 #pragma once
@@ -34,13 +34,14 @@ public:
     [[nodiscard]] QString documentColumns() const;
     [[nodiscard]] QString lineSelect() const;  // the lines of the documents of $1 (an id array)
     [[nodiscard]] int markColumn() const;
-    [[nodiscard]] int width() const { return markColumn() + 5; }
+    [[nodiscard]] int width() const { return markColumn() + 6; }
     [[nodiscard]] int lineDocumentColumn() const;
     static constexpr int kOriginal = 3;
     static constexpr int kUpdated = 4;
     [[nodiscard]] int confirmedColumn() const { return markColumn() + 1; }
     [[nodiscard]] int subscriptionColumn() const { return markColumn() + 2; }
     [[nodiscard]] int editsColumn() const { return markColumn() + 4; }
+    [[nodiscard]] int renewalColumn() const { return markColumn() + 5; }
 
     // The local columns of a document (in the order of its values) and its insert.
     [[nodiscard]] const QStringList& documentNames() const { return names_; }

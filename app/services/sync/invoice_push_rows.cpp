@@ -47,7 +47,7 @@ FieldGuard guard(sql::Connection& local)
     };
     for (const char* name : {"original_invoice_id", "confirmed_sales_order_id"})
         fields.push_back({QString::fromLatin1(name), QString::fromLatin1(name), serverDocument});
-    return FieldGuard(local, QStringLiteral("invoices"), QStringLiteral("public.invoices"), std::move(fields));
+    return FieldGuard(local, QStringLiteral("invoices"), QStringLiteral("public.invoices"), std::move(fields), true);
 }
 
 void upsertDocument(pqxx::work& tx, const SyncRow& inv, const ServerNames& ids, const FieldGuard::Plan& plan,
@@ -60,6 +60,8 @@ void upsertDocument(pqxx::work& tx, const SyncRow& inv, const ServerNames& ids, 
     // The till's number of the document, where the account's table has it.
     const bool withNumber = have.contains(QStringLiteral("invoices.order_number"));
     if (withNumber) names << QStringLiteral("order_number");
+    const bool withRenewal = withSubscription && have.contains(QStringLiteral("invoices.renewal_period"));
+    if (withRenewal) names << QStringLiteral("renewal_period");
     names << ic::names(ic::invoiceColumns());
     const QStringList updates =
         FieldGuard::assignments(plan, names.mid(1), QStringLiteral("public.invoices"), QStringLiteral("@sync_edits_new"));
@@ -75,6 +77,8 @@ void upsertDocument(pqxx::work& tx, const SyncRow& inv, const ServerNames& ids, 
         .bind(QStringLiteral("confirmed_sales_order_id"), ids.confirmed);
     if (withSubscription) upsert.bind(QStringLiteral("subscription_id"), ids.subscription);
     if (withNumber) upsert.bind(QStringLiteral("order_number"), inv.value(QStringLiteral("order_number")));
+    if (withRenewal)
+        upsert.bind(QStringLiteral("renewal_period"), ic::toRemote(inv.value(QStringLiteral("renewal_period")), ic::Kind::date));
     for (const ic::Column& col : ic::invoiceColumns())
         upsert.bind(QString::fromLatin1(col.name), ic::toRemote(inv.value(QString::fromLatin1(col.name)), col.kind));
     upsert.exec(tx);

@@ -65,7 +65,8 @@ inline QSet<QString> probe(pqxx::connection& remote)
                                                 "SELECT table_name || '.' || column_name FROM information_schema.columns "
                                                 "WHERE table_schema = 'public' AND table_name IN ('invoices', 'invoice_lines') "
                                                 "AND column_name IN ('subscription_id', 'notes', 'cost', "
-                                                "'attribute_options', 'received_quantity', 'order_number', 'sync_edits')")))
+                                                "'attribute_options', 'received_quantity', 'order_number', 'sync_edits', "
+                                                "'renewal_period')")))
         have.insert(QString::fromUtf8(r[0].c_str()));
     tx.commit();
     return have;

@@ -9,6 +9,7 @@
 #include "app/services/sync/invoice_push_rows.h"
 #include "app/services/sync/invoice_sync_columns.h"
 #include "app/services/sync/quotation_claims.h"
+#include "app/services/sync/renewal_periods.h"
 #include "app/services/sync/return_limits.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_device.h"
@@ -131,6 +132,12 @@ PostgresInvoiceSyncService::WrittenInvoice PostgresInvoiceSyncService::writeInvo
         lostClaims_.emplace_back(id, std::move(*loss));
         throw HeldDocument(reason);
     }
+    // A renewal goes up only as the one of its period: another device's may be there first.
+    if (have.contains(QStringLiteral("invoices.renewal_period"))) {
+        if (const auto reason = RenewalPeriods::taken(tx, ready.subscription, inv.value(QStringLiteral("renewal_period")),
+                                                      remoteId.toLongLong()))
+            throw HeldDocument(reason->toStdString());
+    }
     // Over a document the server has, only the fields changed here since go.
     WrittenInvoice written;
     written.plan = invoiceGuard().plan(tx, remoteId.toString().toStdString(), QString::number(id), inv);
@@ -141,9 +148,15 @@ PostgresInvoiceSyncService::WrittenInvoice PostgresInvoiceSyncService::writeInvo
     if (written.receipts.summed) invoiceGuard().touch(written.plan);
     invoice_push::upsertDocument(tx, inv, {remoteId, ready.original, ready.confirmed, ready.subscription}, written.plan, have);
     if (!thisDevice_) thisDevice_ = SyncDevice::of(db().connection());
-    child_tables::sendChildren(tx, lineTable(), remoteId, written.receipts.lines, invoice_push::lineColumns(inv, have),
-                               child_tables::childrenEdit(inv, ready.lines, thisDevice_->id, thisDevice_->name));
+    written.markAfter = child_tables::sendChildren(
+        tx, lineTable(), remoteId, written.receipts.lines, invoice_push::lineColumns(inv, have),
+        child_tables::childrenEdit(inv, ready.lines, thisDevice_->id, thisDevice_->name));
     LineReceipts::recordEdits(tx, written.receipts);
+    // The mark the row had came with the guard's read (the row locked since); a
+    // server id reserved by this push is a row the server lacked.
+    const bool merged = !written.plan.conflicts.empty() || !written.plan.merged.empty() || written.receipts.summed;
+    written.beforeKnown = !merged && (written.plan.read || inv.value(QStringLiteral("remote_id")).isNull());
+    written.markBefore = written.plan.read ? written.plan.serverMark : std::nullopt;
     return written;
 }
 
@@ -163,6 +176,8 @@ void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const 
                            ready.unbookedUpTo);
     invoiceGuard().settle(QString::number(id), written.plan, marked);
     LineReceipts(c).settle(written.receipts.plans, unmarkedLines);
+    // An edit made here before the next pull stores this version is made over it.
+    if (written.beforeKnown) (void)child_tables::pushedOver(c, lineTable(), id, written.markBefore, written.markAfter);
     local.commit();
     AppLogger::i(QStringLiteral("Pushed invoice %1 to remote (remote ID: %2) with %3 lines")
                      .arg(id)

@@ -90,6 +90,11 @@ private:
     struct WrittenInvoice {
         FieldGuard::Plan plan;
         LineReceipts::Planned receipts;
+        // The server's row as this device sent it, no other device's value merged in:
+        // at which mark it was found (beforeKnown; none: new there) and left.
+        bool beforeKnown = false;
+        std::optional<qint64> markBefore;
+        qint64 markAfter = 0;
     };
     static constexpr int kDocumentsPerPush = 50;
     // None: held back (the reason recorded) or waiting for the one it refers to.

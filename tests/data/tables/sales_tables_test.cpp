@@ -87,7 +87,8 @@ TEST_F(SalesTablesTest, MinimalInsertsReadBackTheColumnDefaults)
           {"cancellationReason", QJsonValue::Null}, {"originalInvoiceId", QJsonValue::Null},
           {"warehouseId", QJsonValue::Null}, {"posSessionId", QJsonValue::Null}, {"updatedAt", "now"},
           {"deletedAt", QJsonValue::Null}, {"isPushed", false}, {"preparationStatus", QJsonValue::Null},
-          {"notes", QJsonValue::Null}, {"scheduledDate", QJsonValue::Null}, {"orderNumber", QJsonValue::Null}},
+          {"notes", QJsonValue::Null}, {"scheduledDate", QJsonValue::Null}, {"orderNumber", QJsonValue::Null},
+          {"renewalPeriod", QJsonValue::Null}},
          {"updatedAt"}},
         {"invoice_lines",
          [&] {

@@ -115,8 +115,8 @@ protected:
     std::vector<SyncRunResult> finished;
 };
 
-const char* const kContact = "INSERT OR REPLACE INTO contacts (id, name, updated_at, is_pushed) VALUES ('c-1', 'Rana', 1, 0)";
-const char* const kProduct = "INSERT OR REPLACE INTO products (id, name, price, cost, updated_at, is_pushed) VALUES ('p-1', 'Box', 1, 1, 1, 0)";
+const char* const kUnsentContact = "INSERT OR REPLACE INTO contacts (id, name, updated_at, is_pushed) VALUES ('c-1', 'Rana', 1, 0)";
+const char* const kUnsentProduct = "INSERT OR REPLACE INTO products (id, name, price, cost, updated_at, is_pushed) VALUES ('p-1', 'Box', 1, 1, 1, 0)";
 const char* const kWarehouseRow =
     "INSERT OR IGNORE INTO warehouses (id, name, code, updated_at, is_pushed) VALUES ('w-1', 'Main', 'W1', 1, 1)";
 // The row a new product's figures are kept in: its stock reaches the server by documents, never as a row.
@@ -139,24 +139,24 @@ TEST_F(SyncRunResultTest, ARunIsCompletedOnlyWhenEveryRowWentUp)
     const Step fails = [](sql::Connection&) { throw std::runtime_error("products refused by the server"); };
     const Step unreachable = [](sql::Connection&) { throw pqxx::broken_connection("could not connect to server"); };
     const Case cases[] = {
-        {"all sent", {kContact, kProduct}, {{"contacts", sends("contacts")}, {"products", sends("products")}},
+        {"all sent", {kUnsentContact, kUnsentProduct}, {{"contacts", sends("contacts")}, {"products", sends("products")}},
          Outcome::completed, 0, {}, QStringLiteral("Sync completed successfully"), false},
-        {"a refused contact", {kContact, kProduct}, {{"contacts", refuseContact}},
+        {"a refused contact", {kUnsentContact, kUnsentProduct}, {{"contacts", refuseContact}},
          Outcome::incomplete, 2,
          {QStringLiteral("contacts 1 refused new row violates check constraint \"name_check\""),
           QStringLiteral("products 1 waiting")},
          QStringLiteral("Sync finished: 2 rows not sent (contacts 1: refused [c-1] - new row violates check constraint "
                         "\"name_check\"; products 1: waiting)"),
          false},
-        {"a new product's stock row, which no push sends", {kProduct, kWarehouseRow, kStockHeldHere},
+        {"a new product's stock row, which no push sends", {kUnsentProduct, kWarehouseRow, kStockHeldHere},
          {{"products", sends("products")}}, Outcome::completed, 0, {}, QStringLiteral("Sync completed successfully"), false},
-        {"a count not sent yet", {kProduct, kWarehouseRow, kStockCounted}, {{"products", sends("products")}},
+        {"a count not sent yet", {kUnsentProduct, kWarehouseRow, kStockCounted}, {{"products", sends("products")}},
          Outcome::incomplete, 1, {QStringLiteral("stock_counts 1 waiting")},
          QStringLiteral("Sync finished: 1 row not sent (stock_counts 1: waiting)"), false},
-        {"a failed step", {kContact, kProduct}, {{"contacts", sends("contacts")}, {"products", fails}},
+        {"a failed step", {kUnsentContact, kUnsentProduct}, {{"contacts", sends("contacts")}, {"products", fails}},
          Outcome::failed, 1, {QStringLiteral("products 1 failed products refused by the server")},
          QStringLiteral("Sync failed: products refused by the server"), true},
-        {"offline", {kProduct}, {{"schema_features", unreachable}},
+        {"offline", {kUnsentProduct}, {{"schema_features", unreachable}},
          Outcome::offline, 1, {QStringLiteral("products 1 offline could not connect to server")},
          QStringLiteral("Sync failed: the server could not be reached (could not connect to server): 1 row not sent "
                         "(products 1: offline)"),
@@ -193,7 +193,7 @@ TEST_F(SyncRunResultTest, ARunIsCompletedOnlyWhenEveryRowWentUp)
 
 TEST_F(SyncRunResultTest, TheLastResultOfAFileIsThereAfterItWasLeft)
 {
-    Case refused{"refused", {kContact}, {{"contacts", [](sql::Connection&) {
+    Case refused{"refused", {kUnsentContact}, {{"contacts", [](sql::Connection&) {
                                               SyncRefusals::record(QStringLiteral("contacts"), QStringLiteral("c-1"),
                                                                    QStringLiteral("duplicate key"));
                                           }}},

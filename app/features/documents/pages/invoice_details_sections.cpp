@@ -239,9 +239,19 @@ QWidget* InvoiceDetailsPage::buildSyncHold()
     auto* row = new QHBoxLayout(box);
     row->addWidget(ReturnDialogLook::iconLabel(0xe14b /* block */, tone, 18, box));
     // The reason is the engine's, with the server's figures; Arabic reads the rule without them.
-    const bool lostQuotation = SyncHoldQueries(db_.connection()).lostClaim(QString::number(*current_.id)).has_value();
+    const SyncHoldQueries holds(db_.connection());
+    const QString rowId = QString::number(*current_.id);
+    const bool lostQuotation = holds.lostClaim(rowId).has_value();
     QString text;
-    if (lostQuotation)
+    if (holds.heldRenewal(rowId))
+        text = detailsIsArabic()
+                   ? QString::fromUtf8("محجوز: لم يُرسل إلى الخادم، فقد جُدِّد الاشتراك لهذه الفترة على جهاز آخر. "
+                                       "إرساله يفوتر العميل مرتين، فيبقى على هذا الجهاز؛ احذفه، وإن دفع العميل "
+                                       "قيمته فسجّل الدفعة على التجديد الذي أُرسل.")
+                   : QStringLiteral("Held: not sent to the server. %1. It stays on this device; delete it, and if "
+                                    "the customer paid it, record that payment on the renewal that went up.")
+                         .arg(*reason);
+    else if (lostQuotation)
         text = detailsIsArabic()
                    ? QString::fromUtf8("محجوز: لم يُرسل إلى الخادم، فقد حُوِّل عرض السعر نفسه إلى أمر بيع على جهاز آخر. "
                                        "إرساله يبيع البضاعة مرتين، فيبقى على هذا الجهاز؛ احذفه، أو أنشئ طلباً جديداً إن أراد العميل المزيد.")

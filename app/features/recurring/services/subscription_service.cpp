@@ -281,6 +281,14 @@ qint64 SubscriptionService::renewSubscription(qint64 subscriptionId)
         const auto invoiceId = RecurringProductService(db_).createRecurringInvoice(
             price, entry->customer, false, entry->product, entry->subscription.quantity, subscriptionId);
         if (!invoiceId) throw BusinessRuleError(QStringLiteral("Failed to create invoice"));
+        // The period it bills, as every device that holds the subscription sees it
+        // due: two devices renewing it apart make one renewal of one period, and
+        // the server keeps the first that went up.
+        const Subscription& due = entry->subscription;
+        const QDateTime period = due.nextInvoiceDate ? *due.nextInvoiceDate
+                                 : due.lastInvoiceDate ? *due.lastInvoiceDate
+                                                       : due.startDate;
+        db_.connection().execute("UPDATE invoices SET renewal_period = ? WHERE id = ?", {stored(period), *invoiceId});
         AppLogger::i(QStringLiteral("Created renewal invoice #%1 for subscription #%2").arg(*invoiceId).arg(subscriptionId));
         markInvoiced(entry->subscription, entry->recurringPrice, entry->product);
         tx.commit();

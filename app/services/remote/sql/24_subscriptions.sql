@@ -45,3 +45,9 @@ BEGIN
     CREATE INDEX IF NOT EXISTS idx_invoices_subscription_id ON public.invoices (subscription_id);
   END IF;
 END $$;
+
+-- A renewal names the due moment of the period it bills: one live renewal
+-- per subscription and period, however many devices renewed it while apart.
+ALTER TABLE public.invoices ADD COLUMN IF NOT EXISTS renewal_period TIMESTAMPTZ;
+CREATE UNIQUE INDEX IF NOT EXISTS invoices_one_renewal_per_period ON public.invoices (subscription_id, renewal_period)
+  WHERE renewal_period IS NOT NULL AND deleted_at IS NULL;

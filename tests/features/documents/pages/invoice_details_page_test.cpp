@@ -641,6 +641,24 @@ TEST_F(InvoiceDetailsPageTest, AReturnTheSyncHeldBackSaysSoUntilItGoesUp)
               QStringLiteral("Held: not sent to the server. Quotation Q-7 was already confirmed into sales order S-9 on "
                              "another device. Sent, this order would sell the goods a second time, so it stays on this "
                              "device; delete it, or make a new order if the customer wants more."));
+
+    // A renewal whose period another device renewed first is held for that.
+    const Contact subscriber = customer();
+    db->connection().execute("INSERT INTO subscriptions (customer_id, product_id, start_date) VALUES (?, ?, 0)",
+                             {subscriber.id, tea});
+    options.subscriptionId = db->connection().lastInsertRowId();
+    const qint64 renewal = ds().documents().addInvoice(QDateTime::currentDateTime(), subscriber, {line(tea, 1, 2.5)},
+                                                       OrderType::subscriptionOrder, PaymentStatus::paid, options);
+    db->connection().execute("UPDATE invoices SET renewal_period = 1000 WHERE id = ?", {renewal});
+    holds.hold(QStringLiteral("invoices"), QString::number(renewal),
+               QStringLiteral("This subscription's period due Dec 01, 2026 was already renewed on another device "
+                              "(invoice SUB-003); this renewal would bill it a second time"),
+               0);
+    EXPECT_EQ(heldText(*DocumentReader(*db).loadInvoiceWithPayments(renewal)),
+              QStringLiteral("Held: not sent to the server. This subscription's period due Dec 01, 2026 was already "
+                             "renewed on another device (invoice SUB-003); this renewal would bill it a second time. It "
+                             "stays on this device; delete it, and if the customer paid it, record that payment on the "
+                             "renewal that went up."));
 }
 
 }  // namespace
