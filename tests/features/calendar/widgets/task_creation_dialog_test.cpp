@@ -232,6 +232,27 @@ TEST_F(TaskCreationDialogTest, ALongSeriesIsBoundedAndStoredOffTheWindow)
     EXPECT_EQ(scalar("SELECT count(DISTINCT recurring_parent_id) FROM tasks"), 1);
 }
 
+// Enter in a field is "Create Task", refusal included, never "Cancel".
+TEST_F(TaskCreationDialogTest, EnterInAFieldCreatesTheTask)
+{
+    TaskCreationDialog d(*db, nextMonday(), std::nullopt);
+    d.show();
+    auto* title = field<QLineEdit>(d, "title");
+    title->setText(QStringLiteral("Standup"));
+    repeat(d, QStringLiteral("daily"), QStringLiteral("100000"));
+    auto* count = field<QLineEdit>(d, "count");
+    count->setFocus();
+    QTest::keyClick(count, Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.lastMessage().startsWith(QStringLiteral("A series holds at most"))) << d.lastMessage().toStdString();
+    count->setText(QStringLiteral("3"));
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_Enter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.storing(); }, 30000));
+    EXPECT_EQ(d.QDialog::result(), QDialog::Accepted);
+    EXPECT_EQ(stored(), 3);
+}
+
 TEST_F(TaskCreationDialogTest, TypedNumbersAndGrabs)
 {
     TaskCreationDialog d(*db, nextMonday(), std::nullopt);
