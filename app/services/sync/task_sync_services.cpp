@@ -40,6 +40,19 @@ std::optional<qint64> localTask(sql::Connection& c, qint64 serverId)
     return school_sync::localInteger(c, "SELECT id FROM tasks WHERE remote_id = ? LIMIT 1", sql::SqlValue(serverId));
 }
 
+// The series key names a task only sometimes: the creation dialog keys a
+// series by a microsecond stamp that is no row's id. A key that names no
+// task travels as it is; sent or pulled as a reference it became NULL at the
+// first sync, and the series fell apart into single tasks on every device.
+const QString kSeriesKey = QStringLiteral("recurring_parent_id");
+
+// What stands in a column whose reference did not resolve: the series key as it is, nothing for the others.
+QVariant unresolved(const QString& column, const QVariant& value)
+{
+    if (column != kSeriesKey || !value.isValid() || value.isNull() || value.toString().isEmpty()) return {};
+    return value.toString();
+}
+
 // A pulled task's references as local ids; one to a task not here yet is left empty and noted.
 SyncRow localTaskReferences(sql::Connection& c, SyncRow row)
 {
@@ -48,7 +61,7 @@ SyncRow localTaskReferences(sql::Connection& c, SyncRow row)
         const auto server = taskNumber(row.value(column));
         const auto local = server ? localTask(c, *server) : std::nullopt;
         if (server && !local) waiting = true;
-        row.insert(column, local ? QVariant(QString::number(*local)) : QVariant());
+        row.insert(column, local ? QVariant(QString::number(*local)) : unresolved(column, row.value(column)));
     }
     if (waiting)
         ParkedRows(c).park(QString::fromLatin1(TaskSyncService::kWaitingReferences),
@@ -56,11 +69,13 @@ SyncRow localTaskReferences(sql::Connection& c, SyncRow row)
     return row;
 }
 
-// A local task reference as the server's id of that task (every task to be sent holds one already).
-QVariant serverTaskReference(sql::Connection& c, const QVariant& local)
+// A local task reference as the server's id of that task (every task to be
+// sent holds one already); a series key that names no task goes as it is.
+QVariant serverTaskReference(sql::Connection& c, const QString& column, const QVariant& local)
 {
     const auto id = taskNumber(local);
-    if (!id) return {};
+    if (!id) return unresolved(column, local);
+    if (!c.queryValue("SELECT 1 FROM tasks WHERE id = ?", {sql::SqlValue(*id)})) return unresolved(column, local);
     const auto server = school_sync::localInteger(c, "SELECT remote_id FROM tasks WHERE id = ?", sql::SqlValue(*id));
     return server ? QVariant(QString::number(*server)) : QVariant();
 }
@@ -104,7 +119,7 @@ SyncTableConfig taskConfig(AppDatabase& db, BaseSyncService* self)
         PushStatement statement = build(row, fks);
         if (statement.sql.isEmpty()) return statement;
         for (const auto& [column, index] : at)
-            statement.params[index] = serverTaskReference(database->connection(), row.value(column));
+            statement.params[index] = serverTaskReference(database->connection(), column, row.value(column));
         return statement;
     };
     return c;
@@ -203,11 +218,15 @@ void TaskSyncService::settleWaitingReferences()
         sql::Args args;
         bool waiting = false;
         for (int i = 1; i <= 3; ++i) {
-            const auto server = row[i].is_null() ? std::nullopt : taskNumber(QString::fromUtf8(row[i].c_str()));
+            const QVariant value = row[i].is_null() ? QVariant() : QVariant(QString::fromUtf8(row[i].c_str()));
+            const auto server = taskNumber(value);
             const auto local = server ? localTask(c, *server) : std::nullopt;
             // A task the server does not hold names none; one it holds that is not here yet still waits.
             if (server && !local && onServer.contains(QString::number(*server))) waiting = true;
-            args.push_back(local ? sql::SqlValue(QString::number(*local)) : sql::SqlValue());
+            const QVariant kept = unresolved(kTaskReferences[i - 1], value);
+            args.push_back(local  ? sql::SqlValue(QString::number(*local))
+                           : kept.isValid() && !waiting ? sql::SqlValue(kept.toString())
+                                                        : sql::SqlValue());
         }
         args.push_back(sql::SqlValue(id.toLongLong()));
         // A task edited here meanwhile waits for its push; written as the sync writes, not as an edit.

@@ -9,7 +9,8 @@
 // so they travel as the referenced task's server id, which every new task
 // holds before any push; a pulled task naming one not here yet is stored
 // without it and noted, and the note is settled once the pull has stored the
-// rest (tasks naming each other arrive in the same run). A link is one row
+// rest (tasks naming each other arrive in the same run). A series key that
+// names no task (a creation's microsecond stamp) travels as it is. A link is one row
 // by its task and contact on every device (the server's pair is unique); it
 // waits for its task and its contact. Blocking, on the sync worker.
 #pragma once

@@ -82,8 +82,29 @@ TEST_F(TaskSyncTest, PulledReferences)
               localText(d, "SELECT id FROM tasks WHERE title = 'Loop B'"));
     EXPECT_EQ(localText(d, "SELECT original_task_id FROM tasks WHERE title = 'Loop B'"),
               localText(d, "SELECT id FROM tasks WHERE title = 'Loop A'"));
-    EXPECT_EQ(localText(d, "SELECT recurring_parent_id FROM tasks WHERE title = 'Odd'"), QStringLiteral("<null>"));
+    // A series key naming no task is the key itself.
+    EXPECT_EQ(localText(d, "SELECT recurring_parent_id FROM tasks WHERE title = 'Odd'"), QStringLiteral("abc"));
     EXPECT_EQ(localText(d, "SELECT calendar_id FROM tasks WHERE title = 'Odd'"), QStringLiteral("<null>"));
+}
+
+// A series keyed by its creation's stamp (no task's id) keeps its key through
+// a push and the pulls on both devices, so it is still one series everywhere.
+TEST_F(TaskSyncTest, SeriesKeyTravelsAsItIs)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    for (const char* title : {"Standup 1", "Standup 2"})
+        localExec(a, "INSERT INTO tasks (title, description, task_date_time, color, updated_at, is_pushed, is_recurring, "
+                     "recurring_parent_id) VALUES (?, 'd', ?, 1, ?, 0, 1, '1767539640123456')",
+                  {QString::fromLatin1(title), sql::SqlValue(nowSecs() + 3600), sql::SqlValue(nowSecs())});
+    sync(a);
+    EXPECT_EQ(remote("SELECT count(*) FROM public.tasks WHERE recurring_parent_id = '1767539640123456'"),
+              QStringLiteral("2"));
+    sync(b);
+    sync(a);
+    for (const Device* d : {&a, &b})
+        EXPECT_EQ(localText(*d, "SELECT count(*) FROM tasks WHERE recurring_parent_id = '1767539640123456'"),
+                  QStringLiteral("2"));
 }
 
 // An open-ended series pulled as an update keeps no end date and no count.

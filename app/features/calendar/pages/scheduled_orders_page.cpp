@@ -8,6 +8,7 @@
 #include "app/features/calendar/pages/scheduled_order_customer_dialog.h"
 #include "app/features/calendar/pages/scheduled_order_details_panel.h"
 #include "app/features/calendar/pages/scheduled_order_palette.h"
+#include "app/features/calendar/pages/scheduled_orders_pinned_header.h"
 #include "app/features/calendar/pages/scheduled_orders_prompts.h"
 #include "app/features/calendar/pages/scheduled_orders_proxy.h"
 #include "app/features/pos/services/calendar_service.h"
@@ -30,7 +31,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -40,54 +40,10 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
-#include <cmath>
 
 namespace orvo {
 
 namespace pal = scheduled_palette;
-
-namespace {
-
-// Paints the header of the group the top card belongs to over the list.
-class PinnedHeader : public QWidget {
-public:
-    PinnedHeader(ScheduledOrderCardDelegate& delegate, ScheduledOrdersProxy& proxy, QWidget* parent)
-        : QWidget(parent), delegate_(delegate), proxy_(proxy)
-    {
-        setObjectName(QStringLiteral("pinnedGroupHeader"));
-        setCursor(Qt::PointingHandCursor);
-    }
-    QModelIndex headerIndex;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!headerIndex.isValid()) return;
-        QPainter p(this);
-        delegate_.paintHeader(&p, rect(), headerIndex);
-    }
-    void mousePressEvent(QMouseEvent*) override
-    {
-        if (headerIndex.isValid()) proxy_.toggleCollapsed(headerIndex.data(ScheduledOrdersProxy::GroupLabelRole).toString());
-    }
-
-private:
-    ScheduledOrderCardDelegate& delegate_;
-    ScheduledOrdersProxy& proxy_;
-};
-
-double luminance(const QColor& c)
-{
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-QString textOn(const QColor& fill)
-{
-    return 1.05 / (luminance(fill) + 0.05) >= 4.5 ? QStringLiteral("white") : QStringLiteral("#212121");
-}
-
-}  // namespace
 
 ScheduledOrdersPage::ScheduledOrdersPage(AppDatabase& db, ScheduledOrdersPageOptions options, QWidget* parent)
     : QWidget(parent), db_(db), options_(std::move(options))
@@ -159,7 +115,7 @@ ScheduledOrdersPage::ScheduledOrdersPage(AppDatabase& db, ScheduledOrdersPageOpt
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setResizeMode(QListView::Adjust);
     list_->viewport()->installEventFilter(this);
-    pinned_ = new PinnedHeader(*delegate_, *proxy_, list_->viewport());
+    pinned_ = new ScheduledOrdersPinnedHeader(*delegate_, *proxy_, list_->viewport());
     pinned_->hide();
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ScheduledOrdersPage::updatePinnedHeader);
     body->addWidget(list_, 2);
@@ -307,36 +263,6 @@ void ScheduledOrdersPage::buildHeader(QHBoxLayout* row)
     row->addWidget(filterButton_);
 }
 
-// The chips in a strip that scrolls sideways when the page is narrower than they are.
-QWidget* ScheduledOrdersPage::buildChips()
-{
-    chipScroll_ = new QScrollArea;
-    chipScroll_->setObjectName(QStringLiteral("chipStrip"));
-    chipScroll_->setFrameShape(QFrame::NoFrame);
-    chipScroll_->setWidgetResizable(true);
-    chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    chipScroll_->setStyleSheet(QStringLiteral("#chipStrip, #chipRow { background: transparent; }"));
-    chipScroll_->viewport()->setAutoFillBackground(false);
-    chipRow_ = new QWidget;
-    chipRow_->setObjectName(QStringLiteral("chipRow"));
-    chipLayout_ = new QHBoxLayout(chipRow_);
-    chipLayout_->setContentsMargins(0, 0, 0, 0);
-    chipScroll_->setWidget(chipRow_);
-    // Refitted when its width changes and when the chips, shown after the event loop takes them up, are laid out.
-    chipScroll_->installEventFilter(this);
-    chipRow_->installEventFilter(this);
-    return chipScroll_;
-}
-
-// As tall as the chips, and the scroll bar's height more only while they overflow.
-void ScheduledOrdersPage::fitChipStrip()
-{
-    const QSize wanted = chipRow_->sizeHint();
-    const bool overflows = wanted.width() > chipScroll_->width();
-    chipScroll_->setFixedHeight(wanted.height() + (overflows ? chipScroll_->horizontalScrollBar()->sizeHint().height() : 0));
-}
-
 void ScheduledOrdersPage::refreshChrome()
 {
     refreshHeaderControls();
@@ -402,105 +328,6 @@ void ScheduledOrdersPage::refreshHeaderControls()
     search_->setVisible(showSearch_ && !multiSelect_);
 }
 
-// One chip per status with its count; the chosen one filled.
-void ScheduledOrdersPage::addStatusChips()
-{
-    struct Chip {
-        const char* key;
-        const char* icon;
-        const char* en;
-        const char* ar;
-    };
-    const Chip chips[] = {{"open", "○", "Open", "مفتوح"},
-                          {"overdue", "⚠", "Overdue", "متأخر"},
-                          {"complete", "✓", "Complete", "مكتمل"},
-                          {"cancelled", "⊘", "Cancelled", "ملغى"},
-                          {"all", "☰", "All", "الكل"}};
-    for (const Chip& c : chips) {
-        const QString key = QString::fromLatin1(c.key);
-        auto* chip = new QPushButton(
-            QStringLiteral("%1 %2  %3").arg(QString::fromUtf8(c.icon), t(c.en, c.ar)).arg(proxy_->countFor(key)));
-        chip->setObjectName(QStringLiteral("chip_") + key);
-        const bool on = proxy_->statusKey() == key;
-        // The chosen one filled with the chip's colour, in both themes; white text where it reads, near-black on
-        // orange or green. The others outlined in it on no fill (the program's button fill would make every
-        // chip look chosen).
-        QColor outline = chipColor(key);
-        outline.setAlphaF(0.5);
-        const QColor fill = chipColor(key);
-        chip->setStyleSheet(on ? QStringLiteral("background: %1; color: %2; font-weight: 600; border-radius: 14px; "
-                                                "padding: 5px 12px;")
-                                     .arg(fill.name(), textOn(fill))
-                               : QStringLiteral("background: transparent; color: %1; border: 1px solid %2; "
-                                                "border-radius: 14px; padding: 5px 12px;")
-                                     .arg(palette().color(QPalette::Text).name(), outline.name(QColor::HexArgb)));
-        connect(chip, &QPushButton::clicked, this, [this, key] { setStatusKey(key); });
-        chipLayout_->addWidget(chip);
-    }
-}
-
-// The grouping in force, as a chip that ends it.
-void ScheduledOrdersPage::addGroupingChip()
-{
-    const QString grouping = proxy_->groupingKey();
-    if (grouping == QLatin1String("none")) return;
-    const QString label = grouping == QLatin1String("date")       ? t("by date", "حسب التاريخ")
-                          : grouping == QLatin1String("customer") ? t("by customer", "حسب العميل")
-                                                                  : t("by time", "حسب الوقت");
-    auto* chip = new QPushButton(label + QStringLiteral("  ✕"));
-    chip->setObjectName(QStringLiteral("groupingChip"));
-    // A tint of the primary over the page, its text a shade of it that reads there, in either theme (a fixed
-    // pale blue stood out as a light chip on the dark page).
-    const QColor page = palette().color(QPalette::Window);
-    const QColor primary = AppTheme::current().scheme.primary;
-    const QColor shown = QColor::fromRgbF(page.redF() + (primary.redF() - page.redF()) * 0.14,
-                                          page.greenF() + (primary.greenF() - page.greenF()) * 0.14,
-                                          page.blueF() + (primary.blueF() - page.blueF()) * 0.14);
-    QColor border = primary;
-    border.setAlphaF(0.5);
-    chip->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; color: %3; "
-                                       "border-radius: 14px; padding: 5px 12px;")
-                            .arg(shown.name(), border.name(QColor::HexArgb), readableTone(primary, shown).name()));
-    connect(chip, &QPushButton::clicked, this, [this] { proxy_->setGroupingKey(QStringLiteral("none")); });
-    chipLayout_->addWidget(chip);
-}
-
-// The round bulk buttons while chosen orders can still be acted on.
-void ScheduledOrdersPage::addBulkActions()
-{
-    if (!multiSelect_ || selectedIds_.isEmpty() || selectedActionableOrders().empty()) return;
-    // Drawn icons, 14 px: the stopwatch character had its top cut off in the 30 px circle.
-    const auto fab = [this](const QString& name, char16_t icon, const QColor& color, void (ScheduledOrdersPage::*action)()) {
-        auto* b = new QToolButton;
-        b->setObjectName(name);
-        b->setIcon(MaterialIcons::icon(icon, color, 14));
-        b->setIconSize(QSize(14, 14));
-        b->setFixedSize(30, 30);
-        QColor bg = color;
-        bg.setAlphaF(0.1);
-        QColor frame = color;
-        frame.setAlphaF(0.3);
-        b->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 15px;")
-                             .arg(color.name(), bg.name(QColor::HexArgb), frame.name(QColor::HexArgb)));
-        connect(b, &QToolButton::clicked, this, action);
-        chipLayout_->addWidget(b);
-    };
-    fab(QStringLiteral("bulkComplete"), 0xe5ca, pal::success(), &ScheduledOrdersPage::bulkComplete);  // check
-    fab(QStringLiteral("bulkPostpone"), 0xe8b5, chipColor(QStringLiteral("cancelled")),                 // schedule
-        &ScheduledOrdersPage::bulkPostpone);
-    fab(QStringLiteral("bulkCancel"), 0xe5cd, pal::error(), &ScheduledOrdersPage::bulkCancel);  // close
-}
-
-QColor ScheduledOrdersPage::chipColor(const QString& statusKey)
-{
-    // A theme's red can be too light for either ink on a filled chip: darkened until white reads on it.
-    if (statusKey == QLatin1String("overdue")) return readableTone(pal::error(), Qt::white);
-    if (statusKey == QLatin1String("complete")) return pal::success();
-    // Postponing shares it: an order put off is neither done nor gone.
-    if (statusKey == QLatin1String("cancelled")) return pal::warning();
-    return pal::primary();
-}
-
 void ScheduledOrdersPage::refreshCards()
 {
     ScheduledOrderCardDelegate::ViewState state;
@@ -514,29 +341,7 @@ void ScheduledOrdersPage::refreshCards()
     pinned_->update();
 }
 
-void ScheduledOrdersPage::updatePinnedHeader()
-{
-    auto* header = static_cast<PinnedHeader*>(pinned_);
-    const QModelIndex top = list_->indexAt(QPoint(4, 2));
-    int group = -1;
-    if (top.isValid()) group = proxy_->rowAt(top.row()).group;
-    const bool firstIsHeader = top.isValid() && list_->visualRect(top).top() >= 0 &&
-                               proxy_->rowAt(top.row()).kind == ScheduledOrdersProxy::Kind::header;
-    if (group < 0 || firstIsHeader) {
-        pinned_->hide();
-        return;
-    }
-    for (int r = top.row(); r >= 0; --r) {
-        if (proxy_->rowAt(r).kind == ScheduledOrdersProxy::Kind::header) {
-            header->headerIndex = proxy_->index(r);
-            break;
-        }
-    }
-    pinned_->setGeometry(0, 0, list_->viewport()->width(), ScheduledOrderCardDelegate::kHeaderHeight);
-    pinned_->show();
-    pinned_->raise();
-    pinned_->update();
-}
+void ScheduledOrdersPage::updatePinnedHeader() { pinned_->follow(*list_); }
 
 void ScheduledOrdersPage::setStatusKey(const QString& key)
 {

@@ -37,6 +37,7 @@ class QVBoxLayout;
 namespace orvo {
 
 class AppDatabase;
+class ScheduledOrdersPinnedHeader;
 class ScheduledOrdersProxy;
 class ScheduledOrderDetailsPanel;
 class ScheduledOrdersPrompts;
@@ -137,7 +138,7 @@ private:
     ScheduledOrdersProxy* proxy_ = nullptr;
     ScheduledOrderCardDelegate* delegate_ = nullptr;
     QListView* list_ = nullptr;
-    QWidget* pinned_ = nullptr;
+    ScheduledOrdersPinnedHeader* pinned_ = nullptr;
     ScheduledOrderDetailsPanel* panel_ = nullptr;
     QWidget* headerRow_ = nullptr;
     QWidget* loadingView_ = nullptr;

@@ -16,10 +16,11 @@ namespace orvo {
 
 class TaskSchedule {
 public:
-    // The longest series one creation stores, so a typo cannot fill the file.
-    static constexpr int kMaxSeriesTasks = 1000;
     // A custom-day series walks at most this many weeks.
     static constexpr int kMaxSeriesWeeks = 104;
+    // The longest series one creation stores, so a typo cannot fill the file:
+    // what a custom-day series of every weekday holds, 104 weeks of daily tasks.
+    static constexpr int kMaxSeriesTasks = 7 * kMaxSeriesWeeks;
 
     // The start of occurrence `index` (0 the first) of a "daily", "weekly" or
     // "monthly" series from `start`; a monthly one keeps the first day's

@@ -14,6 +14,9 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/plain_tool_tip.h"
+#include "app/utils/while_alive.h"
+#include "base/sqlite/connection.h"
+#include "base/workers/worker_pool.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +35,7 @@
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -98,7 +102,10 @@ void TaskCreationDialog::refresh()
                                                              std::vector<int>(days_.begin(), days_.end()))
                                 .size())
                       : TaskSchedule::calculateOccurrences(start_, endDate_, frequency_);
-    willCreate_->setText(arabic_ ? QStringLiteral("سيتم إنشاء %1 مهمة").arg(n) : QStringLiteral("Will create %1 tasks").arg(n));
+    // A range past the largest series says so before "Create Task" refuses it.
+    willCreate_->setText(n > TaskSchedule::kMaxSeriesTasks ? seriesLimitText()
+                         : arabic_                         ? QStringLiteral("سيتم إنشاء %1 مهمة").arg(n)
+                                                           : QStringLiteral("Will create %1 tasks").arg(n));
 }
 
 void TaskCreationDialog::showMessage(const QString& text, const QColor& colour, int millis)
@@ -267,6 +274,10 @@ bool TaskCreationDialog::createTask()
                     task_form::kFormWarning);
         return false;
     }
+    if (series && seriesSize() > TaskSchedule::kMaxSeriesTasks) {
+        showMessage(seriesLimitText(), task_form::kFormError);
+        return false;
+    }
     // A second press while storing would store the task twice.
     create_->setEnabled(false);
     try {
@@ -276,9 +287,15 @@ bool TaskCreationDialog::createTask()
         showMessage(t("Could not create the task: ", "تعذر إنشاء المهمة: ") + QString::fromUtf8(e.what()), task_form::kFormError);
         return false;
     }
+    if (storing_) return true;
     create_->setEnabled(true);
     accept();
     return true;
+}
+
+void TaskCreationDialog::reject()
+{
+    if (!storing_) QDialog::reject();
 }
 
 bool TaskCreationDialog::makesSeries() const
@@ -288,27 +305,97 @@ bool TaskCreationDialog::makesSeries() const
     return periodic_ && (useEndDate_ || occurrenceCount_ > 1);
 }
 
+int TaskCreationDialog::seriesSize() const
+{
+    if (frequency_ == QLatin1String("custom_days"))
+        return int(TaskSchedule::weekdayOccurrences(start_, useEndDate_ ? std::optional<QDateTime>(endDate_) : std::nullopt,
+                                                    useEndDate_ ? std::nullopt : std::optional<int>(occurrenceCount_),
+                                                    std::vector<int>(days_.begin(), days_.end()))
+                       .size());
+    return useEndDate_ ? TaskSchedule::calculateOccurrences(start_, endDate_, frequency_) : occurrenceCount_;
+}
+
+QString TaskCreationDialog::seriesLimitText() const
+{
+    return arabic_ ? QStringLiteral("تضم السلسلة %1 مهمة على الأكثر. اختر عدد تكرارات أقل أو تاريخ نهاية أقرب.")
+                         .arg(TaskSchedule::kMaxSeriesTasks)
+                   : QStringLiteral("A series holds at most %1 tasks. Choose fewer occurrences or an earlier end date.")
+                         .arg(TaskSchedule::kMaxSeriesTasks);
+}
+
 void TaskCreationDialog::store()
 {
-    TaskService service(db_);
     Task base = baseTask();
     if (!makesSeries()) {
-        service.addTask(base);
+        TaskService(db_).addTask(base);
         result_ = base;
         return;
     }
-    if (frequency_ == QLatin1String("custom_days")) {
-        service.createRecurringTasks(base, useEndDate_ ? std::optional<QDateTime>(endDate_) : std::nullopt,
-                                     useEndDate_ ? std::nullopt : std::optional<int>(occurrenceCount_),
-                                     std::vector<int>(days_.begin(), days_.end()));
-        result_ = base;
+    storeSeriesOnWorker(std::move(base));
+}
+
+namespace {
+
+// What a series' worker stores, copied off the form.
+struct SeriesPlan {
+    QString frequency;
+    int count = 0;
+    std::optional<QDateTime> endDate;
+    std::optional<int> weeks;
+    std::vector<int> days;
+};
+
+}  // namespace
+
+void TaskCreationDialog::storeSeriesOnWorker(Task base)
+{
+    SeriesPlan plan;
+    plan.frequency = frequency_;
+    plan.count = seriesSize();
+    if (useEndDate_) plan.endDate = endDate_;
+    else plan.weeks = occurrenceCount_;
+    plan.days.assign(days_.begin(), days_.end());
+    Task first = base;
+    if (plan.frequency != QLatin1String("custom_days")) {
+        first.isRecurring = true;
+        first.recurringOccurrences = plan.count;
+    }
+    storing_ = true;
+    create_->setText(t("Creating...", "جاري الإنشاء..."));
+    // The worker's own connection: hundreds of rows held the window still.
+    // One transaction there, so the series is in whole or not at all.
+    auto future = QtConcurrent::run(orvo::workerPool(), [path = db_.connection().path(), base = std::move(base),
+                                                         plan = std::move(plan)]() -> std::optional<QString> {
+        try {
+            const auto db = AppDatabase::open(path);
+            TaskService service(*db);
+            if (plan.frequency == QLatin1String("custom_days"))
+                (void)service.createRecurringTasks(base, plan.endDate, plan.weeks, plan.days);
+            else
+                (void)service.createSeries(base, plan.frequency, plan.count, plan.endDate);
+            db->connection().close();
+            return std::nullopt;
+        } catch (const std::exception& e) {
+            AppLogger::e(QStringLiteral("Error creating a task series"), e);
+            return QString::fromUtf8(e.what());
+        }
+    });
+    whileAlive(this, std::move(future)).then([this, first](const std::optional<QString>& failure) {
+        seriesStored(failure, first);
+    });
+}
+
+void TaskCreationDialog::seriesStored(const std::optional<QString>& failure, const Task& first)
+{
+    storing_ = false;
+    create_->setText(t("Create Task", "إنشاء المهمة"));
+    create_->setEnabled(true);
+    if (failure) {
+        showMessage(t("Could not create the task: ", "تعذر إنشاء المهمة: ") + *failure, task_form::kFormError);
         return;
     }
-    const int n = useEndDate_ ? TaskSchedule::calculateOccurrences(start_, endDate_, frequency_) : occurrenceCount_;
-    service.createSeries(base, frequency_, n, useEndDate_ ? std::optional<QDateTime>(endDate_) : std::nullopt);
-    base.isRecurring = true;
-    base.recurringOccurrences = n;
-    result_ = base;
+    result_ = first;
+    accept();
 }
 
 QWidget* TaskCreationDialog::buildAssignees()

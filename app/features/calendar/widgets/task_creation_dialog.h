@@ -3,8 +3,9 @@
 // duration (presets or custom), repetition, priority, category, colour and
 // assignees (contacts, and a student with the nursery module), in English or
 // Arabic. "Create Task" is disabled while storing; a series is
-// stored whole or not at all, and a failure is shown with the form left
-// open. `result()` holds the created task once accepted. UI thread.
+// stored whole or not at all, on a worker with its own connection (up to
+// hundreds of rows), and a failure is shown with the form left open.
+// `result()` holds the created task once accepted. UI thread.
 #pragma once
 
 #include "app/features/calendar/models/task.h"
@@ -47,8 +48,14 @@ public:
     ~TaskCreationDialog() override;
 
     [[nodiscard]] const std::optional<Task>& result() const { return result_; }
-    // Runs "Create Task"; true when stored (the dialog is then accepted).
+    // Runs "Create Task": false when refused, nothing stored. A single task
+    // is stored at once and the dialog accepted; a series is stored on a
+    // worker (`storing()` meanwhile) and the dialog accepted when it is in,
+    // or left open with the failure shown. True once a store has begun.
     bool createTask();
+    [[nodiscard]] bool storing() const { return storing_; }
+    // Closing is held off while a series is being stored: the dialog closes with it.
+    void reject() override;
     void addAttachments(const std::vector<AttachmentData>& files);
     // The contact and student cards with their pickers.
     [[nodiscard]] TaskAssigneeCards& assignees() const { return *assignees_; }
@@ -89,14 +96,22 @@ private:
     void setStart(const QDateTime& candidate);
     void chooseDuration(int index);
     [[nodiscard]] Task baseTask() const;
+    // Stores the single task or starts the series' worker; throws on failure.
     void store();
+    void storeSeriesOnWorker(Task base);
+    // The series' worker ended: accepted with `first`, or its failure shown.
+    void seriesStored(const std::optional<QString>& failure, const Task& first);
     [[nodiscard]] bool makesSeries() const;
+    // How many tasks the series set up now would hold.
+    [[nodiscard]] int seriesSize() const;
+    [[nodiscard]] QString seriesLimitText() const;
 
     AppDatabase& db_;
     std::optional<qint64> calendarId_;
     bool arabic_ = false;
     std::optional<Task> result_;
     QString lastMessage_;
+    bool storing_ = false;
 
     QDateTime start_;
     int durationMinutes_ = 30;
@@ -144,6 +159,7 @@ private:
     QRadioButton* countMode_ = nullptr;
     QRadioButton* rangeMode_ = nullptr;
     QLineEdit* count_ = nullptr;
+    QLabel* seriesLimit_ = nullptr;
     QWidget* rangeBox_ = nullptr;
     QDateEdit* endEdit_ = nullptr;
     QLabel* willCreate_ = nullptr;

@@ -133,6 +133,10 @@ TaskCreationDialog::TaskCreationDialog(AppDatabase& db, const QDateTime& initial
     scroll_->setWidget(form);
     root->addWidget(scroll_, 1);
     root->addWidget(buildFooter());
+    // Enter in a field creates the task: Cancel, the first button, took it
+    // and closed the form with everything typed in it. Set once the button
+    // is the dialog's own, or the dialog makes Cancel its default when shown.
+    create_->setDefault(true);
     rebuildAttachmentChips();
     refresh();
     // A panel at the bottom centre of the window it opens over, kept there as

@@ -319,6 +319,13 @@ QWidget* TaskCreationDialog::buildRepeat()
     count_->setPlaceholderText(QStringLiteral("e.g. 5"));
     count_->addAction(MaterialIcons::icon(0xe242, task_form::kMuted), QLineEdit::LeadingPosition);
     countColumn->addWidget(count_);
+    // The bound stated where the number is typed, not only when it is refused.
+    seriesLimit_ = new QLabel(arabic_ ? QStringLiteral("حتى %1 مهمة في السلسلة الواحدة").arg(TaskSchedule::kMaxSeriesTasks)
+                                      : QStringLiteral("Up to %1 tasks in one series").arg(TaskSchedule::kMaxSeriesTasks));
+    seriesLimit_->setObjectName(QStringLiteral("seriesLimit"));
+    seriesLimit_->setStyleSheet(
+        QStringLiteral("font-size:12px;color:%1;").arg(AppTheme::current().colors.textStrong.name()));
+    countColumn->addWidget(seriesLimit_);
     connect(count_, &QLineEdit::textChanged, this,
             [this](const QString& text) { occurrenceCount_ = TaskSchedule::occurrenceCount(text); });
     v->addWidget(countBox);
@@ -385,6 +392,7 @@ QWidget* TaskCreationDialog::buildEndDate()
     r->addWidget(endCard);
     willCreate_ = new QLabel;
     willCreate_->setObjectName(QStringLiteral("willCreate"));
+    willCreate_->setWordWrap(true);
     willCreate_->setStyleSheet(QStringLiteral("color:%1;").arg(primary.name()));
     r->addWidget(willCreate_);
     return rangeBox_;

@@ -1,6 +1,7 @@
 // The task creation form offscreen on a real business file: refusals that
 // store nothing, the series it stores, the typed counts and durations, and
 // grabs in both languages at two widths.
+#include "app/features/calendar/services/task_schedule.h"
 #include "app/features/calendar/services/task_service.h"
 #include "app/features/calendar/widgets/task_assignee_cards.h"
 #include "app/features/calendar/widgets/task_creation_dialog.h"
@@ -45,6 +46,12 @@ protected:
         field<QLineEdit>(d, "count")->setText(count);
     }
     [[nodiscard]] qint64 stored() const { return scalar("SELECT count(*) FROM tasks"); }
+    // "Create Task" until stored (a series is stored on a worker): whether the dialog holds its task.
+    static bool created(TaskCreationDialog& d)
+    {
+        if (!d.createTask()) return false;
+        return QTest::qWaitFor([&] { return !d.storing(); }, 30000) && d.result().has_value();
+    }
     // The next Monday at 10:00, at least a day ahead.
     static QDateTime nextMonday()
     {
@@ -89,7 +96,7 @@ TEST_F(TaskCreationDialogTest, RefusalsStoreNothing)
 
     // Count 1 with no weekday: one plain task, no warning.
     field<QLineEdit>(noDays, "count")->setText(QStringLiteral("0"));
-    EXPECT_TRUE(noDays.createTask());
+    EXPECT_TRUE(created(noDays));
     EXPECT_EQ(stored(), 1);
     EXPECT_EQ(scalar("SELECT is_recurring FROM tasks"), 0);
 }
@@ -100,7 +107,7 @@ TEST_F(TaskCreationDialogTest, StoresSeries)
     TaskCreationDialog weekly(*db, nextMonday(), calendar);
     field<QLineEdit>(weekly, "title")->setText(QStringLiteral(" Standup "));
     repeat(weekly, QStringLiteral("weekly"), QStringLiteral("3"));
-    ASSERT_TRUE(weekly.createTask());
+    ASSERT_TRUE(created(weekly));
     const auto tasks = TaskService(*db).getAllTasks();
     ASSERT_EQ(tasks.size(), 3u);
     for (std::size_t i = 0; i < tasks.size(); ++i) {
@@ -120,7 +127,7 @@ TEST_F(TaskCreationDialogTest, StoresSeries)
     repeat(days, QStringLiteral("custom_days"), QStringLiteral("2"));
     field<QToolButton>(days, "day5")->setChecked(true);
     field<QToolButton>(days, "day1")->setChecked(true);
-    ASSERT_TRUE(days.createTask());
+    ASSERT_TRUE(created(days));
     EXPECT_EQ(scalar("SELECT count(*) FROM tasks WHERE title = 'Gym' AND recurring_days = '1,5'"), 4);
     EXPECT_EQ(scalar("SELECT count(*) FROM task_contacts WHERE contact_id = 'c1' AND deleted_at IS NULL"), 4);
     EXPECT_EQ(scalar("SELECT count(*) FROM task_contacts WHERE contact_id = 'c2'"), 0);
@@ -139,7 +146,7 @@ TEST_F(TaskCreationDialogTest, ADateRangeTakesInItsEndDay)
         // Ends on the third Monday: its 10:00 meeting is the last one.
         field<QDateEdit>(d, "endDate")->setDate(nextMonday().date().addDays(14));
         EXPECT_EQ(field<QLabel>(d, "willCreate")->text(), QStringLiteral("Will create 3 tasks"));
-        ASSERT_TRUE(d.createTask());
+        ASSERT_TRUE(created(d));
         EXPECT_EQ(stored(), 3) << hiddenCount;
         EXPECT_EQ(scalar("SELECT count(*) FROM tasks WHERE is_recurring = 1"), 3) << hiddenCount;
         EXPECT_EQ(scalar("SELECT count(*) FROM tasks WHERE task_date_time > ?",
@@ -170,8 +177,80 @@ TEST_F(TaskCreationDialogTest, ACustomDayRangeCountsItsWeekdays)
     field<QToolButton>(d, "day3")->setChecked(true);
     // Mondays and Wednesdays of two weeks.
     EXPECT_EQ(field<QLabel>(d, "willCreate")->text(), QStringLiteral("Will create 4 tasks"));
-    ASSERT_TRUE(d.createTask());
+    ASSERT_TRUE(created(d));
     EXPECT_EQ(stored(), 4);
+}
+
+// A series has a stated ceiling, refused in either language before anything
+// is stored; a long one is stored on a worker, the form waiting for it.
+TEST_F(TaskCreationDialogTest, ALongSeriesIsBoundedAndStoredOffTheWindow)
+{
+    struct Case {
+        const char* locale;
+        const char* limit;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"en", "Up to 728 tasks in one series",
+         "A series holds at most 728 tasks. Choose fewer occurrences or an earlier end date."},
+        {"ar", "حتى 728 مهمة في السلسلة الواحدة",
+         "تضم السلسلة 728 مهمة على الأكثر. اختر عدد تكرارات أقل أو تاريخ نهاية أقرب."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        TaskCreationDialog d(*db, nextMonday(), std::nullopt);
+        field<QLineEdit>(d, "title")->setText(QStringLiteral("Water the plants"));
+        repeat(d, QStringLiteral("daily"), QStringLiteral("100000"));
+        EXPECT_EQ(field<QLabel>(d, "seriesLimit")->text(), QString::fromUtf8(c.limit));
+        EXPECT_FALSE(d.createTask());
+        EXPECT_FALSE(d.storing());
+        EXPECT_EQ(d.lastMessage(), QString::fromUtf8(c.refusal));
+        // A range longer than that says so where the count stands, and is refused too.
+        field<QRadioButton>(d, "dateRange")->setChecked(true);
+        field<QDateEdit>(d, "endDate")->setDate(nextMonday().date().addDays(TaskSchedule::kMaxSeriesTasks));
+        EXPECT_EQ(field<QLabel>(d, "willCreate")->text(), QString::fromUtf8(c.refusal));
+        EXPECT_FALSE(d.createTask());
+        EXPECT_EQ(stored(), 0);
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+
+    // The ceiling itself is stored, whole, by a worker: the form is still
+    // storing when "Create Task" returns, and holds off a close meanwhile.
+    TaskCreationDialog d(*db, nextMonday(), std::nullopt);
+    field<QLineEdit>(d, "title")->setText(QStringLiteral("Water the plants"));
+    repeat(d, QStringLiteral("daily"), QString::number(TaskSchedule::kMaxSeriesTasks));
+    ASSERT_TRUE(d.createTask());
+    EXPECT_TRUE(d.storing());
+    EXPECT_FALSE(field<QPushButton>(d, "create")->isEnabled());
+    d.reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.storing(); }, 30000));
+    EXPECT_EQ(d.QDialog::result(), QDialog::Accepted);
+    ASSERT_TRUE(d.result().has_value());
+    EXPECT_EQ(d.result()->recurringOccurrences, TaskSchedule::kMaxSeriesTasks);
+    EXPECT_EQ(stored(), TaskSchedule::kMaxSeriesTasks);
+    EXPECT_EQ(scalar("SELECT count(DISTINCT recurring_parent_id) FROM tasks"), 1);
+}
+
+// Enter in a field is "Create Task", refusal included, never "Cancel".
+TEST_F(TaskCreationDialogTest, EnterInAFieldCreatesTheTask)
+{
+    TaskCreationDialog d(*db, nextMonday(), std::nullopt);
+    d.show();
+    auto* title = field<QLineEdit>(d, "title");
+    title->setText(QStringLiteral("Standup"));
+    repeat(d, QStringLiteral("daily"), QStringLiteral("100000"));
+    auto* count = field<QLineEdit>(d, "count");
+    count->setFocus();
+    QTest::keyClick(count, Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.lastMessage().startsWith(QStringLiteral("A series holds at most"))) << d.lastMessage().toStdString();
+    count->setText(QStringLiteral("3"));
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_Enter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.storing(); }, 30000));
+    EXPECT_EQ(d.QDialog::result(), QDialog::Accepted);
+    EXPECT_EQ(stored(), 3);
 }
 
 TEST_F(TaskCreationDialogTest, TypedNumbersAndGrabs)
@@ -262,7 +341,7 @@ TEST_F(TaskCreationDialogTest, StudentCardOnlyWithTheNurseryModule)
     list = picker->findChild<QListWidget*>(QStringLiteral("students"));
     emit list->itemClicked(list->item(0));
 
-    ASSERT_TRUE(d.createTask());
+    ASSERT_TRUE(created(d));
     EXPECT_EQ(scalar("SELECT assigned_student_id FROM tasks"), 1);
     EXPECT_EQ(scalar("SELECT count(*) FROM task_contacts WHERE deleted_at IS NULL"), 2);
 
