@@ -392,43 +392,77 @@ TEST_F(SyncSettingsPageTest, ExportBusyThenFailedOrDone)
 
 TEST_F(SyncSettingsPageTest, ImportAsksThenReportsWhatCameIn)
 {
-    auto& p = open(std::nullopt);
-    const auto start = [&](bool accept) {
-        QTest::mouseClick(p.importButton(), Qt::LeftButton);
-        QDialog* confirm = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (confirm = openDialog("importConfirmDialog")) != nullptr; }, 3000));
-        if (!confirm) return;
-        EXPECT_EQ(confirm->findChild<QLabel*>(QStringLiteral("importQuestion"))->text(),
-                  QStringLiteral("This will import EXCEL files for contacts and products only. New records will be "
-                                 "created with auto-generated IDs. Continue?"));
-        QTest::mouseClick(confirm->findChild<QPushButton*>(accept ? QStringLiteral("importButton") : QStringLiteral("cancelButton")),
-                          Qt::LeftButton);
-        QCoreApplication::processEvents();
+    struct Case {
+        const char* locale;
+        const char* subtitle;
+        const char* question;
+        const char* none;
+        const char* added;
+        const char* merged;
+        const char* one;
     };
-    transfer->format = TransferFormat::excel;
-    start(false);
-    EXPECT_FALSE(transfer->importDone) << "declined: nothing imported";
+    // The import merges rows with what is here, and a row it updated is a
+    // row it imported: the question and the notice say so, in the page's language.
+    const Case cases[] = {
+        {"en", "Export or import your data in CSV or Excel format",
+         "This will import EXCEL files for contacts and products only. Products already here (found by id, barcode or "
+         "name) are updated and contacts already here are kept; other rows become new records. Continue?",
+         "No EXCEL files were selected or imported", "Imported 5 records", "Imported 2 records (0 new, 2 updated)",
+         "Imported 1 record"},
+        {"ar", "تصدير أو استيراد بياناتك بتنسيق CSV أو Excel",
+         "سيتم استيراد ملفات EXCEL لجهات الاتصال والمنتجات فقط. تُحدَّث المنتجات الموجودة (بالمعرّف أو الباركود أو "
+         "الاسم) وتبقى جهات الاتصال الموجودة كما هي؛ وتُضاف الصفوف الأخرى سجلات جديدة. متابعة؟",
+         "لم يتم تحديد أو استيراد ملفات EXCEL", "تم استيراد السجلات: 5", "تم استيراد السجلات: 2 (جديدة: 0، محدَّثة: 2)",
+         "تم استيراد السجلات: 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        auto& p = open(std::nullopt);
+        EXPECT_TRUE(texts(&p).contains(QString::fromUtf8(c.subtitle)));
+        const auto start = [&](bool accept) {
+            QTest::mouseClick(p.importButton(), Qt::LeftButton);
+            QDialog* confirm = nullptr;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return (confirm = openDialog("importConfirmDialog")) != nullptr; }, 3000));
+            if (!confirm) return;
+            EXPECT_EQ(confirm->findChild<QLabel*>(QStringLiteral("importQuestion"))->text(), QString::fromUtf8(c.question));
+            QTest::mouseClick(confirm->findChild<QPushButton*>(accept ? QStringLiteral("importButton") : QStringLiteral("cancelButton")),
+                              Qt::LeftButton);
+            QCoreApplication::processEvents();
+        };
+        const auto finish = [&](const TransferOutcome<ImportCounts>& outcome) {
+            start(true);
+            ASSERT_TRUE(transfer->importDone);
+            EXPECT_FALSE(p.importButton()->isEnabled());
+            std::exchange(transfer->importDone, nullptr)(outcome);
+            EXPECT_TRUE(p.importButton()->isEnabled());
+        };
+        transfer->format = TransferFormat::excel;
+        start(false);
+        EXPECT_FALSE(transfer->importDone) << "declined: nothing imported";
 
-    start(true);
-    ASSERT_TRUE(transfer->importDone);
-    EXPECT_FALSE(p.importButton()->isEnabled());
-    std::exchange(transfer->importDone, nullptr)({{}, {}});
-    EXPECT_EQ(snackMessage(), QStringLiteral("No EXCEL files were selected or imported"));
-    EXPECT_TRUE(p.importButton()->isEnabled());
+        finish({{}, {}});
+        EXPECT_EQ(snackMessage(), QString::fromUtf8(c.none));
 
-    start(true);
-    ASSERT_TRUE(transfer->importDone);
-    ImportCounts counts{{QStringLiteral("contacts"), {{QStringLiteral("imported"), 2}}},
-                        {QStringLiteral("products"), {{QStringLiteral("imported"), 3}, {QStringLiteral("skipped"), 1}}},
-                        {QStringLiteral("groups"), {}}};
-    std::exchange(transfer->importDone, nullptr)({counts, {}});
-    EXPECT_EQ(snackMessage(), QStringLiteral("Imported 5 records"));
+        finish({{{QStringLiteral("contacts"), {{QStringLiteral("imported"), 2}}},
+                 {QStringLiteral("products"), {{QStringLiteral("imported"), 3}, {QStringLiteral("skipped"), 1}}},
+                 {QStringLiteral("groups"), {}}},
+                {}});
+        EXPECT_EQ(snackMessage(), QString::fromUtf8(c.added));
 
-    start(true);
-    ASSERT_TRUE(transfer->importDone);
-    std::exchange(transfer->importDone, nullptr)({{}, QStringLiteral("bad header")});
-    EXPECT_EQ(snackMessage(), QStringLiteral("Error: bad header"));
-    EXPECT_FALSE(p.importButton()->isBusy());
+        // A file of two changed products and an unchanged contact.
+        finish({{{QStringLiteral("contacts"), {{QStringLiteral("imported"), 0}, {QStringLiteral("skipped"), 1}}},
+                 {QStringLiteral("products"), {{QStringLiteral("imported"), 0}, {QStringLiteral("updated"), 2}}}},
+                {}});
+        EXPECT_EQ(snackMessage(), QString::fromUtf8(c.merged));
+
+        finish({{{QStringLiteral("contacts"), {{QStringLiteral("imported"), 1}}}}, {}});
+        EXPECT_EQ(snackMessage(), QString::fromUtf8(c.one));
+
+        finish({{}, QStringLiteral("bad header")});
+        EXPECT_EQ(snackMessage(), QStringLiteral("Error: bad header"));
+        EXPECT_FALSE(p.importButton()->isBusy());
+    }
 }
 
 TEST_F(SyncSettingsPageTest, APageClosedMeanwhileIsLeftAlone)

@@ -5,13 +5,34 @@
 
 namespace orvo {
 
+namespace {
+
+// The stored number as dialled at home (the trunk 0 before the national
+// number) and from abroad (00 for the "+"): a search typed either way starts
+// with a zero, which the international form stored here never holds there.
+bool dialledFormContains(const QString& stored, const QString& search)
+{
+    const QString typed = search.trimmed();
+    if (typed.isEmpty() || typed.front().digitValue() != 0) return false;
+    const ParsedPhoneNumber parsed = parsePhoneNumber(stored);
+    if (!parsed.dialCode() || !parsed.number()) return false;
+    const bool fromAbroad = typed.size() > 1 && typed.at(1).digitValue() == 0;
+    const QString dialled = fromAbroad ? QStringLiteral("00") + parsed.dialCode()->mid(1) + *parsed.number()
+                                       : QLatin1Char('0') + *parsed.number();
+    return phoneNumberContains(dialled, typed);
+}
+
+}  // namespace
+
 bool ContactListFilter::matches(const Contact& contact, const QString& search, const QString& typeFilter)
 {
     if (typeFilter != QLatin1String(kAll) && typeFilter != QLatin1String(kDeleted) && contact.type != typeFilter)
         return false;
     if (search.isEmpty()) return true;
     if (searchTextContains(contact.name, search)) return true;
-    if (contact.phoneNumber && phoneNumberContains(*contact.phoneNumber, search)) return true;
+    if (contact.phoneNumber
+        && (phoneNumberContains(*contact.phoneNumber, search) || dialledFormContains(*contact.phoneNumber, search)))
+        return true;
     return contact.username && contact.username->contains(search, Qt::CaseInsensitive);
 }
 

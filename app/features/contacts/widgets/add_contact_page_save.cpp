@@ -151,6 +151,16 @@ void AddContactPage::finishSave(const Contact& built)
     Contact saved = built;
     try {
         ContactDataService contacts(db_);
+        // Said in the form's language; the data service's own refusal is English.
+        if (built.phoneNumber && !contacts.isPhoneNumberAvailable(*built.phoneNumber, editing_ ? editing_->id : std::nullopt)) {
+            saving_ = false;
+            showSaving(false);
+            EnhancedSnackBar::showError(this, contactText("Phone number \"%1\" is already used by another contact",
+                                                          "رقم الهاتف \"%1\" مستخدم من قبل جهة اتصال أخرى")
+                                                  .arg(*built.phoneNumber));
+            saveEnded(false);
+            return;
+        }
         // Only what this form changed: an edit stored since it opened stays.
         if (editing_) saved = contacts.updateContactEdit(*editing_, built);
         else saved = built.copyWith(contacts.addContact(built));

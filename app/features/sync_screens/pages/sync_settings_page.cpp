@@ -237,8 +237,9 @@ QFrame* SyncSettingsPage::buildTransferCard()
     QVBoxLayout* body = nullptr;
     QFrame* frame = buildSettingsCard(tr2("Database Import/Export", "استيراد/تصدير قاعدة البيانات"),
                                       SyncIcons::importExport, body);
-    body->addWidget(line(tr2("Export or import your data in CSV or JSON format",
-                             "تصدير أو استيراد بياناتك بتنسيق CSV أو JSON"),
+    // The formats the export writes and the import reads: CSV and Excel (there is no JSON).
+    body->addWidget(line(tr2("Export or import your data in CSV or Excel format",
+                             "تصدير أو استيراد بياناتك بتنسيق CSV أو Excel"),
                          frame));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);

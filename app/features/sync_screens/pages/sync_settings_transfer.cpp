@@ -42,6 +42,19 @@ QPushButton* dialogButton(QDialog* dialog, const QString& text, const QString& o
     return button;
 }
 
+// The rows the import wrote, new and updated alike: counting only the new
+// ones said "Imported 0 records" after a file that changed two products.
+QString importedText(qint64 added, qint64 updated, bool english)
+{
+    const qint64 total = added + updated;
+    if (english) {
+        const QString records = total == 1 ? QStringLiteral("Imported 1 record") : QStringLiteral("Imported %1 records").arg(total);
+        return updated == 0 ? records : records + QStringLiteral(" (%1 new, %2 updated)").arg(added).arg(updated);
+    }
+    const QString records = QStringLiteral("تم استيراد السجلات: %1").arg(total);
+    return updated == 0 ? records : records + QStringLiteral(" (جديدة: %1، محدَّثة: %2)").arg(added).arg(updated);
+}
+
 }  // namespace
 
 bool SyncSettingsPage::transferAvailable()
@@ -178,11 +191,15 @@ void SyncSettingsPage::confirmImport(TransferFormat format, std::function<void()
     auto* title = new QLabel(dialog->windowTitle(), dialog);
     TextLook::apply(title, 18, QFont::DemiBold, theme.scheme.onSurface);
     column->addWidget(title);
-    auto* text = new QLabel(english_ ? QStringLiteral("This will import %1 files for contacts and products only. New records "
-                                                      "will be created with auto-generated IDs. Continue?")
+    // The import merges: a product already here is updated, a contact already
+    // here is kept, and only the other rows become new records.
+    auto* text = new QLabel(english_ ? QStringLiteral("This will import %1 files for contacts and products only. Products "
+                                                      "already here (found by id, barcode or name) are updated and contacts "
+                                                      "already here are kept; other rows become new records. Continue?")
                                            .arg(name)
-                                     : QStringLiteral("سيتم استيراد ملفات %1 لجهات الاتصال والمنتجات فقط. سيتم إنشاء سجلات "
-                                                      "جديدة بمعرفات تلقائية. متابعة؟")
+                                     : QStringLiteral("سيتم استيراد ملفات %1 لجهات الاتصال والمنتجات فقط. تُحدَّث المنتجات "
+                                                      "الموجودة (بالمعرّف أو الباركود أو الاسم) وتبقى جهات الاتصال الموجودة "
+                                                      "كما هي؛ وتُضاف الصفوف الأخرى سجلات جديدة. متابعة؟")
                                            .arg(name),
                             dialog);
     text->setObjectName(QStringLiteral("importQuestion"));
@@ -212,9 +229,13 @@ void SyncSettingsPage::importFinished(TransferFormat format, const TransferOutco
         EnhancedSnackBar::showWarning(this, english_ ? QStringLiteral("No %1 files were selected or imported").arg(name)
                                                      : QStringLiteral("لم يتم تحديد أو استيراد ملفات %1").arg(name));
     } else {
-        qint64 imported = 0;
-        for (const QVariantMap& counts : outcome.value) imported += counts.value(QStringLiteral("imported"), 0).toLongLong();
-        EnhancedSnackBar::showSuccess(this, QStringLiteral("Imported %1 records").arg(imported));
+        qint64 added = 0;
+        qint64 updated = 0;
+        for (const QVariantMap& counts : outcome.value) {
+            added += counts.value(QStringLiteral("imported"), 0).toLongLong();
+            updated += counts.value(QStringLiteral("updated"), 0).toLongLong();
+        }
+        EnhancedSnackBar::showSuccess(this, importedText(added, updated, english_));
     }
     importing_ = false;
     renderTransferButtons();

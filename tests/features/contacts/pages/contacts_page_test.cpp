@@ -103,6 +103,32 @@ TEST(ContactListFilterTest, SearchesNameUserNameAndPhoneOnly)
     }
 }
 
+// A number is typed as people dial it at home (the trunk 0, no country code)
+// or from abroad (00 for the "+"); the contact is stored in international form.
+TEST(ContactListFilterTest, FindsANumberTypedInItsNationalOrDialledForm)
+{
+    Contact iraq = person("1", "Ali");
+    iraq.phoneNumber = "+9647701234567";
+    Contact lebanon = person("2", "Rana");
+    lebanon.phoneNumber = "+961 70123456";
+    Contact unknown = person("3", "Sami");
+    unknown.phoneNumber = "07801112222";
+    const std::vector<Contact> all{iraq, lebanon, unknown};
+    struct Case {
+        const char* search;
+        QStringList ids;
+    } cases[] = {
+        {"07701234567", {"1"}},     {"0770 123 4567", {"1"}}, {"0770", {"1"}},   {"٠٧٧٠", {"1"}},
+        {"009647701234567", {"1"}}, {"00964 770", {"1"}},     {"070123", {"2"}}, {"00961 70", {"2"}},
+        {"0780", {"3"}},            {"0771", {}},             {"0961", {}},      {"00964 780", {}},
+    };
+    for (const auto& k : cases) {
+        QStringList got;
+        for (const Contact* x : ContactListFilter::apply(all, QString::fromUtf8(k.search), "all")) got << *x->id;
+        EXPECT_EQ(got, k.ids) << k.search;
+    }
+}
+
 // An Arabic name is found as people type it, without the hamza or the marks.
 TEST(ContactListFilterTest, FindsAnArabicNameTypedWithoutItsHamza)
 {

@@ -3,6 +3,7 @@
 // "+" for a number of an unknown country given a country, what is typed while
 // the directory answers, an edit taken back that is no change, and a save
 // button that reads in the light and the dark theme.
+#include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/country_picker.h"
@@ -116,6 +117,34 @@ TEST_F(AddContactPageTest, ATypedUserNameIsStoredWithoutItsBlanks)
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts WHERE username <> 'rana_h'"), 0);
     }
     EXPECT_TRUE(message().contains(QStringLiteral("is already used by another contact")));
+}
+
+// A number another contact has is refused in the form's language, and the
+// form keeps what was typed.
+TEST_F(AddContactPageTest, ANumberInUseIsRefusedInTheFormsLanguage)
+{
+    stored(QStringLiteral("Rana"), QStringLiteral("+961 70123456"));
+    const Contact sami = stored(QStringLiteral("Sami"), QStringLiteral("+961 70123457"));
+    const struct {
+        const char* locale;
+        const char* message;
+    } cases[] = {{"en", "Phone number \"+961 70123456\" is already used by another contact"},
+                 {"ar", "رقم الهاتف \"+961 70123456\" مستخدم من قبل جهة اتصال أخرى"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        closes = 0;
+        auto& p = open(sami);
+        p.phoneField()->selectAll();
+        type(p.phoneField(), QStringLiteral("70123456"));
+        p.saveContact();
+        ORVO_TRY_VERIFY(!p.isSaving());
+        EXPECT_EQ(closes, 0);
+        EXPECT_EQ(p.phoneField()->text(), QStringLiteral("70123456"));
+        EXPECT_TRUE(message().contains(QString::fromUtf8(c.message))) << message().toStdString();
+        EXPECT_EQ(ds().contacts().loadContact(*sami.id)->phoneNumber, QStringLiteral("+961 70123457"));
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 // What was typed and taken back again is no change: the form compares its
