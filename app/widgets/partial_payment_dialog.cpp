@@ -48,7 +48,13 @@ QString PartialPaymentDialog::filterAmount(const QString& text)
 }
 
 PartialPaymentDialog::PartialPaymentDialog(const Invoice& invoice, PaymentAdded onPaymentAdded, QWidget* parent)
-    : QDialog(parent), onPaymentAdded_(std::move(onPaymentAdded)), remaining_(invoice.total - invoice.amountPaid)
+    : PartialPaymentDialog(invoice, invoice.total - invoice.amountPaid, std::move(onPaymentAdded), parent)
+{
+}
+
+PartialPaymentDialog::PartialPaymentDialog(const Invoice& invoice, double owed, PaymentAdded onPaymentAdded,
+                                           QWidget* parent)
+    : QDialog(parent), onPaymentAdded_(std::move(onPaymentAdded)), remaining_(owed)
 {
     setObjectName(QStringLiteral("partialPaymentDialog"));
     // Its texts are English in both languages: laid out as English reads,

@@ -29,6 +29,9 @@ public:
                                             const std::optional<QString>& notes)>;
 
     PartialPaymentDialog(const Invoice& invoice, PaymentAdded onPaymentAdded, QWidget* parent = nullptr);
+    // `owed` is what the document still owes when more than its stored
+    // payments tell (its returns credited part of it): the figure shown and the cap.
+    PartialPaymentDialog(const Invoice& invoice, double owed, PaymentAdded onPaymentAdded, QWidget* parent = nullptr);
 
     [[nodiscard]] static const QStringList& paymentMethods();
     // The leading part of `text` that is digits with at most one point and two decimals.

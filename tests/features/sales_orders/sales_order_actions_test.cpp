@@ -4,6 +4,7 @@
 
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
+#include "app/features/documents/services/return_service.h"
 #include "app/features/sales_orders/services/sales_order_actions.h"
 #include "app/features/sales_orders/services/sales_order_offers.h"
 #include "app/features/sales_orders/services/subscription_student_names.h"
@@ -149,6 +150,43 @@ TEST_F(SalesOrderActionsTest, PartialPaymentsFollowTheStoredBalance)
     actions().addPayment(id, QStringLiteral("Card"), 30.005);  // the rest, within a cent
     EXPECT_EQ(text("payment_status", id), QStringLiteral("paid"));
     EXPECT_THROW(actions().addPayment(id, QStringLiteral("Card"), 1), BusinessRuleError);
+}
+
+// $33 of three soaps, $5 paid: a first return of one refunds the $5 and
+// credits $6, a second of the other two credits $22. Paying the stored rest
+// ($28) would take money for goods given back.
+TEST_F(SalesOrderActionsTest, PaymentsTakeOnlyWhatReturnsLeftOwed)
+{
+    MoneySettings::update([](MoneySettings& m) { m.taxIncluded = true; });  // a total is its net
+    const auto order = [this] {
+        InvoiceLine soaps = line(soap, 3, 11.0);
+        soaps.historicalTaxIncluded = true;
+        InvoiceOptions options;
+        options.warehouseId = warehouse;
+        options.amountPaid = 5.0;
+        const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, {soaps},
+                                                      OrderType::salesOrder, PaymentStatus::partiallyPaid, options);
+        return load(id);
+    };
+    const auto giveBack = [this](const Invoice& original, qint64 units) {
+        (void)ReturnService::createReturn(*db, original, std::nullopt,
+                                          ReturnService::buildReturnLines(original, {{soap, units}}),
+                                          OrderType::salesReturn);
+    };
+    const Invoice returned = order();
+    giveBack(returned, 1);
+    giveBack(returned, 2);
+    const qint64 all = *returned.id;
+    EXPECT_THROW(actions().markAsPaid(all), BusinessRuleError);
+    EXPECT_THROW(actions().addPayment(all, QStringLiteral("Cash"), 28.0), BusinessRuleError);
+    EXPECT_DOUBLE_EQ(paid(all), 5.0);
+
+    const Invoice part = order();
+    giveBack(part, 1);
+    EXPECT_THROW(actions().addPayment(*part.id, QStringLiteral("Cash"), 28.0), BusinessRuleError);
+    actions().markAsPaid(*part.id);
+    EXPECT_DOUBLE_EQ(paid(*part.id), 27.0) << "the $22 still owed, not the stored $28";
+    EXPECT_NEAR(ds().contacts().getContactBalance(*buyer.id), 0.0, 1e-9);
 }
 
 TEST_F(SalesOrderActionsTest, APaymentOfTheBalanceAndACentIsTakenWhateverTheBinaryForm)

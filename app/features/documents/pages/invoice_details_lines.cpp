@@ -3,7 +3,9 @@
 #include "app/features/documents/pages/invoice_details_parts.h"
 #include "app/features/documents/pages/invoice_details_text.h"
 
+#include "app/features/documents/services/order_balance.h"
 #include "app/features/documents/widgets/return_dialog_look.h"
+#include "app/core/app_logger.h"
 #include "app/l10n/bidi_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/readable_tone.h"
@@ -231,7 +233,15 @@ QWidget* InvoiceDetailsPage::buildPaymentInfo(QWidget* parent)
     rule->setFrameShape(QFrame::HLine);
     column->addWidget(rule);
     const double paid = current_.amountPaid;
-    const double remaining = InvoiceFigures::of(current_).finalTotal - paid;
+    // What its returns credited comes off what it owes, so a fully returned
+    // order shows nothing left to pay.
+    double credited = 0.0;
+    try {
+        if (current_.id) credited = OrderBalance::creditedByReturns(db_, *current_.id);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error reading returns' credit: ") + QString::fromUtf8(error.what()));
+    }
+    const double remaining = OrderBalance::stillOwed(InvoiceFigures::of(current_).finalTotal, paid, credited);
     const QColor surface = cardSurface();
     addTotalRow(column, detailsText("Amount Paid", "المبلغ المدفوع"), money(paid),
                 readableTone(paid > 0 ? colors.success : colors.textSecondary, surface), true);
@@ -241,6 +251,9 @@ QWidget* InvoiceDetailsPage::buildPaymentInfo(QWidget* parent)
     QColor statusColor = colors.warning;
     if (current_.paymentStatus == PaymentStatus::paid) {
         status = detailsText("FULLY PAID", "مدفوع بالكامل");
+        statusColor = colors.success;
+    } else if (OrderBalance::settledByReturns(current_, remaining)) {
+        status = detailsText("SETTLED BY RETURNS", "مسوّى بالمرتجعات");
         statusColor = colors.success;
     } else if (current_.paymentStatus == PaymentStatus::partiallyPaid) {
         status = detailsText("PARTIALLY PAID", "مدفوع جزئياً");

@@ -1,6 +1,8 @@
 #include "app/features/documents/services/stored_document_prints.h"
 
+#include "app/core/app_logger.h"
 #include "app/core/user_session.h"
+#include "app/features/documents/services/order_balance.h"
 
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
@@ -61,6 +63,15 @@ Receipt StoredDocumentPrints::receiptFor(const Invoice& invoice, const QVariantM
 Receipt StoredDocumentPrints::receiptFor(AppDatabase& db, const Invoice& invoice, const QVariantMap& settings)
 {
     Receipt receipt = receiptFor(invoice, settings);
+    // An order's rest less what its returns credited: a reprint after a
+    // return asks for no more than the details page does.
+    if (invoice.id && !isRefundKind(invoice.orderType)) {
+        try {
+            receipt.remainingBalance = OrderBalance::stillOwed(db, invoice);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error reading returns' credit: ") + QString::fromUtf8(error.what()));
+        }
+    }
     if (invoice.originalInvoiceId) {
         const auto number = db.connection().queryValue(
             "SELECT coalesce(nullif(trim(order_number), ''), CAST(id AS TEXT)) FROM invoices WHERE id = ?",

@@ -8,6 +8,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/dialog_screen_fit.h"
+#include "app/widgets/escape_keeps_edits.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/till_text.h"
 
@@ -118,6 +119,10 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
     for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
     refresh();
     fitLinesOnScreen();
+    // Escape with units chosen asks before the return is thrown away.
+    EscapeKeepsEdits::install(
+        this, [this] { return std::any_of(chosen_.begin(), chosen_.end(), [](qint64 n) { return n > 0; }); },
+        !tillIsArabic());
 }
 
 void ReturnRefundDialog::fitLinesOnScreen()

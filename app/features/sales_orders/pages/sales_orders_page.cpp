@@ -1,5 +1,7 @@
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 
+#include "app/core/app_logger.h"
+
 #include <QAbstractItemView>
 
 #include "app/widgets/document_list/orders_proxy_model.h"
@@ -86,6 +88,7 @@ SalesOrdersPage::SalesOrdersPage(AppDatabase& db, SalesOrdersPageOptions options
       options_(std::move(options))
 {
     options_.invoices.clear();
+    readReturnCredits();
     build();
 }
 
@@ -263,6 +266,18 @@ void SalesOrdersPage::invoicesChanged()
 {
     // Made anew only when the switch moved: a reload keeps the tab that has the focus.
     if (ecommerceOn() != deliveryTabShown_) rebuildTabs();
+    readReturnCredits();
+}
+
+void SalesOrdersPage::readReturnCredits()
+{
+    try {
+        returnCredits_ = OrderBalance::creditsByOriginal(db_);
+    } catch (const std::exception& error) {
+        // The pay actions check the file again before they take anything.
+        AppLogger::e(QStringLiteral("Error reading returns' credit: ") + QString::fromUtf8(error.what()));
+        returnCredits_.clear();
+    }
 }
 
 void SalesOrdersPage::resizeEvent(QResizeEvent* event)
@@ -380,6 +395,8 @@ const Invoice* SalesOrdersPage::rowInvoice(int row) const
 void SalesOrdersPage::fillCardState(OrderCardState& state, const Invoice& invoice) const
 {
     state.callbacks = SalesOrderOffers::cardCallbacks(invoice);
+    if (OrderBalance::settledByReturns(invoice, OrderBalance::stillOwed(invoice, returnCredits_)))
+        state.callbacks.addPayment = state.callbacks.markAsPaid = false;
     state.isConfirming = confirming_.contains(invoice.id.value_or(0));
     if (invoice.subscriptionId) state.studentName = options_.studentNames.value(*invoice.subscriptionId);
     state.syncHeld = invoice.id && options_.heldDocuments.contains(*invoice.id);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/widgets/document_list/order_list_page.h"
+#include "app/features/documents/services/order_balance.h"
 #include "app/features/sales_orders/services/sales_order_offers.h"
 #include "app/utils/required.h"
 
@@ -124,7 +125,11 @@ private:
     void applyGrouping();
     [[nodiscard]] const Invoice* rowInvoice(int row) const;
 
+    // What returns credited, per original: an order they settled offers no payment.
+    void readReturnCredits();
+
     SalesOrdersPageOptions options_;
+    OrderBalance::CreditByOriginal returnCredits_;
     bool groupByCustomer_ = false;
     bool groupBySession_ = false;
     bool bulkRunning_ = false;

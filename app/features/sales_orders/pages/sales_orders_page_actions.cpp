@@ -2,6 +2,7 @@
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 
 #include "app/data/app_database.h"
+#include "app/features/documents/services/order_balance.h"
 #include "app/widgets/partial_payment_dialog.h"
 #include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/features/sales_orders/services/sales_order_actions.h"
@@ -149,7 +150,18 @@ void SalesOrdersPage::showPartialPaymentDialog(const Invoice& invoice)
         paymentAsker_(copy, add);
         return;
     }
-    PartialPaymentDialog dialog(copy, [add](double amount, const QString& method, const std::optional<QString>&) {
+    double owed = copy.total - copy.amountPaid;
+    try {
+        owed = OrderBalance::stillOwed(db_, copy);
+    } catch (const std::exception& error) {
+        message(t("Error adding payment: ", "خطأ في إضافة الدفعة: ") + errorText(error), kRed);
+        return;
+    }
+    if (owed <= 0.0) {
+        message(t("Nothing is owed on this order after its returns", "لا شيء مستحق على هذا الطلب بعد مرتجعاته"), kRed);
+        return;
+    }
+    PartialPaymentDialog dialog(copy, owed, [add](double amount, const QString& method, const std::optional<QString>&) {
         add(amount, method);
     }, this);
     dialog.exec();

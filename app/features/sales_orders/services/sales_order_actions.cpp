@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
 #include "base/sqlite/transaction.h"
+#include "app/features/documents/services/order_balance.h"
 #include "app/features/documents/services/quotation_service.h"
 #include "app/features/pos/services/delivery_order_service.h"
 #include "app/models/business_rule_error.h"
@@ -54,10 +55,15 @@ void SalesOrderActions::markAsPaid(qint64 invoiceId)
     if (parseStoredOrderType(row.orderType) == OrderType::quotation)
         throw BusinessRuleError(QStringLiteral("Quotation #%1 is confirmed, not paid").arg(invoiceId));
     if (row.amountPaid >= row.total - kTolerance && row.paymentStatus == paymentStatusName(PaymentStatus::paid)) return;
+    // What its returns credited is not owed: paying the stored rest would take
+    // money for goods given back.
+    const double owed = OrderBalance::stillOwed(row.total, row.amountPaid, OrderBalance::creditedByReturns(db_, invoiceId));
+    if (owed <= 0.0 && row.total - row.amountPaid > kTolerance)
+        throw BusinessRuleError(QStringLiteral("Order #%1 owes nothing after its returns").arg(invoiceId));
     const QString method = row.paymentMethod && !row.paymentMethod->isEmpty() ? *row.paymentMethod
                                                                              : QString::fromLatin1(kManualMethod);
     // One write: amount and status change together or not at all.
-    DataService(db_).documents().addPaymentToInvoice(invoiceId, method, std::max(0.0, row.total - row.amountPaid));
+    DataService(db_).documents().addPaymentToInvoice(invoiceId, method, owed);
     tx.commit();
 }
 
@@ -66,7 +72,8 @@ void SalesOrderActions::addPayment(qint64 invoiceId, const QString& paymentMetho
     sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
     const db::Invoice row = liveDocument(db_, invoiceId);
     if (!(amount > 0.0)) throw BusinessRuleError(QStringLiteral("Payment amount must be greater than 0"));
-    if (amount > row.total - row.amountPaid + kTolerance + kSlack) {
+    const double owed = OrderBalance::stillOwed(row.total, row.amountPaid, OrderBalance::creditedByReturns(db_, invoiceId));
+    if (amount > owed + kTolerance + kSlack) {
         throw BusinessRuleError(
             QStringLiteral("Payment exceeds the remaining balance of Order #%1").arg(invoiceId));
     }

@@ -3,11 +3,13 @@
 // through a list, linked returns and the banner of a return; grabs in the
 // light and dark themes.
 #include "app/data/data_service/document_reader.h"
+#include "app/data/queries/stock_queries.h"
 #include "app/data/queries/sync_hold_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/data/tables/school_tables.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/documents/services/return_service.h"
+#include "app/features/documents/services/stored_document_prints.h"
 #include "app/services/numbering/order_numbers.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
@@ -109,6 +111,45 @@ TEST_F(InvoiceDetailsPageTest, DiscountedDocumentShowsItsOwnFiguresWithTaxExclud
     const InvoiceDetailsPage excluded(*db, {.invoice = discounted(false)});
     EXPECT_NE(row(excluded, QStringLiteral("Item Discount")), QStringLiteral("<absent>"));
     EXPECT_NE(row(excluded, QStringLiteral("Order Discount")), QStringLiteral("<absent>"));
+}
+
+// $33 of three units with $5 paid: what its returns credited comes off the
+// Remaining Balance, and once everything is back nothing is asked for.
+TEST_F(InvoiceDetailsPageTest, RemainingBalanceCountsWhatReturnsCredited)
+{
+    MoneySettings::update([](MoneySettings& m) { m.taxIncluded = true; });
+    const QString warehouse = WarehouseQueries(*db).getDefaultWarehouse().id;
+    const QString tea = addProductRow(QStringLiteral("tea"), 11.0);
+    StockQueries(*db).setDisplayStock(tea, warehouse, 50);
+    InvoiceLine teas = line(tea, 3, 11.0);
+    teas.product.name = QStringLiteral("Tea");
+    teas.historicalTaxIncluded = true;
+    InvoiceOptions options;
+    options.warehouseId = warehouse;
+    options.amountPaid = 5.0;
+    const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), customer(), {teas},
+                                                  OrderType::salesOrder, PaymentStatus::partiallyPaid, options);
+    const Invoice order = *DocumentReader(*db).loadInvoiceWithPayments(id);
+    const struct {
+        qint64 units;  // given back by this step's return (0: none)
+        const char* remaining;
+        const char* status;
+    } steps[] = {{0, "$28.00", "PARTIALLY PAID"}, {1, "$22.00", "PARTIALLY PAID"}, {2, "$0.00", "SETTLED BY RETURNS"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.units);
+        if (step.units > 0)
+            (void)ReturnService::createReturn(*db, order, std::nullopt,
+                                              ReturnService::buildReturnLines(order, {{tea, step.units}}),
+                                              OrderType::salesReturn);
+        const InvoiceDetailsPage page(*db, {.invoice = order});
+        EXPECT_EQ(row(page, QStringLiteral("Amount Paid")), QStringLiteral("$5.00"));
+        EXPECT_EQ(row(page, QStringLiteral("Remaining Balance")), QString::fromUtf8(step.remaining));
+        EXPECT_EQ(row(page, QStringLiteral("Status")), QString::fromUtf8(step.status));
+        const Receipt reprint = StoredDocumentPrints::receiptFor(*db, order, {});
+        EXPECT_EQ(QStringLiteral("$%1").arg(reprint.remainingBalance.value_or(-1), 0, 'f', 2),
+                  QString::fromUtf8(step.remaining))
+            << "the receipt's reprint";
+    }
 }
 
 // Names, notes and addresses are shown as typed, never read as markup.

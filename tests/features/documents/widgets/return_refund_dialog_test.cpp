@@ -13,6 +13,8 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScreen>
@@ -227,6 +229,31 @@ TEST_F(ReturnRefundDialogTest, RefusedCreationKeepsTheChoicesAndCanBeRetried)
     dialog.setReturnQuantity(product, 1);
     EXPECT_TRUE(dialog.submit());
     EXPECT_FALSE(dialog.error().has_value());
+}
+
+// Escape with units chosen asks first ("Continue Editing" the default) and
+// "Discard" closes without a return; untouched, Escape closes at once.
+TEST_F(ReturnRefundDialogTest, EscapeAsksBeforeThrowingAwayChosenUnits)
+{
+    const Invoice original = document({teaLine(3)});
+    {
+        ReturnRefundDialog dialog(*db, original, std::nullopt);
+        dialog.show();
+        dialog.setReturnQuantity(product, 2);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        ASSERT_TRUE(dialog.isVisible()) << "Escape dropped the chosen units without asking";
+        auto* box = dialog.findChild<QMessageBox*>(QStringLiteral("discardEditsQuestion"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->defaultButton(), box->findChild<QAbstractButton*>(QStringLiteral("continueEditing")));
+        box->findChild<QAbstractButton*>(QStringLiteral("discard"))->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }));
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    ReturnRefundDialog untouched(*db, original, std::nullopt);
+    untouched.show();
+    QTest::keyClick(&untouched, Qt::Key_Escape);
+    EXPECT_FALSE(untouched.isVisible()) << "untouched, Escape closes at once";
+    EXPECT_TRUE(ReturnService::getReturnsForInvoice(*db, *original.id).empty());
 }
 
 TEST_F(ReturnRefundDialogTest, FullyReturnedOriginalAndStockAdjustmentOfferNothing)
