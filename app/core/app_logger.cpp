@@ -28,6 +28,9 @@ struct LoggerState {
     bool initialized = false;
     QString logFile;
     QString folder;
+    // Open for the run: opening it again for each line cost the start-up
+    // some 0.4 M instructions and an open and a close a line.
+    QFile file;
     QHash<QString, QStringList> masks;
     QStringList maskedValues;  // all sources, longest first
 };
@@ -49,16 +52,21 @@ const char* levelWord(LogLevel level)
     return "INFO";
 }
 
-void appendLine(const QString& path, const QString& line)
+// A new log file is the owner's only: lines may name customers and accounts.
+bool openForAppending(QFile& file, const QString& path)
 {
-    QFile file(path);
-    // A new log file is the owner's only: lines may name customers and accounts.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return;
+    file.setFileName(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void appendLine(QFile& file, const QString& line)
+{
     QByteArray bytes = line.toUtf8();
     if (!bytes.endsWith('\n')) bytes.append('\n');
     file.write(bytes);
+    // Whatever was logged before a crash is on disk.
+    file.flush();
 }
 
 Q_LOGGING_CATEGORY(orvoLog, "orvo")
@@ -153,8 +161,8 @@ void AppLogger::writeToFile(const QString& line)
 {
     auto& s = state();
     QMutexLocker lock(&s.mutex);
-    if (!s.initialized || s.logFile.isEmpty()) return;
-    appendLine(s.logFile, line);
+    if (!s.initialized || !s.file.isOpen()) return;
+    appendLine(s.file, line);
 }
 
 QString AppLogger::chooseLogFolder(const QStringList& candidates)
@@ -210,8 +218,8 @@ void startLogFile(bool removeEarlier)
     if (removeEarlier) AppLogger::rotateLogFiles(folder);
 
     QMutexLocker lock(&s.mutex);
-    appendLine(file, QStringLiteral("[%1] [INFO] Logger initialized - Log file: %2").arg(AppLogger::timestamp(), file));
-    if (!QFileInfo::exists(file)) return;
+    if (!openForAppending(s.file, file)) return;
+    appendLine(s.file, QStringLiteral("[%1] [INFO] Logger initialized - Log file: %2").arg(AppLogger::timestamp(), file));
     s.logFile = file;
     s.folder = folder;
     s.initialized = true;
@@ -267,6 +275,7 @@ void AppLogger::resetForTesting()
     auto& s = state();
     QMutexLocker lock(&s.mutex);
     s.initialized = false;
+    s.file.close();
     s.logFile.clear();
     s.folder.clear();
     s.masks.clear();
